@@ -156,7 +156,10 @@ QString LoadProjectModel::subtitle() const
 {
     if (!m_project)
         return {};
-    QString text = m_project->modeLabel();
+    // A mode of the runner's own goes in isolated, as the address does.
+    QString text = LoadTestModes::fromRawValue(m_project->testMode.wire())
+        ? m_project->modeLabel()
+        : OutsideText::sentence(QStringLiteral("%1"), m_project->testMode);
     if (m_project->targetUrl)
         text += OutsideText::sentence(QStringLiteral(" \u00B7 %1"), *m_project->targetUrl);
     return text;

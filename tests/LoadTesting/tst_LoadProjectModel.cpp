@@ -57,9 +57,10 @@ struct ProjectReady : Test::LoadTestingFixture
 {
     NavPath path;
     LoadProjectModel page { *model, u"p/1"_s, path };
-    explicit ProjectReady(const QByteArray &runsReply = runList)
+    explicit ProjectReady(
+        const QByteArray &runsReply = runList, const QByteArray &projectsReply = projectList)
     {
-        projects = FakeResponse::json(projectList);
+        projects = FakeResponse::json(projectsReply);
         runs = FakeResponse::json(runsReply);
         configs = FakeResponse::json(configList);
         makeReady();
@@ -76,6 +77,16 @@ class tst_LoadProjectModel : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    // A mode of the runner's own stands in the subtitle isolated, so a right-to-left one cannot
+    // carry our separator and the address after it into its own order.
+    void anUnknownModeIsIsolatedInTheSubtitle()
+    {
+        ProjectReady f(runList,
+            u"{\"projects\":[{\"id\":\"p/1\",\"name\":\"C\",\"testMode\":\"\u05E2\u05D1\",\"targetUrl\":\"https://a.example\"}]}"_s
+                .toUtf8());
+        QCOMPARE(f.page.subtitle(), u"\u2068\u05E2\u05D1\u2069 · \u2068https://a.example\u2069"_s);
+    }
 
     void loadReadsProjectRunsAndConfigsInOrder()
     {
