@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace Pelorin {
 
@@ -113,20 +113,23 @@ void ErrorBanner::showEvent(QShowEvent *event)
         log();
 }
 
-void ErrorBanner::log() const
+void ErrorBanner::log()
 {
     // Pages show the banner and then fill it: the message is logged when it comes.
     const QString text = m_text->outsideText();
     if (!m_logged || text.isEmpty())
         return;
-    const auto write = [text, prefix = QString(u"Error shown on " + sourceName(m_source) + u": ")] {
+    const QString prefix = u"Error shown on " + sourceName(m_source) + u": ";
+    if (text.size() <= largeText) {
         Log::ui().error(prefix + Diagnostics::redact(text));
-    };
-    // Redaction reads the whole text: a long one would hold up the window.
-    if (text.size() > largeText)
-        QThreadPool::globalInstance()->start(write);
-    else
-        write();
+        return;
+    }
+    // Redaction reads the whole text: a long one would hold up the window, so it is redacted on a
+    // worker. The line is written here, while the banner lives: a worker that wrote it itself could
+    // still be writing when the application and its log handler go.
+    QtConcurrent::run([text] {
+        return Diagnostics::redact(text);
+    }).then(this, [prefix](const QString &redacted) { Log::ui().error(prefix + redacted); });
 }
 
 void ErrorBanner::paintEvent(QPaintEvent *)

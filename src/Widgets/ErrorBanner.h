@@ -49,7 +49,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void log() const;
+    void log();
 
     QString m_source;
     bool m_logged = true;

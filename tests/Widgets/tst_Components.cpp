@@ -393,9 +393,22 @@ private Q_SLOTS:
             QVERIFY(!e.message.contains(secret));
             QVERIFY(!e.message.contains(u"MIIEvQIBADANBgkq"));
         }
-        // The worker keeps the line in the log before it prints it: a print still to come when the
-        // run ends would reach Qt Test's log as it closes.
+    }
+
+    // A banner gone before its long message was redacted logs nothing, and nothing is written from a
+    // worker once the run ends (such a write reached Qt Test's log as it closed, and crashed).
+    void errorBannerGoneBeforeItsLongMessageLogsNothing()
+    {
+        {
+            QWidget host;
+            auto *banner = new ErrorBanner(QStringLiteral("Logs/LogsView.cpp"), &host);
+            banner->setMessage(QStringLiteral("gone failure ") + QString(200'000, u'x'));
+            host.show();
+        }
         QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        for (const Log::Entry &e : Log::recentEntries())
+            QVERIFY(!e.message.startsWith(u"Error shown on LogsView.cpp: gone failure"));
     }
 
     void errorBannerLogsOncePerShowingOrChange()
