@@ -3,6 +3,7 @@
 #include "WFPaneRules.h"
 #include "WFPaneWidgets.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
 #include "WorkflowEditorModel.h"
 
@@ -66,8 +67,7 @@ void WFInputsEditor::rebuild()
         auto *group = new QGroupBox(this);
         auto *column = new QVBoxLayout(group);
         auto *header = new QHBoxLayout;
-        auto *title = new QLabel(group);
-        title->setTextFormat(Qt::PlainText);
+        auto *title = new ElidedLabel({}, group); // a long name doesn't widen the pane
         QFont f = title->font();
         f.setWeight(QFont::DemiBold);
         title->setFont(f);

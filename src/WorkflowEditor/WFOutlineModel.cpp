@@ -1,5 +1,7 @@
 #include "WFOutlineModel.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
+#include "Workflows/WFStepCatalog.h"
 
 #include <QMimeData>
 #include <QSet>
@@ -43,6 +45,19 @@ OutlineBadges outlineBadges(const QList<WFIssue> &issues, const QSet<WFStepPath>
             badge.worst = issue.severity;
     }
     return badges;
+}
+
+// A step row's texts, bounded once here: a megabyte type or id was measured and elided at each paint.
+WFOutlineModel::Row::Texts textsOf(const JSONValue &step)
+{
+    WFOutlineModel::Row::Texts texts;
+    const std::optional<QString> type = step["type"].string();
+    texts.kind = WFStepCatalog::kind(type);
+    texts.title = texts.kind ? texts.kind->label : type ? Outside(*type).row() : QStringLiteral("Unknown");
+    texts.summary = OutsideText::rowText(WFStepCatalog::describe(step));
+    if (const std::optional<QString> id = step["stepId"].string(); id && !id->isEmpty())
+        texts.tag = OutsideText::sentence(QStringLiteral("#%1"), OutsideText::rowText(*id));
+    return texts;
 }
 
 // The steps [from, to) of the list (to < 0: all); the end row follows the whole top-level list.
@@ -470,6 +485,16 @@ JSONValue WFOutlineModel::stepAt(int index) const
     return WFTree::step(m_doc, r->path).value_or(JSONValue());
 }
 
+const WFOutlineModel::Row::Texts *WFOutlineModel::texts(int index) const
+{
+    const Row *r = row(index);
+    if (!r || r->kind != Row::Kind::Step)
+        return nullptr;
+    if (!r->texts)
+        r->texts = textsOf(stepAt(index));
+    return &*r->texts;
+}
+
 const WFOutlineModel::Row *WFOutlineModel::row(int index) const
 {
     return index >= 0 && index < m_rows.size() ? &m_rows.at(index) : nullptr;
@@ -499,8 +524,7 @@ QVariant WFOutlineModel::data(const QModelIndex &index, int role) const
     case NumberRole:
         return r->kind == Row::Kind::Step ? QVariant(qlonglong(r->path.hops.last().index + 1)) : QVariant();
     case Qt::DisplayRole:
-        return r->kind == Row::Kind::Step ? stepAt(index.row())["type"].string().value_or(QString())
-                                          : r->slot.label();
+        return r->kind == Row::Kind::Step ? texts(index.row())->title : r->slot.label();
     case Qt::ToolTipRole: {
         const QString text = badge(index.row()).text;
         return text.isEmpty() ? QVariant() : QVariant(OutsideText::toolTip(text));

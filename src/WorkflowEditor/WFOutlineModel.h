@@ -14,8 +14,11 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <functional>
+#include <optional>
 
 namespace Pelorin {
+
+struct WFStepKind;
 
 class WFOutlineModel : public QAbstractListModel
 {
@@ -29,9 +32,27 @@ public:
         WFSlot slot = WFSlot::steps(); // Slot and End
         qsizetype count = 0; // Slot: steps in it
         int depth = 0; // Slot and End
+        // Step: what its row draws, made from the step's own texts (a loaded file's) each as a
+        // row's bounded form: its kind's label or its unknown type, its one-line summary, and "#"
+        // and its step id isolated (empty without one).
+        struct Texts
+        {
+            QString title;
+            QString summary;
+            QString tag;
+            const WFStepKind *kind = nullptr; // null for an unknown type
+        };
+        // Made the first time the row is asked for them (texts()), so a long document's rows
+        // are laid out without describing every step; a new step gets a new row.
+        mutable std::optional<Texts> texts;
         // "<key>", "slot|<parent key>|<token>", "end|root|steps".
         QString id() const;
-        friend bool operator==(const Row &, const Row &) = default;
+        // The row itself: its texts follow from the step it names.
+        friend bool operator==(const Row &a, const Row &b)
+        {
+            return a.kind == b.kind && a.path == b.path && a.slot == b.slot && a.count == b.count
+                && a.depth == b.depth;
+        }
     };
     // The issue mark of a step row, read from the issues when asked: new issues change no rows.
     struct Badge
@@ -77,6 +98,8 @@ public:
     Badge badge(int index) const;
     // The step of a Step row in the current document; null for other rows.
     JSONValue stepAt(int index) const;
+    // What a Step row draws, made once for the row; null for other rows.
+    const Row::Texts *texts(int index) const;
     int rowOf(const QString &id) const;
 
     // Asked twice per row whenever the list lays its rows out: no virtual calls to check bounds.

@@ -1,4 +1,5 @@
 #include "WFPaneRules.h"
+#include "Shared/Outside.h"
 
 #include "Workflows/WorkflowJSON.h"
 
@@ -166,8 +167,8 @@ JSONValue setAllowedValues(const JSONValue &doc, qsizetype index, const QString 
 
 QString title(const JSONValue &doc, qsizetype index)
 {
-    const QString name = inputs(doc).value(index)["name"].string().value_or(QString());
-    return name.isEmpty() ? QStringLiteral("Input %1").arg(index + 1) : name;
+    const Outside name(inputs(doc).value(index)["name"].string().value_or(QString()));
+    return name.isEmpty() ? QStringLiteral("Input %1").arg(index + 1) : name.row();
 }
 
 } // namespace WFInputsRules

@@ -23,7 +23,8 @@ JSONValue setRequired(const JSONValue &doc, qsizetype index, bool on);
 JSONValue setDefault(const JSONValue &doc, qsizetype index, const QString &text); // typed by "type"
 QString allowedValues(const JSONValue &doc, qsizetype index);
 JSONValue setAllowedValues(const JSONValue &doc, qsizetype index, const QString &text);
-QString title(const JSONValue &doc, qsizetype index); // the name, else "Input <n>"
+// The name as a heading shows it (the file's own: its row's bounded form), else "Input <n>".
+QString title(const JSONValue &doc, qsizetype index);
 // Splits at commas, trims spaces and tabs, drops empty pieces.
 QStringList commaList(const QString &text);
 } // namespace WFInputsRules

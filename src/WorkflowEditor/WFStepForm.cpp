@@ -95,8 +95,8 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     icon->setFixedWidth(30);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new QLabel(this);
-    title->setTextFormat(Qt::PlainText);
+    // An unknown type is the file's own: elided, so a long one doesn't widen the inspector.
+    auto *title = new ElidedLabel({}, this);
     QFont headline = title->font();
     headline.setWeight(QFont::DemiBold);
     title->setFont(headline);
@@ -131,7 +131,8 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     column->addWidget(stepIssues);
     m_refreshers.append({ [this, title](const JSONValue &s) {
         const WFStepKind *k = Rules::kindOf(s);
-        title->setText(k ? k->label : s["type"].string().value_or(QStringLiteral("Unknown step")));
+        const std::optional<QString> type = s["type"].string();
+        title->setText(k ? k->label : type ? Outside(*type).row() : QStringLiteral("Unknown step"));
     } });
 
     // The kind's fields.

@@ -87,7 +87,8 @@ public:
                 QString::number(row->path.hops.last().index + 1));
             const JSONValue step = m_model->stepAt(index.row());
             x += 30;
-            const WFStepKind *kind = WFStepCatalog::kind(step["type"].string());
+            const WFOutlineModel::Row::Texts &texts = *m_model->texts(index.row());
+            const WFStepKind *kind = texts.kind;
             const QString symbol = kind && Icons::has(kind->symbol)
                 ? kind->symbol
                 : QStringLiteral("questionmark.square.dashed");
@@ -111,10 +112,14 @@ public:
             }
             painter->setFont(caption);
             painter->setPen(secondary);
-            const QString stepId = step["stepId"].string().value_or(QString());
-            if (!stepId.isEmpty()) {
-                const QString text = u'#' + stepId;
-                const int w = QFontMetrics(caption).horizontalAdvance(text);
+            if (!texts.tag.isEmpty()) {
+                // A long id takes at most a third of the row, so the title still shows.
+                const QFontMetrics metrics(caption);
+                const int room = std::max(0, (right - x) / 3);
+                const QString text = metrics.horizontalAdvance(texts.tag) > room
+                    ? metrics.elidedText(texts.tag, Qt::ElideRight, room)
+                    : texts.tag;
+                const int w = metrics.horizontalAdvance(text);
                 painter->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
                 right -= w + 8;
             }
@@ -124,14 +129,13 @@ public:
                 painter->drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter, text);
                 right -= w + 8;
             }
-            const QString title
-                = kind ? kind->label : step["type"].string().value_or(QStringLiteral("Unknown"));
-            const QString summary = WFStepCatalog::describe(step);
+            const QString &summary = texts.summary;
             QFont medium = font;
             medium.setWeight(QFont::Medium);
             painter->setFont(medium);
             painter->setPen(primary);
             const int width = std::max(0, right - x - 6);
+            const QString title = QFontMetrics(medium).elidedText(texts.title, Qt::ElideRight, width);
             if (summary.isEmpty()) {
                 painter->drawText(QRect(x, r.top(), width, r.height()), Qt::AlignVCenter, title);
             } else {

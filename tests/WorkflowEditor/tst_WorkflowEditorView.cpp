@@ -177,6 +177,7 @@ private Q_SLOTS:
     void paneFieldsKeepALongStoredTextWhole();
     void issuesOfOutsideTextShowAsText();
     void aLongRunnerIssueFitsAndKeepsOurMarkFirst();
+    void namesOfALoadedFileShowTheirStart();
     void inspectorFollowsAnEditOnceChecked();
     void formSectionsOpenInPlace();
     void formColouredTextsPaintAsStyleSheets();
@@ -1306,6 +1307,78 @@ void tst_WorkflowEditorView::aLongRunnerIssueFitsAndKeepsOurMarkFirst()
         = row->fontMetrics().boundingRect(QRect(0, 0, row->width(), 100'000), Qt::TextWordWrap, row->text());
     QVERIFY2(laidOut.width() <= row->width(),
         qPrintable(QStringLiteral("%1 of %2").arg(laidOut.width()).arg(row->width())));
+}
+
+// A step type no kind has, a step id and an input name, as a loaded file has them: a megabyte or a
+// 300-character word that starts right to left. The step form's title, the outline's rows and the
+// input's heading show their bounded start, the editor stays inside the window, and the outline
+// keeps our "#" before the id.
+void tst_WorkflowEditorView::namesOfALoadedFileShowTheirStart()
+{
+    const QByteArray mega(1 << 20, 'm');
+    const QString hebrew = u"\u05d0\u05d1"_s;
+    const QByteArray word = hebrew.toUtf8() + QByteArray(300, 'w');
+    ViewHost host("{\"id\":\"demo\",\"name\":\"Odd\",\"inputs\":[{\"name\":\"" + mega
+        + "\",\"type\":\"string\"},{\"name\":\"" + word + "\",\"type\":\"string\"}],\"steps\":[{\"type\":\""
+        + mega + "\",\"stepId\":\"" + mega + "\"},{\"type\":\"" + word + "\",\"stepId\":\"" + word + "\"}]}");
+    auto &model = host.view->model();
+    QCOMPARE(model.doc()["steps"].at(0)["type"].string()->size(), mega.size());
+
+    const WFStepOutline *outline = host.view->findChild<WFStepOutline *>();
+    QVERIFY(outline);
+    const WFOutlineModel *rows = outline->rowsModel();
+    QVERIFY(rows);
+    for (int row : { 0, 1 }) {
+        const QString title = rows->index(row).data(Qt::DisplayRole).toString();
+        QVERIFY2(title.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(title.size())));
+        QVERIFY2(title.startsWith(row == 0 ? u"mmm"_s : hebrew + u"ww"), qPrintable(title.left(10)));
+        const WFOutlineModel::Row::Texts *made = rows->texts(row);
+        QVERIFY(made);
+        QVERIFY2(
+            made->tag.size() <= OutsideText::rowLimit + 4, qPrintable(QString::number(made->tag.size())));
+        QVERIFY2(made->tag.startsWith(u"#\u2068"), qPrintable(made->tag.left(10)));
+    }
+    QVERIFY(rows->texts(1) && rows->texts(1)->tag.startsWith(u"#\u2068" + hebrew + u"ww"));
+
+    auto *inspector = host.view->findChild<WFInspector *>();
+    QVERIFY(inspector);
+    const auto titleOf = [&](const QString &start) -> const QLabel * {
+        for (const QLabel *label : inspector->form()->findChildren<QLabel *>()) {
+            if (label->text().startsWith(start))
+                return label;
+        }
+        return nullptr;
+    };
+    model.setSelection({ "0" });
+    QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::top(0));
+    const QLabel *title = titleOf(u"mmm"_s);
+    QVERIFY(title);
+    QVERIFY2(
+        title->text().size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(title->text().size())));
+    model.setSelection({ "1" });
+    QTRY_VERIFY(inspector->form() && inspector->form()->path() == WFStepPath::top(1));
+    title = titleOf(hebrew);
+    QVERIFY(title);
+    QVERIFY(title->text().startsWith(hebrew + u"www"));
+    QString wide = Test::tooWideAtEitherSize(host.window);
+    QVERIFY2(wide.isEmpty(), qPrintable(wide));
+
+    model.setTab(WFEditorTab::Inputs);
+    auto *inputs = host.view->findChild<WFInputsEditor *>();
+    QVERIFY(inputs);
+    QStringList headings;
+    for (const QGroupBox *group : inputs->findChildren<QGroupBox *>()) {
+        const QList<QLabel *> labels = group->findChildren<QLabel *>();
+        QVERIFY(!labels.isEmpty());
+        headings.append(labels.first()->text());
+    }
+    QCOMPARE(headings.size(), 2);
+    for (const QString &heading : headings)
+        QVERIFY2(heading.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(heading.size())));
+    QVERIFY(headings.at(0).startsWith(u"mmm"));
+    QVERIFY(headings.at(1).startsWith(hebrew + u"www"));
+    wide = Test::tooWideAtEitherSize(host.window);
+    QVERIFY2(wide.isEmpty(), qPrintable(wide));
 }
 
 void tst_WorkflowEditorView::inspectorShowsTheSelection()
