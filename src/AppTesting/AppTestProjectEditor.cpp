@@ -433,7 +433,8 @@ void AppTestProjectEditor::sync()
         m_webhook->setEnabled(!m_model->webhookBusy());
         m_revoke->setEnabled(!m_model->webhookBusy());
         const auto &secret = m_model->newSecret();
-        const QString shown = secret ? secret->secret + u'\n' + secret->url : QString();
+        const std::optional<std::pair<Outside, Outside>> shown
+            = secret ? std::optional(std::pair(secret->secret, secret->url)) : std::nullopt;
         if (shown != m_shownSecret) {
             m_shownSecret = shown;
             delete m_secretView;

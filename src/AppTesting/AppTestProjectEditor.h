@@ -76,7 +76,7 @@ private:
     QPushButton *m_revoke = nullptr;
     QVBoxLayout *m_secretSlot = nullptr;
     QWidget *m_secretView = nullptr;
-    QString m_shownSecret; // never logged
+    std::optional<std::pair<Outside, Outside>> m_shownSecret; // never logged
 };
 
 } // namespace Pelorin

@@ -388,7 +388,7 @@ QCoro::Task<> AppTestProjectEditorModel::generateWebhook()
             [this] { return generateWebhook(); });
         co_return;
     }
-    m_newSecret = Secret { *secret, (*reply)["webhookUrl"].string().value_or(QString()) };
+    m_newSecret = Secret { Outside(*secret), Outside((*reply)["webhookUrl"].string().value_or(QString())) };
     m_hasWebhook = true;
     Q_EMIT changed();
 }

@@ -16,6 +16,7 @@
 // Main thread only. `changed` fires after every change of the form or of the action state.
 #include "Runner/RunnerError.h"
 #include "Shared/EnvVarRows.h"
+#include "Shared/Outside.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingViewport.h"
@@ -76,8 +77,8 @@ public:
 
     struct Secret
     {
-        QString secret;
-        QString url;
+        Outside secret;
+        Outside url;
     };
     struct TextItem
     {

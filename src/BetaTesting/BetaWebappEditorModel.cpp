@@ -463,7 +463,8 @@ QCoro::Task<> BetaWebappEditorModel::generateWebhook()
         Q_EMIT changed();
         co_return;
     }
-    m_newSecret = WebhookSecret { *secret, (*reply)["webhookUrl"].string().value_or(QString()) };
+    m_newSecret
+        = WebhookSecret { Outside(*secret), Outside((*reply)["webhookUrl"].string().value_or(QString())) };
     m_hasWebhook = true;
     Q_EMIT changed();
 }

@@ -14,6 +14,7 @@
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
 #include "Shared/EnvVarRows.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingTextItem.h"
@@ -103,8 +104,8 @@ public:
     // the buttons are off while one of their requests runs, so no late reply shows a dead secret.
     struct WebhookSecret
     {
-        QString secret;
-        QString url;
+        Outside secret;
+        Outside url;
     };
     bool hasWebhook() const { return m_hasWebhook; }
     const std::optional<WebhookSecret> &newSecret() const { return m_newSecret; }

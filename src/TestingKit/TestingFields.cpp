@@ -243,7 +243,7 @@ void TestingCronField::describe()
 
 // ---- webhook secret ----
 
-TestingWebhookSecretView::TestingWebhookSecretView(const QString &secret, const QString &url, QWidget *parent)
+TestingWebhookSecretView::TestingWebhookSecretView(const Outside &secret, const Outside &url, QWidget *parent)
     : QFrame(parent)
     , m_copyURL(new QPushButton(tr("Copy")))
     , m_copySecret(new QPushButton(tr("Copy")))
@@ -272,29 +272,34 @@ TestingWebhookSecretView::TestingWebhookSecretView(const QString &secret, const 
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
+    // A secret shows whole up to twice a URL's room (any secret a runner makes), a URL in its room
+    // with the whole URL as its tooltip; Copy copies either whole.
     const auto addRow
-        = [&](int row, const QString &label, const QString &text, QPushButton *copy, bool elide) {
+        = [&](int row, const QString &label, const Outside &text, QPushButton *copy, int room, bool tip) {
               grid->addWidget(plainLabel(label), row, 0);
               auto *value = new QLabel;
               value->setTextFormat(Qt::PlainText);
               value->setFont(fieldsMono(0.9));
               value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-              value->setText(elide ? value->fontMetrics().elidedText(text, Qt::ElideMiddle, 360) : text);
-              value->setToolTip(elide ? OutsideText::toolTip(text) : QString());
+              const QString line = text.row();
+              const QString shown = value->fontMetrics().elidedText(line, Qt::ElideMiddle, room);
+              value->setText(shown);
+              const bool cut = shown != line || line.size() != text.wire().size();
+              value->setToolTip(tip && cut ? text.toolTip() : QString());
               grid->addWidget(value, row, 1);
               setPointer(copy);
               grid->addWidget(copy, row, 2);
           };
-    addRow(0, tr("Webhook URL"), url, m_copyURL, true);
-    addRow(1, tr("Secret"), secret, m_copySecret, false);
+    addRow(0, tr("Webhook URL"), url, m_copyURL, 360, true);
+    addRow(1, tr("Secret"), secret, m_copySecret, 720, false);
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
     column->addWidget(
         testingCaption(tr("Send it as \u201CAuthorization: Bearer <secret>\u201D. The runner listens on "
                           "this computer, so CI needs a tunnel to reach it.")));
 
-    connect(m_copyURL, &QPushButton::clicked, this, [url] { copyText(url); });
-    connect(m_copySecret, &QPushButton::clicked, this, [secret] { copyText(secret, true); });
+    connect(m_copyURL, &QPushButton::clicked, this, [url = url.wire()] { copyText(url); });
+    connect(m_copySecret, &QPushButton::clicked, this, [secret = secret.wire()] { copyText(secret, true); });
 }
 
 } // namespace Pelorin

@@ -1,6 +1,7 @@
 #pragma once
 // The form pieces the testing editors and start sheets share. Each edits a value its host form
 // owns: the host sets it, listens for the change signal and reads it back; none talks to the runner.
+#include "Shared/Outside.h"
 #include "TestingKit/TestingViewport.h"
 #include "Widgets/EnvVarsEditor.h"
 
@@ -99,7 +100,8 @@ class TestingWebhookSecretView : public QFrame
 {
     Q_OBJECT
 public:
-    TestingWebhookSecretView(const QString &secret, const QString &url, QWidget *parent = nullptr);
+    // Both are the runner's: shown as their bounded start, copied whole.
+    TestingWebhookSecretView(const Outside &secret, const Outside &url, QWidget *parent = nullptr);
 
     QPushButton *copyURLButton() const { return m_copyURL; }
     QPushButton *copySecretButton() const { return m_copySecret; }

@@ -357,8 +357,8 @@ private Q_SLOTS:
         AppTestProjectEditorModel model(linkOf(f), storedProject());
         model.populate();
         QCoro::waitFor(model.generateWebhook());
-        QCOMPARE(model.newSecret()->secret, u"s3"_s);
-        QCOMPARE(model.newSecret()->url, u"http://h"_s);
+        QCOMPARE(model.newSecret()->secret.wire(), u"s3"_s);
+        QCOMPARE(model.newSecret()->url.wire(), u"http://h"_s);
         QVERIFY(model.hasWebhook());
         QCOMPARE(f.lastBody(u"POST /api/app-testing/projects/p%2F1/webhook-secret"_s), json("{}"));
         QCoro::waitFor(model.revokeWebhook());

@@ -50,15 +50,15 @@ private Q_SLOTS:
 
         f.actions.insert(secretKey, FakeResponse::json(R"({"secret":"s3cret"})"));
         QCoro::waitFor(f.editor->generateWebhook());
-        QCOMPARE(f.editor->newSecret()->secret, u"s3cret"_s);
-        QCOMPARE(f.editor->newSecret()->url, QString()); // no URL in the reply
+        QCOMPARE(f.editor->newSecret()->secret.wire(), u"s3cret"_s);
+        QCOMPARE(f.editor->newSecret()->url.wire(), QString()); // no URL in the reply
         QCOMPARE(f.runner.requests().last().body, QByteArray("{}"));
 
         // A reply without a secret is a failure, not an empty secret to copy.
         f.actions.insert(secretKey, FakeResponse::json(R"({"webhookUrl":"u"})"));
         QCoro::waitFor(f.editor->generateWebhook());
         QCOMPARE(f.editor->error(), u"The runner didn't return a webhook secret."_s);
-        QCOMPARE(f.editor->newSecret()->secret, u"s3cret"_s);
+        QCOMPARE(f.editor->newSecret()->secret.wire(), u"s3cret"_s);
 
         f.actions.insert(revokeKey, FakeResponse::json(R"({"error":"busy"})", 409));
         QCoro::waitFor(f.editor->revokeWebhook());

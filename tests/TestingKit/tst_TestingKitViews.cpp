@@ -195,12 +195,32 @@ private Q_SLOTS:
 
     void secretIsCopiedAsASecret()
     {
-        TestingWebhookSecretView view(u"s3cret"_s, u"http://127.0.0.1:1/api/hook"_s);
+        TestingWebhookSecretView view(Outside(u"s3cret"_s), Outside(u"http://127.0.0.1:1/api/hook"_s));
         view.copySecretButton()->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), u"s3cret"_s);
         QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(u"x-kde-passwordManagerHint"_s));
         view.copyURLButton()->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), u"http://127.0.0.1:1/api/hook"_s);
+    }
+
+    // A runner that sends a megabyte secret or URL: the view shows their bounded start, no wider
+    // than a sheet, and Copy still copies each whole.
+    void aLongSecretShowsItsStart()
+    {
+        const QString secret = u"s"_s + QString(1 << 20, u'3');
+        const QString url = u"http://127.0.0.1:1/"_s + QString(1 << 20, u'h');
+        TestingWebhookSecretView view { Outside(secret), Outside(url) };
+        for (const QLabel *label : view.findChildren<QLabel *>()) {
+            QVERIFY2(label->text().size() <= OutsideText::shownLimit + 1,
+                qPrintable(QString::number(label->text().size())));
+            QVERIFY2(label->toolTip().size() <= OutsideText::toolTipLimit + 100,
+                qPrintable(QString::number(label->toolTip().size())));
+        }
+        QVERIFY2(view.sizeHint().width() < 1000, qPrintable(QString::number(view.sizeHint().width())));
+        view.copySecretButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), secret);
+        view.copyURLButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), url);
     }
 
     void toastFadesAfterItsTime()
