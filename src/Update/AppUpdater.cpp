@@ -46,9 +46,9 @@ std::optional<UpdateCheckResult> readFeed(const QByteArray &body)
         return std::nullopt;
 
     UpdateCheckResult result;
-    result.version = version;
+    result.version = Outside(version);
     result.page = page;
-    result.notes = feed["notes"].isString() ? *feed["notes"].string() : QString();
+    result.notes = Outside(feed["notes"].isString() ? *feed["notes"].string() : QString());
     result.outcome = offered > QVersionNumber::fromString(AppInfo::version())
         ? UpdateCheckResult::Outcome::Available
         : UpdateCheckResult::Outcome::UpToDate;

@@ -21,6 +21,7 @@
 // Main thread only. One instance, created by the application model; destroying it cancels a
 // running check and its schedule, and nothing is emitted afterwards.
 #include "Shared/Clock.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/UserDefaults.h"
 
@@ -43,9 +44,9 @@ struct UpdateCheckResult
     enum class Outcome { UpToDate, Available, Failed };
     Outcome outcome = Outcome::Failed;
     bool userInitiated = false;
-    QString version; // the feed's; empty when Failed
+    Outside version; // the feed's; empty when Failed
     QUrl page; // the release page (http or https); empty when Failed
-    QString notes;
+    Outside notes;
 };
 
 class AppUpdater : public QObject

@@ -158,9 +158,9 @@ private Q_SLOTS:
         QCOMPARE(int(result.outcome), outcome);
         QVERIFY(result.userInitiated);
         if (result.outcome == Outcome::Available) {
-            QCOMPARE(result.version, nextVersion());
+            QCOMPARE(result.version.wire(), nextVersion());
             QCOMPARE(result.page, QUrl(QStringLiteral("https://pelorin.ai/releases/next")));
-            QCOMPARE(result.notes, QStringLiteral("Faster runs"));
+            QCOMPARE(result.notes.wire(), QStringLiteral("Faster runs"));
             QCOMPARE(h.server.lastRequest().header("user-agent"), AppInfo::userAgent().toUtf8());
         }
         QCOMPARE(updater.lastCheckDate(), std::optional(h.clock.now()));

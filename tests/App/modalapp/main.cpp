@@ -41,7 +41,7 @@ void open(PelorinApp &shell, const QString &which)
     } else if (which == u"update") {
         UpdateCheckResult result;
         result.outcome = UpdateCheckResult::Outcome::Available;
-        result.version = u"99.0"_s;
+        result.version = Outside(u"99.0"_s);
         result.page = QUrl(u"https://pelorin.invalid/releases"_s);
         Q_EMIT model.updater().checkFinished(result);
     } else if (which == u"diagnostics") {
