@@ -210,7 +210,7 @@ QCoro::Task<> RunnerAnalyticsModel::followEvents(EventStream::Subscription event
     while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
         if (!self)
             co_return;
-        if (!reloadsFor(event->type()))
+        if (!reloadsFor(event->type().wire()))
             continue;
         const qint64 now = m_app.clock().monotonicMs();
         if (lastReload && now - *lastReload <= eventReloadGapMs)

@@ -214,24 +214,24 @@ int WorkflowAnalyticsModel::applyEvent(const RunnerEvent &event)
     const JSONValue payload = event.payload();
     if (!payload.isObject() || payload.count() == 0 || payload["workflowId"].string() != m_workflowId)
         return 0;
-    const QString &type = event.type();
-    const std::optional<QString> runId = event.runId();
+    const Outside &type = event.type();
+    const std::optional<Outside> &runId = event.runId();
     if (type == u"run_started") {
         if (runId) {
-            if (m_liveIds.contains(*runId) || m_endedIds.contains(*runId))
+            if (m_liveIds.contains(runId->wire()) || m_endedIds.contains(runId->wire()))
                 return 0;
-            m_liveIds.insert(*runId);
+            m_liveIds.insert(runId->wire());
         }
         setLiveRuns(m_liveRuns + 1);
         return 1;
     }
-    if (!type.startsWith(u"run_"))
+    if (!type.wire().startsWith(u"run_"))
         return 0;
     if (runId) {
-        if (m_endedIds.contains(*runId))
+        if (m_endedIds.contains(runId->wire()))
             return 0;
-        m_endedIds.insert(*runId);
-        m_liveIds.remove(*runId);
+        m_endedIds.insert(runId->wire());
+        m_liveIds.remove(runId->wire());
     }
     setLiveRuns(std::max<qint64>(0, m_liveRuns - 1));
     return 2;

@@ -42,7 +42,7 @@ struct RunEnding
     NotificationRoute route;
 };
 
-std::optional<RunEnding> appTestEnding(const RunnerEvent &event, const QString &status, const QString &run)
+std::optional<RunEnding> appTestEnding(const RunnerEvent &event, const Outside &status, const Outside &run)
 {
     const JSONValue &payload = event.payload();
     const qint64 passed = count(payload, "scenariosPassed");
@@ -56,11 +56,11 @@ std::optional<RunEnding> appTestEnding(const RunnerEvent &event, const QString &
     QString body = error ? shownBody(*error)
                          : QString(decimal(passed) % u" of " % decimal(total) % u" scenarios passed, "
                              % decimal(failed) % u" failed.");
-    return RunEnding { run % u'-' % status, std::move(title), std::move(body),
-        NotificationRoute { NotificationRoute::Kind::AppTest, run } };
+    return RunEnding { run.wire() % u'-' % status.wire(), std::move(title), std::move(body),
+        NotificationRoute { NotificationRoute::Kind::AppTest, run.wire() } };
 }
 
-std::optional<RunEnding> betaTestEnding(const RunnerEvent &event, const QString &status, const QString &run)
+std::optional<RunEnding> betaTestEnding(const RunnerEvent &event, const Outside &status, const Outside &run)
 {
     const JSONValue &payload = event.payload();
     QString title;
@@ -74,28 +74,33 @@ std::optional<RunEnding> betaTestEnding(const RunnerEvent &event, const QString 
             % decimal(count(payload, "criticalCount")) % u" critical) across " % decimal(pages)
             % (pages == 1 ? QStringLiteral(" page.") : QStringLiteral(" pages."));
     } else {
-        title = u"Beta test " % status; // one of the terminal statuses, matched exactly
+        title
+            = status == u"stopped" ? QStringLiteral("Beta test stopped") : QStringLiteral("Beta test failed");
         std::optional<Outside> detail = outsideText(payload["error"]);
         if (!detail)
             detail = outsideText(payload["phaseDetail"]);
         body = detail ? shownBody(*detail) : QStringLiteral("The run did not complete.");
     }
-    return RunEnding { run % u'-' % status, std::move(title), std::move(body),
-        NotificationRoute { NotificationRoute::Kind::BetaTest, run } };
+    return RunEnding { run.wire() % u'-' % status.wire(), std::move(title), std::move(body),
+        NotificationRoute { NotificationRoute::Kind::BetaTest, run.wire() } };
 }
 
-std::optional<RunEnding> workflowEnding(const RunnerEvent &event, const QString &run)
+std::optional<RunEnding> workflowEnding(const RunnerEvent &event, const Outside &run)
 {
-    const QString &type = event.type();
-    const QString outcome
-        = type == u"run_complete" ? event.status().value_or(QStringLiteral("completed")) : type.mid(4);
-    const bool ok = outcome == u"completed";
+    const Outside &type = event.type();
+    const std::optional<Outside> status = type == u"run_complete" ? event.status() : std::nullopt;
+    const bool ok
+        = type == u"run_completed" || (type == u"run_complete" && (!status || *status == u"completed"));
     QString title = QStringLiteral("Workflow run completed");
-    if (!ok && type == u"run_complete") // the runner's own word for how it ended
+    if (!ok && status) // the runner's own word for how it ended
         title = OutsideText::sentence(
-            QStringLiteral("Workflow run %1"), Outside(QString(outcome).replace(u'_', u' ')));
-    else if (!ok) // our word: the event's type, one of those isWorkflowEnding() names
-        title = u"Workflow run " % QString(outcome).replace(u'_', u' ');
+            QStringLiteral("Workflow run %1"), Outside(QString(status->wire()).replace(u'_', u' ')));
+    else if (type == u"run_failed") // our words for the types isWorkflowEnding() names
+        title = QStringLiteral("Workflow run failed");
+    else if (type == u"run_timed_out")
+        title = QStringLiteral("Workflow run timed out");
+    else if (type == u"run_stopped")
+        title = QStringLiteral("Workflow run stopped");
     const JSONValue &payload = event.payload();
     std::optional<Outside> error = outsideText(payload["error"]);
     if (!error && payload["payload"].isObject())
@@ -103,11 +108,11 @@ std::optional<RunEnding> workflowEnding(const RunnerEvent &event, const QString 
     QString body = error ? shownBody(*error)
         : ok             ? QStringLiteral("All steps completed.")
                          : QStringLiteral("The workflow did not finish.");
-    return RunEnding { run % u"-wf", std::move(title), std::move(body),
-        NotificationRoute { NotificationRoute::Kind::Workflow, run } };
+    return RunEnding { run.wire() % u"-wf", std::move(title), std::move(body),
+        NotificationRoute { NotificationRoute::Kind::Workflow, run.wire() } };
 }
 
-bool isWorkflowEnding(const QString &type)
+bool isWorkflowEnding(const Outside &type)
 {
     return type == u"run_completed" || type == u"run_failed" || type == u"run_complete"
         || type == u"run_timed_out" || type == u"run_stopped";
@@ -117,7 +122,7 @@ bool isWorkflowEnding(const QString &type)
 
 void AppModel::handle(const RunnerEvent &event)
 {
-    const QString &type = event.type();
+    const Outside &type = event.type();
     const bool appTest = type == u"app_test_progress";
     if (appTest || type == u"beta_test_progress") {
         const auto status = event.status();
@@ -135,7 +140,7 @@ void AppModel::handle(const RunnerEvent &event)
         refreshUnreadSoon();
         return;
     }
-    if (type.endsWith(u"_progress") || type.startsWith(u"run_"))
+    if (type.wire().endsWith(u"_progress") || type.wire().startsWith(u"run_"))
         refreshActivitySoon();
 }
 

@@ -454,14 +454,14 @@ bool AppTestRunDetailModel::accepts(const RunnerEvent &event) const
     static const QSet<QString> types { QStringLiteral("app_test_step_progress"),
         QStringLiteral("app_test_progress"), QStringLiteral("app_test_result"),
         QStringLiteral("app_test_confidence_update"), QStringLiteral("app_test_ai_explanation") };
-    return types.contains(event.type());
+    return types.contains(event.type().wire());
 }
 
 QCoro::Task<> AppTestRunDetailModel::handle(RunnerEvent event)
 {
     if (!accepts(event))
         co_return;
-    const QString &type = event.type();
+    const Outside &type = event.type();
     if (type == u"app_test_step_progress") {
         if (std::optional<LiveStep> step = LiveStep::fromPayload(event.payload(), m_app.clock().now()))
             putLiveStep(std::move(*step));
@@ -472,7 +472,7 @@ QCoro::Task<> AppTestRunDetailModel::handle(RunnerEvent event)
             m_run = std::move(run);
             Q_EMIT runChanged();
         }
-        const std::optional<QString> status = event.status();
+        const std::optional<Outside> status = event.status();
         if (status && RunnerEvent::terminalStatuses.contains(*status))
             co_await load();
     } else if (type == u"app_test_result") {

@@ -322,7 +322,7 @@ QCoro::Task<> AppTestRunsModel::handle(RunnerEvent event)
     }
     m_runs[at].apply(event.payload(), m_app.clock().now());
     Q_EMIT runsChanged();
-    const std::optional<QString> status = event.status();
+    const std::optional<Outside> status = event.status();
     if (status && RunnerEvent::terminalStatuses.contains(*status))
         co_await load();
 }

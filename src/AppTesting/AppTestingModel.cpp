@@ -332,7 +332,7 @@ bool AppTestingModel::accepts(const RunnerEvent &event) const
 {
     if (event.type() != u"app_test_progress")
         return false;
-    const std::optional<QString> status = event.status();
+    const std::optional<Outside> status = event.status();
     return status && RunnerEvent::terminalStatuses.contains(*status);
 }
 

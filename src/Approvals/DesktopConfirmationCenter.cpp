@@ -141,7 +141,7 @@ QCoro::Task<> DesktopConfirmationCenter::syncNow(CancellationToken cancel)
 void DesktopConfirmationCenter::receive(const RunnerEvent &event, bool announce)
 {
     const JSONValue &object = event.payload();
-    if (event.type() == QLatin1StringView(requiredEvent)) {
+    if (event.type().wire() == QLatin1StringView(requiredEvent)) {
         const QDateTime now = m_host ? m_host->clock().now() : QDateTime::currentDateTimeUtc();
         auto record = DesktopConfirmation::read(object, now);
         if (!record)
@@ -161,7 +161,7 @@ void DesktopConfirmationCenter::receive(const RunnerEvent &event, bool announce)
                 : record->ruleName.shown();
             m_host->confirmationArrived(record->title(), body, std::nullopt);
         }
-    } else if (event.type() == QLatin1StringView(resolvedEvent)) {
+    } else if (event.type().wire() == QLatin1StringView(resolvedEvent)) {
         if (const auto token = object["token"].string())
             removeToken(*token);
     }

@@ -156,14 +156,14 @@ bool WorkflowConfirmationCenter::handleAtOnce(const RunnerEvent &event)
     const auto &runId = event.runId();
     if (!runId)
         return true;
-    const QString &type = event.type();
-    if (type == QLatin1StringView(WorkflowEvents::AIConfirmationRequired))
+    const Outside &type = event.type();
+    if (type.wire() == QLatin1StringView(WorkflowEvents::AIConfirmationRequired))
         return false;
     if (type == u"step_completed" || type == u"step_failed") {
         if (const auto step = event.payload()["stepIndex"].intValue())
-            removeStep(*runId, *step);
-    } else if (type.startsWith(u"run_") && type != u"run_started") {
-        removeRun(*runId);
+            removeStep(runId->wire(), *step);
+    } else if (type.wire().startsWith(u"run_") && type != u"run_started") {
+        removeRun(runId->wire());
     }
     return true;
 }
@@ -171,7 +171,7 @@ bool WorkflowConfirmationCenter::handleAtOnce(const RunnerEvent &event)
 QCoro::Task<> WorkflowConfirmationCenter::required(RunnerEvent event)
 {
     QPointer self(this);
-    const QString runId = *event.runId();
+    const QString runId = event.runId()->wire();
     Clock &clock = m_host->clock();
     WFPendingConfirmation record = WFPendingConfirmation::fromEvent(runId, event.payload(), clock.now());
     // The runner publishes the event before its pending list has settled.

@@ -565,7 +565,7 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
     if (event.runId() != m_runId)
         co_return;
     const JSONValue payload = event.payload();
-    const QString type = event.type();
+    const Outside type = event.type();
     if (type == u"beta_test_progress") {
         const bool wasActive = m_run && RunStatus::isActive(m_run->status.wire());
         if (m_run) {
@@ -577,7 +577,7 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
             }
         }
         followWaiting();
-        const std::optional<QString> status = payload["status"].string();
+        const std::optional<Outside> status = event.status();
         if (status && RunnerEvent::terminalStatuses.contains(*status)) {
             co_await reload();
             co_return;

@@ -109,12 +109,12 @@ bool BetaRunsModel::merge(const RunnerEvent &event)
         return false;
     if (event.projectId() != m_project.id.key())
         return false;
-    const std::optional<QString> runId = event.runId();
+    const std::optional<Outside> runId = event.runId();
     for (BetaRun &run : m_runs) {
         if (runId && run.id.key() == *runId) {
             run.applyProgress(event.payload(), m_app.clock().now());
             Q_EMIT changed();
-            const std::optional<QString> status = event.status();
+            const std::optional<Outside> status = event.status();
             return status && RunnerEvent::terminalStatuses.contains(*status);
         }
     }

@@ -406,7 +406,7 @@ QCoro::Task<> BetaTestingModel::handle(RunnerEvent event)
 {
     if (event.type() != u"beta_test_progress")
         co_return;
-    const std::optional<QString> status = event.status();
+    const std::optional<Outside> status = event.status();
     if (!status || !RunnerEvent::terminalStatuses.contains(*status))
         co_return;
     co_await reload();

@@ -350,7 +350,7 @@ QCoro::Task<> BrowserProjectModel::handle(RunnerEvent event)
     }
     if (event.type() != u"browser_test_progress" || !event.runId())
         co_return;
-    const QString runId = *event.runId();
+    const QString runId = event.runId()->wire();
     const qsizetype at = runIndex(runId);
     if (at < 0) {
         if (event.projectId() == m_projectId)

@@ -339,13 +339,13 @@ QCoro::Task<> BrowserTestingModel::handle(RunnerEvent event)
 {
     if (event.type() != u"browser_test_progress" || !event.runId())
         co_return;
-    const QString &key = *event.runId();
+    const QString &key = event.runId()->wire();
     QList<ActiveRun> runs = m_activeRuns;
     qsizetype at = activeIndex(key);
     if (at < 0) {
         BrowserTestRun run;
         run.id = RowId::given(key);
-        run.projectId = Outside(event.projectId().value_or(QString()));
+        run.projectId = event.projectId().value_or(Outside());
         run.status = Outside(QStringLiteral("running"));
         runs.append({ key, run });
         at = runs.size() - 1;

@@ -467,8 +467,8 @@ QCoro::Task<> LoadProjectModel::handle(RunnerEvent event)
         co_await reload();
         co_return;
     }
-    if (const std::optional<QString> status = event.status())
-        it->status = Outside(*status);
+    if (const std::optional<Outside> status = event.status())
+        it->status = *status;
     const JSONValue &payload = event.payload();
     if (pytest && payload.isObject()) {
         // A count the event leaves out stays as it was.

@@ -238,8 +238,8 @@ QCoro::Task<> LoadRunDetailModel::handle(RunnerEvent event)
         if (const std::optional<QString> status = payload["status"].string(); status && run)
             run->status = Outside(*status);
     } else {
-        if (const std::optional<QString> status = event.status(); status && run)
-            run->status = Outside(*status);
+        if (const std::optional<Outside> status = event.status(); status && run)
+            run->status = *status;
         if (run) {
             // A count the event leaves out stays as it was.
             for (auto [key, field] :

@@ -319,17 +319,17 @@ QCoro::Task<> LoadTestingModel::handle(RunnerEvent event)
 {
     if (!loadProgressType(event))
         co_return;
-    const std::optional<QString> projectId = event.projectId();
-    const std::optional<QString> status = event.status();
+    const std::optional<Outside> projectId = event.projectId();
+    const std::optional<Outside> status = event.status();
     if (!projectId || !status)
         co_return;
     QSet<QString> running = m_running;
-    if (RunStatus::isActive(*status)) {
-        running.insert(*projectId);
+    if (RunStatus::isActive(status->wire())) {
+        running.insert(projectId->wire());
         setRunning(std::move(running));
         co_return;
     }
-    running.remove(*projectId);
+    running.remove(projectId->wire());
     setRunning(std::move(running));
     co_await reload();
 }

@@ -403,7 +403,7 @@ void fillLiveFeed(QVBoxLayout *into, OverviewModel &model)
         QLabel *type = cardsElided(OverviewText::eventLabel(event));
         type->setFont(cardsScaled(monospaced(1.0), 0.85));
         row->addWidget(type, 1);
-        if (const std::optional<QString> status = event.status())
+        if (const std::optional<Outside> status = event.status())
             row->addWidget(makeStatusBadge(*status));
         QLabel *when = cardsMonoDigits(
             QLocale().toString(event.receivedAt().toLocalTime().time(), timeFormat.trimmed()), 0.78);

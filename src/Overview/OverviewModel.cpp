@@ -398,9 +398,9 @@ QCoro::Task<> OverviewModel::stop(QString runId)
 
 bool OverviewModel::reloadsFor(const RunnerEvent &event)
 {
-    if (event.type().startsWith(u"run_"))
+    if (event.type().wire().startsWith(u"run_"))
         return true;
-    const std::optional<QString> status = event.status();
+    const std::optional<Outside> status = event.status();
     return status && RunnerEvent::terminalStatuses.contains(*status);
 }
 

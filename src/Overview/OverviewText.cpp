@@ -168,7 +168,7 @@ QList<OverviewWebapp> recentlyTested(QList<OverviewWebapp> projects, qsizetype l
 QString eventLabel(const RunnerEvent &event)
 {
     // A type of the runner's own: its row form, one line and bounded, laid out at every paint.
-    return Outside(event.type()).row().replace(u'_', u' ');
+    return event.type().row().replace(u'_', u' ');
 }
 
 } // namespace Pelorin::OverviewText

@@ -665,13 +665,13 @@ QCoro::Task<> RecordingViewerModel::listen(EventStream::Subscription events, Can
 
 QCoro::Task<> RecordingViewerModel::handle(RunnerEvent event)
 {
-    if (!event.type().startsWith(u"recording_"))
+    if (!event.type().wire().startsWith(u"recording_"))
         co_return;
     const JSONValue data = event.payload()["payload"];
     if (!data.isObject() || data.count() == 0 || data["sessionId"].string() != m_sessionId)
         co_return;
     QPointer self(this);
-    const QString &type = event.type();
+    const Outside &type = event.type();
     if (type == u"recording_frame_captured") {
         const std::optional<qint64> index = data["frameIndex"].intValue();
         if (!index || m_frameIndexes.contains(*index))

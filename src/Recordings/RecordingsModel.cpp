@@ -479,8 +479,8 @@ QCoro::Task<> RecordingsModel::listen(EventStream::Subscription events, Cancella
 
 QCoro::Task<> RecordingsModel::handle(RunnerEvent event)
 {
-    const QString &type = event.type();
-    if (!type.startsWith(u"recording_"))
+    const Outside &type = event.type();
+    if (!type.wire().startsWith(u"recording_"))
         co_return;
     const JSONValue data = event.payload()["payload"];
     if (!data.isObject() || data.count() == 0)

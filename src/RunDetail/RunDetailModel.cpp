@@ -551,7 +551,7 @@ bool RunDetailModel::accept(const RunnerEvent &event)
     if (!event.runId() || *event.runId() != m_runId)
         return false;
     // The event's type was read with it ("unknown" stands for a missing one).
-    const QString &type = detailStepType(event.type());
+    const QString &type = detailStepType(event.type().wire());
     // A live event whose members aren't of their kinds shows no row, as a listed one would fail.
     std::optional<WorkflowEventRow> read = WorkflowEventRow::live(
         event.payload(), type != u"unknown" ? std::optional<QString>(type) : std::nullopt);

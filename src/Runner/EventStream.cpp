@@ -421,7 +421,7 @@ std::optional<RunnerEvent> EventStream::decode(QByteArrayView frame, std::option
 void EventStream::deliver(const RunnerEvent &event)
 {
     DeliveryGuard guard(this);
-    if (isKept(event.type())) {
+    if (isKept(event.type().wire())) {
         m_recent.prepend(event);
         if (m_recent.size() > recentLimit)
             m_recent.removeLast();

@@ -250,7 +250,7 @@ QCoro::Task<> RunnerAgentStore::listen()
 
 void RunnerAgentStore::receive(const RunnerEvent &event)
 {
-    const QString &type = event.type();
+    const Outside &type = event.type();
     if (type != u"agent_message" && type != u"agent_stream_delta" && type != u"agent_turn_progress")
         return;
     const JSONValue &payload = event.payload();

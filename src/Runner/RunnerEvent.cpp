@@ -42,9 +42,9 @@ QUuid eventIdFrom(quint64 serial)
         uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
 }
 
-const QString &unknownType()
+const Outside &unknownType()
 {
-    static const QString unknown = QStringLiteral("unknown");
+    static const Outside unknown(QStringLiteral("unknown"));
     return unknown;
 }
 
@@ -66,26 +66,28 @@ bool hasOneSpelling(QStringView text)
 struct LastText
 {
     JSONValue value; // a value of its own: keeps no event's document alive
-    QString text;
+    Outside text;
 };
 
 // The member's lenient text (a number or boolean as its text).
-std::optional<QString> sharedText(const JSONValue &value, LastText &last)
+std::optional<Outside> sharedText(const JSONValue &value, LastText &last)
 {
-    if (!last.text.isNull() && value == last.value)
+    if (!last.text.wire().isNull() && value == last.value)
         return last.text;
     auto text = value.string();
-    if (text && value.isString() && hasOneSpelling(*text))
-        last = { JSONValue(*text), *text };
-    return text;
+    if (!text)
+        return std::nullopt;
+    if (value.isString() && hasOneSpelling(*text))
+        last = { JSONValue(*text), Outside(*text) };
+    return Outside(std::move(*text));
 }
 
 } // namespace
 
-const QSet<QString> RunnerEvent::terminalStatuses = {
-    QStringLiteral("completed"),
-    QStringLiteral("failed"),
-    QStringLiteral("stopped"),
+const QSet<Outside> RunnerEvent::terminalStatuses = {
+    Outside(QStringLiteral("completed")),
+    Outside(QStringLiteral("failed")),
+    Outside(QStringLiteral("stopped")),
 };
 
 RunnerEvent::RunnerEvent()
@@ -112,14 +114,15 @@ QUuid RunnerEvent::id() const
     return d->serial ? eventIdFrom(d->serial) : QUuid();
 }
 
-const std::optional<QString> &RunnerEvent::member(LazyText &field, const char *key) const
+const std::optional<Outside> &RunnerEvent::member(LazyText &field, const char *key) const
 {
     if (field.state.load(std::memory_order_acquire) == LazyText::ready)
         return field.value;
     auto text = d->payload.member(key).string();
     quint8 expected = LazyText::empty;
     if (field.state.compare_exchange_strong(expected, LazyText::filling, std::memory_order_acquire)) {
-        field.value = std::move(text);
+        if (text)
+            field.value = Outside(std::move(*text));
         field.state.store(LazyText::ready, std::memory_order_release);
     } else {
         while (field.state.load(std::memory_order_acquire) != LazyText::ready)
@@ -128,14 +131,17 @@ const std::optional<QString> &RunnerEvent::member(LazyText &field, const char *k
     return field.value;
 }
 
-const std::optional<QString> &RunnerEvent::projectId() const
+const std::optional<Outside> &RunnerEvent::projectId() const
 {
     return member(d->projectId, "projectId");
 }
 
-std::optional<QString> RunnerEvent::status() const
+std::optional<Outside> RunnerEvent::status() const
 {
-    return d->payload.member("status").string();
+    auto status = d->payload.member("status").string();
+    if (!status)
+        return std::nullopt;
+    return Outside(std::move(*status));
 }
 
 } // namespace Pelorin

@@ -4,8 +4,10 @@
 // stream hands the same decoded event to its recent list, the model and every subscriber.
 //
 // The type and run id are read when the event is built (the stream and the approval centers read
-// them for every event); the project id, which few read, the first time someone asks.
+// them for every event); the project id, which few read, the first time someone asks. All are the
+// runner's words: outside texts, compared with ours as they came and shown only bounded.
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -28,18 +30,18 @@ public:
     QUuid id() const;
     // The event's "type" (a number or boolean as its text); "unknown" when absent, null, an array
     // or an object.
-    const QString &type() const { return d->type; }
-    const std::optional<QString> &runId() const { return d->runId; } // "runId" when a scalar
-    const std::optional<QString> &projectId() const; // "projectId" when a scalar
+    const Outside &type() const { return d->type; }
+    const std::optional<Outside> &runId() const { return d->runId; } // "runId" when a scalar
+    const std::optional<Outside> &projectId() const; // "projectId" when a scalar
     QDateTime receivedAt() const { return d->receivedAt; }
     // The whole "event" member, unchanged; may be a non-object.
     const JSONValue &payload() const { return d->payload; }
 
     // The payload's "status" when it is a scalar (true -> "true", 3 -> "3").
-    std::optional<QString> status() const;
+    std::optional<Outside> status() const;
 
     // A run is finished when an event's status is one of these, matched exactly.
-    static const QSet<QString> terminalStatuses;
+    static const QSet<Outside> terminalStatuses;
 
 private:
     // A member of the payload read on first use. Events may be read from any thread; the first
@@ -48,11 +50,11 @@ private:
     {
         enum State : quint8 { empty, filling, ready };
         std::atomic<quint8> state { empty };
-        std::optional<QString> value;
+        std::optional<Outside> value;
     };
     struct Data
     {
-        Data(quint64 serial, QString type, std::optional<QString> runId, QDateTime receivedAt,
+        Data(quint64 serial, Outside type, std::optional<Outside> runId, QDateTime receivedAt,
             JSONValue payload)
             : serial(serial)
             , type(std::move(type))
@@ -61,8 +63,8 @@ private:
             , payload(std::move(payload))
         { }
         quint64 serial; // 0 for the empty event; the id is made from it when asked
-        QString type;
-        std::optional<QString> runId;
+        Outside type;
+        std::optional<Outside> runId;
         QDateTime receivedAt;
         JSONValue payload;
         mutable LazyText projectId;
@@ -70,7 +72,7 @@ private:
     explicit RunnerEvent(std::shared_ptr<const Data> data)
         : d(std::move(data))
     { }
-    const std::optional<QString> &member(LazyText &field, const char *key) const;
+    const std::optional<Outside> &member(LazyText &field, const char *key) const;
     std::shared_ptr<const Data> d;
 };
 

@@ -417,17 +417,18 @@ QCoro::Task<> RunsHistoryModel::listen(CancellationToken cancel)
 
 void RunsHistoryModel::accept(const RunnerEvent &event)
 {
-    const QString &type = event.type();
-    const bool isRun = WorkflowEvents::isRunEvent(type);
-    if (!isRun && !WorkflowEvents::isStepEvent(type))
+    const Outside &type = event.type();
+    const bool isRun = WorkflowEvents::isRunEvent(type.wire());
+    if (!isRun && !WorkflowEvents::isStepEvent(type.wire()))
         return;
     if (!isRun) {
         const std::optional<qint64> index = WorkflowEvents::stepIndex(event.payload());
-        const int row = event.runId() ? m_table.rowOf(*event.runId()) : -1;
+        const int row = event.runId() ? m_table.rowOf(event.runId()->wire()) : -1;
         if (!index || row < 0)
             return;
         WorkflowRun run = runs().at(row);
-        run.currentStepIndex = *index + (type == QLatin1StringView(WorkflowEvents::StepCompleted) ? 1 : 0);
+        run.currentStepIndex
+            = *index + (type.wire() == QLatin1StringView(WorkflowEvents::StepCompleted) ? 1 : 0);
         m_table.updateRun(row, run);
         return;
     }

@@ -302,7 +302,7 @@ QCoro::Task<> WorkflowsPageModel::eventsTask(CancellationToken cancel)
         const std::optional<RunnerEvent> event = co_await events.next(cancel);
         if (!self || !event || cancel.isCancelled())
             co_return;
-        if (!pageReloadsFor(event->type()))
+        if (!pageReloadsFor(event->type().wire()))
             continue;
         bool again = true;
         while (again) {
@@ -313,7 +313,7 @@ QCoro::Task<> WorkflowsPageModel::eventsTask(CancellationToken cancel)
             // What arrived during the reload is answered by one more reload, not one each.
             again = false;
             while (const auto waiting = events.tryNext())
-                again = again || pageReloadsFor(waiting->type());
+                again = again || pageReloadsFor(waiting->type().wire());
         }
     }
 }

@@ -277,6 +277,13 @@ private Q_SLOTS:
             R"({"type":"beta_test_progress","runId":"b","status":"failed","phaseDetail":"crawl"})")
                                                    << "Beta test failed"
                                                    << "crawl" << true;
+        QTest::newRow("beta stopped, no detail")
+            << QByteArray(R"({"type":"beta_test_progress","runId":"b","status":"stopped"})")
+            << "Beta test stopped"
+            << "The run did not complete." << true;
+        QTest::newRow("workflow stopped")
+            << QByteArray(R"({"type":"run_stopped","runId":"w"})") << "Workflow run stopped"
+            << "The workflow did not finish." << true;
         QTest::newRow("workflow timed out")
             << QByteArray(R"({"type":"run_timed_out","runId":"w"})") << "Workflow run timed out"
             << "The workflow did not finish." << true;

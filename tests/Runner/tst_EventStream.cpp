@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(log, (QStringList { "recent", "count 1", "onEvent", "signal", "subscriber", "subscriber" }));
         QCOMPARE(first.received().first().id(), seenByModel.first());
         QCOMPARE(second.received().first().id(), seenByModel.first());
-        QCOMPARE(first.received().first().type(), QStringLiteral("run_started"));
+        QCOMPARE(first.received().first().type().wire(), QStringLiteral("run_started"));
     }
 
     void recentKeepsTheNewest200NewestFirst()
@@ -268,10 +268,10 @@ private Q_SLOTS:
         QVERIFY(f.connectAndSubscribe());
         QVERIFY(f.send({ eventFrame("run_started", 1), eventFrame(type, 2) }, 2));
         QCOMPARE(f.stream.recent().size(), 1);
-        QCOMPARE(f.stream.recent().first().type(), QStringLiteral("run_started"));
+        QCOMPARE(f.stream.recent().first().type().wire(), QStringLiteral("run_started"));
         QCOMPARE(modelCalls, 2);
         QTRY_COMPARE(subscriber.received().size(), 2);
-        QCOMPARE(subscriber.received().last().type(), type);
+        QCOMPARE(subscriber.received().last().type().wire(), type);
     }
 
     void aSubscriberThatDoesNotReadGetsTheNewest256InOrder()
@@ -417,7 +417,7 @@ private Q_SLOTS:
             f.server.sendText(QString::fromUtf8(frame));
         QVERIFY(f.send({ eventFrame("marker", 1) }, 1)); // arrives after the bad frame, on the same socket
         QCOMPARE(f.stream.eventCount(), 1);
-        QCOMPARE(f.stream.recent().first().type(), QStringLiteral("marker"));
+        QCOMPARE(f.stream.recent().first().type().wire(), QStringLiteral("marker"));
         QCOMPARE(f.stream.state(), EventStream::State::connected);
         QCOMPARE(f.server.webSocketAttempts(), 1);
     }
@@ -449,7 +449,7 @@ private Q_SLOTS:
         else
             f.server.sendText(QString::fromUtf8(frame));
         QTRY_COMPARE(f.stream.eventCount(), 1);
-        QCOMPARE(f.stream.recent().first().type(), type);
+        QCOMPARE(f.stream.recent().first().type().wire(), type);
     }
 
     void reconnectWaitsLongerAfterEachFailure()
@@ -590,7 +590,7 @@ private Q_SLOTS:
 
         moved.sendText(eventFrame("after", 2));
         QTRY_COMPARE(subscriber.received().size(), 2);
-        QCOMPARE(subscriber.received().last().type(), QStringLiteral("after"));
+        QCOMPARE(subscriber.received().last().type().wire(), QStringLiteral("after"));
         QCOMPARE(f.stream.eventCount(), 2);
         QCOMPARE(f.stream.recent().size(), 2);
         QCOMPARE(f.stream.subscriberCount(), 1);

@@ -9,6 +9,12 @@ using namespace Qt::StringLiterals;
 namespace {
 using Text = std::optional<QString>;
 
+// The characters an outside member came with, for comparing against a table's column.
+Text wireOf(const std::optional<Outside> &text)
+{
+    return text ? Text(text->wire()) : Text();
+}
+
 RunnerEvent eventFrom(QByteArrayView json)
 {
     const auto payload = JSONValue::parse(json);
@@ -62,10 +68,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, payload);
         const RunnerEvent event = eventFrom(payload);
-        QTEST(event.type(), "type");
-        QTEST(event.runId(), "runId");
-        QTEST(event.projectId(), "projectId");
-        QTEST(event.status(), "status");
+        QTEST(event.type().wire(), "type");
+        QTEST(wireOf(event.runId()), "runId");
+        QTEST(wireOf(event.projectId()), "projectId");
+        QTEST(wireOf(event.status()), "status");
         QCOMPARE(event.payload(), *JSONValue::parse(payload));
         QCOMPARE(event.receivedAt(), QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
     }
@@ -93,8 +99,8 @@ private Q_SLOTS:
         for (const auto &[value, expected] : sequence) {
             const RunnerEvent event
                 = eventFrom(QByteArray(R"({"type":)" + value + R"(,"runId":)" + value + "}"));
-            QCOMPARE(event.type(), expected.value_or(u"unknown"_s));
-            QCOMPARE(event.runId(), expected);
+            QCOMPARE(event.type().wire(), expected.value_or(u"unknown"_s));
+            QCOMPARE(wireOf(event.runId()), expected);
         }
     }
 
@@ -111,9 +117,10 @@ private Q_SLOTS:
 
     void terminalStatusesMatchExactly()
     {
-        QCOMPARE(RunnerEvent::terminalStatuses, (QSet<QString> { "completed", "failed", "stopped" }));
-        QVERIFY(!RunnerEvent::terminalStatuses.contains("Completed"));
-        QVERIFY(!RunnerEvent::terminalStatuses.contains("running"));
+        QCOMPARE(RunnerEvent::terminalStatuses,
+            (QSet<Outside> { Outside(u"completed"_s), Outside(u"failed"_s), Outside(u"stopped"_s) }));
+        QVERIFY(!RunnerEvent::terminalStatuses.contains(Outside(u"Completed"_s)));
+        QVERIFY(!RunnerEvent::terminalStatuses.contains(Outside(u"running"_s)));
     }
 };
 
