@@ -46,7 +46,7 @@ QCoro::Task<> exportDiagnostics(AppModel &model, QWidget *parent, DiagnosticsExp
 {
     const QString appendix = Diagnostics::runnerAppendix(model.supervisor().logs().exportText());
     const auto user = model.cloud().user();
-    const std::optional<QString> userID = user ? std::optional<QString>(user->id) : std::nullopt;
+    const std::optional<QString> userID = user ? std::optional<QString>(user->id.wire()) : std::nullopt;
     QPointer guard(parent);
     // Reading the log and crash reports and redacting them all takes a while on a long launch.
     // Named, not awaited as a temporary: see Gcc12Coroutines.h.

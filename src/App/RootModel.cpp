@@ -55,7 +55,7 @@ RootModel::RootModel(AppModel &app, Clock &clock, QObject *parent)
             followPendingRoute();
     });
     if (const auto user = app.cloud().user())
-        m_cloudUserId = user->id;
+        m_cloudUserId = user->id.wire();
 }
 
 void RootModel::appeared()
@@ -161,7 +161,7 @@ void RootModel::dismissNotice()
 QString RootModel::cloudNavKey() const
 {
     const auto user = m_app.cloud().user();
-    return (user ? user->id : QStringLiteral("-")) + u'-' + QString::number(m_app.cloudVersion());
+    return (user ? user->id.wire() : QStringLiteral("-")) + u'-' + QString::number(m_app.cloudVersion());
 }
 
 void RootModel::followPendingRoute()
@@ -190,7 +190,7 @@ void RootModel::followPendingRoute()
 void RootModel::cloudAccountChanged()
 {
     const auto user = m_app.cloud().user();
-    const QString id = user ? user->id : QString();
+    const QString id = user ? user->id.wire() : QString();
     if (id != m_cloudUserId) {
         m_cloudUserId = id;
         // The account's conversation and checkout go with it in the application model.

@@ -203,7 +203,7 @@ CloudPageFactories cloudPageFactories(AppModel &app)
         return new CreateAppSheet(
             *app,
             [onDone = std::move(onDone)](const std::optional<CreateAppResponse> &created) {
-                onDone(created ? std::optional(created->app.id) : std::nullopt);
+                onDone(created ? std::optional(created->app.id.wire()) : std::nullopt);
             },
             parent);
     };

@@ -173,7 +173,7 @@ void SidebarAppSwitcher::refresh()
         m->addSeparator();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const MonitoredApp &entry : m_app.navApps()) {
-        m->addAction(actionText(SidebarText::switcherEntry(entry, now)), this, [app, id = entry.id] {
+        m->addAction(actionText(SidebarText::switcherEntry(entry, now)), this, [app, id = entry.id.wire()] {
             app->setSelection(SidebarItem::CloudApps, [app, id] { app->setPinnedDetail(PinnedApp { id }); });
         });
     }
@@ -437,11 +437,11 @@ void SidebarPanel::refresh()
             const MonitoredApp &entry = apps[i];
             auto *row = new QListWidgetItem(entry.name.row(), m_list);
             row->setData(KindRole, int(RowKind::App));
-            row->setData(AppIdRole, entry.id);
+            row->setData(AppIdRole, entry.id.wire());
             row->setData(SwatchRole, entry.color);
             row->setData(LiveRole, SidebarText::isLive(entry.lastSeenAt, now));
             row->setToolTip(entry.name.toolTip());
-            if (selection == SidebarSelection::app(entry.id))
+            if (selection == SidebarSelection::app(entry.id.wire()))
                 selected = row;
         }
         if (apps.size() > SidebarText::appListLimit) {

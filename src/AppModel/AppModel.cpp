@@ -227,7 +227,7 @@ void AppModel::launch(RunnerBoot runner)
     // The cloud account: a user whose session ends leaves a marker to unlink the runner's cloud sync.
     m_cloud->sessionEnded = [self = QPointer(this)](const CloudUser &user) {
         if (self)
-            self->onCloudSessionEnded(user.id);
+            self->onCloudSessionEnded(user.id.wire());
     };
     // The local runner account signing in retries a pending unlink.
     connect(m_auth.get(), &RunnerAuth::stateChanged, this, [this] {

@@ -11,9 +11,9 @@ namespace Pelorin {
 
 struct BillingCheckoutBaseline
 {
-    QString tierId;
+    Outside tierId;
     double balance = 0;
-    std::optional<QString> subscriptionTierId;
+    std::optional<Outside> subscriptionTierId;
     QDateTime openedAt;
     bool reported = false;
 
@@ -21,8 +21,8 @@ struct BillingCheckoutBaseline
     // no older than five seconds before the checkout opened (or with no transactions at all).
     bool changed(const BillingSummary &summary) const
     {
-        const std::optional<QString> tier
-            = summary.subscription ? summary.subscription->tierId : std::optional<QString>();
+        const std::optional<Outside> tier
+            = summary.subscription ? summary.subscription->tierId : std::optional<Outside>();
         if (tier != subscriptionTierId)
             return true;
         if (!(summary.balance > balance + 0.0001))

@@ -27,12 +27,12 @@ AppSplit splitApps(const QList<AppSummary> &apps)
 {
     QList<SeriesFolding::Total> totals;
     for (const auto &app : apps)
-        totals.append({ app.id, app.requests });
+        totals.append({ app.id.wire(), app.requests });
     const int limit = apps.size() <= 8 ? int(apps.size()) : 7;
     const auto kept = SeriesFolding::keep(totals, limit);
     AppSplit split;
     for (const auto &app : apps)
-        (kept.contains(app.id) ? split.shown : split.folded).append(&app);
+        (kept.contains(app.id.wire()) ? split.shown : split.folded).append(&app);
     return split;
 }
 
@@ -50,9 +50,10 @@ QList<ChartSeriesData> requestSeries(const MetricsOverview &overview, const AppS
 {
     QList<ChartSeriesData> series;
     for (const auto *app : split.shown) {
-        ChartSeriesData s { app->id, app->name.shown(), ChartPalette::fromHex(app->color), {}, app->id };
+        ChartSeriesData s { app->id.wire(), app->name.shown(), ChartPalette::fromHex(app->color), {},
+            app->id.wire() };
         for (const auto &bucket : overview.timeseries)
-            s.values.append(bucket.byApp.value(app->id).requests);
+            s.values.append(bucket.byApp.value(app->id.wire()).requests);
         series.append(std::move(s));
     }
     if (split.folded.isEmpty())
@@ -63,7 +64,7 @@ QList<ChartSeriesData> requestSeries(const MetricsOverview &overview, const AppS
     for (const auto &bucket : overview.timeseries) {
         double sum = 0;
         for (const auto *app : split.folded)
-            sum += bucket.byApp.value(app->id).requests;
+            sum += bucket.byApp.value(app->id.wire()).requests;
         other.values.append(sum);
     }
     series.append(std::move(other));
@@ -86,9 +87,10 @@ QList<ChartSeriesData> latencySeries(const MetricsOverview &overview, const AppS
 {
     QList<ChartSeriesData> series;
     for (const auto *app : split.shown) {
-        ChartSeriesData s { app->id, app->name.shown(), ChartPalette::fromHex(app->color), {}, app->id };
+        ChartSeriesData s { app->id.wire(), app->name.shown(), ChartPalette::fromHex(app->color), {},
+            app->id.wire() };
         for (const auto &bucket : overview.timeseries) {
-            const auto it = bucket.byApp.constFind(app->id);
+            const auto it = bucket.byApp.constFind(app->id.wire());
             s.values.append(it == bucket.byApp.cend() ? std::nullopt : it->p95LatencyMs);
         }
         series.append(std::move(s));
@@ -153,7 +155,7 @@ QList<ChartSeriesData> stackByApp(const QList<AppDailySeries> &series)
 {
     QList<SeriesFolding::Total> totals;
     for (const auto &s : series)
-        totals.append({ s.appId, finiteTotal(s.values) });
+        totals.append({ s.appId.wire(), finiteTotal(s.values) });
     const auto kept = SeriesFolding::keep(totals, SeriesFolding::maxSeries);
 
     QList<ChartSeriesData> result;
@@ -161,14 +163,15 @@ QList<ChartSeriesData> stackByApp(const QList<AppDailySeries> &series)
     bool foldedHasData = false;
     for (qsizetype i = 0; i < series.size(); ++i) {
         const auto &s = series.at(i);
-        if (!kept.contains(s.appId)) {
+        if (!kept.contains(s.appId.wire())) {
             folded.append(&s);
             foldedHasData = foldedHasData || totals.at(i).total > 0;
             continue;
         }
         if (!(totals.at(i).total > 0))
             continue;
-        ChartSeriesData out { s.appId, s.name.shown(), ChartPalette::fromHex(s.color), {}, s.appId };
+        ChartSeriesData out { s.appId.wire(), s.name.shown(), ChartPalette::fromHex(s.color), {},
+            s.appId.wire() };
         for (double value : s.values)
             out.values.append(finite(value));
         result.append(std::move(out));

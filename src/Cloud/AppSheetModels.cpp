@@ -52,7 +52,7 @@ QCoro::Task<> CreateAppSheetModel::runCreate(
     QPointer<CreateAppSheetModel> self, AppModel *app, CreateAppRequest request)
 {
     // The key is the asking user's: another user signed in before the answer never sees it.
-    const QString asker = app->cloud().user() ? app->cloud().user()->id : QString();
+    const QString asker = app->cloud().user() ? app->cloud().user()->id.wire() : QString();
     CloudClient client = app->cloud().client();
     auto reply = co_await client.createApp(std::move(request));
     if (reply)
@@ -62,7 +62,7 @@ QCoro::Task<> CreateAppSheetModel::runCreate(
     const auto user = app->cloud().user();
     if (reply && (!self || !user || user->id != asker)) {
         // The only copy of the key: it waits for the one who asked, on the app's page.
-        RotatedIngestKeys::of(*app).keep(asker, reply->app.id, reply->ingestKey);
+        RotatedIngestKeys::of(*app).keep(asker, reply->app.id.wire(), reply->ingestKey);
         if (self) {
             self->m_error = RotatedIngestKeys::createdForAnotherUser();
             self->m_saving = false;
@@ -85,7 +85,7 @@ void CreateAppSheetModel::fillWithSampleData()
         return;
     m_seeding = true;
     Q_EMIT changed();
-    detach(runSample(this, &m_app, m_created->app.id));
+    detach(runSample(this, &m_app, m_created->app.id.wire()));
 }
 
 QCoro::Task<> CreateAppSheetModel::runSample(QPointer<CreateAppSheetModel> self, AppModel *app, QString appId)
@@ -178,7 +178,7 @@ void EditAppSheetModel::save()
     m_saving = true;
     m_error.reset();
     Q_EMIT changed();
-    detach(runSave(this, &m_app, m_stored.id, request()));
+    detach(runSave(this, &m_app, m_stored.id.wire(), request()));
 }
 
 QCoro::Task<> EditAppSheetModel::runSave(

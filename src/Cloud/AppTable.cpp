@@ -17,8 +17,8 @@ AppTableRow AppTableRow::totals(const MetricTotals &totals)
 
 AppTableRow AppTableRow::of(const AppSummary &app)
 {
-    return { app.id, app, app.name.row(), app.requests, app.errorRate, app.p95LatencyMs, app.activeUsers,
-        app.pageViews, app.lastSeenAt };
+    return { app.id.wire(), app, app.name.row(), app.requests, app.errorRate, app.p95LatencyMs,
+        app.activeUsers, app.pageViews, app.lastSeenAt };
 }
 
 QList<AppSummary> matching(const QList<AppSummary> &apps, const QString &filter)

@@ -150,7 +150,7 @@ QCoro::Task<> BillingModel::checkout(BillingTier tier)
     const BillingSummary seen = *m_store->summary();
     CloudClient client = m_app.cloud().client();
     const auto url
-        = co_await m_store->checkout(tier.id, client, cloudAccountHandler(m_app), m_lifetime.token());
+        = co_await m_store->checkout(tier.id.wire(), client, cloudAccountHandler(m_app), m_lifetime.token());
     if (!self || !url)
         co_return;
     setNotice(std::nullopt);
@@ -181,7 +181,7 @@ QCoro::Task<> BillingModel::cancelPlan()
     setCancelling(true);
     const auto &summary = m_store->summary();
     const std::optional<QString> subscription
-        = summary && summary->subscription ? std::optional(summary->subscription->id) : std::nullopt;
+        = summary && summary->subscription ? std::optional(summary->subscription->id.wire()) : std::nullopt;
     CloudClient client = app.cloud().client();
     const auto result = co_await client.cancelSubscription();
     std::optional<Notice> notice;

@@ -106,7 +106,7 @@ void TransactionsModel::setRecords(QList<BillingTransaction> records)
     QStringList descriptions;
     descriptions.reserve(records.size());
     for (const BillingTransaction &t : records)
-        descriptions.append(t.reason ? t.reason->row() : BillingText::words(OutsideText::rowText(t.type)));
+        descriptions.append(t.reason ? t.reason->row() : BillingText::words(t.type));
     m_descriptions = std::move(descriptions);
     AccountRecordTable::setRecords(std::move(records));
 }
@@ -164,7 +164,7 @@ TierCard::TierCard(const BillingTier &tier, const QString &suffix, const QString
     , m_popular(tier.popular.value_or(false))
     , m_button(new QPushButton)
 {
-    setObjectName(u"tier-"_s + tier.id);
+    setObjectName(u"tier-"_s + tier.id.wire());
     setMinimumSize(220, 170);
     setMaximumWidth(340);
     auto *column = new QVBoxLayout(this);

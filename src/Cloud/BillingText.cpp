@@ -21,9 +21,10 @@ QString activityDate(const QDateTime &date)
     return BucketLabel::withSkeleton("yMMMdjmm", date);
 }
 
-QString words(const QString &code)
+QString words(const Outside &code)
 {
-    QStringList parts = QString(code).replace(u'_', u' ').split(u' ');
+    // Only the row form is cased: a megabyte status of the cloud's own shows its start.
+    QStringList parts = code.row().replace(u'_', u' ').split(u' ');
     for (QString &part : parts) {
         if (!part.isEmpty())
             part = part.left(1).toUpper() + part.mid(1).toLower();
@@ -57,8 +58,8 @@ QString planDetail(const BillingSummary &summary)
     if (!summary.subscription)
         return {};
     const auto tier = currentTier(summary);
-    return PLFormat::money(summary.subscription->price, tier ? tier->currency : u"usd"_s) + u"/mo · "_s
-        + PLFormat::credits(summary.subscription->creditsPerPeriod) + u" credits"_s;
+    return PLFormat::money(summary.subscription->price, tier ? tier->currency : Outside(u"usd"_s))
+        + u"/mo · "_s + PLFormat::credits(summary.subscription->creditsPerPeriod) + u" credits"_s;
 }
 
 QString planEndLine(const BillingSubscription &subscription)

@@ -1,6 +1,8 @@
 #pragma once
 // The texts of the Billing page: money, credits with their sign, dates, words from server codes and
 // the fixed lines built from a summary. Formatted in the current locale. Main thread only.
+#include "Shared/Outside.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -16,7 +18,7 @@ namespace BillingText {
 QString periodDate(const QDateTime &date); // "Mar 5, 2026"
 QString activityDate(const QDateTime &date); // "Mar 5, 2026, 3:04 PM"
 // "past_due" -> "Past Due".
-QString words(const QString &code);
+QString words(const Outside &code);
 // "+50,000", "−1,500" (U+2212).
 QString signedCredits(double amount);
 

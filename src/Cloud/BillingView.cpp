@@ -42,7 +42,7 @@ namespace {
 const QString billingSource = u"Cloud/BillingView.cpp"_s;
 
 // The status word's colour: green while active or trialing, orange past due, red otherwise.
-QColor billingStatusColor(const QString &status)
+QColor billingStatusColor(const Outside &status)
 {
     const QString word = status == u"active" || status == u"trialing" ? u"ok"_s
         : status == u"past_due"                                       ? u"high"_s
@@ -73,7 +73,7 @@ QWidget *billingTiles(const BillingSummary &summary)
         .symbol = u"shippingbox"_s,
         .tint = {} }));
     if (const auto &sub = summary.subscription) {
-        const QString status = sub->status;
+        const Outside status = sub->status;
         grid->addWidget(new StatTile({ .title = sub->cancelAtPeriodEnd ? u"Ends"_s : u"Renews"_s,
             .value = sub->currentPeriodEnd ? BillingText::periodDate(*sub->currentPeriodEnd) : u"—"_s,
             .detail = BillingText::words(status),

@@ -243,7 +243,7 @@ void CloudAppDetailModel::rotate()
 QCoro::Task<> CloudAppDetailModel::runRotate(QPointer<CloudAppDetailModel> self, AppModel *app, QString appId)
 {
     // The key is the asking user's: another user signed in before the answer never sees it.
-    const QString asker = app->cloud().user() ? app->cloud().user()->id : QString();
+    const QString asker = app->cloud().user() ? app->cloud().user()->id.wire() : QString();
     CloudClient client = app->cloud().client();
     auto key = co_await client.rotateIngestKey(appId);
     const std::optional<QString> message

@@ -46,6 +46,8 @@ namespace Pelorin {
 namespace {
 
 const QString detailSource = QStringLiteral("Cloud/CloudAppDetailView.cpp");
+// The most of an ingest key's prefix the key row shows; a real one is a dozen characters.
+constexpr qsizetype keyPrefixShown = 24;
 
 // The app's colour as a small rounded square.
 class AppColorSwatch : public QWidget
@@ -347,8 +349,11 @@ void CloudAppDetailView::syncSettings()
         m_rotate = nullptr;
     }
     if (m_keyText)
-        m_keyText->setText(record.ingestKeyPrefix
-            + u"\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+        // The prefix is the cloud's: a key's short start, isolated before our dots, so a long one
+        // neither widens the page nor moves the dots.
+        m_keyText->setText(OutsideText::sentence(
+            QStringLiteral("%1\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"),
+            Outside(record.ingestKeyPrefix.shown(keyPrefixShown, 1))));
     if (m_rotate) {
         m_rotate->setText(
             busy == Busy::Rotate ? QStringLiteral("Rotating\u2026") : QStringLiteral("Rotate Key"));

@@ -128,7 +128,7 @@ QWidget *pagesChart(const PageStats &stats)
     inputs.bucketSeconds = stats.isWeekly() ? 604800 : 86400;
     for (const AppDailySeries &segment : stats.chartViewsBySegment()) {
         ChartSeriesData series;
-        series.key = segment.appId;
+        series.key = segment.appId.wire();
         series.label = segment.name.shown();
         const QColor color = appColor(segment.color);
         series.color = color.isValid() ? color : Theme::accent();

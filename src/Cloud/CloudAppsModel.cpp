@@ -50,7 +50,7 @@ void CloudAppsModel::createFinished(const std::optional<CreateAppResponse> &crea
 {
     app().setCloudVersion(app().cloudVersion() + 1);
     if (created)
-        openApp(created->app.id);
+        openApp(created->app.id.wire());
 }
 
 QUrl CloudAppsModel::appsWebURL()

@@ -91,7 +91,7 @@ QCoro::Task<> CloudProjectsModel::remove(CloudProject project)
     QPointer self(this);
     const std::shared_ptr<ProjectsStore> store = m_store; // lives until the reply
     CloudClient client = m_app.cloud().client();
-    const auto message = co_await store->remove(project.id, client, cloudAccountHandler(m_app));
+    const auto message = co_await store->remove(project.id.wire(), client, cloudAccountHandler(m_app));
     if (self && message)
         m_actionError.show(deleteFailedTitle, *message);
 }

@@ -84,7 +84,7 @@ QVariant ProjectsTableModel::data(const QModelIndex &index, int role) const
         return {};
     const CloudProject &project = *record;
     if (role == Qt::UserRole)
-        return project.id;
+        return project.id.wire();
     switch (index.column()) {
     case Project:
         if (role == Qt::DisplayRole)

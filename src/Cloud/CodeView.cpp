@@ -189,7 +189,7 @@ QWidget *CodeView::reposCard(const CodeStats &stats)
             QStringList ids;
             const QModelIndex at = m_table->indexAt(pos);
             if (at.isValid())
-                ids.append(m_model->repos().shown().at(at.row()).id);
+                ids.append(m_model->repos().shown().at(at.row()).id.wire());
             QMenu *menu = reposMenu(ids, this);
             if (!menu->isEmpty())
                 menu->exec(m_table->viewport()->mapToGlobal(pos));
@@ -197,7 +197,7 @@ QWidget *CodeView::reposCard(const CodeStats &stats)
         });
         connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
             if (index.isValid())
-                openRepo({ m_model->repos().shown().at(index.row()).id });
+                openRepo({ m_model->repos().shown().at(index.row()).id.wire() });
         });
         layout->addWidget(m_table);
         m_hint = cloudCaption(QString());

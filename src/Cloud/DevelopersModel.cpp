@@ -146,7 +146,7 @@ QCoro::Task<std::optional<QString>> DevelopersModel::create(QString typed)
     setCreating(true);
     CloudClient client = m_app.cloud().client();
     // The secret is the asking user's: another user signed in before the answer never sees it.
-    const QString asker = m_app.cloud().user() ? m_app.cloud().user()->id : QString();
+    const QString asker = m_app.cloud().user() ? m_app.cloud().user()->id.wire() : QString();
     AppModel *app = &m_app;
     const std::function<bool()> stillAsker = [app, asker] {
         const auto user = app->cloud().user();
@@ -179,7 +179,7 @@ QCoro::Task<std::optional<QString>> DevelopersModel::revoke(ApiToken token)
     QPointer self(this);
     const std::shared_ptr<TokensStore> store = m_tokens; // lives until the reply
     CloudClient client = m_app.cloud().client();
-    const auto message = co_await store->revoke(token.id, client, cloudAccountHandler(m_app));
+    const auto message = co_await store->revoke(token.id.wire(), client, cloudAccountHandler(m_app));
     if (self && message)
         m_actionError.show(alertTitle, *message);
     co_return message;

@@ -40,9 +40,9 @@ QString copyText(const ErrorGroup &group)
     return group.type.wire() + QStringLiteral(": ") + group.message.wire();
 }
 
-std::optional<QString> statusPill(const QString &status)
+std::optional<QString> statusPill(const Outside &status)
 {
-    const ErrorStatus mapped = errorStatusFromText(status);
+    const ErrorStatus mapped = errorStatusFromText(status.wire());
     if (mapped == ErrorStatus::Open)
         return std::nullopt;
     return label(mapped);
@@ -103,7 +103,8 @@ QList<DetailRow> detailRows(const ErrorGroupDetail &detail, const QDateTime &now
         releases.append(OutsideText::sentence(QStringLiteral("%1"), release));
     if (!releases.isEmpty())
         rows.append({ QStringLiteral("Releases"), releases.join(QStringLiteral(", ")) });
-    rows.append({ QStringLiteral("Fingerprint"), g.fingerprint.left(16), true });
+    // Its short start, as a commit hash shows: the first 16 characters, on one line.
+    rows.append({ QStringLiteral("Fingerprint"), Outside(g.fingerprint.wire().left(16)).row(), true });
     return rows;
 }
 

@@ -21,7 +21,7 @@ QString sampleBody();
 // "TypeError: message" for the clipboard.
 QString copyText(const ErrorGroup &group);
 // The group's pill ("Resolved", "Ignored"); nothing for an open group.
-std::optional<QString> statusPill(const QString &status);
+std::optional<QString> statusPill(const Outside &status);
 // "· last 5 minutes ago · first 2 days ago", with "· culprit " before it when there is one.
 QString rowMeta(const ErrorGroup &group, const QDateTime &now = QDateTime::currentDateTimeUtc());
 

@@ -341,7 +341,7 @@ QWidget *InsightsView::appsCard(const Insights &insights)
         });
         connect(m_appsTable, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
             if (index.isValid())
-                m_model->openApp(m_model->apps().shown().at(index.row()).id);
+                m_model->openApp(m_model->apps().shown().at(index.row()).id.wire());
         });
         layout->addWidget(m_appsTable);
         m_appsHint = cloudCaption(QString());
@@ -356,7 +356,7 @@ QMenu *InsightsView::appsMenu(const QList<int> &rows, QWidget *parent)
     const QList<InsightApp> &shown = m_model->apps().shown();
     if (rows.isEmpty() || rows.first() < 0 || rows.first() >= shown.size())
         return menu;
-    const QString id = shown.at(rows.first()).id;
+    const QString id = shown.at(rows.first()).id.wire();
     menu->addAction(tr("Open App"), m_model, [model = m_model, id] { model->openApp(id); });
     menu->addAction(tr("View Users"), m_model, [model = m_model, id] {
         model->setUsersSheet(InsightsModel::UsersSheet { id, EndUserSort::Recent });

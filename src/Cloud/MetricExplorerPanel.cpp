@@ -59,7 +59,7 @@ TimeChartInputs MetricExplorerPanel::chartInputs(
     const bool byApp = result && result->groupBy == u"app";
     int palette = 0;
     for (const MetricSeries &series : shown) {
-        ChartSeriesData data { .key = series.key, .label = series.label.shown() };
+        ChartSeriesData data { .key = series.key.wire(), .label = series.label.shown() };
         if (series.color) {
             const auto rgb = hexRGB(*series.color);
             data.color = rgb ? QColor::fromRgbF(float(rgb->red), float(rgb->green), float(rgb->blue))
@@ -75,7 +75,7 @@ TimeChartInputs MetricExplorerPanel::chartInputs(
                 data.values[i] = v;
         }
         if (byApp && series.key != SeriesFolding::otherKey)
-            data.appId = series.key;
+            data.appId = series.key.wire();
         inputs.series.append(std::move(data));
     }
     inputs.kind = ChartKind::Line;

@@ -41,7 +41,7 @@ QVariant TokenTableModel::data(const QModelIndex &index, int role) const
         case LastUsed:
             return PLFormat::relative(token.lastUsedAt);
         case Prefix:
-            return QString(token.tokenPrefix + u'…');
+            return QString(token.tokenPrefix.row() + u'…');
         default:
             return {};
         }
@@ -59,7 +59,7 @@ QVariant TokenTableModel::data(const QModelIndex &index, int role) const
         return font;
     }
     if (role == Qt::UserRole)
-        return token.id;
+        return token.id.wire();
     return {};
 }
 
@@ -163,7 +163,7 @@ QMenu *TokenTable::menuAt(const QPoint &point)
         return menu;
     const ApiToken token = m_model->records().at(index.row());
     menu->addAction(tr("Copy Prefix"), this,
-        [prefix = token.tokenPrefix] { QGuiApplication::clipboard()->setText(prefix); });
+        [prefix = token.tokenPrefix.wire()] { QGuiApplication::clipboard()->setText(prefix); });
     menu->addSeparator();
     QAction *revoke = menu->addAction(tr("Revoke…"), this, [this, token] {
         if (m_revoke)

@@ -161,7 +161,7 @@ void UsersListView::syncApps()
     m_app->clear();
     m_app->addItem(tr("All apps"), QString());
     for (const MonitoredApp &app : apps)
-        m_app->addItem(app.name.row(), app.id);
+        m_app->addItem(app.name.row(), app.id.wire());
     sync();
 }
 

@@ -16,10 +16,10 @@ struct ApiToken
 {
     enum class Kind { Api, Device };
 
-    QString id;
+    Outside id;
     Outside name;
     Kind kind = Kind::Api;
-    QString tokenPrefix;
+    Outside tokenPrefix;
     QDateTime createdAt;
     std::optional<QDateTime> lastUsedAt;
 

@@ -16,12 +16,12 @@ namespace Pelorin {
 
 struct BillingTier
 {
-    QString id;
+    Outside id;
     Outside name;
     double credits = 0;
     double price = 0; // main unit of currency, not cents
-    QString currency;
-    QString billingType; // "recurring", "one_time" or another word
+    Outside currency;
+    Outside billingType; // "recurring", "one_time" or another word
     std::optional<Outside> description;
     std::optional<bool> popular;
 
@@ -43,9 +43,9 @@ struct BillingTier
 
 struct BillingSubscription
 {
-    QString id;
-    QString status;
-    std::optional<QString> tierId;
+    Outside id;
+    Outside status;
+    std::optional<Outside> tierId;
     double creditsPerPeriod = 0;
     double price = 0;
     std::optional<QDateTime> currentPeriodEnd;
@@ -65,8 +65,8 @@ struct BillingSubscription
 
 struct BillingTransaction
 {
-    QString id;
-    QString type;
+    Outside id;
+    Outside type;
     double amount = 0; // signed credits
     std::optional<Outside> reason;
     QDateTime createdAt;

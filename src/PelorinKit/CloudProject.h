@@ -15,7 +15,7 @@ namespace Pelorin {
 
 struct CloudProject
 {
-    QString id;
+    Outside id;
     Outside name;
     std::optional<Outside> description;
     QDateTime createdAt;
@@ -67,11 +67,11 @@ struct CreateProjectRequest
 
 struct AppTestSuite
 {
-    QString id;
+    Outside id;
     Outside name;
     std::optional<Outside> description;
     Outside githubRepo;
-    QString defaultBranch;
+    Outside defaultBranch;
     qint64 totalRuns = 0;
     std::optional<QDateTime> lastTestedAt;
     QDateTime createdAt;

@@ -65,7 +65,7 @@ Relay::RunnerClient CloudSession::runnerClient() const
 
 void CloudSession::setState(State state)
 {
-    const bool another = state.user() && m_owners.enter(state.user()->id);
+    const bool another = state.user() && m_owners.enter(state.user()->id.wire());
     if (assignIfChanged(m_state, std::move(state)))
         Q_EMIT stateChanged();
     if (another)
@@ -94,7 +94,7 @@ QCoro::Task<> CloudSession::store(QString token, CloudUser user)
     m_tokenBox->setValue(token);
     // state() shows signingIn by now, so the replaced session is the last one that was signed in.
     const auto previous = std::exchange(m_lastSignedInUser, user);
-    const QString userId = user.id;
+    const QString userId = user.id.wire();
     setState(State::signedIn(std::move(user)));
     if (previous && previous->id != userId && sessionEnded)
         sessionEnded(*previous);

@@ -89,7 +89,7 @@ public:
     // (an app, a range) within that user's data.
     KeptFor keptFor(QString scope = {}) const
     {
-        return { m_state.user() ? m_state.user()->id : QString(), std::move(scope) };
+        return { m_state.user() ? m_state.user()->id.wire() : QString(), std::move(scope) };
     }
     // What the cloud user keeps in memory (AccountOwner): the user signed in now, or the one signed
     // in last while nobody is; accountChanged() says when another user's is current.

@@ -225,7 +225,7 @@ QCoro::Task<> CloudSession::runSignIn(QString deviceName, CancellationToken canc
         failSignIn(u"exchange"_s, reply.error());
         co_return;
     }
-    const QString userId = reply->user.id;
+    const QString userId = reply->user.id.wire();
     co_await store(reply->token, reply->user);
     if (!self)
         co_return;

@@ -6,7 +6,7 @@ namespace {
 
 const QString connectTrustkin = QStringLiteral("Connect Trustkin for passkeys and two-factor sign-in.");
 
-QString providerDisplayName(const QString &id)
+QString providerDisplayName(const Outside &id)
 {
     if (id == u"github")
         return QStringLiteral("GitHub");
@@ -14,7 +14,8 @@ QString providerDisplayName(const QString &id)
         return QStringLiteral("Google");
     if (id == u"email" || id == u"nodemailer")
         return QStringLiteral("Email link");
-    return id;
+    // Another provider is the cloud's word: its row's bounded start, never the whole text.
+    return id.row();
 }
 
 } // namespace
@@ -37,7 +38,7 @@ std::optional<CloudUser::SignInMethod> CloudUser::signInMethod() const
             QStringLiteral("Passkeys, two-factor and connected apps are managed in your Trustkin account.") };
     }
     QStringList names;
-    for (const QString &id : *providers) {
+    for (const Outside &id : *providers) {
         const QString display = providerDisplayName(id);
         if (!names.contains(display))
             names.append(display);

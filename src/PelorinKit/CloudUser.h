@@ -22,11 +22,11 @@ struct CloudUser
         friend bool operator==(const SignInMethod &, const SignInMethod &) = default;
     };
 
-    QString id;
+    Outside id;
     std::optional<Outside> name;
     std::optional<Outside> email;
     std::optional<QString> image;
-    std::optional<QStringList> providers;
+    std::optional<QList<Outside>> providers;
     std::optional<bool> hasPassword;
 
     // The name, else the e-mail, else "Account"; an empty name still counts as a name.

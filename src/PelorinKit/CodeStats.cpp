@@ -94,7 +94,7 @@ CodeStats CodeStats::preview(InsightRange range, const QDateTime &now)
     QList<double> dailyCommits(n, 0.0);
     for (int m = 0; m < 4; ++m) {
         const SampleRepo &sample = sampleRepos[m];
-        CodeRepoSeries repo { QString::number(m + 1), Outside(QString::fromLatin1(sample.name)),
+        CodeRepoSeries repo { Outside(QString::number(m + 1)), Outside(QString::fromLatin1(sample.name)),
             QString::fromLatin1(sample.color), {} };
         for (int d = 0; d < n; ++d) {
             const double factor = isWeekend(today.addDays(1 - n + d)) ? 0.35 : 1.0;
@@ -144,7 +144,7 @@ CodeStats CodeStats::preview(InsightRange range, const QDateTime &now)
     }
     stats.connected = true;
     stats.installations.append(
-        CodeInstallation { u"1"_s, Outside(sampleOrganisation), u"Organization"_s, false });
+        CodeInstallation { Outside(u"1"_s), Outside(sampleOrganisation), Outside(u"Organization"_s), false });
     return stats;
 }
 

@@ -27,9 +27,9 @@ struct Address
 
 struct CodeInstallation
 {
-    QString id;
+    Outside id;
     Outside account;
-    QString type;
+    Outside type;
     bool suspended = false;
 
     PELORIN_JSON_RECORD(CodeInstallation)
@@ -78,7 +78,7 @@ struct CodeTotals
 
 struct CodeRepoSeries
 {
-    QString repoId; // identity
+    Outside repoId; // identity
     Outside name;
     QString color; // "#rrggbb"
     QList<double> values; // commits per day key
@@ -108,11 +108,11 @@ struct CodeSeries
 
 struct CodeRepo
 {
-    QString id; // identity
+    Outside id; // identity
     Outside fullName; // "owner/name"
     QUrl htmlUrl;
     bool isPrivate = false; // "private"
-    std::optional<QString> appId;
+    std::optional<Outside> appId;
     std::optional<Outside> appName;
     QString color;
     double commits = 0;
@@ -143,7 +143,7 @@ struct CodeRepo
 struct CodeStats
 {
     InsightRange range = InsightRange::Month;
-    QStringList days;
+    QList<Outside> days;
     bool connected = false;
     QList<CodeInstallation> installations;
     CodeTotals totals;

@@ -2,29 +2,29 @@
 
 namespace Pelorin::DayKeys {
 
-bool isWeekly(const QStringList &days)
+bool isWeekly(const QList<Outside> &days)
 {
     return days.size() > weeklyAfter;
 }
 
-QString bucketName(const QStringList &days)
+QString bucketName(const QList<Outside> &days)
 {
     return isWeekly(days) ? QStringLiteral("week") : QStringLiteral("day");
 }
 
-QList<QDateTime> dates(const QStringList &days)
+QList<QDateTime> dates(const QList<Outside> &days)
 {
     QList<QDateTime> result;
     result.reserve(days.size());
-    for (const QString &day : days) {
-        const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+    for (const Outside &day : days) {
+        const QDate date = QDate::fromString(day.wire(), QStringLiteral("yyyy-MM-dd"));
         if (date.isValid())
             result.append(date.startOfDay());
     }
     return result;
 }
 
-QList<QDateTime> chartDates(const QStringList &days)
+QList<QDateTime> chartDates(const QList<Outside> &days)
 {
     const QList<QDateTime> all = dates(days);
     if (!isWeekly(days))
@@ -47,14 +47,14 @@ QList<double> weeklySums(const QList<double> &values)
     return result;
 }
 
-QList<double> fold(const QStringList &days, const QList<double> &values)
+QList<double> fold(const QList<Outside> &days, const QList<double> &values)
 {
     return isWeekly(days) ? weeklySums(values) : values;
 }
 
-QString key(QDate date)
+Outside key(QDate date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return Outside(date.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 } // namespace Pelorin::DayKeys

@@ -26,7 +26,7 @@ QString label(EndUserSort sort);
 struct EndUser
 {
     qint64 id = 0;
-    QString appId;
+    Outside appId;
     Outside appName;
     QString appColor;
     Outside externalId;

@@ -63,14 +63,14 @@ struct ErrorSummary
 struct ErrorGroup
 {
     qint64 id = 0;
-    QString appId;
+    Outside appId;
     Outside appName;
     QString appColor;
     Outside environment; // text, not AppEnvironment
     Outside type;
     Outside message;
     std::optional<Outside> culprit;
-    QString status;
+    Outside status;
     double total = 0;
     double events = 0;
     double users = 0;
@@ -80,7 +80,7 @@ struct ErrorGroup
     bool isNew = false;
     QList<double> sparkline;
 
-    ErrorStatus errorStatus() const { return errorStatusFromText(status); }
+    ErrorStatus errorStatus() const { return errorStatusFromText(status.wire()); }
 
     PELORIN_JSON_RECORD(ErrorGroup)
     static constexpr FieldTable fields {
@@ -121,18 +121,18 @@ struct ErrorGroupsResponse
 struct ErrorGroupRow
 {
     qint64 id = 0;
-    QString appId;
-    QString fingerprint;
+    Outside appId;
+    Outside fingerprint;
     Outside type;
     Outside message;
     std::optional<Outside> culprit;
-    QString status;
+    Outside status;
     qint64 count = 0;
     QDateTime firstSeenAt;
     QDateTime lastSeenAt;
     std::optional<QDateTime> resolvedAt;
 
-    ErrorStatus errorStatus() const { return errorStatusFromText(status); }
+    ErrorStatus errorStatus() const { return errorStatusFromText(status.wire()); }
 
     PELORIN_JSON_RECORD(ErrorGroupRow)
     static constexpr FieldTable fields {
@@ -202,7 +202,7 @@ struct ErrorGroupDetail
 struct ErrorStatusUpdate
 {
     qint64 id = 0;
-    QString status;
+    Outside status;
 
     PELORIN_JSON_RECORD(ErrorStatusUpdate)
     static constexpr FieldTable fields {

@@ -79,7 +79,7 @@ struct InsightTotals
 
 struct AppDailySeries
 {
-    QString appId;
+    Outside appId;
     Outside name;
     QString color;
     QList<double> values; // one per day key
@@ -111,7 +111,7 @@ struct InsightSeries
 
 struct InsightApp
 {
-    QString id;
+    Outside id;
     Outside name;
     QString color;
     AppEnvironment environment = AppEnvironment::Production;
@@ -153,7 +153,7 @@ struct InsightApp
 
 struct TopSpender
 {
-    QString personKey;
+    Outside personKey;
     std::optional<Outside> email;
     std::optional<Outside> name;
     QList<Outside> apps;
@@ -178,7 +178,7 @@ struct TopSpender
 
 struct SignInProviderStat
 {
-    QString appId;
+    Outside appId;
     Outside name;
     qint64 newAccounts = 0;
     qint64 forOtherApps = 0;
@@ -198,7 +198,7 @@ struct Insights
     static constexpr int weeklyAfter = 120; // DayKeys::weeklyAfter
 
     InsightRange range = InsightRange::Month;
-    QStringList days;
+    QList<Outside> days;
     InsightTotals totals;
     InsightSeries series;
     QList<InsightApp> apps;

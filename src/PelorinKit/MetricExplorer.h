@@ -38,7 +38,7 @@ struct MetricPoint
 
 struct MetricSeries
 {
-    QString key; // identity within a result
+    Outside key; // identity within a result
     Outside label;
     std::optional<QString> color;
     QList<MetricPoint> points;
@@ -56,7 +56,7 @@ struct MetricQueryResult
 {
     Outside metric;
     MetricAggregation agg = MetricAggregation::Sum;
-    QString groupBy; // "none", "app" or "tag:<key>"
+    Outside groupBy; // "none", "app" or "tag:<key>"
     qint64 bucketSeconds = 0;
     QList<MetricSeries> series;
 
@@ -73,7 +73,7 @@ struct MetricQueryResult
 struct MetricName
 {
     Outside name; // identity
-    QString type;
+    Outside type;
     qint64 apps = 0;
 
     PELORIN_JSON_RECORD(MetricName)

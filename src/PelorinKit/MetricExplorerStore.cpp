@@ -29,7 +29,7 @@ const QList<int> &MetricExplorerStore::topNChoices()
     return choices;
 }
 
-MetricAggregation MetricExplorerStore::defaultAggregation(const QString &type)
+MetricAggregation MetricExplorerStore::defaultAggregation(const Outside &type)
 {
     if (type == u"distribution")
         return MetricAggregation::P95;

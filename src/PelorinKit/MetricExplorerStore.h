@@ -33,7 +33,7 @@ public:
     };
 
     static const QList<int> &topNChoices();
-    static MetricAggregation defaultAggregation(const QString &type);
+    static MetricAggregation defaultAggregation(const Outside &type);
 
     explicit MetricExplorerStore(Grouping grouping, QObject *parent = nullptr);
 

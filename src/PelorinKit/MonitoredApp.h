@@ -29,14 +29,14 @@ QString label(AppEnvironment environment);
 
 struct MonitoredApp
 {
-    QString id;
+    Outside id;
     Outside name;
-    QString slug;
+    Outside slug;
     AppEnvironment environment = AppEnvironment::Production;
     std::optional<Outside> url;
     QString color;
     std::optional<bool> signInProvider;
-    QString ingestKeyPrefix;
+    Outside ingestKeyPrefix;
     QDateTime createdAt;
     std::optional<QDateTime> lastSeenAt;
 

@@ -176,6 +176,13 @@ QString money(double amount, QStringView currency)
         : OutsideText::sentence(QStringLiteral("%1 %2"), OutsideText::Ours { number }, Outside(code));
 }
 
+QString money(double amount, const Outside &currency)
+{
+    // Its row is enough for a code and keeps a megabyte one from being cased whole.
+    const QString code = currency.row();
+    return money(amount, QStringView(code));
+}
+
 QString relative(
     const std::optional<QDateTime> &date, const QDateTime &now, RelativeStyle style, RelativeWords words)
 {

@@ -2,6 +2,8 @@
 // Text formatters for the numbers and dates of the cloud dashboards. Pure functions of their input,
 // the current QLocale (read on every call, so a changed default locale applies at once) and, for
 // relative dates, "now". Thread-safe.
+#include "Shared/Outside.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -26,6 +28,8 @@ QString credits(double amount);
 // "$49.00" in English (US). The code is upper-cased; a code that is not three letters gives the
 // amount with two fraction digits and the code after it. A value that is not finite gives "—".
 QString money(double amount, QStringView currency);
+// The same with the cloud's currency code, which goes in only as its isolated start.
+QString money(double amount, const Outside &currency);
 // "never" without a date; else the date relative to `now` in words ("5 minutes ago", "yesterday",
 // "in 2 hours"), in the largest calendar unit that is not zero. The short style abbreviates the
 // units ("5 min. ago"). Counted words never name the day or the week ("1 day ago", "1 week ago",

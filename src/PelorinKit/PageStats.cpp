@@ -27,7 +27,7 @@ InsightRange insightRange(MetricRange range)
     return InsightRange::Month;
 }
 
-QString PageStats::platformLabel(const QString &platform)
+QString PageStats::platformLabel(const Outside &platform)
 {
     static const QList<std::pair<QString, QString>> names {
         { u"web"_s, u"Web"_s },
@@ -40,14 +40,14 @@ QString PageStats::platformLabel(const QString &platform)
         { u"android"_s, u"Android"_s },
     };
     for (const auto &[id, name] : names) {
-        if (platform.compare(id, Qt::CaseInsensitive) == 0)
+        if (platform.wire().compare(id, Qt::CaseInsensitive) == 0)
             return name;
     }
     if (platform.isEmpty())
         return u"Web"_s;
     // A platform of the cloud's own: a cell asks for it at each paint, so only its bounded start
     // is worked on.
-    const QString start = OutsideText::rowText(platform);
+    const QString start = platform.row();
     return start.left(1).toUpper() + start.mid(1);
 }
 
@@ -70,7 +70,7 @@ QString PagePlatformViews::label() const
 
 QString PageRow::id() const
 {
-    return appId + u'|' + (path ? u'/' + path->wire() : u"-"_s);
+    return appId.wire() + u'|' + (path ? u'/' + path->wire() : u"-"_s);
 }
 
 Outside PageRow::displayPath() const
@@ -121,14 +121,15 @@ QList<double> PageStats::chartUntrackedViews() const
 QList<AppDailySeries> PageStats::chartViewsBySegment() const
 {
     QList<AppDailySeries> result {
-        { u"signedIn"_s, Outside(u"Signed in"_s), signedInColor, chartSignedInViews() },
-        { u"anonymous"_s, Outside(u"Anonymous"_s), anonymousColor, chartAnonymousViews() },
+        { Outside(u"signedIn"_s), Outside(u"Signed in"_s), signedInColor, chartSignedInViews() },
+        { Outside(u"anonymous"_s), Outside(u"Anonymous"_s), anonymousColor, chartAnonymousViews() },
     };
     // A NaN counts as a value: the chart shows the segment rather than hide a broken day.
     const bool anyUntracked = std::any_of(series.untrackedViews.cbegin(), series.untrackedViews.cend(),
         [](double value) { return !(value == 0); });
     if (anyUntracked)
-        result.append({ u"untracked"_s, Outside(u"Untracked"_s), untrackedColor, chartUntrackedViews() });
+        result.append(
+            { Outside(u"untracked"_s), Outside(u"Untracked"_s), untrackedColor, chartUntrackedViews() });
     return result;
 }
 
@@ -192,7 +193,8 @@ PageStats PageStats::preview(InsightRange range, const std::optional<QString> &a
 
     PageStats stats;
     stats.range = range;
-    stats.appId = appId;
+    if (appId)
+        stats.appId = Outside(*appId);
     for (int i = 0; i < n; ++i) {
         const QDate date = today.addDays(i + 1 - n);
         const bool weekend = date.dayOfWeek() >= 6;
@@ -230,7 +232,7 @@ PageStats PageStats::preview(InsightRange range, const std::optional<QString> &a
     totals.anonymousVisitors = 580;
     totals.prevAnonymousVisitors = 561;
 
-    const QString rowAppId = appId.value_or(u"app_pelorin"_s);
+    const Outside rowAppId(appId.value_or(u"app_pelorin"_s));
     for (const SampleRow &sample : sampleRows()) {
         PageRow row;
         row.appId = rowAppId;
@@ -247,7 +249,7 @@ PageStats PageStats::preview(InsightRange range, const std::optional<QString> &a
         row.visitors = std::round(row.views / 4.2);
         row.signedInUsers = std::round(row.signedInViews / 6.5);
         for (const auto &[platform, fraction] : sample.split)
-            row.platforms.append({ platform, std::round(fraction * row.views) });
+            row.platforms.append({ Outside(platform), std::round(fraction * row.views) });
         stats.pages.append(row);
     }
     totals.pages = double(stats.pages.size());
@@ -260,7 +262,7 @@ PageStats PageStats::preview(InsightRange range, const std::optional<QString> &a
         double signedInUsers;
     } platforms[] { { "web", 0.74, 666, 237 }, { "ios", 0.17, 153, 54 }, { "macos", 0.09, 81, 29 } };
     for (const auto &platform : platforms) {
-        stats.platforms.append({ QString::fromLatin1(platform.platform),
+        stats.platforms.append({ Outside(QString::fromLatin1(platform.platform)),
             std::round(total * platform.fraction), std::round(signedIn * platform.fraction),
             totals.signedInShare, platform.visitors, platform.signedInUsers });
     }

@@ -82,7 +82,7 @@ struct PageSeries
 
 struct PagePlatformStat
 {
-    QString platform; // identity: "web", "ios", ...
+    Outside platform; // identity: "web", "ios", ...
     double views = 0;
     double signedInViews = 0;
     std::optional<double> signedInShare;
@@ -104,7 +104,7 @@ struct PagePlatformStat
 
 struct PagePlatformViews
 {
-    QString platform; // identity
+    Outside platform; // identity
     double views = 0;
 
     QString label() const;
@@ -118,7 +118,7 @@ struct PagePlatformViews
 
 struct PageRow
 {
-    QString appId;
+    Outside appId;
     Outside appName;
     std::optional<QString> appColor;
     std::optional<Outside> path; // absent: views reported without a path
@@ -162,15 +162,15 @@ struct PageStats
     static inline const QString untrackedColor = QStringLiteral("#a1a1aa");
 
     InsightRange range = InsightRange::Month;
-    std::optional<QString> appId; // absent: all apps
-    QStringList days;
+    std::optional<Outside> appId; // absent: all apps
+    QList<Outside> days;
     PageTotals totals;
     PageSeries series;
     QList<PagePlatformStat> platforms;
     QList<PageRow> pages;
 
     // "iOS" for "ios" in any case, "Web" for an empty id, else the id with its first letter raised.
-    static QString platformLabel(const QString &platform);
+    static QString platformLabel(const Outside &platform);
     // The share as a whole percent in the current locale; "—" when absent or not finite.
     static QString shareLabel(std::optional<double> share);
 

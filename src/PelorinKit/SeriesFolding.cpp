@@ -32,7 +32,7 @@ double total(const MetricSeries &series)
 MetricSeries folded(const QList<MetricSeries> &rest)
 {
     MetricSeries other;
-    other.key = otherKey;
+    other.key = Outside(otherKey);
     other.label = Outside(QStringLiteral("Other (%1)").arg(rest.size()));
     other.color = otherColor;
     for (qsizetype i = 0; i < rest.first().points.size(); ++i) {
@@ -53,12 +53,12 @@ QList<MetricSeries> fold(const QList<MetricSeries> &series, int topN, bool sumRe
     QList<Total> totals;
     totals.reserve(series.size());
     for (const MetricSeries &item : series)
-        totals.append({ item.key, total(item) });
+        totals.append({ item.key.wire(), total(item) });
     const QSet<QString> kept = keep(totals, topN);
     QList<MetricSeries> result;
     QList<MetricSeries> rest;
     for (const MetricSeries &item : series)
-        (kept.contains(item.key) ? result : rest).append(item);
+        (kept.contains(item.key.wire()) ? result : rest).append(item);
     if (sumRest && !rest.isEmpty())
         result.append(folded(rest));
     return result;

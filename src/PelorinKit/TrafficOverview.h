@@ -86,7 +86,7 @@ struct TimeseriesBucket
 
 struct AppSummary
 {
-    QString id;
+    Outside id;
     Outside name;
     QString color;
     AppEnvironment environment = AppEnvironment::Production;

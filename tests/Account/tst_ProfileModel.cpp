@@ -57,7 +57,7 @@ struct ProfileHarness
     void signInToCloud(const QString &id)
     {
         CloudUser user = FakeCloud::sampleMe().user;
-        user.id = id;
+        user.id = Outside(id);
         QCoro::waitFor(cloudKeychain->write(u"pl_pat_secret"_s, CloudSession::tokenAccount));
         QCoro::waitFor(
             cloudKeychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));

@@ -50,7 +50,7 @@ struct NavHarness
         std::optional<QString> email = std::nullopt)
     {
         CloudUser user = FakeCloud::sampleMe().user;
-        user.id = id;
+        user.id = Outside(id);
         user.name = name ? std::optional(Outside(*name)) : std::nullopt;
         user.email = email ? std::optional(Outside(*email)) : std::nullopt;
         QCoro::waitFor(keychain->write(QStringLiteral("pl_pat_secret"), CloudSession::tokenAccount));

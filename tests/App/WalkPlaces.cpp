@@ -1290,7 +1290,8 @@ private:
     {
         QStringList hrefs;
         if (!m_app.model().navApps().isEmpty())
-            hrefs.append(webPath(SidebarItem::CloudApps, PinnedApp { m_app.model().navApps().first().id }));
+            hrefs.append(
+                webPath(SidebarItem::CloudApps, PinnedApp { m_app.model().navApps().first().id.wire() }));
         const ErrorGroupsResponse errors = FakeCloud::sampleErrorGroups();
         if (!errors.groups.isEmpty())
             hrefs.append(webPath(SidebarItem::CloudErrors, PinnedError { errors.groups.first().id }));

@@ -83,7 +83,7 @@ struct Accounts
     void signInToCloud(const QString &id)
     {
         CloudUser user = Test::FakeCloud::sampleMe().user;
-        user.id = id;
+        user.id = Outside(id);
         QCoro::waitFor(cloudKeychain->write(u"pl_pat_"_s + id, CloudSession::tokenAccount));
         QCoro::waitFor(
             cloudKeychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));

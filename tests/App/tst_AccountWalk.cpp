@@ -238,10 +238,10 @@ private:
         m_cloudAccount = &account;
         app().forgetRewrites();
         CloudUser user = Test::FakeCloud::sampleMe().user;
-        user.id = account.name.toLower();
+        user.id = Outside(account.name.toLower());
         user.name = Outside(account.name + u' ' + account.cloud);
         user.email = Outside(account.name.toLower() + u"@example.com"_s);
-        QCoro::waitFor(app().keychain->write(u"pl_pat_"_s + user.id, CloudSession::tokenAccount));
+        QCoro::waitFor(app().keychain->write(u"pl_pat_"_s + user.id.wire(), CloudSession::tokenAccount));
         QCoro::waitFor(
             app().keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));
         QCoro::waitFor(cloud.restore());

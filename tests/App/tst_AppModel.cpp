@@ -156,7 +156,7 @@ struct Harness
     void signInToCloud(const QString &id)
     {
         CloudUser user = Test::FakeCloud::sampleMe().user;
-        user.id = id;
+        user.id = Outside(id);
         QCoro::waitFor(keychain->write(QStringLiteral("pl_pat_secret"), CloudSession::tokenAccount));
         QCoro::waitFor(
             keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));

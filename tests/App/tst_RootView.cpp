@@ -43,7 +43,7 @@ namespace {
 MonitoredApp app(int i)
 {
     MonitoredApp a;
-    a.id = u"a" + QString::number(i);
+    a.id = Outside(u"a" + QString::number(i));
     a.name
         = Outside(i == 2 ? QStringLiteral("R&D") : u"App " + QString::number(i)); // an "&" to show as itself
     a.slug = a.id;

@@ -31,7 +31,7 @@ private Q_SLOTS:
     void switcherNamesThePinnedApp()
     {
         MonitoredApp a;
-        a.id = QStringLiteral("a1");
+        a.id = Outside(QStringLiteral("a1"));
         a.name = Outside(QStringLiteral("Shop"));
         const QDateTime now = QDateTime::currentDateTimeUtc();
         a.lastSeenAt = now.addSecs(-10);

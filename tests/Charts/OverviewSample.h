@@ -20,7 +20,7 @@ inline MetricsOverview overviewSample(int appCount, int bucketCount = 4)
     const QStringList colors { "#3987e5", "#d95926", "#199e70", "#c98500", "red" };
     for (int a = 0; a < appCount; ++a) {
         AppSummary app;
-        app.id = QStringLiteral("app%1").arg(a);
+        app.id = Outside(QStringLiteral("app%1").arg(a));
         app.name = Outside(QStringLiteral("App %1").arg(a));
         app.color = colors.at(a % colors.size());
         app.requests = 1000 - 10 * a;

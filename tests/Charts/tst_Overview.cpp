@@ -38,7 +38,7 @@ QStringList titles(const QList<KPITile> &tiles)
 AppDailySeries daily(
     const QString &id, QList<double> values, const QString &color = QStringLiteral("#199e70"))
 {
-    return { id, Outside(id.toUpper()), color, std::move(values) };
+    return { Outside(id), Outside(id.toUpper()), color, std::move(values) };
 }
 
 } // namespace

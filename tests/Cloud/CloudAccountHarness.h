@@ -63,7 +63,7 @@ struct CloudAccountHarness
     void signInToCloud(const QString &id = QStringLiteral("u1"))
     {
         CloudUser user = FakeCloud::sampleMe().user;
-        user.id = id;
+        user.id = Outside(id);
         QCoro::waitFor(keychain->write(QStringLiteral("pl_pat_secret"), CloudSession::tokenAccount));
         QCoro::waitFor(
             keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));

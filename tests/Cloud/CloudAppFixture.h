@@ -42,7 +42,7 @@ struct CloudAppFixture
     void signInAs(const QString &id)
     {
         CloudUser user = FakeCloud::sampleMe().user;
-        user.id = id;
+        user.id = Outside(id);
         QCoro::waitFor(app().cloud().signOut());
         QCoro::waitFor(keychain->write(QStringLiteral("pl_pat_other"), CloudSession::tokenAccount));
         QCoro::waitFor(

@@ -23,7 +23,8 @@ const QDateTime billingOpenedAt(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC);
 
 BillingCheckoutBaseline billingBaseline(std::optional<QString> plan, double balance = 100)
 {
-    return { u"pack_1k"_s, balance, std::move(plan), billingOpenedAt, false };
+    return { Outside(u"pack_1k"_s), balance, plan ? std::optional(Outside(*plan)) : std::nullopt,
+        billingOpenedAt, false };
 }
 
 BillingSummary billingSummary(std::optional<QString> plan, double balance, QList<qint64> transactionOffsets)
@@ -32,10 +33,11 @@ BillingSummary billingSummary(std::optional<QString> plan, double balance, QList
     summary.enabled = true;
     summary.balance = balance;
     if (plan)
-        summary.subscription = BillingSubscription { u"sub_1"_s, u"active"_s, plan, 5000, 49, {}, false };
+        summary.subscription = BillingSubscription { Outside(u"sub_1"_s), Outside(u"active"_s),
+            Outside(*plan), 5000, 49, {}, false };
     for (qint64 offset : transactionOffsets)
-        summary.transactions.append(
-            { u"tx"_s + QString::number(offset), u"purchase"_s, 1000, {}, billingOpenedAt.addSecs(offset) });
+        summary.transactions.append({ Outside(u"tx"_s + QString::number(offset)), Outside(u"purchase"_s),
+            1000, {}, billingOpenedAt.addSecs(offset) });
     return summary;
 }
 
@@ -44,7 +46,7 @@ BillingSummary billingPaid(const QDateTime &when)
 {
     BillingSummary summary = Test::FakeCloud::sampleBilling();
     summary.balance += 1000;
-    summary.transactions.prepend({ u"tx_paid"_s, u"purchase"_s, 1000, {}, when });
+    summary.transactions.prepend({ Outside(u"tx_paid"_s), Outside(u"purchase"_s), 1000, {}, when });
     return summary;
 }
 
@@ -309,7 +311,7 @@ private Q_SLOTS:
         QTRY_COMPARE(h.cloud.heldCount(), 1);
         QVERIFY(model.cancelling());
         BillingSummary other = Test::FakeCloud::sampleBilling();
-        other.subscription->id = u"sub_2"_s;
+        other.subscription->id = Outside(u"sub_2"_s);
         h.cloud.answer("GET", u"/api/billing"_s, Test::FakeCloud::reply(other.encode()));
         QCoro::waitFor(model.load());
         QVERIFY(h.cloud.release(0, Test::FakeResponse::empty(204)));

@@ -37,7 +37,8 @@ public:
 
 BillingTier billingTier(const QString &id, const QString &type, std::optional<bool> popular = {})
 {
-    return { id, Outside(id.toUpper()), 1000, 10, u"usd"_s, type, std::nullopt, popular };
+    return { Outside(id), Outside(id.toUpper()), 1000, 10, Outside(u"usd"_s), Outside(type), std::nullopt,
+        popular };
 }
 
 QStringList billingCardsIn(QWidget *section)
@@ -68,14 +69,14 @@ private Q_SLOTS:
 
     void texts()
     {
-        QCOMPARE(BillingText::words(u"past_due"_s), u"Past Due"_s);
+        QCOMPARE(BillingText::words(Outside(u"past_due"_s)), u"Past Due"_s);
         QCOMPARE(BillingText::signedCredits(0), u"+0"_s);
         QCOMPARE(BillingText::signedCredits(-1500), u"−1,500"_s);
         BillingSummary summary;
         QCOMPARE(BillingText::cancelMessage(summary),
             u"Your plan stays active until the end of the current period and then ends. It won't renew."_s);
-        summary.subscription = BillingSubscription { u"s"_s, u"active"_s, u"gone"_s, 50000, 49,
-            QDateTime(QDate(2026, 3, 5), QTime(12, 0)), false };
+        summary.subscription = BillingSubscription { Outside(u"s"_s), Outside(u"active"_s),
+            Outside(u"gone"_s), 50000, 49, QDateTime(QDate(2026, 3, 5), QTime(12, 0)), false };
         QCOMPARE(BillingText::planDetail(summary), u"$49.00/mo · 50,000 credits"_s);
         QCOMPARE(BillingText::cancelMessage(summary),
             u"Your plan stays active until Mar 5, 2026 and then ends. It won't renew."_s);
@@ -88,7 +89,7 @@ private Q_SLOTS:
         BillingSummary summary = Test::FakeCloud::sampleBilling();
         summary.tiers = { billingTier(u"pro"_s, u"recurring"_s, true), billingTier(u"max"_s, u"recurring"_s),
             billingTier(u"pack"_s, u"one_time"_s), billingTier(u"odd"_s, u"weekly"_s) };
-        summary.subscription->tierId = u"pro"_s;
+        summary.subscription->tierId = Outside(u"pro"_s);
         h.cloud.answer("GET", u"/api/billing"_s, Test::FakeCloud::reply(summary.encode()));
         BillingView view(*h.model, new BillingFakeAppState);
         view.resize(1200, 900);
@@ -136,9 +137,10 @@ private Q_SLOTS:
         Test::CloudAccountHarness h;
         BillingSummary summary = Test::FakeCloud::sampleBilling();
         const QDateTime day(QDate(2026, 3, 5), QTime(15, 4), Qt::LocalTime);
-        summary.transactions = { { u"a"_s, u"usage_charge"_s, -1500, std::nullopt, day.addDays(-2) },
-            { u"b"_s, u"purchase"_s, 0, Outside(u"Top-up"_s), day },
-            { u"c"_s, u"grant"_s, 50000, std::nullopt, day.addDays(-1) } };
+        summary.transactions
+            = { { Outside(u"a"_s), Outside(u"usage_charge"_s), -1500, std::nullopt, day.addDays(-2) },
+                  { Outside(u"b"_s), Outside(u"purchase"_s), 0, Outside(u"Top-up"_s), day },
+                  { Outside(u"c"_s), Outside(u"grant"_s), 50000, std::nullopt, day.addDays(-1) } };
         h.cloud.answer("GET", u"/api/billing"_s, Test::FakeCloud::reply(summary.encode()));
         BillingView view(*h.model, new BillingFakeAppState);
         view.show();
@@ -174,8 +176,9 @@ private Q_SLOTS:
     {
         TransactionsModel model;
         const QDateTime day(QDate(2026, 3, 5), QTime(15, 4), Qt::LocalTime);
-        model.setRecords({ { u"a"_s, u"purchase"_s, 5, Outside(QString(1 << 20, u'r')), day },
-            { u"b"_s, u"usage_charge"_s, -1, std::nullopt, day } });
+        model.setRecords(
+            { { Outside(u"a"_s), Outside(u"purchase"_s), 5, Outside(QString(1 << 20, u'r')), day },
+                { Outside(u"b"_s), Outside(u"usage_charge"_s), -1, std::nullopt, day } });
         const auto description = [&](int row) {
             return model.data(model.index(row, TransactionsModel::Description), Qt::DisplayRole).toString();
         };
@@ -187,7 +190,7 @@ private Q_SLOTS:
             qPrintable(QString::number(description(0).size())));
         QCOMPARE(description(1), u"Usage Charge"_s);
 
-        model.setRecords({ { u"c"_s, u"grant"_s, 1, Outside(u"Welcome"_s), day } });
+        model.setRecords({ { Outside(u"c"_s), Outside(u"grant"_s), 1, Outside(u"Welcome"_s), day } });
         QCOMPARE(description(0), u"Welcome"_s);
     }
 
@@ -197,7 +200,7 @@ private Q_SLOTS:
     {
         TransactionsModel model;
         const QDateTime day(QDate(2026, 3, 5), QTime(15, 4), Qt::LocalTime);
-        model.setRecords({ { u"a"_s, QString(1 << 20, u't'), 5, std::nullopt, day } });
+        model.setRecords({ { Outside(u"a"_s), Outside(QString(1 << 20, u't')), 5, std::nullopt, day } });
         const QString description
             = model.data(model.index(0, TransactionsModel::Description), Qt::DisplayRole).toString();
         QVERIFY2(

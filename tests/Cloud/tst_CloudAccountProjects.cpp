@@ -35,7 +35,7 @@ QList<CloudProject> projectsNamed(int count)
     QList<CloudProject> projects;
     for (int i = 0; i < count; ++i) {
         CloudProject project = Test::FakeCloud::sampleProject();
-        project.id = u"p"_s + QString::number(i);
+        project.id = Outside(u"p"_s + QString::number(i));
         project.name = Outside(u"Project "_s + QString::number(i));
         project.description = i % 2 ? std::optional(Outside(u"Nightly"_s)) : std::nullopt;
         projects.append(project);
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(!(*body).contains(u"description"_s));
 
         CloudProject made = Test::FakeCloud::sampleProject();
-        made.id = u"p_new"_s;
+        made.id = Outside(u"p_new"_s);
         made.name = Outside(u"Checkout"_s);
         h.cloud.hold("POST", u"/api/projects"_s);
         QTest::mouseClick(create, Qt::LeftButton);
@@ -171,7 +171,7 @@ private Q_SLOTS:
             return true;
         };
         QTRY_VERIFY(gone());
-        QCOMPARE(h.requestsTo("DELETE", u"/api/projects/"_s + project.id).size(), 1);
+        QCOMPARE(h.requestsTo("DELETE", u"/api/projects/"_s + project.id.wire()).size(), 1);
         QCOMPARE(h.requestsTo("GET", u"/api/projects"_s).size(), 1);
     }
 
@@ -183,7 +183,7 @@ private Q_SLOTS:
         CloudProjectsModel model(*h.model);
         QCoro::waitFor(model.load());
         CloudProject made = Test::FakeCloud::sampleProject();
-        made.id = u"p_new"_s;
+        made.id = Outside(u"p_new"_s);
         made.name = Outside(u"Checkout"_s);
         ProjectsResponse listed = Test::FakeCloud::sampleProjects();
         listed.projects.prepend(made);

@@ -1,5 +1,6 @@
 // The developers page and its token table against the fake cloud.
 #include "CloudAccountHarness.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/ErrorBanner.h"
 
@@ -35,7 +36,7 @@ QList<ApiToken> tokensNamed(int count)
     QList<ApiToken> tokens;
     for (int i = 0; i < count; ++i) {
         ApiToken token = Test::FakeCloud::sampleToken();
-        token.id = u"tok_"_s + QString::number(i);
+        token.id = Outside(u"tok_"_s + QString::number(i));
         token.name = Outside(u"Token "_s + QString::number(i));
         token.lastUsedAt = i == 0 ? std::nullopt : token.lastUsedAt;
         tokens.append(token);
@@ -73,6 +74,26 @@ private Q_SLOTS:
         TokenTable table(tokensNamed(count), std::nullopt, {});
         QCOMPARE(table.height(), height + 2 * table.frameWidth());
         QCOMPARE(table.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff, scrolls);
+    }
+
+    // A prefix of the cloud's own shows as its row's start, where a megabyte one went whole into the
+    // cell; "Copy Prefix" still copies all of it.
+    void aLongPrefixShowsItsStart()
+    {
+        QList<ApiToken> tokens = tokensNamed(1);
+        const QString prefix = u"plt_"_s + QString(1 << 20, u'k');
+        tokens[0].tokenPrefix = Outside(prefix);
+        TokenTable table(tokens, std::nullopt, [](const ApiToken &) {});
+        table.resize(700, 200);
+        table.show();
+        const QString cell = table.model()->index(0, TokenTableModel::Prefix).data().toString();
+        QVERIFY2(cell.size() <= OutsideText::rowLimit + 2, qPrintable(QString::number(cell.size())));
+        QVERIFY(cell.startsWith(u"plt_kkk"_s));
+        const QPoint onRow = table.visualRect(table.model()->index(0, TokenTableModel::Name)).center();
+        std::unique_ptr<QMenu> menu(table.menuAt(onRow));
+        QVERIFY(menu && !menu->actions().isEmpty());
+        menu->actions().at(0)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), prefix);
     }
 
     // The busy token shows a spinner and cannot be revoked twice; the others keep their buttons;
@@ -143,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(!create->isEnabled());
         QTest::keyClick(name, Qt::Key_Return); // no second request while one runs
         CreateTokenResponse reply = Test::FakeCloud::sampleCreatedToken();
-        reply.apiToken.id = u"tok_new"_s;
+        reply.apiToken.id = Outside(u"tok_new"_s);
         reply.apiToken.name = Outside(u"Grafana"_s);
         QVERIFY(h.cloud.release(0, Test::FakeCloud::reply(reply.encode(), 201)));
         QTRY_VERIFY(view.model().tokens().newToken());
@@ -296,7 +317,7 @@ private Q_SLOTS:
         auto model = std::make_unique<DevelopersModel>(*h.model);
         QCoro::waitFor(model->load());
         const ApiToken token = model->tokens().apiTokens().first();
-        h.cloud.hold("DELETE", u"/api/tokens/"_s + token.id);
+        h.cloud.hold("DELETE", u"/api/tokens/"_s + token.id.wire());
         model->startRevoke(token);
         QTRY_COMPARE(h.cloud.heldCount(), 1);
         QPointer<TokensStore> store = &model->tokens();
@@ -305,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(store); // kept for the reply
         QVERIFY(h.cloud.release(0, Test::FakeResponse::empty(204)));
         QTRY_VERIFY(!store);
-        QCOMPARE(h.requestsTo("DELETE", u"/api/tokens/"_s + token.id).size(), 1);
+        QCOMPARE(h.requestsTo("DELETE", u"/api/tokens/"_s + token.id.wire()).size(), 1);
     }
 
     // A failed first load names no app; a failed reload keeps the apps it had and says it failed.

@@ -90,7 +90,7 @@ private Q_SLOTS:
         // Another cloud user never sees it: not when the user changes before the answer, on a
         // page gone or open, nor after; the page open says that the key was rotated and where it
         // shows, and it shows there once the user who rotated it is back.
-        const QString asker = f.app().cloud().user()->id;
+        const QString asker = f.app().cloud().user()->id.wire();
         const auto switchUser = [&](const QString &id) {
             f.signInAs(id);
             QCOMPARE(f.app().cloud().user()->id, id);

@@ -137,7 +137,7 @@ private Q_SLOTS:
     void platformsShowOnlyWhenSeveralHaveViews()
     {
         PageStats stats = pageStats();
-        stats.pages[0].platforms = { { QStringLiteral("web"), 6 }, { QStringLiteral("ios"), 4 } };
+        stats.pages[0].platforms = { { Outside(u"web"_s), 6 }, { Outside(u"ios"_s), 4 } };
         TopPagesModel model;
         model.setStats(stats);
         const QModelIndex cell = model.index(0, TopPagesModel::Platforms);
@@ -149,8 +149,8 @@ private Q_SLOTS:
 
         // A megabyte platform of the cloud's own: the cell holds its capitalised start, and the
         // hover names it isolated, so it cannot move our figure.
-        stats.pages[0].platforms = { { QString(1 << 20, u'p'), 6 }, { QStringLiteral("ios"), 4 } };
-        stats.platforms = { { QStringLiteral("web"), 6 }, { QStringLiteral("ios"), 4 } };
+        stats.pages[0].platforms = { { Outside(QString(1 << 20, u'p')), 6 }, { Outside(u"ios"_s), 4 } };
+        stats.platforms = { { Outside(u"web"_s), 6 }, { Outside(u"ios"_s), 4 } };
         QVERIFY(stats.isMultiPlatform());
         model.setStats(stats);
         const QString shown = model.index(0, TopPagesModel::Platforms).data().toString();

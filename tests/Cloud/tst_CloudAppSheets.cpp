@@ -106,7 +106,7 @@ private Q_SLOTS:
     void aKeyAnsweredAfterAnotherUserSignedInShowsOnlyToItsCreator()
     {
         CloudAppFixture f;
-        const QString creator = f.app().cloud().user()->id;
+        const QString creator = f.app().cloud().user()->id.wire();
         f.cloud.hold("POST", appsPath);
         CreateAppSheetModel model(f.app());
         model.name = QStringLiteral("Shop");
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.saving());
         QVERIFY(!model.created());
         QCOMPARE(model.error(), std::optional(RotatedIngestKeys::createdForAnotherUser()));
-        const QString appId = FakeCloud::sampleCreatedApp().app.id;
+        const QString appId = FakeCloud::sampleCreatedApp().app.id.wire();
         QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(), std::nullopt);
         f.signInAs(creator);
         QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(),

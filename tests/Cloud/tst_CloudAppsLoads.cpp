@@ -162,7 +162,7 @@ private Q_SLOTS:
     void detailPageLoadsTheAppAndItsOverviewTogether()
     {
         CloudAppFixture f;
-        CloudAppDetailModel model(f.app(), FakeCloud::sampleApp().id);
+        CloudAppDetailModel model(f.app(), FakeCloud::sampleApp().id.wire());
         model.start();
         QTRY_VERIFY(model.isLoaded());
         QTRY_VERIFY(model.pages().stats().has_value());
@@ -176,10 +176,10 @@ private Q_SLOTS:
     {
         CloudAppFixture f;
         f.cloud.hold("GET", overviewPath);
-        CloudAppDetailModel model(f.app(), FakeCloud::sampleApp().id);
+        CloudAppDetailModel model(f.app(), FakeCloud::sampleApp().id.wire());
         model.start();
         QTRY_COMPARE(f.cloud.heldCount(), 1);
-        f.cloud.answer("GET", u"/api/apps/" + FakeCloud::sampleApp().id,
+        f.cloud.answer("GET", u"/api/apps/" + FakeCloud::sampleApp().id.wire(),
             FakeCloud::errorReply(500, QStringLiteral("boom")));
         model.setRangeRaw(QStringLiteral("30d"));
         QTRY_COMPARE(model.error(), std::optional(QStringLiteral("Couldn't load: the app.\nboom")));

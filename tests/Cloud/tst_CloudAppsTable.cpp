@@ -15,7 +15,7 @@ AppSummary tableApp(const QString &id, const QString &name, AppEnvironment envir
     std::optional<double> p95 = std::nullopt)
 {
     AppSummary app;
-    app.id = id;
+    app.id = Outside(id);
     app.name = Outside(name);
     app.environment = environment;
     app.requests = requests;
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QFETCH(QStringList, ids);
         QStringList matched;
         for (const AppSummary &app : matching(tableOverview().apps, filter))
-            matched.append(app.id);
+            matched.append(app.id.wire());
         QCOMPARE(matched, ids);
         AppTableModel table;
         table.setOverview(tableOverview(), filter);

@@ -48,7 +48,7 @@ MetricsOverview overviewWithApps(int count)
     overview.apps.clear();
     for (int i = 0; i < count; ++i) {
         AppSummary app = first;
-        app.id = QStringLiteral("app_%1").arg(i + 1);
+        app.id = Outside(QStringLiteral("app_%1").arg(i + 1));
         app.name = Outside(QStringLiteral("App %1").arg(i + 1));
         app.requests = 100 * (i + 1);
         app.errorRate = i == 0 ? 0.06 : i == 1 ? 0.02 : 0.001;
@@ -523,6 +523,27 @@ private Q_SLOTS:
         view.resize(1280, 820);
         view.show();
         QTRY_VERIFY(view.model().isLoaded() && view.findChild<QPushButton *>(u"siteLink"_s));
+        const QString wide = Test::tooWideAtEitherSize(view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
+    // The key prefix is the cloud's: the key row shows its short start before our dots, where a
+    // long one went whole into the label and widened the page.
+    void aLongKeyPrefixShowsItsStart()
+    {
+        CloudAppFixture f;
+        MonitoredApp app = FakeCloud::sampleApp();
+        app.ingestKeyPrefix = Outside(u"pk_live_"_s + QString(300, u'k'));
+        f.cloud.answer(
+            "GET", QStringLiteral("/api/apps/app_1"), FakeCloud::reply(AppResponse { app }.encode()));
+        CloudAppDetailView view(f.app(), QStringLiteral("app_1"), {});
+        view.resize(1280, 820);
+        view.show();
+        QLabel *key = nullptr;
+        QTRY_VERIFY(view.model().isLoaded() && (key = view.findChild<QLabel *>(u"keyPrefix"_s)));
+        QVERIFY2(key->text().size() < 60, qPrintable(key->text()));
+        QVERIFY(key->text().contains(u"pk_live_kkk"_s));
+        QVERIFY(key->text().endsWith(u"\u2022\u2022\u2022"_s));
         const QString wide = Test::tooWideAtEitherSize(view);
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }

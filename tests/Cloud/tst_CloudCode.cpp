@@ -25,7 +25,7 @@ namespace {
 CodeRepo codeRepo(const QString &name, std::optional<QString> app = std::nullopt)
 {
     CodeRepo repo;
-    repo.id = name;
+    repo.id = Outside(name);
     repo.fullName = Outside(name);
     if (app)
         repo.appName = Outside(*app);
@@ -88,8 +88,8 @@ private Q_SLOTS:
         QCOMPARE(CodeText::kpis(stats).at(3).value, u"\u2212500"_s);
         QCOMPARE(CodeText::subtitle(InsightRange::Year),
             u"Default branch of each repo · past year vs the 365 before"_s);
-        QCOMPARE(CodeText::footnote({ { u"1"_s, Outside(u"acme"_s), u"User"_s, false },
-                                        { u"2"_s, Outside(u"octo"_s), u"Org"_s, true } })
+        QCOMPARE(CodeText::footnote({ { Outside(u"1"_s), Outside(u"acme"_s), Outside(u"User"_s), false },
+                                        { Outside(u"2"_s), Outside(u"octo"_s), Outside(u"Org"_s), true } })
                      .section(u"Connected: "_s, 1),
             u"\u2068acme\u2069, \u2068octo\u2069 (suspended)."_s);
         QVERIFY(CodeText::footnote({}).endsWith(u"Connected: ."_s));

@@ -33,7 +33,7 @@ MetricSeries explorerSeries(
     const QString &key, QList<std::optional<double>> values, std::optional<QString> color = {})
 {
     MetricSeries series;
-    series.key = key;
+    series.key = Outside(key);
     series.label = Outside(key.toUpper());
     series.color = std::move(color);
     for (qsizetype i = 0; i < values.size(); ++i)
@@ -46,7 +46,7 @@ FakeResponse explorerResult(MetricAggregation agg, const QString &groupBy, QList
     MetricQueryResult result;
     result.metric = Outside(u"checkout.duration"_s);
     result.agg = agg;
-    result.groupBy = groupBy;
+    result.groupBy = Outside(groupBy);
     result.bucketSeconds = 3600;
     result.series = std::move(series);
     return FakeCloud::reply(result.encode());
@@ -305,7 +305,7 @@ private Q_SLOTS:
     {
         CloudInsightsFixture f;
         MetricNamesResponse names = FakeCloud::sampleMetricNames();
-        names.metrics.prepend(MetricName { Outside(u"m"_s), QString(1 << 20, u'y'), 1 });
+        names.metrics.prepend(MetricName { Outside(u"m"_s), Outside(QString(1 << 20, u'y')), 1 });
         f.cloud.answer("GET", u"/api/metrics/names"_s, FakeCloud::reply(names.encode()));
         ExplorerView view(f.app(), {});
         view.resize(1200, 900);
@@ -341,9 +341,9 @@ private Q_SLOTS:
         QFETCH(int, width);
         CloudInsightsFixture f;
         MetricNamesResponse names = FakeCloud::sampleMetricNames();
-        names.metrics.prepend(MetricName { Outside(u"http.request.duration"_s), u"histogram"_s, 4 });
+        names.metrics.prepend(MetricName { Outside(u"http.request.duration"_s), Outside(u"histogram"_s), 4 });
         names.metrics.append(
-            MetricName { Outside(u"checkout.payment.authorization.latency"_s), u"histogram"_s, 2 });
+            MetricName { Outside(u"checkout.payment.authorization.latency"_s), Outside(u"histogram"_s), 2 });
         f.cloud.answer("GET", u"/api/metrics/names"_s, FakeCloud::reply(names.encode()));
         ExplorerView view(f.app(), {});
         view.resize(width, 800);

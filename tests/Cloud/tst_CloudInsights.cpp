@@ -31,7 +31,7 @@ namespace {
 InsightApp insightsApp(const QString &name, double usage, double prevUsage, double revenue = 0)
 {
     InsightApp app;
-    app.id = name.toLower();
+    app.id = Outside(name.toLower());
     app.name = Outside(name);
     app.color = u"#3366ff"_s;
     app.usage = usage;
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(none->isEmpty());
         std::unique_ptr<QMenu> menu(view.appsMenu({ 0 }, nullptr));
         QCOMPARE(menu->actions().size(), 2);
-        const QString first = view.model().apps().shown().first().id;
+        const QString first = view.model().apps().shown().first().id.wire();
         menu->actions().at(1)->trigger();
         QTRY_VERIFY(view.usersSheet());
         QCOMPARE(view.usersSheet()->objectName(), first + u"-recent"_s);

@@ -67,7 +67,7 @@ private Q_SLOTS:
             };
         } else {
             MetricNamesResponse names = FakeCloud::sampleMetricNames();
-            names.metrics = { MetricName { Outside(longName), u"counter"_s, 1 } };
+            names.metrics = { MetricName { Outside(longName), Outside(u"counter"_s), 1 } };
             f.cloud.answer("GET", u"/api/metrics/names"_s, FakeCloud::reply(names.encode()));
             auto *explorer = new ExplorerView(f.app(), {});
             view.reset(explorer);

@@ -37,7 +37,7 @@ ErrorGroupDetail errorsDetailWith(
     int events, const QString &fingerprint = u"0123456789abcdef0123456789abcdef01234567"_s)
 {
     ErrorGroupDetail detail = FakeCloud::sampleErrorGroupDetail();
-    detail.g.fingerprint = fingerprint;
+    detail.g.fingerprint = Outside(fingerprint);
     detail.g.resolvedAt.reset();
     detail.g.culprit.reset();
     detail.events.clear();
@@ -78,8 +78,8 @@ private Q_SLOTS:
         ErrorGroup group = FakeCloud::sampleErrorGroups().groups.first();
         group.message = Outside(u"line one\nline two"_s);
         QCOMPARE(ErrorsText::copyText(group), u"TypeError: line one\nline two"_s);
-        QCOMPARE(ErrorsText::statusPill(u"resolved"_s), std::optional(u"Resolved"_s));
-        QCOMPARE(ErrorsText::statusPill(u"weird"_s), std::nullopt);
+        QCOMPARE(ErrorsText::statusPill(Outside(u"resolved"_s)), std::optional(u"Resolved"_s));
+        QCOMPARE(ErrorsText::statusPill(Outside(u"weird"_s)), std::nullopt);
         group.culprit.reset();
         QVERIFY(ErrorsText::rowMeta(group).startsWith(u"· last "_s));
         // Its dates follow "last" and "first": counted, never "first last week".
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(view.unavailable()->message().contains(u"Server on fire"_s));
 
         ErrorGroupDetail open = errorsDetailWith(25);
-        open.g.status = u"whatever"_s;
+        open.g.status = Outside(u"whatever"_s);
         f.cloud.answerPrefix("GET", u"/api/v1/errors/"_s, FakeCloud::reply(open.encode()));
         view.unavailable()->actionButton()->click();
         QTRY_VERIFY(view.content() && view.content()->isVisible());

@@ -9,6 +9,7 @@
 #include "PelorinKit/MetricExplorer.h"
 #include "PelorinKit/MonitoredApp.h"
 #include "PelorinKit/TrafficOverview.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -218,6 +219,9 @@ private Q_SLOTS:
             << QByteArray(R"({"id":"u","providers":["Trustkin"]})") << "Trustkin" << connect;
         QTest::newRow("unknown id as itself")
             << QByteArray(R"({"id":"u","providers":["apple"]})") << "apple" << connect;
+        QTest::newRow("a megabyte provider shows its row's start")
+            << (R"({"id":"u","providers":["github",")" + QByteArray(1 << 20, 'p') + R"("]})")
+            << (u"GitHub \u00B7 "_s + QString(OutsideText::rowLimit - 1, u'p') + u'…') << connect;
         QTest::newRow("repeated display name once")
             << QByteArray(R"({"id":"u","providers":["GitHub","github"]})") << "GitHub" << connect;
         QTest::newRow("empty list with password")
@@ -252,12 +256,12 @@ private Q_SLOTS:
     void userRoundTripKeepsAbsentAndEmptyProvidersApart_data()
     {
         QTest::addColumn<CloudUser>("user");
-        CloudUser bare { QStringLiteral("u1") };
+        CloudUser bare { Outside(QStringLiteral("u1")) };
         CloudUser empty = bare;
-        empty.providers = QStringList();
-        CloudUser full { QStringLiteral("u2"), Outside(QStringLiteral("Ada")),
+        empty.providers = QList<Outside>();
+        CloudUser full { Outside(QStringLiteral("u2")), Outside(QStringLiteral("Ada")),
             Outside(QStringLiteral("a@x.io")), QStringLiteral("https://x.io/a.png"),
-            QStringList { QStringLiteral("github") }, false };
+            QList<Outside> { Outside(QStringLiteral("github")) }, false };
         QTest::newRow("only id") << bare;
         QTest::newRow("empty providers") << empty;
         QTest::newRow("every field") << full;
@@ -277,9 +281,9 @@ private Q_SLOTS:
 
     void userFieldsCompareAndHashTogether()
     {
-        CloudUser a { QStringLiteral("u"), Outside(QStringLiteral("Ada")) };
+        CloudUser a { Outside(QStringLiteral("u")), Outside(QStringLiteral("Ada")) };
         CloudUser b = a;
-        b.providers = QStringList();
+        b.providers = QList<Outside>();
         QVERIFY(a != b);
         QVERIFY(qHash(a) != qHash(b));
     }
@@ -858,11 +862,13 @@ private Q_SLOTS:
 
     void seriesWithTheSameKeyShareIdentityButNotEquality()
     {
-        const MetricSeries a { QStringLiteral("k"), Outside(QStringLiteral("One")), std::nullopt, {} };
-        const MetricSeries b { QStringLiteral("k"), Outside(QStringLiteral("Two")), std::nullopt, {} };
+        const MetricSeries a { Outside(QStringLiteral("k")), Outside(QStringLiteral("One")), std::nullopt,
+            {} };
+        const MetricSeries b { Outside(QStringLiteral("k")), Outside(QStringLiteral("Two")), std::nullopt,
+            {} };
         QCOMPARE(a.key, b.key);
         QVERIFY(a != b);
-        const CloudProject p { QStringLiteral("p"), Outside(QStringLiteral("A")) };
+        const CloudProject p { Outside(QStringLiteral("p")), Outside(QStringLiteral("A")) };
         CloudProject q = p;
         q.name = Outside(QStringLiteral("B"));
         QVERIFY(p != q);
@@ -923,7 +929,8 @@ private Q_SLOTS:
         QFETCH(double, expected);
         Insights insights;
         for (int i = 0; i < 121; ++i)
-            insights.days.append(QDate(2025, 1, 1).addDays(i).toString(QStringLiteral("yyyy-MM-dd")));
+            insights.days.append(
+                Outside(QDate(2025, 1, 1).addDays(i).toString(QStringLiteral("yyyy-MM-dd"))));
         insights.series.activeUsers = week;
         QCOMPARE(insights.chartSeries().activeUsers, QList<double> { expected });
     }
@@ -931,16 +938,16 @@ private Q_SLOTS:
     void insightsDerivedValues()
     {
         Insights insights;
-        insights.days
-            = { QStringLiteral("2025-01-01"), QStringLiteral("2025-02-30"), QStringLiteral("2025-01-03") };
+        insights.days = { Outside(QStringLiteral("2025-01-01")), Outside(QStringLiteral("2025-02-30")),
+            Outside(QStringLiteral("2025-01-03")) };
         QCOMPARE(
             insights.dayDates(), (QList { QDate(2025, 1, 1).startOfDay(), QDate(2025, 1, 3).startOfDay() }));
         QCOMPARE(insights.signInExclusionNote(), QString());
         insights.signInProviders = QList<SignInProviderStat>();
         QCOMPARE(insights.signInExclusionNote(), QString());
         insights.signInProviders
-            = QList { SignInProviderStat { QStringLiteral("a"), Outside(QStringLiteral("A")) },
-                  SignInProviderStat { QStringLiteral("b"), Outside(QStringLiteral("B")) } };
+            = QList { SignInProviderStat { Outside(QStringLiteral("a")), Outside(QStringLiteral("A")) },
+                  SignInProviderStat { Outside(QStringLiteral("b")), Outside(QStringLiteral("B")) } };
         QCOMPARE(insights.signInExclusionNote(),
             QStringLiteral(" \u00B7 excludes sign-in apps (\u2068A\u2069, \u2068B\u2069)"));
 
@@ -1031,9 +1038,9 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(ErrorStatus, expected);
         ErrorGroup group;
-        group.status = status;
+        group.status = Outside(status);
         ErrorGroupRow row;
-        row.status = status;
+        row.status = Outside(status);
         QCOMPARE(group.errorStatus(), expected);
         QCOMPARE(row.errorStatus(), expected);
     }
@@ -1114,8 +1121,8 @@ private Q_SLOTS:
     void billingPlansAndPacks()
     {
         const auto tier = [](const char *id, const char *type) {
-            return BillingTier { QString::fromLatin1(id), {}, 0, 0, QStringLiteral("usd"),
-                QString::fromLatin1(type) };
+            return BillingTier { Outside(QString::fromLatin1(id)), {}, 0, 0, Outside(QStringLiteral("usd")),
+                Outside(QString::fromLatin1(type)) };
         };
         BillingSummary summary;
         summary.tiers = { tier("plan", "recurring"), tier("pack", "one_time"), tier("odd", "annual"),
@@ -1123,7 +1130,7 @@ private Q_SLOTS:
         const auto ids = [](const QList<BillingTier> &tiers) {
             QStringList result;
             for (const auto &t : tiers)
-                result.append(t.id);
+                result.append(t.id.wire());
             return result;
         };
         QCOMPARE(ids(summary.plans()), (QStringList { "plan", "odd", "case", "empty" }));

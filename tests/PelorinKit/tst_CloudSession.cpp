@@ -133,7 +133,7 @@ private Q_SLOTS:
             co_return;
         };
         fixture.session->sessionEnded = [&](const CloudUser &user) {
-            events << u"sessionEnded "_s + user.id + u" state "_s
+            events << u"sessionEnded "_s + user.id.wire() + u" state "_s
                     + QString::number(int(fixture.session->state().kind()));
         };
         const auto before = Log::recentEntries().size();
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(revokes.first().header("authorization"), "Bearer " + fixture.issued.token.toUtf8());
         QCOMPARE(events,
             (QStringList { u"willSignOut "_s + fixture.issued.token + u" after 0 revokes"_s,
-                u"sessionEnded "_s + fixture.issued.user.id + u" state "_s
+                u"sessionEnded "_s + fixture.issued.user.id.wire() + u" state "_s
                     + QString::number(int(Kind::SignedOut)) }));
         QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
         QCOMPARE(fixture.session->tokenBox()->value(), std::nullopt);
@@ -210,14 +210,14 @@ private Q_SLOTS:
     {
         QFETCH(FakeResponse, late);
         SignInFixture fixture;
-        fixture.issued.user.id = u"rui"_s;
+        fixture.issued.user.id = Outside(u"rui"_s);
         fixture.issued.token = u"pl_pat_rui"_s;
         fixture.signIn();
         fixture.cloud.hold("GET", u"/api/apps"_s);
         auto asked = fixture.session->client().apps();
         QTRY_COMPARE(fixture.cloud.heldCount(), 1);
         QCoro::waitFor(fixture.session->signOut());
-        fixture.issued.user.id = u"dana"_s;
+        fixture.issued.user.id = Outside(u"dana"_s);
         fixture.issued.token = u"pl_pat_dana"_s;
         fixture.signIn();
         QVERIFY(fixture.session->user());
@@ -308,7 +308,7 @@ private Q_SLOTS:
         fixture.signIn();
         QList<QPair<QString, Kind>> ended;
         fixture.session->sessionEnded = [&](const CloudUser &user) {
-            ended.append({ user.id, fixture.session->state().kind() });
+            ended.append({ user.id.wire(), fixture.session->state().kind() });
         };
         fixture.issued.user.name = Outside(u"Renamed"_s);
         fixture.signIn();
@@ -316,8 +316,8 @@ private Q_SLOTS:
         QVERIFY(fixture.session->user());
         QCOMPARE(fixture.session->user()->name, std::optional(Outside(u"Renamed"_s)));
 
-        const QString firstId = fixture.issued.user.id;
-        fixture.issued.user.id = u"another-user"_s;
+        const QString firstId = fixture.issued.user.id.wire();
+        fixture.issued.user.id = Outside(u"another-user"_s);
         fixture.issued.token = u"tok-other"_s;
         fixture.signIn();
         QCOMPARE(ended, (QList<QPair<QString, Kind>> { { firstId, Kind::SignedIn } }));
@@ -392,7 +392,7 @@ private Q_SLOTS:
         auto keychain = std::make_shared<SuspendingKeychain>(CloudSession::keychainService);
         SignInFixture fixture(keychain);
         fixture.signIn();
-        fixture.issued.user.id = u"another-user"_s;
+        fixture.issued.user.id = Outside(u"another-user"_s);
         fixture.issued.token = u"tok-other"_s;
         fixture.session = fixture.makeSession();
         QList<CloudUser> ended;

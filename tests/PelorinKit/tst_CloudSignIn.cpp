@@ -112,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(body->keys(), (QStringList { u"code"_s, u"verifier"_s }));
 
         const auto lines = authEntriesSince(before);
-        QVERIFY(lines.contains(u"Signed in user="_s + fixture.issued.user.id));
+        QVERIFY(lines.contains(u"Signed in user="_s + fixture.issued.user.id.wire()));
         for (const auto &line : lines) {
             QVERIFY2(!line.contains(fixture.issued.token), qPrintable(line));
             QVERIFY2(!line.contains(SignInFixture::goodCode), qPrintable(line));

@@ -424,7 +424,7 @@ private Q_SLOTS:
         QVERIFY(store.isUpdating());
         QVERIFY(held(2)); // the refetch, newer than the load
         ErrorGroupDetail fresh = FakeCloud::sampleErrorGroupDetail();
-        fresh.g.status = u"ignored"_s;
+        fresh.g.status = Outside(u"ignored"_s);
         m_cloud->release(1, FakeCloud::reply(fresh.encode()));
         QCOMPARE(QCoro::waitFor(change), std::nullopt);
         m_cloud->release(0, FakeCloud::reply(FakeCloud::sampleErrorGroupDetail().encode()));
@@ -453,10 +453,10 @@ private Q_SLOTS:
         QCOMPARE(store.newToken(), reply.token);
 
         ApiToken device = FakeCloud::sampleToken();
-        device.id = u"dev"_s;
+        device.id = Outside(u"dev"_s);
         device.kind = ApiToken::Kind::Device;
         ApiToken second = FakeCloud::sampleToken();
-        second.id = u"api2"_s;
+        second.id = Outside(u"api2"_s);
         TokensResponse list { { FakeCloud::sampleToken(), device, second } };
         m_cloud->answer("GET", u"/api/tokens"_s, FakeCloud::reply(list.encode()));
         auto load = store.load(*m_client, handler());
@@ -503,13 +503,13 @@ private Q_SLOTS:
     void projectsSortLatestFirstAndEachListKeepsWhatItRead()
     {
         CloudProject may3 = FakeCloud::sampleProject();
-        may3.id = u"p3"_s;
+        may3.id = Outside(u"p3"_s);
         may3.updatedAt = QDateTime(QDate(2026, 5, 3), QTime(10, 0), Qt::UTC);
         CloudProject may9 = may3;
-        may9.id = u"p9"_s;
+        may9.id = Outside(u"p9"_s);
         may9.updatedAt = may3.updatedAt.addDays(6);
         CloudProject may1 = may3;
-        may1.id = u"p1"_s;
+        may1.id = Outside(u"p1"_s);
         may1.updatedAt = may3.updatedAt.addDays(-2);
         m_cloud->answer(
             "GET", u"/api/projects"_s, FakeCloud::reply(ProjectsResponse { { may3, may9, may1 } }.encode()));
@@ -576,8 +576,9 @@ private Q_SLOTS:
 
     void metricExplorerPicksAMetricAndItsAggregation()
     {
-        const QList<MetricName> catalogue { { Outside(u"errors"_s), u"counter"_s, 1 },
-            { Outside(u"latency_ms"_s), u"distribution"_s, 1 }, { Outside(u"requests"_s), u"counter"_s, 2 } };
+        const QList<MetricName> catalogue { { Outside(u"errors"_s), Outside(u"counter"_s), 1 },
+            { Outside(u"latency_ms"_s), Outside(u"distribution"_s), 1 },
+            { Outside(u"requests"_s), Outside(u"counter"_s), 2 } };
         m_cloud->answer("GET", u"/api/metrics/names"_s,
             FakeCloud::reply(MetricNamesResponse {
                 catalogue, QList<Outside> { Outside(u"country"_s), Outside(u"plan"_s) } }

@@ -49,11 +49,11 @@ JSONValue edited(const JSONValue &record, const QString &path, const std::option
     });
 }
 
-QStringList dayKeys(int count)
+QList<Outside> dayKeys(int count)
 {
-    QStringList keys;
+    QList<Outside> keys;
     for (int i = 0; i < count; ++i)
-        keys.append(QDate(2025, 1, 1).addDays(i).toString(u"yyyy-MM-dd"_s));
+        keys.append(Outside(QDate(2025, 1, 1).addDays(i).toString(u"yyyy-MM-dd"_s)));
     return keys;
 }
 
@@ -64,7 +64,7 @@ QList<double> ones(int count)
 
 MetricSeries series(const QString &key, const QList<std::optional<double>> &values)
 {
-    MetricSeries result { key, Outside(key), std::nullopt, {} };
+    MetricSeries result { Outside(key), Outside(key), std::nullopt, {} };
     for (qsizetype i = 0; i < values.size(); ++i)
         result.points.append({ QDateTime(QDate(2026, 1, 1), QTime(int(i), 0), Qt::UTC), values.at(i) });
     return result;
@@ -74,7 +74,7 @@ QStringList keys(const QList<MetricSeries> &list)
 {
     QStringList result;
     for (const MetricSeries &item : list)
-        result.append(item.key);
+        result.append(item.key.wire());
     return result;
 }
 
@@ -208,7 +208,7 @@ private Q_SLOTS:
         CodeStats code;
         code.days = dayKeys(keys);
         code.series.additions = ones(keys);
-        code.series.commitsByRepo = { { u"7"_s, Outside(u"web"_s), u"#3987e5"_s, ones(keys) } };
+        code.series.commitsByRepo = { { Outside(u"7"_s), Outside(u"web"_s), u"#3987e5"_s, ones(keys) } };
         PageStats page;
         page.days = code.days;
         page.series.untrackedViews = ones(keys);
@@ -233,8 +233,8 @@ private Q_SLOTS:
     {
         PageStats page;
         page.days = dayKeys(121);
-        page.days[3] = u"2025-02-30"_s;
-        page.days[4] = u"soon"_s;
+        page.days[3] = Outside(u"2025-02-30"_s);
+        page.days[4] = Outside(u"soon"_s);
         page.series.signedInViews = ones(121);
         QCOMPARE(page.chartDates().size(), 17); // every seventh of the 119 dates that parse
         QCOMPARE(page.chartSignedInViews().size(), 18);
@@ -246,7 +246,7 @@ private Q_SLOTS:
         const QList<std::pair<QString, QString>> labels { { u"IOS"_s, u"iOS"_s }, { u"linux"_s, u"Linux"_s },
             { u"chromeOS"_s, u"ChromeOS"_s }, { u""_s, u"Web"_s }, { u"visionos"_s, u"visionOS"_s } };
         for (const auto &[id, label] : labels)
-            QCOMPARE(PageStats::platformLabel(id), label);
+            QCOMPARE(PageStats::platformLabel(Outside(id)), label);
         QCOMPARE(PageStats::shareLabel(std::nullopt), u"\u2014"_s);
         QCOMPARE(PageStats::shareLabel(qInf()), u"\u2014"_s);
         QCOMPARE(PageStats::shareLabel(qQNaN()), u"\u2014"_s);
@@ -256,14 +256,14 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale::c());
 
         PageRow row;
-        row.appId = u"app_1"_s;
+        row.appId = Outside(u"app_1"_s);
         QCOMPARE(row.id(), u"app_1|-"_s);
         QCOMPARE(row.displayPath().wire(), u"(no path)"_s);
         row.path = Outside(u"/pricing"_s);
         QCOMPARE(row.id(), u"app_1|//pricing"_s);
-        row.platforms = { { u"web"_s, 3 } };
+        row.platforms = { { Outside(u"web"_s), 3 } };
         QVERIFY(!row.platformSummary());
-        row.platforms.append({ u"ios"_s, 0 });
+        row.platforms.append({ Outside(u"ios"_s), 0 });
         QCOMPARE(row.platformSummary(), u"Web \u00B7 iOS"_s);
 
         PageStats stats;
@@ -272,7 +272,7 @@ private Q_SLOTS:
         stats.series.untrackedViews = { 0, 4, 0 };
         QCOMPARE(stats.chartViewsBySegment().last().appId, u"untracked"_s);
         QCOMPARE(stats.chartViewsBySegment().last().color, PageStats::untrackedColor);
-        stats.platforms = { { u"web"_s, 10, 0, {}, 0, 0 }, { u"ios"_s, 0, 0, {}, 0, 0 } };
+        stats.platforms = { { Outside(u"web"_s), 10, 0, {}, 0, 0 }, { Outside(u"ios"_s), 0, 0, {}, 0, 0 } };
         QVERIFY(!stats.isMultiPlatform());
         stats.platforms[1].views = 1;
         QVERIFY(stats.isMultiPlatform());

@@ -6,6 +6,7 @@
 #include "Settings/Accounts/AccountSettingsView.h"
 #include "SettingsFixture.h"
 #include "Shared/InMemoryKeychain.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QLabel>
@@ -157,7 +158,7 @@ private Q_SLOTS:
         const auto deleted = [&] {
             for (const auto &request : cloud.server().requests())
                 if (request.method == "DELETE"
-                    && request.rawPath == "/api/tokens/" + QUrl::toPercentEncoding(devices.first().id))
+                    && request.rawPath == "/api/tokens/" + QUrl::toPercentEncoding(devices.first().id.wire()))
                     return true;
             return false;
         };
@@ -176,6 +177,33 @@ private Q_SLOTS:
 
     // A sign-in method that can't be read is named with Try Again, which asks again; the method
     // read before stays, and the line goes once one reads.
+    // A device's prefix is the cloud's: its cell shows the row's start, where a megabyte one went
+    // whole into the table.
+    void aLongDevicePrefixShowsItsStart()
+    {
+        FakeCloud cloud;
+        QVERIFY(cloud.listen());
+        auto keychain = std::make_shared<InMemoryKeychain>(CloudSession::keychainService);
+        AppModel::Dependencies deps;
+        deps.cloudKeychain = keychain;
+        SettingsFixture f(SettingsFixture::Runner::None, std::move(deps));
+        signedInToCloud(f, cloud, keychain);
+        TokensResponse tokens = FakeCloud::sampleTokens();
+        tokens.tokens[1].tokenPrefix = Outside(u"plt_"_s + QString(1 << 20, u'd'));
+        cloud.answer("GET", QStringLiteral("/api/tokens"), FakeCloud::reply(tokens.encode()));
+
+        AccountSettingsView view(*f.model);
+        view.resize(720, 900);
+        view.show();
+        QTRY_VERIFY(view.devicesTable()->isVisible());
+        QCOMPARE(view.devicesTable()->rowCount(), 1);
+        const QTableWidgetItem *prefix = view.devicesTable()->item(0, 3);
+        QVERIFY(prefix);
+        QVERIFY2(prefix->text().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(prefix->text().size())));
+        QVERIFY(prefix->text().startsWith(u"plt_ddd"_s));
+    }
+
     void failedSignInMethodIsNamed()
     {
         FakeCloud cloud;

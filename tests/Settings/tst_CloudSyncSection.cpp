@@ -46,7 +46,7 @@ struct CloudSyncHarness
     void signInToCloud(const QString &id, const QString &token = QStringLiteral("pl_pat_secret"))
     {
         CloudUser user = FakeCloud::sampleMe().user;
-        user.id = id;
+        user.id = Outside(id);
         user.email = Outside(id + QStringLiteral("@example.com"));
         QCoro::waitFor(keychain->write(token, CloudSession::tokenAccount));
         QCoro::waitFor(

@@ -93,10 +93,10 @@ QDateTime FakeCloud::sampleDate()
 CloudUser FakeCloud::sampleUser()
 {
     CloudUser user;
-    user.id = u"u_1"_s;
+    user.id = Outside(u"u_1"_s);
     user.name = Outside(u"Ada Example"_s);
     user.email = Outside(u"ada@example.com"_s);
-    user.providers = QStringList { u"github"_s, u"email"_s };
+    user.providers = QList<Outside> { Outside(u"github"_s), Outside(u"email"_s) };
     user.hasPassword = true;
     return user;
 }
@@ -121,14 +121,14 @@ NativeTokenResponse FakeCloud::sampleNativeToken()
 MonitoredApp FakeCloud::sampleApp()
 {
     MonitoredApp app;
-    app.id = u"app_1"_s;
+    app.id = Outside(u"app_1"_s);
     app.name = Outside(u"Shop"_s);
-    app.slug = u"shop"_s;
+    app.slug = Outside(u"shop"_s);
     app.environment = AppEnvironment::Staging;
     app.url = Outside(u"https://shop.example.com"_s);
     app.color = u"#3366ff"_s;
     app.signInProvider = true;
-    app.ingestKeyPrefix = u"pk_live_ab12"_s;
+    app.ingestKeyPrefix = Outside(u"pk_live_ab12"_s);
     app.createdAt = sampleDate();
     app.lastSeenAt = sampleDate().addSecs(3600);
     return app;
@@ -137,11 +137,11 @@ MonitoredApp FakeCloud::sampleApp()
 AppsResponse FakeCloud::sampleApps()
 {
     MonitoredApp bare; // every optional field absent
-    bare.id = u"app_2"_s;
+    bare.id = Outside(u"app_2"_s);
     bare.name = Outside(u"Blog"_s);
-    bare.slug = u"blog"_s;
+    bare.slug = Outside(u"blog"_s);
     bare.color = u"#aa0000"_s;
-    bare.ingestKeyPrefix = u"pk_live_cd34"_s;
+    bare.ingestKeyPrefix = Outside(u"pk_live_cd34"_s);
     bare.createdAt = sampleDate().addDays(-30);
     return AppsResponse { { sampleApp(), bare } };
 }
@@ -183,7 +183,7 @@ MetricsOverview FakeCloud::sampleOverview()
     bucket.byApp.insert(u"app_1"_s, AppBucketValues { 50, 1, 120.0 });
     overview.timeseries = { bucket };
     AppSummary summary;
-    summary.id = u"app_1"_s;
+    summary.id = Outside(u"app_1"_s);
     summary.name = Outside(u"Shop"_s);
     summary.color = u"#3366ff"_s;
     summary.requests = 1200;
@@ -201,10 +201,10 @@ MetricQueryResult FakeCloud::sampleQueryResult()
     MetricQueryResult result;
     result.metric = Outside(u"checkout.duration"_s);
     result.agg = MetricAggregation::P95;
-    result.groupBy = u"app"_s;
+    result.groupBy = Outside(u"app"_s);
     result.bucketSeconds = 300;
     MetricSeries series;
-    series.key = u"app_1"_s;
+    series.key = Outside(u"app_1"_s);
     series.label = Outside(u"Shop"_s);
     series.points
         = { MetricPoint { sampleDate(), 12.25 }, MetricPoint { sampleDate().addSecs(300), std::nullopt } };
@@ -214,30 +214,31 @@ MetricQueryResult FakeCloud::sampleQueryResult()
 
 MetricNamesResponse FakeCloud::sampleMetricNames()
 {
-    return MetricNamesResponse { { MetricName { Outside(u"checkout.duration"_s), u"histogram"_s, 2 },
-                                     MetricName { Outside(u"signup"_s), u"counter"_s, 1 } },
+    return MetricNamesResponse { { MetricName { Outside(u"checkout.duration"_s), Outside(u"histogram"_s), 2 },
+                                     MetricName { Outside(u"signup"_s), Outside(u"counter"_s), 1 } },
         QList<Outside> { Outside(u"route"_s), Outside(u"status"_s) } };
 }
 
 CloudProject FakeCloud::sampleProject()
 {
-    return CloudProject { u"prj_1"_s, Outside(u"Checkout flows"_s), Outside(u"Smoke tests"_s), sampleDate(),
-        sampleDate().addDays(2) };
+    return CloudProject { Outside(u"prj_1"_s), Outside(u"Checkout flows"_s), Outside(u"Smoke tests"_s),
+        sampleDate(), sampleDate().addDays(2) };
 }
 
 ProjectsResponse FakeCloud::sampleProjects()
 {
     return ProjectsResponse { { sampleProject(),
-        CloudProject { u"prj_2"_s, Outside(u"Bare"_s), std::nullopt, sampleDate(), sampleDate() } } };
+        CloudProject {
+            Outside(u"prj_2"_s), Outside(u"Bare"_s), std::nullopt, sampleDate(), sampleDate() } } };
 }
 
 AppTestSuitesResponse FakeCloud::sampleSuites()
 {
     AppTestSuite suite;
-    suite.id = u"suite_1"_s;
+    suite.id = Outside(u"suite_1"_s);
     suite.name = Outside(u"iOS app"_s);
     suite.githubRepo = Outside(u"acme/ios"_s);
-    suite.defaultBranch = u"main"_s;
+    suite.defaultBranch = Outside(u"main"_s);
     suite.totalRuns = 17;
     suite.lastTestedAt = sampleDate();
     suite.createdAt = sampleDate().addDays(-3);
@@ -246,15 +247,15 @@ AppTestSuitesResponse FakeCloud::sampleSuites()
 
 ApiToken FakeCloud::sampleToken()
 {
-    return ApiToken { u"tok_1"_s, Outside(u"CI"_s), ApiToken::Kind::Api, u"plt_ab"_s, sampleDate(),
-        sampleDate().addDays(1) };
+    return ApiToken { Outside(u"tok_1"_s), Outside(u"CI"_s), ApiToken::Kind::Api, Outside(u"plt_ab"_s),
+        sampleDate(), sampleDate().addDays(1) };
 }
 
 TokensResponse FakeCloud::sampleTokens()
 {
     return TokensResponse { { sampleToken(),
-        ApiToken { u"dev_1"_s, Outside(u"Work laptop"_s), ApiToken::Kind::Device, u"plt_cd"_s, sampleDate(),
-            std::nullopt } } };
+        ApiToken { Outside(u"dev_1"_s), Outside(u"Work laptop"_s), ApiToken::Kind::Device,
+            Outside(u"plt_cd"_s), sampleDate(), std::nullopt } } };
 }
 
 CreateTokenResponse FakeCloud::sampleCreatedToken()
@@ -266,21 +267,21 @@ Insights FakeCloud::sampleInsights()
 {
     Insights insights;
     insights.range = InsightRange::Week;
-    insights.days = { u"2026-02-28"_s, u"2026-03-01"_s };
+    insights.days = { Outside(u"2026-02-28"_s), Outside(u"2026-03-01"_s) };
     insights.totals.totalUsers = 120;
     insights.totals.newUsers = 8;
     insights.totals.revenue = 99.5;
     insights.series.newUsersByApp
-        = { AppDailySeries { u"app_1"_s, Outside(u"Shop"_s), u"#3366ff"_s, { 3, 5 } } };
+        = { AppDailySeries { Outside(u"app_1"_s), Outside(u"Shop"_s), u"#3366ff"_s, { 3, 5 } } };
     insights.series.activeUsers = { 40, 42 };
     InsightApp app;
-    app.id = u"app_1"_s;
+    app.id = Outside(u"app_1"_s);
     app.name = Outside(u"Shop"_s);
     app.color = u"#3366ff"_s;
     app.totalUsers = 120;
     insights.apps = { app };
     TopSpender spender;
-    spender.personKey = u"p_1"_s;
+    spender.personKey = Outside(u"p_1"_s);
     spender.email = Outside(u"big@example.com"_s);
     spender.apps = { Outside(u"app_1"_s) };
     spender.spend = 250;
@@ -288,7 +289,7 @@ Insights FakeCloud::sampleInsights()
     spender.lastSeenAt = sampleDate();
     insights.topSpenders = { spender };
     insights.signInProviders
-        = QList<SignInProviderStat> { SignInProviderStat { u"app_1"_s, Outside(u"Shop"_s), 4, 1 } };
+        = QList<SignInProviderStat> { SignInProviderStat { Outside(u"app_1"_s), Outside(u"Shop"_s), 4, 1 } };
     return insights;
 }
 
@@ -296,7 +297,7 @@ EndUsersResponse FakeCloud::sampleEndUsers()
 {
     EndUser user;
     user.id = 7;
-    user.appId = u"app_1"_s;
+    user.appId = Outside(u"app_1"_s);
     user.appName = Outside(u"Shop"_s);
     user.appColor = u"#3366ff"_s;
     user.externalId = Outside(u"cus_42"_s);
@@ -316,14 +317,14 @@ ErrorGroupsResponse FakeCloud::sampleErrorGroups()
     response.summary = ErrorSummary { 3, 1, 40, 9, 5 };
     ErrorGroup group;
     group.id = 42;
-    group.appId = u"app_1"_s;
+    group.appId = Outside(u"app_1"_s);
     group.appName = Outside(u"Shop"_s);
     group.appColor = u"#3366ff"_s;
     group.environment = Outside(u"production"_s);
     group.type = Outside(u"TypeError"_s);
     group.message = Outside(u"x is undefined"_s);
     group.culprit = Outside(u"checkout.js"_s);
-    group.status = u"open"_s;
+    group.status = Outside(u"open"_s);
     group.total = 40;
     group.events = 12;
     group.users = 9;
@@ -340,11 +341,11 @@ ErrorGroupDetail FakeCloud::sampleErrorGroupDetail()
 {
     ErrorGroupDetail detail;
     detail.g.id = 42;
-    detail.g.appId = u"app_1"_s;
-    detail.g.fingerprint = u"fp_1"_s;
+    detail.g.appId = Outside(u"app_1"_s);
+    detail.g.fingerprint = Outside(u"fp_1"_s);
     detail.g.type = Outside(u"TypeError"_s);
     detail.g.message = Outside(u"x is undefined"_s);
-    detail.g.status = u"resolved"_s;
+    detail.g.status = Outside(u"resolved"_s);
     detail.g.count = 40;
     detail.g.firstSeenAt = sampleDate().addDays(-2);
     detail.g.lastSeenAt = sampleDate();
@@ -365,13 +366,13 @@ ErrorGroupDetail FakeCloud::sampleErrorGroupDetail()
 
 ErrorStatusUpdate FakeCloud::sampleStatusUpdate()
 {
-    return ErrorStatusUpdate { 42, u"resolved"_s };
+    return ErrorStatusUpdate { 42, Outside(u"resolved"_s) };
 }
 
 CodeStats FakeCloud::sampleCodeStats()
 {
     CodeStats stats = CodeStats::preview(InsightRange::Week, sampleDate());
-    stats.repos.first().appId = u"app_1"_s;
+    stats.repos.first().appId = Outside(u"app_1"_s);
     stats.repos.first().appName = Outside(u"Shop"_s);
     stats.repos.last().syncError = Outside(u"Not found"_s);
     return stats;
@@ -388,13 +389,14 @@ BillingSummary FakeCloud::sampleBilling()
     summary.enabled = true;
     summary.balance = 1250.5;
     summary.creditTypeName = Outside(u"credits"_s);
-    summary.tiers = { BillingTier { u"tier_pro"_s, Outside(u"Pro"_s), 5000, 49, u"usd"_s, u"recurring"_s,
-                          Outside(u"For teams"_s), true },
-        BillingTier { u"pack_1k"_s, Outside(u"1k pack"_s), 1000, 10, u"USD"_s, u"one_time"_s, {}, {} } };
-    summary.subscription = BillingSubscription { u"sub_1"_s, u"active"_s, u"tier_pro"_s, 5000, 49,
-        sampleDate().addDays(20), false };
+    summary.tiers = { BillingTier { Outside(u"tier_pro"_s), Outside(u"Pro"_s), 5000, 49, Outside(u"usd"_s),
+                          Outside(u"recurring"_s), Outside(u"For teams"_s), true },
+        BillingTier { Outside(u"pack_1k"_s), Outside(u"1k pack"_s), 1000, 10, Outside(u"USD"_s),
+            Outside(u"one_time"_s), {}, {} } };
+    summary.subscription = BillingSubscription { Outside(u"sub_1"_s), Outside(u"active"_s),
+        Outside(u"tier_pro"_s), 5000, 49, sampleDate().addDays(20), false };
     summary.transactions = { BillingTransaction {
-        u"tx_1"_s, u"usage_charge"_s, -12.5, Outside(u"Agent run"_s), sampleDate() } };
+        Outside(u"tx_1"_s), Outside(u"usage_charge"_s), -12.5, Outside(u"Agent run"_s), sampleDate() } };
     return summary;
 }
 

@@ -95,7 +95,7 @@ void AccountSettingsModel::startLoads()
 {
     m_loading = true;
     const auto user = m_app.cloud().user();
-    m_userKey = user ? std::optional(user->id) : std::nullopt;
+    m_userKey = user ? std::optional(user->id.wire()) : std::nullopt;
     if (!user) {
         m_devicesLoad.cancel();
         m_methodLoad.cancel();
@@ -155,7 +155,7 @@ void AccountSettingsModel::confirmRevoke(const std::shared_ptr<AccountSettingsMo
     const auto candidate = model->m_revokeCandidate;
     model->setRevokeCandidate(std::nullopt);
     if (candidate)
-        detach(revokeKeepingAlive(model, candidate->id));
+        detach(revokeKeepingAlive(model, candidate->id.wire()));
 }
 
 QCoro::Task<> AccountSettingsModel::revokeKeepingAlive(

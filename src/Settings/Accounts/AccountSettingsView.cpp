@@ -252,7 +252,7 @@ void AccountSettingsView::updateDevices()
     const auto busyId = m_model->tokens().busyId();
     QString key = busyId.value_or(QString());
     for (const ApiToken &token : devices)
-        key += u'\n' + token.id + u'\t' + token.name.wire(); // a key, never shown
+        key += u'\n' + token.id.wire() + u'\t' + token.name.wire(); // a key, never shown
     if (key == m_devicesKey && m_table->rowCount() == devices.size())
         return; // rebuilding would delete the button being clicked
     m_devicesKey = key;
@@ -264,13 +264,13 @@ void AccountSettingsView::updateDevices()
         m_table->setItem(row, 1, new QTableWidgetItem(PLFormat::relative(token.createdAt, now)));
         m_table->setItem(row, 2,
             new QTableWidgetItem(token.lastUsedAt ? PLFormat::relative(token.lastUsedAt, now) : tr("never")));
-        m_table->setItem(row, 3, new QTableWidgetItem(token.tokenPrefix));
+        m_table->setItem(row, 3, new QTableWidgetItem(token.tokenPrefix.row()));
         if (busyId == token.id) {
             m_table->setCellWidget(row, 4, PaneStyle::captionLabel(tr("Revoking…")));
             continue;
         }
         auto *revoke = new QPushButton(tr("Revoke"));
-        revoke->setObjectName(QStringLiteral("revoke-") + token.id);
+        revoke->setObjectName(QStringLiteral("revoke-") + token.id.wire());
         connect(revoke, &QPushButton::clicked, this, [this, token] { m_model->setRevokeCandidate(token); });
         m_table->setCellWidget(row, 4, revoke);
     }

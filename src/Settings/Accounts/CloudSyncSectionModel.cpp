@@ -137,7 +137,7 @@ QCoro::Task<> CloudSyncSectionModel::refresh()
     QPointer self(this);
     // The link's status is the runner account's, as the cloud user sees it.
     const auto user = m_app.cloud().user();
-    const KeptFor owner = m_app.auth().keptFor(user ? user->id : QString());
+    const KeptFor owner = m_app.auth().keptFor(user ? user->id.wire() : QString());
     const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
     HttpRequest request = cloudSyncRequest("GET", "/cloud/connect");
     auto sent = client.send(std::move(request));
@@ -191,7 +191,7 @@ QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
             setBusy(false);
             co_return;
         }
-        const QString u0 = user->id;
+        const QString u0 = user->id.wire();
         const QString baseURL = m_app.cloud().baseURL().toString();
         QList<JSONValue::Member> members { { QStringLiteral("baseUrl"), JSONValue(baseURL) },
             { QStringLiteral("token"), JSONValue(*token) } };
@@ -312,7 +312,7 @@ QString CloudSyncSectionModel::pollKey() const
 {
     const auto user = m_app.cloud().user();
     return (m_app.isRunnerReady() ? QStringLiteral("true") : QStringLiteral("false")) + u'-'
-        + (user ? user->id : QStringLiteral("-"));
+        + (user ? user->id.wire() : QStringLiteral("-"));
 }
 
 void CloudSyncSectionModel::startPolling()
