@@ -3,6 +3,7 @@
 #include "Shared/AppInfo.h"
 #include "Shared/HttpStatus.h"
 #include "Shared/Log.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 
 #include <QHostAddress>
@@ -36,9 +37,9 @@ bool isLoopbackHost(const QString &host)
 // The standard reason phrase, for error answers whose body carries no message of its own.
 struct ErrorBody
 {
-    QString error;
+    Outside error;
 
-    static ErrorBody decode(CloudDecoder &decoder) { return { decoder.required<QString>(u"error"_s) }; }
+    static ErrorBody decode(CloudDecoder &decoder) { return { decoder.required<Outside>(u"error"_s) }; }
 };
 
 // The service's "error" text when the body is such an object, else the status's phrase.
@@ -46,7 +47,7 @@ QString errorMessage(int status, const QByteArray &body)
 {
     const auto decoded = CloudDecoder::decode<ErrorBody>(QByteArrayView(body));
     // The service's own words reach every banner and alert: only their bounded start is kept.
-    return decoded ? OutsideText::shownPart(decoded->error) : httpReasonPhrase(status);
+    return decoded ? decoded->error.shown() : httpReasonPhrase(status);
 }
 
 } // namespace
