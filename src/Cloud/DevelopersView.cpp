@@ -1,4 +1,5 @@
 #include "Cloud/DevelopersView.h"
+#include "Shared/Outside.h"
 
 #include "AppModel/AppModel.h"
 #include "Charts/DashboardComponents.h"
@@ -310,8 +311,10 @@ void DevelopersView::syncTokens()
 
     const auto &secret = store.newToken();
     m_secretBox->setVisible(secret.has_value());
-    if (secret && m_secret->text() != *secret) {
-        m_secret->setText(*secret);
+    if (secret && m_secretShown != *secret) {
+        // The secret is the cloud's: the label shows its row's start, Copy copies it whole.
+        m_secretShown = *secret;
+        m_secret->setText(Outside(*secret).row());
         QPalette palette = m_secret->palette();
         palette.setColor(QPalette::Window, Theme::withAlpha(Theme::quaternaryFill(), 0.4));
         m_secret->setPalette(palette);
@@ -321,8 +324,10 @@ void DevelopersView::syncTokens()
         m_copySecret->setSecret(true);
         m_secretRow->insertWidget(1, m_copySecret);
     }
-    if (!secret)
+    if (!secret) {
         m_secret->clear();
+        m_secretShown.clear();
+    }
 }
 
 void DevelopersView::syncCreate()

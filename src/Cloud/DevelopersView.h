@@ -60,6 +60,7 @@ private:
     QPushButton *m_create = nullptr;
     QWidget *m_secretBox = nullptr;
     QLabel *m_secret = nullptr;
+    QString m_secretShown; // the whole secret the label shows the start of
     CopyButton *m_copySecret = nullptr;
     QHBoxLayout *m_secretRow = nullptr;
     QLabel *m_noTokens = nullptr;

@@ -196,6 +196,32 @@ private Q_SLOTS:
         QVERIFY(!view.findChild<QWidget *>(u"newTokenBox"_s)->isVisible());
     }
 
+    // The new secret is the cloud's: its label shows the row's start, where a megabyte one went
+    // whole into it; Copy still copies all of it.
+    void aLongSecretShowsItsStart()
+    {
+        Test::CloudAccountHarness h;
+        CreateTokenResponse reply = Test::FakeCloud::sampleCreatedToken();
+        reply.token = u"plt_"_s + QString(1 << 20, u's');
+        h.cloud.answer("POST", u"/api/tokens"_s, Test::FakeCloud::reply(reply.encode(), 201));
+        DevelopersView view(*h.model);
+        view.resize(1200, 900);
+        view.show();
+        QTRY_VERIFY(view.model().tokens().tokens());
+        view.findChild<QLineEdit *>(u"tokenName"_s)->setText(u"Grafana"_s);
+        view.findChild<QPushButton *>(u"createToken"_s)->click();
+        QTRY_VERIFY(view.model().tokens().newToken());
+        auto *secret = view.findChild<QLabel *>(u"newTokenSecret"_s);
+        QVERIFY(secret && secret->isVisible());
+        QVERIFY2(secret->text().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(secret->text().size())));
+        QVERIFY(secret->text().startsWith(u"plt_sss"_s));
+        auto *copy = view.findChild<QPushButton *>(u"copySecret"_s);
+        QVERIFY(copy);
+        copy->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), reply.token);
+    }
+
     // Creating a token from the lower part of the page leaves the page where it was, whether
     // the create succeeds or fails: the busy button gives up the focus without scrolling.
     void creatingKeepsThePagesPlace_data()
