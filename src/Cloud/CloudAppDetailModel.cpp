@@ -31,12 +31,12 @@ namespace {
 // The keys one cloud user has not seen yet, by app id: a written store of the user's owner.
 struct UnseenIngestKeys
 {
-    QHash<QString, QString> byApp;
+    QHash<QString, Outside> byApp;
 };
 
 } // namespace
 
-void RotatedIngestKeys::keep(const QString &userId, const QString &appId, const QString &key)
+void RotatedIngestKeys::keep(const QString &userId, const QString &appId, const Outside &key)
 {
     if (userId.isEmpty())
         return;
@@ -44,11 +44,11 @@ void RotatedIngestKeys::keep(const QString &userId, const QString &appId, const 
     Q_EMIT kept(appId);
 }
 
-std::optional<QString> RotatedIngestKeys::take(const QString &appId)
+std::optional<Outside> RotatedIngestKeys::take(const QString &appId)
 {
     if (!m_app.cloud().user())
         return std::nullopt;
-    QHash<QString, QString> &keys = m_app.cloud().account().written<UnseenIngestKeys>()->byApp;
+    QHash<QString, Outside> &keys = m_app.cloud().account().written<UnseenIngestKeys>()->byApp;
     if (!keys.contains(appId))
         return std::nullopt;
     return keys.take(appId);

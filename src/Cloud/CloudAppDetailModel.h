@@ -38,9 +38,9 @@ public:
     static RotatedIngestKeys &of(AppModel &app);
 
     // `userId`: the cloud user who asked; nothing is kept for none.
-    void keep(const QString &userId, const QString &appId, const QString &key);
+    void keep(const QString &userId, const QString &appId, const Outside &key);
     // The waiting key of the app for the signed-in user, which is then no longer kept.
-    std::optional<QString> take(const QString &appId);
+    std::optional<Outside> take(const QString &appId);
 
     // What a page or sheet says when the user changed before the answer, in place of the key.
     static QString rotatedForAnotherUser();
@@ -85,7 +85,7 @@ public:
     QUrl webURL() const;
 
     Busy busy() const { return m_busy; }
-    const std::optional<QString> &newKey() const { return m_newKey; }
+    const std::optional<Outside> &newKey() const { return m_newKey; }
     const std::optional<QString> &message() const { return m_message; }
 
     // The page analytics section's Retry.
@@ -120,7 +120,7 @@ private:
     std::optional<MetricsOverview> m_overview;
     PageStatsStore m_pages;
     Busy m_busy = Busy::None;
-    std::optional<QString> m_newKey;
+    std::optional<Outside> m_newKey;
     std::optional<QString> m_message;
     TaskRunner m_pagesRetry;
 };

@@ -134,8 +134,8 @@ class IngestKeyLabel : public QLabel
 public:
     // The key as the cloud sent it is for Copy; the label lays out and elides only its bounded
     // start, made once.
-    explicit IngestKeyLabel(const QString &text)
-        : m_shown(Outside(text).row())
+    explicit IngestKeyLabel(const Outside &text)
+        : m_shown(text.row())
     {
         setTextFormat(Qt::PlainText);
         setText(m_shown);
@@ -164,9 +164,9 @@ const QString serverExplanation = QStringLiteral(
 } // namespace
 
 IngestSnippets::IngestSnippets(
-    AppModel &app, const QString &ingestKey, const QString &appName, const QUrl &origin, QWidget *parent)
+    AppModel &app, const Outside &ingestKey, const QString &appName, const QUrl &origin, QWidget *parent)
     : QWidget(parent)
-    , m_key(ingestKey)
+    , m_key(ingestKey.wire())
     , m_origin(origin)
 {
     auto *key = new IngestKeyLabel(ingestKey);
@@ -179,7 +179,7 @@ IngestSnippets::IngestSnippets(
     QPalette palette = key->palette();
     palette.setColor(QPalette::Window, Theme::withAlpha(Theme::quaternaryFill(), 0.4));
     key->setPalette(palette);
-    auto *copyKey = new CopyButton(ingestKey, QStringLiteral("Copy key"));
+    auto *copyKey = new CopyButton(ingestKey.wire(), QStringLiteral("Copy key"));
     copyKey->setSecret(true);
     auto *keyRow = new QHBoxLayout;
     keyRow->setSpacing(8);
@@ -195,7 +195,7 @@ IngestSnippets::IngestSnippets(
 
     m_explanation = calloutLabel(QString());
     m_explanation->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
-    m_buttons = new AIPromptButtons(app, origin, appName, ingestKey, false);
+    m_buttons = new AIPromptButtons(app, origin, appName, ingestKey.wire(), false);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

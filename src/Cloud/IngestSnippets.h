@@ -44,7 +44,7 @@ class IngestSnippets : public QWidget
 {
     Q_OBJECT
 public:
-    IngestSnippets(AppModel &app, const QString &ingestKey, const QString &appName, const QUrl &origin,
+    IngestSnippets(AppModel &app, const Outside &ingestKey, const QString &appName, const QUrl &origin,
         QWidget *parent = nullptr);
 
     int tab() const { return m_tab; }

@@ -57,7 +57,7 @@ public:
         = 0;
     virtual CloudTask<void> deleteApp(QString id, CancellationToken cancel = {}) = 0;
     // The app's new ingest key.
-    virtual CloudTask<QString> rotateIngestKey(QString id, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<Outside> rotateIngestKey(QString id, CancellationToken cancel = {}) = 0;
     // How many samples the service reports as inserted.
     virtual CloudTask<qint64> generateSampleData(QString id, CancellationToken cancel = {}) = 0;
 

@@ -95,7 +95,7 @@ public:
     CloudTask<MonitoredApp> updateApp(
         QString id, UpdateAppRequest request, CancellationToken cancel = {}) override;
     CloudTask<void> deleteApp(QString id, CancellationToken cancel = {}) override;
-    CloudTask<QString> rotateIngestKey(QString id, CancellationToken cancel = {}) override;
+    CloudTask<Outside> rotateIngestKey(QString id, CancellationToken cancel = {}) override;
     CloudTask<qint64> generateSampleData(QString id, CancellationToken cancel = {}) override;
     CloudTask<MetricsOverview> overview(
         MetricRange range, std::optional<QString> appId, CancellationToken cancel = {}) override;

@@ -85,7 +85,7 @@ CloudTask<void> CloudClient::deleteApp(QString id, CancellationToken cancel)
         send<EmptyOK>({ "DELETE", UrlPath::segments({ u"api"_s, u"apps"_s, id }) }, std::move(cancel)));
 }
 
-CloudTask<QString> CloudClient::rotateIngestKey(QString id, CancellationToken cancel)
+CloudTask<Outside> CloudClient::rotateIngestKey(QString id, CancellationToken cancel)
 {
     // The only copy of the new key (the old one is retired): kept for the asker, as createApp's.
     Call call { "POST", UrlPath::segments({ u"api"_s, u"apps"_s, id, u"rotate-key"_s }) };

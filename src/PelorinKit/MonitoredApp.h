@@ -94,7 +94,7 @@ struct CreateAppRequest
 struct CreateAppResponse
 {
     MonitoredApp app;
-    QString ingestKey; // secret: shown once, never logged
+    Outside ingestKey; // secret: shown once, never logged
 
     PELORIN_JSON_RECORD(CreateAppResponse)
     static constexpr FieldTable fields {
@@ -128,7 +128,7 @@ struct UpdateAppRequest
 
 struct IngestKeyResponse
 {
-    QString ingestKey; // secret: shown once, never logged
+    Outside ingestKey; // secret: shown once, never logged
 
     PELORIN_JSON_RECORD(IngestKeyResponse)
     static constexpr FieldTable fields {

@@ -59,7 +59,7 @@ private Q_SLOTS:
     void rotationAnsweredAfterThePageWentShowsOnTheAppsNextPage()
     {
         CloudAppFixture f;
-        const QString rotated = FakeCloud::sampleIngestKey().ingestKey;
+        const QString rotated = FakeCloud::sampleIngestKey().ingestKey.wire();
         QSignalSpy kept(&RotatedIngestKeys::of(f.app()), &RotatedIngestKeys::kept);
         f.cloud.hold("POST", QStringLiteral("/api/apps/app_1/rotate-key"));
         int held = 0; // held requests stay counted once released

@@ -132,7 +132,7 @@ private Q_SLOTS:
         CloudAppFixture f;
         const QString key(1 << 20, u'k');
         IngestSnippets snippets(
-            f.app(), key, QStringLiteral("Shop"), QUrl(QStringLiteral("https://cloud.test")));
+            f.app(), Outside(key), QStringLiteral("Shop"), QUrl(QStringLiteral("https://cloud.test")));
         auto *label = snippets.findChild<QLabel *>(QStringLiteral("ingestKey"));
         QVERIFY(label);
         // What the label holds before its first layout is what it is sized by.

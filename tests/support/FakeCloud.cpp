@@ -148,12 +148,12 @@ AppsResponse FakeCloud::sampleApps()
 
 CreateAppResponse FakeCloud::sampleCreatedApp()
 {
-    return CreateAppResponse { sampleApp(), u"pk_live_ab12_full_secret"_s };
+    return CreateAppResponse { sampleApp(), Outside(u"pk_live_ab12_full_secret"_s) };
 }
 
 IngestKeyResponse FakeCloud::sampleIngestKey()
 {
-    return IngestKeyResponse { u"pk_live_rotated_secret"_s };
+    return IngestKeyResponse { Outside(u"pk_live_rotated_secret"_s) };
 }
 
 SampleDataResponse FakeCloud::sampleInserted()
