@@ -22,10 +22,10 @@ namespace {
 // cloud shows a secret only in the creation's answer.
 struct UnseenTokenSecret
 {
-    std::optional<QString> secret;
+    std::optional<Outside> secret;
 };
 
-void keepUnseenSecret(AppModel &app, const QString &userId, QString secret)
+void keepUnseenSecret(AppModel &app, const QString &userId, Outside secret)
 {
     if (!userId.isEmpty())
         app.cloud().accountOf(userId).written<UnseenTokenSecret>()->secret = std::move(secret);
@@ -102,7 +102,7 @@ QCoro::Task<> DevelopersModel::load(CancellationToken cancel)
         }
     }
     if (m_app.cloud().user()) {
-        std::optional<QString> &unseen = m_app.cloud().account().written<UnseenTokenSecret>()->secret;
+        std::optional<Outside> &unseen = m_app.cloud().account().written<UnseenTokenSecret>()->secret;
         if (unseen)
             store->setNewToken(std::exchange(unseen, std::nullopt));
     }
@@ -152,12 +152,12 @@ QCoro::Task<std::optional<QString>> DevelopersModel::create(QString typed)
         const auto user = app->cloud().user();
         return user && user->id == asker;
     };
-    const std::function<void(QString)> keepForAsker
-        = [app, asker](QString secret) { keepUnseenSecret(*app, asker, std::move(secret)); };
+    const std::function<void(Outside)> keepForAsker
+        = [app, asker](Outside secret) { keepUnseenSecret(*app, asker, std::move(secret)); };
     auto creating = store->create(name, client, cloudAccountHandler(m_app), {}, stillAsker, keepForAsker);
     const auto message = co_await creating; // named: see Gcc12Coroutines.h
     if (!self) {
-        if (const std::optional<QString> secret = store->newToken())
+        if (const std::optional<Outside> secret = store->newToken())
             keepUnseenSecret(*app, asker, *secret);
         co_return message;
     }

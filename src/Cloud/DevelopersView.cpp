@@ -314,19 +314,19 @@ void DevelopersView::syncTokens()
     if (secret && m_secretShown != *secret) {
         // The secret is the cloud's: the label shows its row's start, Copy copies it whole.
         m_secretShown = *secret;
-        m_secret->setText(Outside(*secret).row());
+        m_secret->setText(secret->row());
         QPalette palette = m_secret->palette();
         palette.setColor(QPalette::Window, Theme::withAlpha(Theme::quaternaryFill(), 0.4));
         m_secret->setPalette(palette);
         delete m_copySecret;
-        m_copySecret = new CopyButton(*secret, tr("Copy"));
+        m_copySecret = new CopyButton(secret->wire(), tr("Copy"));
         m_copySecret->setObjectName(u"copySecret"_s);
         m_copySecret->setSecret(true);
         m_secretRow->insertWidget(1, m_copySecret);
     }
     if (!secret) {
         m_secret->clear();
-        m_secretShown.clear();
+        m_secretShown = Outside();
     }
 }
 

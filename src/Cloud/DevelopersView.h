@@ -2,6 +2,8 @@
 // The "Developers" page: getting started (create an app, send data, an AI assistant's prompt), the
 // account's API tokens (create, the new secret shown once, revoke after a confirmation), the
 // developer resources and the ingest limits. Loads when shown and on every cloud version change.
+#include "Shared/Outside.h"
+
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -60,7 +62,7 @@ private:
     QPushButton *m_create = nullptr;
     QWidget *m_secretBox = nullptr;
     QLabel *m_secret = nullptr;
-    QString m_secretShown; // the whole secret the label shows the start of
+    Outside m_secretShown; // the whole secret the label shows the start of
     CopyButton *m_copySecret = nullptr;
     QHBoxLayout *m_secretRow = nullptr;
     QLabel *m_noTokens = nullptr;

@@ -52,7 +52,7 @@ struct TokensResponse
 
 struct CreateTokenResponse
 {
-    QString token; // the full secret: shown once, never logged
+    Outside token; // the full secret: shown once, never logged
     ApiToken apiToken;
 
     PELORIN_JSON_RECORD(CreateTokenResponse)

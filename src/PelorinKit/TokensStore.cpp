@@ -17,7 +17,7 @@ void TokensStore::setTokens(std::optional<QList<ApiToken>> tokens)
     assign(m_tokens, std::move(tokens), &TokensStore::tokensChanged);
 }
 
-void TokensStore::setNewToken(std::optional<QString> token)
+void TokensStore::setNewToken(std::optional<Outside> token)
 {
     assign(m_newToken, std::move(token), &TokensStore::newTokenChanged);
 }
@@ -45,7 +45,7 @@ QString TokensStore::createdForAnotherUser()
 }
 
 QCoro::Task<std::optional<QString>> TokensStore::create(QString name, CloudAPI &api, Handler handle,
-    CancellationToken cancel, std::function<bool()> stillAsker, std::function<void(QString)> keepForAsker)
+    CancellationToken cancel, std::function<bool()> stillAsker, std::function<void(Outside)> keepForAsker)
 {
     const auto guard = alive();
     // Named: see Gcc12Coroutines.h.

@@ -13,7 +13,6 @@ class TokensStore final : public LoadableStore
 {
     Q_OBJECT
     Q_PROPERTY(QString busyId READ busyIdText NOTIFY busyIdChanged)
-    Q_PROPERTY(QString newToken READ newTokenText NOTIFY newTokenChanged)
 
 public:
     explicit TokensStore(QObject *parent = nullptr)
@@ -27,10 +26,9 @@ public:
     // The id of the token whose revocation runs (the one started last).
     const std::optional<QString> &busyId() const { return m_busyId; }
     QString busyIdText() const { return m_busyId.value_or(QString()); }
-    const std::optional<QString> &newToken() const { return m_newToken; }
-    QString newTokenText() const { return m_newToken.value_or(QString()); }
+    const std::optional<Outside> &newToken() const { return m_newToken; }
     // The owner clears the secret once the user closed its one-time display.
-    void setNewToken(std::optional<QString> token);
+    void setNewToken(std::optional<Outside> token);
 
     QCoro::Task<> load(CloudAPI &api, Handler handle, CancellationToken cancel = {});
     // Nothing on success or cancellation, else the handler's message; `error` is left alone. The
@@ -39,7 +37,7 @@ public:
     // the message says it was made for another account.
     QCoro::Task<std::optional<QString>> create(QString name, CloudAPI &api, Handler handle,
         CancellationToken cancel = {}, std::function<bool()> stillAsker = {},
-        std::function<void(QString)> keepForAsker = {});
+        std::function<void(Outside)> keepForAsker = {});
     static QString createdForAnotherUser();
     QCoro::Task<std::optional<QString>> revoke(
         QString id, CloudAPI &api, Handler handle, CancellationToken cancel = {});
@@ -58,7 +56,7 @@ private:
 
     std::optional<QList<ApiToken>> m_tokens;
     std::optional<QString> m_busyId;
-    std::optional<QString> m_newToken;
+    std::optional<Outside> m_newToken;
     Slot m_load;
 };
 

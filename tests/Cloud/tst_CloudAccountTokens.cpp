@@ -178,12 +178,12 @@ private Q_SLOTS:
         QCOMPARE(table->tokens().first().id, u"tok_new"_s);
         auto *secret = view.findChild<QLabel *>(u"newTokenSecret"_s);
         QVERIFY(secret->isVisible());
-        QCOMPARE(secret->text(), reply.token);
+        QCOMPARE(secret->text(), reply.token.wire());
         Test::cloudAccountShot(view, u"developers"_s);
 
         // The copy is marked as a secret for clipboard histories.
         view.findChild<QPushButton *>(u"copySecret"_s)->click();
-        QCOMPARE(QGuiApplication::clipboard()->text(), reply.token);
+        QCOMPARE(QGuiApplication::clipboard()->text(), reply.token.wire());
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(u"x-kde-passwordManagerHint"_s),
             QByteArray("secret"));
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
     {
         Test::CloudAccountHarness h;
         CreateTokenResponse reply = Test::FakeCloud::sampleCreatedToken();
-        reply.token = u"plt_"_s + QString(1 << 20, u's');
+        reply.token = Outside(u"plt_"_s + QString(1 << 20, u's'));
         h.cloud.answer("POST", u"/api/tokens"_s, Test::FakeCloud::reply(reply.encode(), 201));
         DevelopersView view(*h.model);
         view.resize(1200, 900);
@@ -219,7 +219,7 @@ private Q_SLOTS:
         auto *copy = view.findChild<QPushButton *>(u"copySecret"_s);
         QVERIFY(copy);
         copy->click();
-        QCOMPARE(QGuiApplication::clipboard()->text(), reply.token);
+        QCOMPARE(QGuiApplication::clipboard()->text(), reply.token.wire());
     }
 
     // Creating a token from the lower part of the page leaves the page where it was, whether

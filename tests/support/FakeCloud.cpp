@@ -260,7 +260,7 @@ TokensResponse FakeCloud::sampleTokens()
 
 CreateTokenResponse FakeCloud::sampleCreatedToken()
 {
-    return CreateTokenResponse { u"plt_ab_full_secret"_s, sampleToken() };
+    return CreateTokenResponse { Outside(u"plt_ab_full_secret"_s), sampleToken() };
 }
 
 Insights FakeCloud::sampleInsights()
