@@ -104,7 +104,7 @@ void BM_ReferenceFailuresTable(benchmark::State &state)
             rows = std::make_unique<QStandardItemModel>(0, 4);
             for (const AppTestResult &failure : failures) {
                 rows->appendRow(
-                    { new QStandardItem(failure.status), new QStandardItem(failure.scenarioName.row()),
+                    { new QStandardItem(failure.status.row()), new QStandardItem(failure.scenarioName.row()),
                         new QStandardItem(failure.errorMessage.value_or(Outside()).row()),
                         new QStandardItem(failure.aiExplanation.value_or(Outside()).row()) });
             }

@@ -165,8 +165,8 @@ void BM_Reference(benchmark::State &state)
         const auto putResult = [&](const AppTestResult &result) {
             const auto cells = [&result] {
                 QList<QStandardItem *> row;
-                for (const QString &text : { result.status, result.scenarioName.row(), QStringLiteral("0/0"),
-                         QString::number(result.durationSortKey()) })
+                for (const QString &text : { result.status.row(), result.scenarioName.row(),
+                         QStringLiteral("0/0"), QString::number(result.durationSortKey()) })
                     row.append(new QStandardItem(text));
                 row.first()->setData(result.statusRank(), Qt::UserRole);
                 return row;

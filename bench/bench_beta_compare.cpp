@@ -95,7 +95,7 @@ struct CompareRunner : Test::BetaTestingFixture
         QList<std::pair<QString, QString>> out;
         for (const QList<BetaFinding> *list : { &split.added, &split.fixed, &split.persisting })
             for (const BetaFinding &finding : *list)
-                out.append({ finding.severity, finding.title.row() });
+                out.append({ finding.severity.row(), finding.title.row() });
         return out;
     }
 };

@@ -155,7 +155,7 @@ void BM_Report(benchmark::State &state)
         const Bench::PaintedStep edit = Bench::timeUntilPainted<StepTimingApp>(
             [&] {
                 view->model().updateFinding(
-                    u"f500"_s, [](BetaFinding &f) { f.workflowStatus = u"wont-fix"_s; });
+                    u"f500"_s, [](BetaFinding &f) { f.workflowStatus = Outside(u"wont-fix"_s); });
             },
             true);
 

@@ -28,6 +28,8 @@
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 using namespace Pelorin;
 
 namespace {
@@ -213,7 +215,9 @@ void BM_SearchView(benchmark::State &state)
     replyBenchmark(
         state, runner, view.results()->viewport(), [&] { QCoro::waitFor(view.model().search()); },
         [&] {
-            return view.results()->model()->rowCount() == viewLines && view.model().lines() == runner.current;
+            return view.results()->model()->rowCount() == viewLines
+                && std::equal(view.model().lines().begin(), view.model().lines().end(),
+                    runner.current.begin(), runner.current.end());
         });
 }
 

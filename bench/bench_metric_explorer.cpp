@@ -57,12 +57,12 @@ MetricQueryResult explorerResult(int round)
     MetricQueryResult result;
     result.metric = Outside(QStringLiteral("checkout.duration"));
     result.agg = MetricAggregation::P95;
-    result.groupBy = QStringLiteral("app");
+    result.groupBy = Outside(QStringLiteral("app"));
     result.bucketSeconds = 3600;
     const QDateTime start = Test::FakeCloud::sampleDate().addSecs(-3600LL * explorerPoints);
     for (int s = 0; s < explorerSeries; ++s) {
         MetricSeries series;
-        series.key = QStringLiteral("app_%1").arg(s + 1);
+        series.key = Outside(QStringLiteral("app_%1").arg(s + 1));
         series.label = Outside(QStringLiteral("App %1").arg(s + 1));
         series.points.reserve(explorerPoints);
         for (int p = 0; p < explorerPoints; ++p)

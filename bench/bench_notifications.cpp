@@ -232,7 +232,7 @@ void BM_LongestStepWhileSwitchingFilters(benchmark::State &state)
     for (auto _ : state) {
         const std::function<void()> switches[] = {
             [&] { model.setFilter(NotificationHistoryModel::Filter::Unread); },
-            [&] { model.setTypeFilter(QStringLiteral("workflow_failed")); },
+            [&] { model.setTypeFilter(Outside(QStringLiteral("workflow_failed"))); },
             [&] { model.setTypeFilter(std::nullopt); },
             [&] { model.setFilter(NotificationHistoryModel::Filter::All); },
         };

@@ -112,7 +112,7 @@ void BM_ProxyListKeystrokeReference(benchmark::State &state)
     const QList<ConnOpenAPIOp> ops = ConnOpenAPIModel::operations(*JSONValue::parse(openAPIBenchSpec()));
     QStringList lines;
     for (const ConnOpenAPIOp &op : ops)
-        lines.append(op.method + u' ' + op.path + u' ' + op.summary);
+        lines.append(op.method + u' ' + op.path.row() + u' ' + op.summary.row());
     QStringListModel rows(lines);
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&rows);

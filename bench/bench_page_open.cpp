@@ -261,7 +261,7 @@ MetricsOverview dashboard()
     static const char *colors[] = { "#3366ff", "#e4572e", "#17bebb", "#ffc914", "#76b041" };
     for (int a = 0; a < 5; ++a) {
         AppSummary summary = Test::FakeCloud::sampleOverview().apps.first();
-        summary.id = QStringLiteral("app_%1").arg(a + 1);
+        summary.id = Outside(QStringLiteral("app_%1").arg(a + 1));
         summary.name = Outside(QString::fromLatin1(names[a]));
         summary.color = QString::fromLatin1(colors[a]);
         summary.sparkline.clear();
