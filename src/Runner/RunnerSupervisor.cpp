@@ -490,17 +490,18 @@ void RunnerSupervisor::processExited(const RunnerProcess *process, int value, bo
     if (!ending) {
         QString exit = signalled ? QStringLiteral("Terminated by signal ") + number
                                  : QStringLiteral("Exited with code ") + number;
-        // What the gate shows isolates the runner's line from our words; the report keeps it as written.
+        // What the gate and the log list show isolates the runner's line from our words; the report
+        // keeps it as written.
         const QString shown = m_lastStderr
             ? OutsideText::sentence(QStringLiteral("%1: %2"), OutsideText::Ours { exit }, *m_lastStderr)
             : exit;
         if (m_lastStderr)
-            exit = exit % u": " % m_lastStderr->wire();
+            exit = exit % u": " % m_lastStderr->wire(); // not shown: the crash report's text
         assign(m_lastExit, std::optional(shown));
         const bool expected = m_terminationRequested || (!signalled && value == 0)
             || (signalled && (value == SIGHUP || value == SIGINT || value == SIGTERM));
         if (expected)
-            log(QStringLiteral("Runner was stopped deliberately (%1); not a crash, restarting").arg(exit));
+            log(QStringLiteral("Runner was stopped deliberately (%1); not a crash, restarting").arg(shown));
         else
             m_deps.reportExit(exit, m_restartCount);
     }

@@ -701,7 +701,8 @@ private Q_SLOTS:
                                                       : QStringLiteral("Terminated by signal "))
             + reason.section(u' ', 1)
             + (fatalLine ? QStringLiteral(": FATAL: exiting with ") + reason.section(u' ', 1) : QString());
-        // The gate shows the runner's line isolated from our words; the report has it as written.
+        // The gate and the log list show the runner's line isolated from our words; the report has it
+        // as written.
         const QString shownText = fatalLine
             ? exitText.section(u": "_s, 0, 0) + u": \u2068"_s + exitText.section(u": "_s, 1) + u"\u2069"_s
             : exitText;
@@ -710,7 +711,7 @@ private Q_SLOTS:
             QCOMPARE(h.exitReports.first(), std::pair(exitText, 0));
         else
             QVERIFY(h.logged(QStringLiteral("Runner was stopped deliberately (%1); not a crash, restarting")
-                                 .arg(exitText)));
+                                 .arg(shownText)));
         QVERIFY(h.logged(QStringLiteral("Restarting in 1.0s (%1, attempt 1)").arg(reason)));
         QCOMPARE(s.phase().restartAt(), h.restartingSince.addMSecs(1000));
         QCOMPARE(s.restartCount(), 1);
