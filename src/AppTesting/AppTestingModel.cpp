@@ -223,7 +223,8 @@ NamedColor AppTestingModel::trendTint(const QList<double> &trend)
 
 std::optional<QUrl> AppTestingModel::repositoryURL(const AppTestProject &project)
 {
-    const QUrl url(u"https://github.com/" + project.githubRepo.wire(), QUrl::StrictMode);
+    const QUrl url(
+        u"https://github.com/" + project.githubRepo.wire(), QUrl::StrictMode); // not shown: a link opened
     if (project.githubRepo.isEmpty() || !url.isValid() || url.host() != u"github.com")
         return std::nullopt;
     return url;

@@ -71,7 +71,8 @@ const QStringList &BetaRunCompareModel::finishedStatuses()
 
 QString BetaRunCompareModel::matchKey(const BetaFinding &finding)
 {
-    return finding.url.wire() + u"::" + finding.category.wire() + u"::" + finding.title.wire();
+    return finding.url.wire() + u"::" + finding.category.wire() + u"::"
+        + finding.title.wire(); // not shown: a match key
 }
 
 BetaRunCompareModel::Split BetaRunCompareModel::split(

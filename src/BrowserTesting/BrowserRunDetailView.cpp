@@ -276,7 +276,7 @@ void BrowserRunDetailView::syncSide()
     if (selected)
         key = u"result:" + selected->id.key() + selected->status.wire()
             + selected->errorMessage.value_or(Outside()).wire()
-            + selected->screenshotPath.value_or(QString());
+            + selected->screenshotPath.value_or(QString()); // not shown: a rebuild key
     else if (!shots.isEmpty())
         key = u"shots:" + shots.join(u'\n');
     if (key == m_sideKey)

@@ -28,7 +28,8 @@ QList<AppSummary> matching(const QList<AppSummary> &apps, const QString &filter)
         return apps;
     QList<AppSummary> result;
     for (const AppSummary &app : apps) {
-        const QString text = app.name.wire() + u' ' + wireText(app.environment);
+        const QString text
+            = app.name.wire() + u' ' + wireText(app.environment); // not shown: the filter's haystack
         if (text.contains(needle, Qt::CaseInsensitive))
             result.append(app);
     }

@@ -36,8 +36,7 @@ QString sampleBody()
 
 QString copyText(const ErrorGroup &group)
 {
-    // What Copy puts on the clipboard, as sent; never shown.
-    return group.type.wire() + QStringLiteral(": ") + group.message.wire();
+    return group.type.wire() + QStringLiteral(": ") + group.message.wire(); // not shown: Copy's text, as sent
 }
 
 std::optional<QString> statusPill(const Outside &status)

@@ -62,7 +62,9 @@ CommandEditorModel::CommandEditorModel(
         return;
     const RunnerCommand &c = *m_target.command;
     // The editor's fields hold the texts as they came: they are what a save sends back.
-    m_name = m_target.kind == CommandEditorTarget::Kind::Duplicate ? c.name.wire() + u" copy" : c.name.wire();
+    m_name = m_target.kind == CommandEditorTarget::Kind::Duplicate
+        ? c.name.wire() + u" copy"
+        : c.name.wire(); // not shown: the new name, held as sent
     m_description = c.description.wire();
     m_instruction = c.instruction.wire();
     m_category = c.category.wire();

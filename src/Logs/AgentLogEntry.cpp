@@ -125,7 +125,7 @@ QString copyLines(const QList<AgentLogEntry> &entries)
     lines.reserve(entries.size());
     for (const AgentLogEntry &entry : entries)
         lines.append(isoTime(entry.createdAt) + u" [" + entry.level.wire() + u"] " + entry.source.wire()
-            + u": " + entry.message.wire());
+            + u": " + entry.message.wire()); // not shown: Copy's text
     return lines.join(u'\n');
 }
 
@@ -140,7 +140,7 @@ QString detailCopy(const AgentLogEntry &entry)
 {
     if (!entry.hasMeta())
         return entry.message.wire();
-    return entry.message.wire() + u'\n' + metaText(entry.meta);
+    return entry.message.wire() + u'\n' + metaText(entry.meta); // not shown: Copy's text
 }
 
 } // namespace AgentLogText

@@ -306,7 +306,7 @@ QString NotificationHistoryModel::copyText(const QSet<QString> &ids) const
     QStringList pieces;
     for (const RunnerNotification &n : m_items)
         if (ids.contains(n.id.wire()))
-            pieces.append(n.title.wire() + u'\n' + n.body.wire());
+            pieces.append(n.title.wire() + u'\n' + n.body.wire()); // not shown: Copy's text
     return pieces.join(QStringLiteral("\n\n"));
 }
 

@@ -133,7 +133,7 @@ CodeStats CodeStats::preview(InsightRange range, const QDateTime &now)
         repo.id = series.repoId;
         repo.color = series.color;
         repo.fullName = Outside(sampleOrganisation + u'/' + series.name.wire());
-        repo.htmlUrl = QUrl(u"https://github.com/"_s + repo.fullName.wire());
+        repo.htmlUrl = QUrl(u"https://github.com/"_s + repo.fullName.wire()); // not shown: a link opened
         repo.isPrivate = m > 0;
         for (double value : series.values)
             repo.commits += value;

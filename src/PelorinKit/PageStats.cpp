@@ -70,7 +70,7 @@ QString PagePlatformViews::label() const
 
 QString PageRow::id() const
 {
-    return appId.wire() + u'|' + (path ? u'/' + path->wire() : u"-"_s);
+    return appId.wire() + u'|' + (path ? u'/' + path->wire() : u"-"_s); // not shown: a row key
 }
 
 Outside PageRow::displayPath() const

@@ -42,7 +42,7 @@ struct AppTestCoverage
         static Route decode(JSONDecoder &decoder);
         // The path and the source file, one text without separator: "/a" in "b" and "/ab" in no file
         // share it. Tables key their rows by the pair (key()) instead.
-        QString id() const { return path.wire() + sourceFile.wire(); }
+        QString id() const { return path.wire() + sourceFile.wire(); } // not shown: a key
         std::pair<QString, QString> key() const { return { path.wire(), sourceFile.wire() }; }
         friend bool operator==(const Route &, const Route &) = default;
     };

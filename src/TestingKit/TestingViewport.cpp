@@ -59,7 +59,7 @@ JSONValue TestingViewport::requestJSON(const QList<TestingViewport> &viewports)
 
 QString TestingViewport::id() const
 {
-    return name.wire() + u'-' + QString::number(width) + u'x' + QString::number(height);
+    return name.wire() + u'-' + QString::number(width) + u'x' + QString::number(height); // not shown: a key
 }
 
 QString TestingViewport::label() const

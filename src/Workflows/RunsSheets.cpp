@@ -224,7 +224,8 @@ void RunsTagSheet::rebuildChips()
 {
     QStringList keyParts { m_model.picked().value_or(QString()) };
     for (const RunTagItem &tag : m_model.tags())
-        keyParts.append(tag.id.key() + u'\x1f' + tag.name.wire() + u'\x1f' + tag.colorHex);
+        keyParts.append(
+            tag.id.key() + u'\x1f' + tag.name.wire() + u'\x1f' + tag.colorHex); // not shown: a rebuild key
     const QString key = keyParts.join(u'\x1e');
     if (key == m_chipsKey)
         return;

@@ -391,7 +391,7 @@ std::optional<WFIssue::Severity> WFIssue::severityNamed(QStringView name)
 QString WFIssue::id() const
 {
     return severityName(severity) + u'|' + (path ? path->key() : u"-"_s) + u'|' + field.value_or(u"-"_s)
-        + u'|' + message.wire();
+        + u'|' + message.wire(); // not shown: a key
 }
 
 namespace WFValidator {

@@ -420,7 +420,8 @@ QCoro::Task<std::expected<std::optional<JSONValue>, QString>> WorkflowLibrary::d
         co_return std::nullopt;
     const QList<JSONValue::Member> members { { QStringLiteral("id"),
                                                  JSONValue(wfNewID(QStringLiteral("wf"))) },
-        { QStringLiteral("name"), JSONValue(item.name.wire() + QStringLiteral(" (copy)")) },
+        { QStringLiteral("name"),
+            JSONValue(item.name.wire() + QStringLiteral(" (copy)")) }, // not shown: the copy's name, sent
         { QStringLiteral("version"), JSONValue(1) } };
     const JSONValue copy = changed(**stored, members);
     const auto written = write(copy);

@@ -28,6 +28,33 @@ CASES = [
     ("a comment and a string", '// label->setText(name.wire());\nlog(u"setText(x.wire())"_s);\n', []),
     ("a raw string", 'auto s = uR"(label->setText(name.wire()))";\n', []),
     ("the shown form", "label->setText(project.name.shown());\n", []),
+    # The join by hand: the result is a QString that reaches a label through a variable.
+    ("our words joined before it", 'const QString line = u"Deleted "_s + project.name.wire();\n', [1]),
+    ("joined after it", 'm_name = c.name.wire() + u" copy";\n', [1]),
+    ("joined with a string builder", 'status = tr("Saved") % u" " % run->name->wire();\n', [1]),
+    ("appended to our text", "for (const Tag &tag : tags)\n    key += tag.name.wire();\n", [2]),
+    ("joined after a call on an optional",
+     'key = u"result:" + id\n    + selected->error.value_or(Outside()).wire()\n    + path;\n', [2]),
+    ("a trimmed wire form joined", 'text = u"> " + quote.wire().trimmed();\n', [1]),
+    ("an argument of arg()", 'const QString s = tr("Open %1").arg(project.name.wire());\n', [1]),
+    ("an argument of arg(), over lines",
+     'const QString s = tr("%1 in %2")\n    .arg(a.name.row(),\n        b.name.wire());\n', [3]),
+    ("a join handed to a label, refused once", 'label->setText(u"Hi "_s + name.wire());\n', [1]),
+    ("a mark on another statement", 'a = x.wire() + u"!";\nb = 1; // not shown: a key\n', [1]),
+    ("a mark without its reason", "key = a.wire() + b; // not shown:\n", [1]),
+    ("a comment not in the mark's form", "key += u'\\t' + token.name.wire(); // a key, never shown\n", [1]),
+    ("a marked key", "const QString key = run.id.wire() + u'/' + step.id.wire(); // not shown: a row key\n", []),
+    ("a marked statement over lines",
+     "shape.append(m.name + u'|' + m.task.wire() + u'|'\n    + c.error.value_or(Outside()).wire()); "
+     "// not shown: a rebuild key\n", []),
+    ("a mark on the statement's first line",
+     "return group.type.wire() // not shown: Copy's text\n    + u\": \" + group.message.wire();\n", []),
+    ("a join made outside text again", 'copy.name = Outside(scenario.name.wire() + u" copy");\n', []),
+    ("a length is a number", "const int room = name.wire().size() + 2;\n", []),
+    ("a join for the clipboard",
+     'QGuiApplication::clipboard()->setText(QStringLiteral("{{%1}}").arg(secret.name.wire()));\n', []),
+    ("a join in a comment", "// key = a.wire() + u'/';\nkey = 1;\n", []),
+    ("an argument of a call", "list.append(lines(m_include.wire()));\n", []),
 ]
 
 

@@ -306,11 +306,12 @@ void OptikonPane::rebuildRows()
         const OptikonControl c = model.control(m.name.wire(), m.downloaded);
         shape.append(m.name.wire() + u'|' + m.task.wire() + u'|' + m.description.wire() + u'|'
             + QString::number(m.sizeMb) + u'|' + QString::number(int(c.kind)) + u'|'
-            + c.error.value_or(Outside()).wire());
+            + c.error.value_or(Outside()).wire()); // not shown: a rebuild key
     }
     for (const QString &name : model.otherPulls()) {
         const OptikonControl c = model.control(name, model.pulls().at(name).status == u"complete");
-        shape.append(name + u'|' + QString::number(int(c.kind)) + u'|' + c.error.value_or(Outside()).wire());
+        shape.append(name + u'|' + QString::number(int(c.kind)) + u'|'
+            + c.error.value_or(Outside()).wire()); // not shown: a rebuild key
     }
     shape.append(model.state().isBusy(QStringLiteral("serve")) ? QStringLiteral("busy") : QString());
     const QString signature = shape.join(u'\n');

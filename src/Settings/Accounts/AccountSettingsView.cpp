@@ -252,7 +252,7 @@ void AccountSettingsView::updateDevices()
     const auto busyId = m_model->tokens().busyId();
     QString key = busyId.value_or(QString());
     for (const ApiToken &token : devices)
-        key += u'\n' + token.id.wire() + u'\t' + token.name.wire(); // a key, never shown
+        key += u'\n' + token.id.wire() + u'\t' + token.name.wire(); // not shown: a rebuild key
     if (key == m_devicesKey && m_table->rowCount() == devices.size())
         return; // rebuilding would delete the button being clicked
     m_devicesKey = key;
