@@ -3,6 +3,7 @@
 #include "Runner/RunnerAddress.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/NextTurn.h"
+#include "Shared/OutsideText.h"
 
 #include <QClipboard>
 #include <QCoroFuture>
@@ -445,7 +446,8 @@ void TerminalSession::setPhase(Phase phase)
 
 void TerminalSession::setTitle(const QString &title)
 {
-    if (assignIfChanged(m_title, title))
+    // Bounded here, once: the tab's chip elides its title again at each change of the phase.
+    if (assignIfChanged(m_title, OutsideText::rowText(title)))
         Q_EMIT titleChanged();
 }
 

@@ -109,7 +109,7 @@ public:
 
     QUuid id() const { return m_id; }
     const Phase &phase() const { return m_phase; }
-    QString title() const { return m_title; }
+    QString title() const { return m_title; } // its row form: at most a row's characters
     const std::optional<QString> &directory() const { return m_directory; }
     TerminalScreen &screen() const { return *m_screen; }
     Bridge &bridge() { return m_bridge; }

@@ -1,6 +1,7 @@
 #include "FakeServer.h"
 #include "ManualClock.h"
 #include "Runner/RunnerAddress.h"
+#include "Shared/OutsideText.h"
 #include "Terminal/TerminalSession.h"
 #include "TestRegistry.h"
 
@@ -225,6 +226,37 @@ private Q_SLOTS:
         QCOMPARE(session.title(), title);
         QCOMPARE(screenText(session), screen);
         QVERIFY(session.outputBuffer().isEmpty());
+    }
+
+    // A tab's title is bounded once when it is set: its chip elides the title again at each change
+    // of the phase, and a megabyte held the strip for as long each time. The phase keeps the path.
+    void aLongTitleIsBoundedWhenSet_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("screen");
+        const QByteArray name(1 << 20, 'a');
+        QTest::newRow("a megabyte shell name")
+            << QByteArray(R"({"type":"ready","shell":"/usr/bin/)" + name + R"("})") << QByteArray();
+        QTest::newRow("a megabyte path without a slash")
+            << QByteArray(R"({"type":"ready","shell":")" + name + R"("})") << QByteArray();
+        QTest::newRow("a megabyte title from the program")
+            << QByteArray() << QByteArray("\033]2;" + name + "\007");
+    }
+    void aLongTitleIsBoundedWhenSet()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, screen);
+        TerminalSession session(std::nullopt, std::nullopt);
+        if (!frame.isEmpty())
+            session.handleFrame(frame);
+        if (!screen.isEmpty())
+            session.screen().write(screen);
+        const QString title = session.title();
+        QVERIFY2(title.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(title.size())));
+        QVERIFY(title.startsWith(u"aaaa"));
+        QVERIFY(title.endsWith(u'\u2026'));
+        if (!frame.isEmpty())
+            QVERIFY(session.phase().shell().endsWith(QString(1 << 20, u'a')));
     }
 
     void outputIsWrittenAtOnceAbove64KiB()
