@@ -277,7 +277,8 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
         row->addWidget(partLine(tr("Dry run"), true));
     if (active) {
         if (run.phaseDetail)
-            row->addWidget(partLine(run.phaseDetail->shown(), true));
+            // A line of the runner's about where it is: an unbroken one ends in "…" within the row.
+            row->addWidget(partElided(*run.phaseDetail, true));
         else if (run.phase)
             // A phase is a short word; one of the runner's own ends in "…" rather than widen the row.
             row->addWidget(partElided(Outside(*run.phase), true));

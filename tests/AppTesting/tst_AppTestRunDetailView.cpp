@@ -259,6 +259,29 @@ private Q_SLOTS:
         QTRY_COMPARE(detail->horizontalScrollBar()->maximum(), 0);
     }
 
+    // The header's live line shows the runner's phase detail while the run goes: an unbroken one
+    // ends in "…" within the row, whole in its tooltip.
+    void aLongPhaseDetailFitsTheWindow()
+    {
+        const QString word(300, u'w');
+        Test::AppTestingFixture f;
+        answer(f,
+            R"({"id":"r1","status":"running","phase":"testing","phaseDetail":")" + word.toUtf8() + R"("})");
+        f.makeReady();
+        RunPage page(f);
+        // The header's row is built again as the run changes, and what it adds shows on the next turn.
+        const auto shownDetail = [&]() -> QLabel * {
+            for (QLabel *label : page->header()->findChildren<QLabel *>())
+                if (label->isVisibleTo(page.view) && label->text().startsWith(u"www"))
+                    return label;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownDetail());
+        const QString wide = Test::tooWideAtEitherSize(*page.view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        QTRY_VERIFY(shownDetail() && shownDetail()->toolTip().contains(word));
+    }
+
     void aRunWithoutSelectionOrAnalysisAsksToSelect()
     {
         Test::AppTestingFixture f;
