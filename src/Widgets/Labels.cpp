@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -18,6 +19,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QToolTip>
+#include <QtMath>
 
 namespace Pelorin {
 
@@ -131,7 +133,10 @@ QSize ElidedLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
     const int extra = 2 * margin();
-    return { fontMetrics().horizontalAdvance(measuredLine(text())) + margins.left() + margins.right() + extra,
+    // The width rounded up: rounded to the nearest pixel it could be a fraction short, and the
+    // elision at paint then cut a name its room holds.
+    const int width = qCeil(QFontMetricsF(font()).horizontalAdvance(measuredLine(text())));
+    return { width + margins.left() + margins.right() + extra,
         fontMetrics().height() + margins.top() + margins.bottom() + extra };
 }
 

@@ -358,6 +358,38 @@ private Q_SLOTS:
         QVERIFY(BoundedTextTest::toolTipShown(&shortOne).isEmpty());
     }
 
+    // Given the width it asks, a name shows whole: a width measured rounded down was short of the
+    // fraction of a pixel the text needs, and "production" showed as "producti…" in its row.
+    void theWidthItAsksShowsTheNameWhole()
+    {
+        QStringList cut;
+        ElidedLabel label;
+        NameButton button;
+        for (const QFont::Weight weight : { QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold }) {
+            for (const double points : { 8.0, 9.0, 10.5, 13.0 }) {
+                QFont font = label.font();
+                font.setWeight(weight);
+                font.setPointSizeF(points);
+                label.setFont(font);
+                button.setFont(font);
+                for (const QString &name : { u"production"_s, u"staging"_s, u"Dev"_s, u"Seven"_s,
+                         u"Quality assurance"_s, u"eu-west-1 mirror"_s, u"W"_s, u"ill"_s }) {
+                    label.setText(name);
+                    label.resize(label.sizeHint());
+                    button.setName(name);
+                    button.resize(button.sizeHint());
+                    for (const QString &shown : { label.shownText(), button.shownName() })
+                        if (shown != name)
+                            cut.append(u"%1 at %2 pt, weight %3: %4"_s.arg(name)
+                                           .arg(points)
+                                           .arg(int(weight))
+                                           .arg(shown));
+                }
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_s)));
+    }
+
     // A name of a whole log is measured by its first line's beginning only, and shows it.
     void aNameOfAWholeLogShowsItsFirstLine()
     {
