@@ -54,6 +54,7 @@ CASES = [
     ("a mark on the statement's first line",
      "return group.type.wire() // not shown: Copy's text\n    + u\": \" + group.message.wire();\n", []),
     ("a join made outside text again", 'copy.name = Outside(scenario.name.wire() + u" copy");\n', []),
+    ("an object's name", 'button->setObjectName(u"failure:" + run.id.wire());\n', []),
     ("a length is a number", "const int room = name.wire().size() + 2;\n", []),
     ("a join for the clipboard",
      'QGuiApplication::clipboard()->setText(QStringLiteral("{{%1}}").arg(secret.name.wire()));\n', []),
