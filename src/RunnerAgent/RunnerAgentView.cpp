@@ -202,7 +202,9 @@ void RunnerAgentView::rebuildList()
         item->setData(runnerIdRole, conversation.id.key());
         item->setData(Qt::AccessibleTextRole, conversation.displayTitle().shown());
         QWidget *row = runnerConversationRow(conversation, store.isSending(conversation.id.key()), now);
-        item->setSizeHint(row->sizeHint());
+        // Its height only: a row as wide as its whole title went past the list's edge, cut there
+        // with no ellipsis.
+        item->setSizeHint(QSize(0, row->sizeHint().height()));
         m_list->setItemWidget(item, row);
     }
     m_syncing = false;

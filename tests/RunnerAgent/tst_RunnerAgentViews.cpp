@@ -471,6 +471,12 @@ private Q_SLOTS:
         const QString shown = elided ? elided->shownText() : title->text();
         QVERIFY2(title->fontMetrics().horizontalAdvance(shown) <= title->contentsRect().width(),
             qPrintable(shown));
+        // Ending within the list: a row as wide as its whole title was cut by the list's edge.
+        const QRect inList(title->mapTo(page.list()->viewport(), QPoint()), title->size());
+        QVERIFY2(page.list()->viewport()->rect().contains(inList),
+            qPrintable(u"the title at %1–%2 of %3"_s.arg(inList.left())
+                           .arg(inList.right())
+                           .arg(page.list()->viewport()->width())));
         QVERIFY2(
             shown.endsWith(QChar(0x2026)) && shown.startsWith(u"Why did the nightly"_s), qPrintable(shown));
         QCOMPARE(title->text(),
