@@ -321,7 +321,7 @@ void WorkflowTemplatesView::syncPreview()
     const std::optional<WFTemplate> &preview = m_model->preview();
     if (!preview)
         return;
-    m_previewSheet = QStringLiteral("workflows.template/") + preview->id.wire();
+    m_previewSheet = QStringLiteral("workflows.template/") + preview->id.wire(); // not shown: a sheet's id
     QPointer<WorkflowTemplatesView> self(this);
     SheetPresenter::Sheet sheet;
     sheet.id = m_previewSheet;
