@@ -180,7 +180,8 @@ void AppModel::rememberCloudAgentId(const CloudSyncStatus &status)
             members.append(member);
         }
     }
-    members.append({ origin(baseUrl->wire()) % u'|' % account->wire(), JSONValue(agentId->wire()) });
+    members.append({ origin(baseUrl->wire()) % u'|' % account->wire(),
+        JSONValue(agentId->wire()) }); // not shown: a stored setting's key
     m_defaults->set(AppSettings::cloudSyncAgentIds, JSONValue::object(members));
 }
 

@@ -240,7 +240,8 @@ AgentLogList RunnerLogsModel::unseen(QList<AgentLogEntry> list) const
 
 QString RunnerLogsModel::filterKey() const
 {
-    return m_level + u'|' + m_source.wire() + u'|' + m_search + u'|' + QString::number(m_range);
+    return m_level + u'|' + m_source.wire() + u'|' + m_search + u'|'
+        + QString::number(m_range); // not shown: a reload key
 }
 
 bool RunnerLogsModel::isFiltered() const

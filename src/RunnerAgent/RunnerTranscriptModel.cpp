@@ -123,7 +123,7 @@ QVariant RunnerTranscriptModel::data(const QModelIndex &index, int role) const
         case Kind::Message:
             break;
         }
-        return QString(u"m:"_s + row.message->id.wire());
+        return QString(u"m:"_s + row.message->id.wire()); // not shown: a row key
     case Qt::DisplayRole:
         // A row's text, as the list reads it out: the start of a message, never the whole.
         if (row.kind == Kind::Live)
