@@ -58,7 +58,7 @@ struct AutoTestCreatedProject
         field("runStatus", &AutoTestCreatedProject::runStatus),
         field("findingCount", &AutoTestCreatedProject::findingCount),
     };
-    QString id() const { return system.wire() + u':' + projectId.wire(); } // a row key, never shown
+    QString id() const { return system.wire() + u':' + projectId.wire(); } // not shown: a row key
     // "App Testing", "Beta Testing", "Browser Testing"; any other system as its bounded start.
     QString systemLabel() const;
     friend bool operator==(const AutoTestCreatedProject &, const AutoTestCreatedProject &) = default;
