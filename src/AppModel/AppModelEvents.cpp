@@ -57,7 +57,7 @@ std::optional<RunEnding> appTestEnding(const RunnerEvent &event, const Outside &
                          : QString(decimal(passed) % u" of " % decimal(total) % u" scenarios passed, "
                              % decimal(failed) % u" failed.");
     return RunEnding { run.wire() % u'-' % status.wire(), std::move(title), std::move(body),
-        NotificationRoute { NotificationRoute::Kind::AppTest, run.wire() } };
+        NotificationRoute { NotificationRoute::Kind::AppTest, run.wire() } }; // not shown: a once-only key
 }
 
 std::optional<RunEnding> betaTestEnding(const RunnerEvent &event, const Outside &status, const Outside &run)
@@ -82,7 +82,7 @@ std::optional<RunEnding> betaTestEnding(const RunnerEvent &event, const Outside 
         body = detail ? shownBody(*detail) : QStringLiteral("The run did not complete.");
     }
     return RunEnding { run.wire() % u'-' % status.wire(), std::move(title), std::move(body),
-        NotificationRoute { NotificationRoute::Kind::BetaTest, run.wire() } };
+        NotificationRoute { NotificationRoute::Kind::BetaTest, run.wire() } }; // not shown: a once-only key
 }
 
 std::optional<RunEnding> workflowEnding(const RunnerEvent &event, const Outside &run)
@@ -109,7 +109,7 @@ std::optional<RunEnding> workflowEnding(const RunnerEvent &event, const Outside 
         : ok             ? QStringLiteral("All steps completed.")
                          : QStringLiteral("The workflow did not finish.");
     return RunEnding { run.wire() % u"-wf", std::move(title), std::move(body),
-        NotificationRoute { NotificationRoute::Kind::Workflow, run.wire() } };
+        NotificationRoute { NotificationRoute::Kind::Workflow, run.wire() } }; // not shown: a once-only key
 }
 
 bool isWorkflowEnding(const Outside &type)

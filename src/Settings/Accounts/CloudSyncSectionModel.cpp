@@ -312,7 +312,7 @@ QString CloudSyncSectionModel::pollKey() const
 {
     const auto user = m_app.cloud().user();
     return (m_app.isRunnerReady() ? QStringLiteral("true") : QStringLiteral("false")) + u'-'
-        + (user ? user->id.wire() : QStringLiteral("-"));
+        + (user ? user->id.wire() : QStringLiteral("-")); // not shown: a poll key
 }
 
 void CloudSyncSectionModel::startPolling()
