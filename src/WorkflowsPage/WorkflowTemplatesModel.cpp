@@ -4,6 +4,7 @@
 #include "Shared/CountedWords.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
+#include "Shared/OutsideText.h"
 #include "Workflows/WFRunner.h"
 
 #include "Shared/AssignIfChanged.h"
@@ -123,6 +124,7 @@ QCoro::Task<> WorkflowTemplatesModel::loadTask(CancellationToken cancel)
 
 QList<WFStepRow> wfStepRows(const JSONValue &document)
 {
+    constexpr qsizetype unknownTypeLimit = 40;
     QList<WFStepRow> rows;
     for (const WFStepPath &path : WFTree::allPaths(document)) {
         const std::optional<JSONValue> step = WFTree::step(document, path);
@@ -133,8 +135,11 @@ QList<WFStepRow> wfStepRows(const JSONValue &document)
         WFStepRow row;
         row.location = path.label();
         row.symbol = kind ? kind->symbol : QStringLiteral("questionmark");
-        row.title = kind ? kind->label : type.value_or(QStringLiteral("?"));
-        row.summary = WFStepCatalog::describe(*step);
+        // An unknown type from the file shows its start beside the step's summary.
+        row.title = kind ? kind->label
+            : type       ? Outside(*type).shown(unknownTypeLimit, 1)
+                         : QStringLiteral("?");
+        row.summary = OutsideText::rowText(WFStepCatalog::describe(*step));
         row.dangerous = kind && kind->dangerous;
         row.requiresReview = (*step)["requiresReview"].boolValue().value_or(false);
         row.depth = int(path.hops.size()) - 1;

@@ -80,8 +80,8 @@ struct WFStepRow
 {
     QString location; // "1 › Then 2"
     QString symbol; // the kind's, "questionmark" for an unknown type
-    QString title; // the kind's label, else the type, else "?"
-    QString summary;
+    QString title; // the kind's label, else the type's start, else "?"
+    QString summary; // WFStepCatalog::describe's row form, bounded when the row is made
     bool dangerous = false; // the kind runs code or commands
     bool requiresReview = false; // the step's "requiresReview" reads true
     int depth = 0; // hops below the top

@@ -298,6 +298,51 @@ private Q_SLOTS:
         QVERIFY2(sheetWide.isEmpty(), qPrintable(sheetWide));
     }
 
+    // A template's steps read from its file: an unknown type of 300 unbroken letters, one that starts
+    // with a Hebrew letter, a megabyte selector and a loop over a Hebrew name. Each row holds a bounded
+    // start of what it shows, our words keep their place around the name, and the preview stays inside
+    // its window at both sizes.
+    void longStepTextsKeepThePreviewInsideItsWindow()
+    {
+        const QString word(300, u'T');
+        const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD_step");
+        Test::PageFixture host;
+        host.server().route("GET", "/api/workflow-templates",
+            FakeResponse::json(R"({"templates":[{"id":"t1","name":"Daily"}]})"));
+        host.server().route("GET", "/api/workflow-templates/t1",
+            FakeResponse::json(QStringLiteral(R"({"template":{"id":"t1","workflow":{"id":"w","steps":[
+                {"type":"%1"},{"type":"%2"},{"type":"no_such_kind","selector":"%3"},
+                {"type":"forEach","itemVar":"%2","arrayVar":"rows"}]}}})")
+                                   .arg(word, hebrew, QString(1 << 20, u's'))
+                                   .toUtf8()));
+        QWidget window;
+        SheetPresenter sheets(&window);
+        auto *view = new WorkflowTemplatesView(host, sheets, [](const JSONValue &) {});
+        (new QVBoxLayout(&window))->addWidget(view);
+        window.show();
+        QTRY_COMPARE(view->cards().size(), 1);
+        QTest::mouseClick(view->cards().value(0), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<WFTemplatePreview *>(sheets.current()));
+        auto *preview = qobject_cast<WFTemplatePreview *>(sheets.current());
+        QTRY_VERIFY(preview->model().workflow().has_value());
+
+        const QList<WFStepRow> steps = preview->model().steps();
+        QCOMPARE(steps.size(), 4);
+        for (const WFStepRow &row : steps) {
+            QVERIFY2(row.title.size() <= 41, qPrintable(row.title.left(20)));
+            QVERIFY2(row.summary.size() <= OutsideText::rowLimit + 1, qPrintable(row.summary.left(20)));
+        }
+        QVERIFY(steps.at(0).title.startsWith(u"TTT"));
+        QCOMPARE(steps.at(1).title, hebrew);
+        QVERIFY(steps.at(2).summary.startsWith(u"sss"));
+        QCOMPARE(steps.at(3).summary, QStringLiteral("\u2068%1\u2069 in \u2068rows\u2069").arg(hebrew));
+
+        const QString sheetWide = Test::tooWide(preview, preview->width());
+        QVERIFY2(sheetWide.isEmpty(), qPrintable(sheetWide));
+        const QString wide = Test::tooWideAtEitherSize(window);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
     void galleryScript()
     {
         Test::PageFixture host;
