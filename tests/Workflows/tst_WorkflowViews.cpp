@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "RunnerFixture.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Pelorin;
 using Test::FakeResponse;
@@ -59,6 +61,7 @@ class tst_WorkflowViews : public QObject
 private Q_SLOTS:
     void flowLayoutWrapsAt105SharesAt106();
     void tagEditorScript();
+    void longTagsKeepTheEditorInsideItsWindow();
     void jsonBlockCopiesWhatItShows();
     void importSheetScript();
     void emptySheetPicksFiles();
@@ -126,6 +129,35 @@ void tst_WorkflowViews::tagEditorScript()
 
     WFTagPill plain(Outside(QStringLiteral("plain")), Qt::red);
     QVERIFY(!plain.removeButton());
+}
+
+// Tags as a workflow file named them: a megabyte, 300 unbroken letters, one that starts with a
+// Hebrew letter. Each pill holds a bounded start (the whole as its tooltip when cut), its remove
+// button's words stay before the isolated name, and a page holding the editor keeps its width.
+void tst_WorkflowViews::longTagsKeepTheEditorInsideItsWindow()
+{
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD ops");
+    const QStringList tags { QString(1 << 20, u'm'), QString(300, u'w'), hebrew };
+    QWidget window;
+    auto *editor = new WFTagEditor;
+    (new QVBoxLayout(&window))->addWidget(editor);
+    editor->setTags(tags);
+    window.show();
+    const QList<WFTagPill *> pills = editor->findChildren<WFTagPill *>();
+    QCOMPARE(pills.size(), 3);
+    for (qsizetype i = 0; i < pills.size(); ++i) {
+        WFTagPill *pill = pills.at(i);
+        const bool cut = tags.at(i).size() > 40;
+        QVERIFY2(pill->name().size() <= 41, qPrintable(QString::number(pill->name().size())));
+        QVERIFY(pill->name().startsWith(tags.at(i).left(8)));
+        QCOMPARE(pill->toolTip(), cut ? Outside(tags.at(i)).toolTip() : QString());
+        QVERIFY(pill->removeButton());
+        QVERIFY(pill->removeButton()->accessibleName().startsWith(u"Remove \u2068"));
+        QVERIFY(pill->removeButton()->accessibleName().size() <= OutsideText::shownLimit + 10);
+    }
+    QCOMPARE(pills.at(2)->name(), hebrew);
+    const QString wide = Test::tooWideAtEitherSize(window);
+    QVERIFY2(wide.isEmpty(), qPrintable(wide));
 }
 
 void tst_WorkflowViews::jsonBlockCopiesWhatItShows()
