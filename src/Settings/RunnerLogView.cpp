@@ -5,6 +5,7 @@
 #include "Runner/RunnerEndpoint.h"
 #include "Settings/RunnerLogFilter.h"
 #include "Settings/RunnerLogModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/ItemRows.h"
 #include "Widgets/Theme.h"
@@ -77,7 +78,9 @@ public:
             break;
         }
         painter->setPen(selected ? option.palette.highlightedText().color() : color);
-        const QString text = index.data(RunnerLogModel::TextRole).toString();
+        // A line may be 16 KB of one word: only its row's start is laid out at each paint.
+        const QString text
+            = OutsideText::elided(index.data(RunnerLogModel::TextRole).toString(), OutsideText::rowLimit);
         painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             metrics.elidedText(text, Qt::ElideRight, rect.width()));
         painter->restore();
