@@ -341,7 +341,7 @@ QString AgentViews::approvalQuestion(const AgentToolPart &tool)
             AgentMarkdown::escaped(CommandConfirmation::shownText(statusText)));
     }
     // The tool's name and argument as the one formatter shows what is approved.
-    const QString label = AgentMarkdown::escaped(CommandConfirmation::shownText(tool.label()));
+    const QString label = AgentMarkdown::escaped(tool.knownLabel().value_or(tool.toolName.exactly()));
     if (const std::optional<QString> detail = tool.detail())
         return OutsideText::sentence(u"Allow **%1** \u00B7 %2?"_s, label,
             AgentMarkdown::escaped(CommandConfirmation::shownText(*detail)));
@@ -671,7 +671,7 @@ QWidget *AgentMessageRow::approvalCard(const AgentToolPart &tool)
     auto *approve = new QPushButton(u"Approve"_s, card);
     approve->setDefault(true);
     auto *deny = new QPushButton(u"Deny"_s, card);
-    const std::optional<QString> approvalId = tool.approval ? std::optional(tool.approval->id) : std::nullopt;
+    const std::optional<Outside> approvalId = tool.approval ? std::optional(tool.approval->id) : std::nullopt;
     connect(approve, &QPushButton::clicked, this, [this, approvalId] {
         if (approvalId && m_actions.respond)
             m_actions.respond(*approvalId, true);

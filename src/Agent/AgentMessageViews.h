@@ -51,7 +51,7 @@ private:
 struct AgentRowActions
 {
     std::function<void(const QString &href)> openLink;
-    std::function<void(const QString &approvalId, bool approved)> respond;
+    std::function<void(const Outside &approvalId, bool approved)> respond;
 };
 
 // One message. `live` is true while the message streams or waits for its re-post: only then does a

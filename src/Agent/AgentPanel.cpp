@@ -222,7 +222,7 @@ QWidget *AgentPanel::makeRow(int row, QWidget *parent)
     case AgentTranscriptModel::Kind::Message: {
         AgentRowActions actions;
         actions.openLink = [this](const QString &href) { openLink(href); };
-        actions.respond = [this](const QString &id, bool approved) { m_store.respond(id, approved); };
+        actions.respond = [this](const Outside &id, bool approved) { m_store.respond(id, approved); };
         const qsizetype index = m_transcript->messageIndex(row);
         return new AgentMessageRow(
             m_store.messages().at(index), m_store.isStreaming(index), std::move(actions), parent);

@@ -120,7 +120,7 @@ QSet<QString> AgentChat::answeredApprovalIds(const QList<AgentMessage> &messages
     QSet<QString> ids;
     for (const AgentToolPart *tool : agentLastStepTools(messages)) {
         if (tool->state == AgentToolPart::State::ApprovalResponded && tool->approval)
-            ids.insert(tool->approval->id);
+            ids.insert(tool->approval->id.wire());
     }
     return ids;
 }

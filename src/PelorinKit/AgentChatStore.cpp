@@ -329,7 +329,7 @@ void AgentChatStore::clear()
     Q_EMIT cleared();
 }
 
-void AgentChatStore::respond(const QString &approvalId, bool approved)
+void AgentChatStore::respond(const Outside &approvalId, bool approved)
 {
     qsizetype found = -1;
     for (qsizetype index = m_chat->messages.size() - 1; index >= 0 && found < 0; --index) {
@@ -383,9 +383,9 @@ void AgentChatStore::followNavigation(const AgentToolPart &tool)
         return;
     const std::optional<AgentJSON> href = (*tool.output)[u"href"];
     const std::optional<QString> text = href ? href->string() : std::nullopt;
-    if (!text || m_chat->navigated.contains(tool.toolCallId))
+    if (!text || m_chat->navigated.contains(tool.toolCallId.wire()))
         return;
-    m_chat->navigated.insert(tool.toolCallId);
+    m_chat->navigated.insert(tool.toolCallId.wire());
     Log::ui().info(u"Agent navigate "_s + *text);
     if (onNavigate)
         onNavigate(*text);

@@ -95,7 +95,7 @@ public:
     // Stops and empties the chat; its id stays.
     void clear();
     // Answers a pending tool approval; re-posts once the agent's step is settled.
-    void respond(const QString &approvalId, bool approved);
+    void respond(const Outside &approvalId, bool approved);
 
 Q_SIGNALS:
     void messageInserted(qsizetype index);

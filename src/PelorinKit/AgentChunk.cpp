@@ -19,6 +19,14 @@ std::optional<QString> chunkText(const JSONValue &object, std::string_view key)
     return value.string();
 }
 
+std::optional<Outside> chunkOutside(const JSONValue &object, std::string_view key)
+{
+    std::optional<QString> text = chunkText(object, key);
+    if (!text)
+        return std::nullopt;
+    return Outside(std::move(*text));
+}
+
 std::optional<AgentJSON> chunkValue(const JSONValue &object, QStringView key)
 {
     if (!object.contains(key))
@@ -266,7 +274,7 @@ ChunkFlatRead chunkFlatDelta(QStringView text, AgentChunk &chunk)
     const ChunkFlatString *delta = object->find(textKey);
     if (!id || !delta)
         return ChunkFlatRead::Invalid;
-    chunk.id = id->text();
+    chunk.id = Outside(id->text());
     chunk.text = delta->text();
     return ChunkFlatRead::Read;
 }
@@ -312,10 +320,10 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
     }
 
     chunk.kind = *known;
-    const auto required = [&](std::string_view key, QString &into) {
+    const auto required = [&](std::string_view key, Outside &into) {
         const std::optional<QString> text = chunkText(object, key);
         if (text)
-            into = *text;
+            into = Outside(*text);
         return text.has_value();
     };
     switch (chunk.kind) {
@@ -371,7 +379,7 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
         if (!required("approvalId", chunk.approvalId) || !answer)
             return std::nullopt;
         chunk.approved = *answer;
-        chunk.reason = chunkText(object, "reason");
+        chunk.reason = chunkOutside(object, "reason");
         return chunk;
     }
     case Kind::ToolOutputAvailable:
@@ -394,11 +402,11 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
         chunk.value = AgentJSON::fromJSONValue(object);
         return chunk;
     case Kind::Finish:
-        chunk.reason = chunkText(object, "finishReason");
+        chunk.reason = chunkOutside(object, "finishReason");
         chunk.value = chunkValue(object, u"messageMetadata");
         return chunk;
     case Kind::Abort:
-        chunk.reason = chunkText(object, "reason");
+        chunk.reason = chunkOutside(object, "reason");
         return chunk;
     case Kind::MessageMetadata:
         chunk.value = chunkValue(object, u"messageMetadata");

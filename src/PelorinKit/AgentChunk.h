@@ -43,12 +43,13 @@ struct AgentChunk
 
     Kind kind = Kind::Done;
     // Text and reasoning chunks: the stream's part id; tool chunks: the tool call id.
-    QString id;
+    Outside id;
     // ToolInputStart, ToolInputAvailable, ToolInputError.
-    QString toolName;
+    Outside toolName;
     // ToolApprovalRequest, ToolApprovalResponse.
-    QString approvalId;
-    // Deltas: the delta; Unknown: the type; Start: the message id.
+    Outside approvalId;
+    // Deltas: the delta; Unknown: the type; Start: the message id. A delta is a piece of a stream
+    // the message builds its text from, not a record's word, so it stays a QString.
     std::optional<QString> text;
     // Error, ToolInputError, ToolOutputError: the cloud's error text, or ours when it sent none.
     std::optional<Outside> errorText;
@@ -59,7 +60,7 @@ struct AgentChunk
     // ToolApprovalResponse: the answer.
     bool approved = false;
     // Finish, Abort, ToolApprovalResponse.
-    std::optional<QString> reason;
+    std::optional<Outside> reason;
     // Tool chunks but ToolInputDelta, ToolApprovalResponse and ToolOutputDenied: every member of the
     // chunk as received, "type" included.
     AgentJSON::Object raw;

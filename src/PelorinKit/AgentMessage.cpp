@@ -29,6 +29,11 @@ AgentJSON agentText(const QString &text)
     return AgentJSON(text);
 }
 
+AgentJSON agentText(const Outside &text)
+{
+    return AgentJSON(text.wire());
+}
+
 } // namespace
 
 QString AgentToolPart::rawValue(State state)
@@ -70,9 +75,17 @@ bool AgentToolPart::isFailed() const
     return (*output)[u"error"].has_value();
 }
 
+std::optional<QString> AgentToolPart::knownLabel() const
+{
+    const auto found = AgentChat::toolLabels().constFind(toolName.wire());
+    if (found == AgentChat::toolLabels().constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 QString AgentToolPart::label() const
 {
-    return AgentChat::toolLabels().value(toolName, toolName);
+    return knownLabel().value_or(toolName.row());
 }
 
 std::optional<QString> AgentToolPart::detail() const
@@ -118,7 +131,8 @@ std::optional<AgentJSON> AgentToolPart::wireJSON() const
         object.insert(u"type"_s, agentText(u"dynamic-tool"_s));
         object.insert(u"toolName"_s, agentText(toolName));
     } else {
-        object.insert(u"type"_s, agentText(u"tool-"_s + toolName));
+        object.insert(
+            u"type"_s, agentText(u"tool-"_s + toolName.wire())); // not shown: the part type sent back
     }
     object.insert(u"toolCallId"_s, agentText(toolCallId));
     object.insert(u"state"_s, agentText(rawValue(state)));
@@ -196,7 +210,7 @@ bool AgentMessage::hasVisibleContent() const
 }
 
 void AgentMessage::answerApproval(
-    const QString &approvalId, bool approved, const std::optional<QString> &reason)
+    const Outside &approvalId, bool approved, const std::optional<Outside> &reason)
 {
     for (qsizetype index = parts.size() - 1; index >= 0; --index) {
         AgentToolPart *tool = parts[index].toolPart();

@@ -20,7 +20,7 @@ namespace Pelorin {
 struct AgentTextPart
 {
     // A reasoning part's stream id; text parts never carry one.
-    std::optional<QString> id;
+    std::optional<Outside> id;
     AgentText text;
     // From its start chunk until its end chunk, or until the stream state closes it.
     bool isStreaming = false;
@@ -45,9 +45,9 @@ struct AgentToolPart
 
     struct Approval
     {
-        QString id;
+        Outside id;
         std::optional<bool> approved;
-        std::optional<QString> reason;
+        std::optional<Outside> reason;
         // The cloud decided it; the user is not asked.
         bool isAutomatic = false;
         // descriptor, requestReason, signature, inputSchemaInput: sent back unchanged.
@@ -56,8 +56,8 @@ struct AgentToolPart
         friend bool operator==(const Approval &, const Approval &) = default;
     };
 
-    QString toolCallId;
-    QString toolName;
+    Outside toolCallId;
+    Outside toolName;
     bool isDynamic = false;
     State state = State::InputStreaming;
     std::optional<AgentJSON> input;
@@ -76,7 +76,9 @@ struct AgentToolPart
     bool isRunning() const;
     bool isDenied() const { return state == State::OutputDenied; }
     bool isFailed() const;
-    // The table's label, or the tool's own name.
+    // Our label of the tool; nothing for a tool the table does not name.
+    std::optional<QString> knownLabel() const;
+    // Our label, or the tool's own name as a row shows it: one line, bounded.
     QString label() const;
     // What the call was about, in one line ("signups · 7d · #42"); nothing without such members.
     std::optional<QString> detail() const;
@@ -151,7 +153,7 @@ struct AgentMessage
     // A non-empty text part or any tool part.
     bool hasVisibleContent() const;
     // Answers the latest tool part carrying that approval; a given reason replaces the stored one.
-    void answerApproval(const QString &approvalId, bool approved, const std::optional<QString> &reason);
+    void answerApproval(const Outside &approvalId, bool approved, const std::optional<Outside> &reason);
 
     // The request form of the message; nothing when it is not to be sent.
     std::optional<AgentJSON> wireJSON() const;

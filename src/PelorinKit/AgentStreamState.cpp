@@ -30,7 +30,7 @@ qsizetype AgentStreamState::currentStepStart() const
     return 0;
 }
 
-std::optional<qsizetype> AgentStreamState::toolIndex(const QString &toolCallId) const
+std::optional<qsizetype> AgentStreamState::toolIndex(const Outside &toolCallId) const
 {
     for (qsizetype index = currentStepStart(); index < message.parts.size(); ++index) {
         const AgentToolPart *tool = message.parts[index].toolPart();
@@ -79,7 +79,7 @@ void AgentStreamState::upsertTool(const AgentChunk &chunk, const std::function<v
 }
 
 void AgentStreamState::openText(
-    AgentPart::Kind kind, const QString &id, const std::optional<AgentJSON> &metadata)
+    AgentPart::Kind kind, const Outside &id, const std::optional<AgentJSON> &metadata)
 {
     AgentTextPart part;
     part.isStreaming = true;
@@ -94,9 +94,9 @@ void AgentStreamState::openText(
     }
 }
 
-void AgentStreamState::appendDelta(AgentPart::Kind kind, const QString &id, const QString &delta)
+void AgentStreamState::appendDelta(AgentPart::Kind kind, const Outside &id, const QString &delta)
 {
-    QHash<QString, qsizetype> &active = kind == AgentPart::Kind::Reasoning ? m_activeReasoning : m_activeText;
+    QHash<Outside, qsizetype> &active = kind == AgentPart::Kind::Reasoning ? m_activeReasoning : m_activeText;
     auto open = active.constFind(id);
     if (open == active.cend()) {
         openText(kind, id, std::nullopt);
@@ -110,9 +110,9 @@ void AgentStreamState::appendDelta(AgentPart::Kind kind, const QString &id, cons
 }
 
 void AgentStreamState::endText(
-    AgentPart::Kind kind, const QString &id, const std::optional<AgentJSON> &metadata)
+    AgentPart::Kind kind, const Outside &id, const std::optional<AgentJSON> &metadata)
 {
-    QHash<QString, qsizetype> &active = kind == AgentPart::Kind::Reasoning ? m_activeReasoning : m_activeText;
+    QHash<Outside, qsizetype> &active = kind == AgentPart::Kind::Reasoning ? m_activeReasoning : m_activeText;
     const auto it = active.constFind(id);
     if (it == active.cend())
         return;
@@ -307,7 +307,7 @@ std::optional<AgentToolPart> AgentStreamState::apply(const AgentChunk &chunk)
 
 void AgentStreamState::closeOpenParts()
 {
-    for (const QHash<QString, qsizetype> *active : { &m_activeText, &m_activeReasoning }) {
+    for (const QHash<Outside, qsizetype> *active : { &m_activeText, &m_activeReasoning }) {
         for (const qsizetype index : *active) {
             if (AgentTextPart *part = message.parts[index].textPart())
                 part->isStreaming = false;

@@ -34,17 +34,17 @@ public:
 
 private:
     qsizetype currentStepStart() const;
-    std::optional<qsizetype> toolIndex(const QString &toolCallId) const;
+    std::optional<qsizetype> toolIndex(const Outside &toolCallId) const;
     void upsertTool(const AgentChunk &chunk, const std::function<void(AgentToolPart &)> &update);
-    void openText(AgentPart::Kind kind, const QString &id, const std::optional<AgentJSON> &metadata);
-    void appendDelta(AgentPart::Kind kind, const QString &id, const QString &delta);
-    void endText(AgentPart::Kind kind, const QString &id, const std::optional<AgentJSON> &metadata);
+    void openText(AgentPart::Kind kind, const Outside &id, const std::optional<AgentJSON> &metadata);
+    void appendDelta(AgentPart::Kind kind, const Outside &id, const QString &delta);
+    void endText(AgentPart::Kind kind, const Outside &id, const std::optional<AgentJSON> &metadata);
     void applyDataPart(const AgentJSON &object);
     static void merge(const AgentJSON::Object &chunk, AgentJSON::Object &extras, bool result);
 
-    QHash<QString, qsizetype> m_activeText;
-    QHash<QString, qsizetype> m_activeReasoning;
-    QHash<QString, QString> m_partialInput;
+    QHash<Outside, qsizetype> m_activeText;
+    QHash<Outside, qsizetype> m_activeReasoning;
+    QHash<Outside, QString> m_partialInput;
 };
 
 } // namespace Pelorin

@@ -30,8 +30,8 @@ namespace {
 AgentToolPart viewTool(const char *name, AgentToolPart::State state, const char *input = nullptr)
 {
     AgentToolPart tool;
-    tool.toolCallId = u"c"_s;
-    tool.toolName = QString::fromUtf8(name);
+    tool.toolCallId = Outside(u"c"_s);
+    tool.toolName = Outside(QString::fromUtf8(name));
     tool.state = state;
     if (input)
         tool.input = AgentJSON::parse(QByteArray(input));
@@ -48,7 +48,7 @@ AgentPart viewText(const QString &text, AgentPart::Kind kind = AgentPart::Kind::
 AgentPart viewApproval(AgentToolPart::State state, std::optional<bool> approved = std::nullopt)
 {
     AgentToolPart tool = viewTool("shareReport", state, R"({"id":"r_1"})");
-    tool.approval = AgentToolPart::Approval { u"ap"_s, approved, std::nullopt, false, {} };
+    tool.approval = AgentToolPart::Approval { Outside(u"ap"_s), approved, std::nullopt, false, {} };
     return AgentPart::tool(tool);
 }
 
@@ -251,12 +251,13 @@ private Q_SLOTS:
     {
         AgentToolPart tool = viewTool(
             "shareReport", AgentToolPart::State::ApprovalRequested, R"({"id":"r\u202Ex\udb40\udc41"})");
-        tool.approval = AgentToolPart::Approval { u"ap"_s, std::nullopt, std::nullopt, false, {} };
+        tool.approval = AgentToolPart::Approval { Outside(u"ap"_s), std::nullopt, std::nullopt, false, {} };
         AgentMessage message(u"m"_s, AgentMessage::Role::Assistant, { AgentPart::tool(tool) });
         QStringList answers;
         AgentRowActions actions;
-        actions.respond
-            = [&](const QString &id, bool approved) { answers.append(id + (approved ? u"+"_s : u"-"_s)); };
+        actions.respond = [&](const Outside &id, bool approved) {
+            answers.append(id.wire() + (approved ? u"+"_s : u"-"_s));
+        };
         AgentMessageRow row(message, true, actions);
         // The call's input shows every character it holds.
         const auto inputs = row.findChildren<QPlainTextEdit *>();
@@ -309,7 +310,7 @@ private Q_SLOTS:
         const QString command = u"rm -rf ~/old; "_s.repeated(80'000);
         AgentToolPart tool = viewTool("runCommand", AgentToolPart::State::ApprovalRequested,
             QByteArray(R"({"command":")" + command.toUtf8() + R"("})").constData());
-        tool.approval = AgentToolPart::Approval { u"ap"_s, std::nullopt, std::nullopt, false, {} };
+        tool.approval = AgentToolPart::Approval { Outside(u"ap"_s), std::nullopt, std::nullopt, false, {} };
         const QString reasoning = u"I should look at the files first. "_s.repeated(30'000);
         AgentMessage message(u"m"_s, AgentMessage::Role::Assistant,
             { viewText(reasoning, AgentPart::Kind::Reasoning), AgentPart::tool(tool) });

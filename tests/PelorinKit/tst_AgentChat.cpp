@@ -43,8 +43,8 @@ AgentStreamState chatFold(
 AgentToolPart chatTool(const char *name, ToolState state)
 {
     AgentToolPart part;
-    part.toolCallId = u"c1"_s;
-    part.toolName = QString::fromUtf8(name);
+    part.toolCallId = Outside(u"c1"_s);
+    part.toolName = Outside(QString::fromUtf8(name));
     part.state = state;
     return part;
 }
@@ -307,10 +307,10 @@ private Q_SLOTS:
         QCOMPARE(second.errorText, std::optional(Outside(u"Invalid tool input"_s)));
         QCOMPARE(state.message.parts[1].toolPart()->state, ToolState::InputAvailable);
 
-        state.message.answerApproval(u"a1"_s, true, u"first"_s);
-        state.message.answerApproval(u"a1"_s, false, std::nullopt);
+        state.message.answerApproval(Outside(u"a1"_s), true, Outside(u"first"_s));
+        state.message.answerApproval(Outside(u"a1"_s), false, std::nullopt);
         QCOMPARE(state.message.parts[3].toolPart()->approval->approved, false);
-        QCOMPARE(state.message.parts[3].toolPart()->approval->reason, u"first"_s);
+        QCOMPARE(state.message.parts[3].toolPart()->approval->reason, Outside(u"first"_s));
         QCOMPARE(state.message.parts[3].toolPart()->state, ToolState::ApprovalResponded);
     }
 
@@ -361,7 +361,8 @@ private Q_SLOTS:
     void toolFlagsAndLabels()
     {
         AgentToolPart automatic = chatTool("navigate", ToolState::ApprovalRequested);
-        automatic.approval = AgentToolPart::Approval { u"a"_s, std::nullopt, std::nullopt, true, {} };
+        automatic.approval
+            = AgentToolPart::Approval { Outside(u"a"_s), std::nullopt, std::nullopt, true, {} };
         QVERIFY(!automatic.needsUserApproval());
         QVERIFY(!automatic.isRunning());
         QCOMPARE(automatic.label(), u"Opened page"_s);
@@ -369,6 +370,11 @@ private Q_SLOTS:
         superseded.superseded = true;
         QVERIFY(!superseded.needsUserApproval());
         QCOMPARE(superseded.label(), u"mystery"_s);
+        // A name the table lacks is the cloud's: its label is one bounded line, never all of it.
+        AgentToolPart huge = chatTool("", ToolState::InputAvailable);
+        huge.toolName = Outside(u"line\n"_s + QString(100'000, u'x'));
+        QVERIFY(huge.label().size() < 1'000);
+        QVERIFY(!huge.label().contains(u'\n'));
         QCOMPARE(AgentChat::toolLabels().size(), 29);
     }
 
@@ -376,11 +382,11 @@ private Q_SLOTS:
     {
         AgentMessage message(u"m"_s, AgentMessage::Role::Assistant);
         message.parts = { AgentPart::text({ {}, u"A"_s, false, {} }),
-            AgentPart::reasoning({ u"r"_s, u"x"_s, false, {} }),
+            AgentPart::reasoning({ Outside(u"r"_s), u"x"_s, false, {} }),
             AgentPart::text({ {}, QString(), false, {} }), AgentPart::text({ {}, u"B"_s, false, {} }) };
         QCOMPARE(message.text(), u"A\n\n\n\nB"_s);
         AgentMessage hidden(u"h"_s, AgentMessage::Role::Assistant,
-            { AgentPart::reasoning({ u"r"_s, u"x"_s, false, {} }), AgentPart::stepStart() });
+            { AgentPart::reasoning({ Outside(u"r"_s), u"x"_s, false, {} }), AgentPart::stepStart() });
         QVERIFY(!hidden.hasVisibleContent());
         hidden.parts.append(AgentPart::tool(chatTool("t", ToolState::InputStreaming)));
         QVERIFY(hidden.hasVisibleContent());
@@ -413,19 +419,19 @@ private Q_SLOTS:
             << AgentMessage(u"a"_s, AgentMessage::Role::Assistant, { AgentPart::tool(dynamicError) })
             << R"({"id":"a","parts":[{"errorText":"Tool failed","state":"output-error","toolCallId":"c1","toolName":"getError","type":"dynamic-tool"}],"role":"assistant"})";
         AgentToolPart denied = chatTool("t", ToolState::OutputDenied);
-        denied.approval = AgentToolPart::Approval { u"p"_s, true, u"why"_s, false, {} };
+        denied.approval = AgentToolPart::Approval { Outside(u"p"_s), true, Outside(u"why"_s), false, {} };
         QTest::newRow("denied says false")
             << AgentMessage(u"a"_s, AgentMessage::Role::Assistant, { AgentPart::tool(denied) })
             << R"({"id":"a","parts":[{"approval":{"approved":false,"id":"p","reason":"why"},"input":{},"state":"output-denied","toolCallId":"c1","type":"tool-t"}],"role":"assistant"})";
         AgentToolPart responded = chatTool("t", ToolState::ApprovalResponded);
         responded.input = chatJson("{}");
-        responded.approval = AgentToolPart::Approval { u"p"_s, true, std::nullopt, true, {} };
+        responded.approval = AgentToolPart::Approval { Outside(u"p"_s), true, std::nullopt, true, {} };
         responded.extras.insert(u"resultProviderMetadata"_s, AgentJSON(1.0));
         QTest::newRow("responded keeps result metadata back")
             << AgentMessage(u"a"_s, AgentMessage::Role::Assistant, { AgentPart::tool(responded) })
             << R"({"id":"a","parts":[{"approval":{"approved":true,"id":"p","isAutomatic":true},"input":{},"state":"approval-responded","toolCallId":"c1","type":"tool-t"}],"role":"assistant"})";
         AgentToolPart refused = chatTool("t", ToolState::OutputAvailable);
-        refused.approval = AgentToolPart::Approval { u"p"_s, false, std::nullopt, false, {} };
+        refused.approval = AgentToolPart::Approval { Outside(u"p"_s), false, std::nullopt, false, {} };
         QTest::newRow("refused approval not sent with output")
             << AgentMessage(u"a"_s, AgentMessage::Role::Assistant, { AgentPart::tool(refused) })
             << R"({"id":"a","parts":[{"input":{},"output":null,"state":"output-available","toolCallId":"c1","type":"tool-t"}],"role":"assistant"})";
@@ -441,7 +447,7 @@ private Q_SLOTS:
     void resendRule()
     {
         AgentToolPart answered = chatTool("t", ToolState::ApprovalResponded);
-        answered.approval = AgentToolPart::Approval { u"p"_s, true, std::nullopt, false, {} };
+        answered.approval = AgentToolPart::Approval { Outside(u"p"_s), true, std::nullopt, false, {} };
         AgentToolPart streaming = chatTool("u", ToolState::OutputAvailable);
         streaming.preliminary = true;
         AgentMessage last(u"a"_s, AgentMessage::Role::Assistant,
