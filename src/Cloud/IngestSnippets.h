@@ -2,6 +2,8 @@
 // The ingest snippets card (the full key with "Copy key", the website and server snippets, the AI
 // prompt buttons for the key) and the AI prompt buttons on their own ("✦ Copy AI integration
 // prompt", "Copy prompt + full docs", "View API docs ↗").
+#include "Shared/Outside.h"
+
 #include <QUrl>
 #include <QWidget>
 #include <optional>

@@ -17,6 +17,7 @@
 #include <functional>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using namespace Pelorin::Test;
 
 namespace {
