@@ -99,12 +99,28 @@ struct InObject
     }
 };
 
+// A form that reads a text into a QString also reads it into an Outside, as the same characters:
+//   struct MyText : Wire::TextForm<MyText> { bool decode(JSONDecoder &, QString &) const; ...
+//       using TextForm<MyText>::decode; using TextForm<MyText>::encode; };
+template<class Form> struct TextForm
+{
+    bool decode(JSONDecoder &decoder, Outside &out) const
+    {
+        QString text;
+        if (!static_cast<const Form &>(*this).decode(decoder, text))
+            return false;
+        out = Outside(std::move(text));
+        return true;
+    }
+    JSONValue encode(const Outside &item) const { return JSONValue(item.wire()); }
+};
+
 // An identity the peer gave: a non-empty string. An empty string, a number, `true` or any other type
 // fails, so no record reads as one with a made-up or a wrong-typed id. A row that may come without an
 // id keeps a std::optional member with this form; its requests then have no path segment for it and
 // are refused unsent ("This item has no ID, so the request wasn't sent."), never sent with an id of
 // ours.
-struct Id
+struct Id : TextForm<Id>
 {
     bool decode(JSONDecoder &decoder, QString &out) const
     {
@@ -119,15 +135,8 @@ struct Id
         return true;
     }
     JSONValue encode(const QString &item) const { return JSONValue(item); }
-    bool decode(JSONDecoder &decoder, Outside &out) const
-    {
-        QString text;
-        if (!decode(decoder, text))
-            return false;
-        out = Outside(std::move(text));
-        return true;
-    }
-    JSONValue encode(const Outside &item) const { return JSONValue(item.wire()); }
+    using TextForm<Id>::decode;
+    using TextForm<Id>::encode;
 };
 
 // A member the peer may leave out, shown with the record's own default then ("—", 0, off); when

@@ -63,7 +63,7 @@ struct SysKeepDefault
 };
 
 // A text the runner may write as a number too ("2" or 2), kept as text; any other type fails.
-struct SysScalarText
+struct SysScalarText : Wire::TextForm<SysScalarText>
 {
     bool decode(JSONDecoder &decoder, QString &out) const
     {
@@ -75,15 +75,8 @@ struct SysScalarText
         return decoder.readValue(out);
     }
     JSONValue encode(const QString &item) const { return JSONValue(item); }
-    bool decode(JSONDecoder &decoder, Outside &out) const
-    {
-        QString text;
-        if (!decode(decoder, text))
-            return false;
-        out = Outside(std::move(text));
-        return true;
-    }
-    JSONValue encode(const Outside &item) const { return JSONValue(item.wire()); }
+    using TextForm<SysScalarText>::decode;
+    using TextForm<SysScalarText>::encode;
 };
 
 // The settings object of `reply` decoded strictly as `Record`, and then the read of `settings`; a
