@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
@@ -883,6 +884,16 @@ public:
     int walkedRoutes = 0;
     QSet<QString> distinctRoutes;
     QHash<QString, QSet<QString>> walkedAt; // place name to the routes walked there or above it
+    // What the shell reads for its sidebar whatever page shows (the apps and the balance), again on
+    // its clock and as a session is restored. A place may have asked one as it was found only
+    // because that came round then, so one of these it asks no more is not named as sent nothing.
+    QSet<QString> clockRoutes;
+    bool allOnTheClock(const QStringList &routes) const
+    {
+        return !routes.isEmpty() && std::all_of(routes.begin(), routes.end(), [&](const QString &r) {
+            return clockRoutes.contains(r);
+        });
+    }
     QSet<QString> walkedNames;
 
     void fault(const QString &text) { found.append(where + u": " + text); }
@@ -1076,7 +1087,7 @@ public:
         // A route it asked as it was found and asks no more would pass every fault planted in it
         // unmet, in silence: whatever keeps it from asking, the place is named.
         for (const QString &route : std::as_const(asFound))
-            if (!routes.contains(route))
+            if (!routes.contains(route) && !clockRoutes.contains(route))
                 fault(sentNothing + route + u" when opened again to meet its faults");
         if (routes.isEmpty())
             return;
@@ -1447,7 +1458,7 @@ public:
             if (faulted.isEmpty()) {
                 // Opened again, signed in afresh too, it sent none of them: the fault would pass
                 // unmet. One it sent that the plant left as it was (asked for another) says nothing.
-                if (reopened && !asked(failed, false))
+                if (reopened && !asked(failed, false) && !allOnTheClock(failed))
                     fault(sentNothing + (failed.size() == 1 ? failed.first() : u"its routes"_s)
                         + u" when opened again" + with(kind));
                 retry = nullptr;
@@ -1607,7 +1618,8 @@ public:
             if (!refreshed) {
                 // A route the open before the refresh didn't send either meets none of its faults.
                 if (std::none_of(failed.begin(), failed.end(),
-                        [&](const QString &r) { return sentAsItOpened.contains(r); }))
+                        [&](const QString &r) { return sentAsItOpened.contains(r); })
+                    && !allOnTheClock(failed))
                     fault(sentNothing + which + u" when opened again" + with(kind) + u" on a refresh");
                 break;
             }
@@ -1646,7 +1658,7 @@ public:
         if (!up && (place.kind != WalkPlace::Kind::Sheet || faulted.isEmpty() || app.heldSheet()))
             return stuck(u"401 as it opens, never settles"_s);
         // One already signed out shows the sign-in without asking anything.
-        if (up && faulted.isEmpty())
+        if (up && faulted.isEmpty() && !allOnTheClock(routes))
             fault(sentNothing + u"its routes when opened again with 401");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QWidget *root = app.view.get();
@@ -1766,6 +1778,14 @@ void walkFailures(const std::function<bool(const QString &root)> &roots)
     clock.start();
     Walker w;
     QVERIFY(w.app.start());
+    // What the shell reads for its sidebar, nothing else opened: it reads it again when its clock
+    // comes round and whenever the session is restored, so as any place opens.
+    w.app.mark();
+    QCoro::waitFor(w.app.model().refreshCloudNav());
+    QVERIFY(w.app.settle());
+    const QStringList onTheClock = w.app.routes();
+    w.clockRoutes = QSet<QString>(onTheClock.begin(), onTheClock.end());
+    qInfo("The shell's own, again on its clock: %s", qPrintable(onTheClock.join(u", ")));
     WalkFind find;
     // PELORIN_WALK_ROOTS=runs,settings:secrets walks those roots only, where the part has them.
     const QStringList only = qEnvironmentVariable("PELORIN_WALK_ROOTS").split(u',', Qt::SkipEmptyParts);
