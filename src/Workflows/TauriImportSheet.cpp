@@ -2,6 +2,7 @@
 
 #include "Shared/Outside.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/Theme.h"
 
@@ -269,8 +270,8 @@ QWidget *TauriImportSheet::candidateRow(const TauriImportSheetModel::Candidate &
     layout->addWidget(box);
     auto *text = new QVBoxLayout;
     text->setSpacing(1);
-    auto *name = new QLabel(TauriImportSheetModel::displayName(candidate.json), row);
-    name->setTextFormat(Qt::PlainText);
+    // The name is the file's: one bounded line, elided to the row's width.
+    auto *name = new ElidedLabel(Outside(TauriImportSheetModel::displayName(candidate.json)).row(), row);
     QFont nameFont = name->font();
     nameFont.setWeight(QFont::Medium);
     name->setFont(nameFont);
@@ -281,9 +282,9 @@ QWidget *TauriImportSheet::candidateRow(const TauriImportSheetModel::Candidate &
     if (candidate.isSample)
         layout->addWidget(small(QStringLiteral("Sample"), Theme::secondaryLabel(), row));
     if (candidate.renamedFrom)
-        layout->addWidget(
-            small(QStringLiteral("Duplicate of ") + *candidate.renamedFrom + QStringLiteral(" \u00b7 new id"),
-                Theme::secondaryLabel(), row));
+        layout->addWidget(small(OutsideText::sentence(QStringLiteral("Duplicate of %1 \u00b7 new id"),
+                                    Outside(*candidate.renamedFrom)),
+            Theme::secondaryLabel(), row));
     if (candidate.exists) {
         layout->addWidget(small(QStringLiteral("Already in library"), Theme::color(NamedColor::Orange), row));
     } else if (candidate.registryOnly) {

@@ -1,6 +1,7 @@
 #include "TauriImportSheetModel.h"
 
 #include "Shared/Graphemes.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "TauriWorkflowImporter.h"
 #include "WFStepTree.h"
@@ -130,8 +131,11 @@ QString TauriImportSheetModel::displayName(const JSONValue &document)
 
 QString TauriImportSheetModel::detailLine(const JSONValue &document)
 {
-    return document["id"].string().value_or(QStringLiteral("\u2014")) + QStringLiteral(" \u00b7 ")
-        + QString::number(WFTree::allPaths(document).size()) + QStringLiteral(" steps");
+    // The id is the file's, as it was read: it goes in isolated and bounded.
+    const qsizetype steps = WFTree::allPaths(document).size();
+    if (const std::optional<QString> id = document["id"].string())
+        return OutsideText::sentence(QStringLiteral("%1 \u00b7 %2 steps"), Outside(*id), steps);
+    return OutsideText::sentence(QStringLiteral("\u2014 \u00b7 %1 steps"), steps);
 }
 
 QCoro::Task<> TauriImportSheetModel::scan()

@@ -1,5 +1,6 @@
 #include "LibraryFolder.h"
 #include "RunnerFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Workflows/TauriImportSheetModel.h"
 #include "Workflows/WorkflowLibrary.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Test::FakeResponse;
 using Conflict = TauriImportSheetModel::Conflict;
 
@@ -255,6 +257,13 @@ void tst_TauriImportSheetModel::presetScanAndNothingTicked()
                  R"({"steps":[{"type":"forEach","steps":[{"type":"wait"},{"type":"wait"}]}]})")
                                                    .value()),
         "\u2014 \u00b7 3 steps");
+    // The file's id goes in isolated and bounded, so a right-to-left one keeps our words in order.
+    QCOMPARE(
+        TauriImportSheetModel::detailLine(JSONValue::parse(R"({"id":"\u05d0\u05d1-1","steps":[]})").value()),
+        u"\u2068\u05d0\u05d1-1\u2069 \u00b7 0 steps");
+    const QString huge = TauriImportSheetModel::detailLine(
+        JSONValue::object({ { u"id"_s, QString(1 << 20, u'x') }, { u"steps"_s, JSONValue::array({}) } }));
+    QVERIFY2(huge.size() < 2 * OutsideText::shownLimit, qPrintable(QString::number(huge.size())));
 }
 #endif
 
