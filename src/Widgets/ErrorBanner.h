@@ -1,9 +1,9 @@
 #pragma once
 // The one-line failure of a page's load: a warning symbol, the message (selectable, up to three
-// lines, the whole in its tooltip and its Copy when longer) and an optional Retry, on an orange tint. Each
-// time it comes on screen with a message, and each time its message changes while on screen, it logs "Error
-// shown on <file>: <redacted message>" (ui, error); a long message is redacted and logged from a worker
-// thread, a moment later.
+// whole lines at its width, ending in "…" when cut, the whole in its tooltip and its Copy when
+// longer) and an optional Retry, on an orange tint. Each time it comes on screen with a message, and
+// each time its message changes while on screen, it logs "Error shown on <file>: <redacted message>" (ui,
+// error); a long message is redacted and logged from a worker thread, a moment later.
 //
 // A page whose reload can fail with its rows or record on screen keeps them and says so in one:
 //   m_loadError = ErrorBanner::forReload("Module/File.cpp", [this] { m_model->refresh(); });
@@ -45,11 +45,14 @@ public:
     static QString sourceName(const QString &source);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void log();
+    // Shows as many whole lines of the message as the banner holds at the label's width.
+    void fitText();
 
     QString m_source;
     bool m_logged = true;

@@ -439,6 +439,55 @@ private Q_SLOTS:
             bannerLines(QStringLiteral("Error shown on CloudAppsView.cpp: Metrics store unavailable")), 1);
     }
 
+    // A message longer than the banner holds shows its first whole lines and "…" where it is cut, never
+    // a slice through its first and last lines; the whole stays its message and tooltip.
+    void errorBannerShowsWholeLinesAndAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("two short lines") << QStringLiteral("Connection refused\nRetrying later") << false;
+        QTest::newRow("five short lines")
+            << QStringLiteral("Step failed\nat line 2\nat line 3\nat line 4\nat line 5") << true;
+        QString words;
+        for (int i = 0; i < 40; ++i)
+            words += QStringLiteral("request%1 failed ").arg(i);
+        QTest::newRow("one line that wraps past three") << words.trimmed() << true;
+        QTest::newRow("five lines that wrap") << QStringList(5, words.first(120)).join(u'\n') << true;
+    }
+
+    void errorBannerShowsWholeLinesAndAnEllipsis()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, cut);
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        auto *banner = ErrorBanner::note(message);
+        column->addWidget(banner);
+        column->addStretch();
+        host.resize(420, 400);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        OutsideTextLabel *label = nullptr;
+        for (QLabel *child : banner->findChildren<QLabel *>()) // it has no meta-object of its own
+            label = label ? label : dynamic_cast<OutsideTextLabel *>(child);
+        QVERIFY(label);
+        OutsideTextLabel threeLines(QStringLiteral("1\n2\n3"));
+        threeLines.setFont(label->font());
+        QTRY_VERIFY2(label->heightForWidth(label->width()) <= label->height(),
+            qPrintable(QStringLiteral("%1 of %2 px shown")
+                           .arg(label->height())
+                           .arg(label->heightForWidth(label->width()))));
+        QVERIFY(label->height() <= threeLines.heightForWidth(label->width()));
+        const QString shown = QString(label->text()).remove(u'\u200B');
+        QCOMPARE(banner->message(), message);
+        QCOMPARE(shown.endsWith(u'…'), cut);
+        QCOMPARE(label->toolTip().isEmpty(), !cut);
+        if (cut)
+            QVERIFY2(message.startsWith(shown.chopped(1)), qPrintable(shown));
+        else
+            QCOMPARE(shown, message);
+    }
+
     // A reload banner is made hidden with each page and most never show: its symbol is drawn when it
     // first shows, in the place it holds while hidden.
     void errorBannerDrawsItsSymbolWhenItFirstShows()
