@@ -99,9 +99,9 @@ RunnerError refusalError(RunnerAddress::Refusal refusal)
     return RunnerError::unreachable(QStringLiteral("it is not running"));
 }
 
-// A 2xx answer as it came, or the error.
-QCoro::Task<std::expected<HttpReply, RunnerError>> perform(
-    HttpCall http, std::shared_ptr<const RunnerAddress> address, int shownPort, HttpRequest request)
+// A 2xx answer as it came, or the error; with `anyStatus`, an answer of any status as it came.
+QCoro::Task<std::expected<HttpReply, RunnerError>> perform(HttpCall http,
+    std::shared_ptr<const RunnerAddress> address, int shownPort, HttpRequest request, bool anyStatus = false)
 {
     // Neither the request nor its token goes where the runner has not answered (RunnerAddress.h).
     if (address) {
@@ -127,6 +127,8 @@ QCoro::Task<std::expected<HttpReply, RunnerError>> perform(
             shapeObserver().answered(*result);
         co_return *result;
     }
+    if (anyStatus)
+        co_return *result;
     if (result->status == 401 && authenticated)
         co_return std::unexpected(RunnerError::unauthorized(result->session));
     co_return std::unexpected(serverError(*result, JSONValue::parse(result->body).value_or(JSONValue()))
@@ -145,16 +147,21 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> parsed(
     co_return RunnerClient::read(reply->body, reply->status);
 }
 
-QCoro::Task<std::optional<RunnerHealth>> probe(RunnerClient client, CancellationToken cancel)
+QCoro::Task<std::optional<RunnerHealth>> probe(
+    HttpCall http, std::shared_ptr<const RunnerAddress> address, int port, CancellationToken cancel)
 {
     HttpRequest request {
         .path = "/health", .authenticated = false, .timeout = 2s, .cancel = std::move(cancel)
     };
+    const auto reply = co_await perform(std::move(http), std::move(address), port, std::move(request), true);
+    if (!reply)
+        co_return std::nullopt;
     // Any 2xx answer is a live runner, whatever its body holds.
-    const auto reply = co_await client.sendRaw(std::move(request));
-    if (reply)
+    if (reply->status >= 200 && reply->status <= 299)
         co_return RunnerHealth::fromJSON(JSONValue::parse(reply->body).value_or(JSONValue()));
-    if (reply.error().isServer() && reply.error().status() == 503) {
+    // A 503 is the runner's own only when its body is a health answer (an object): an empty or other
+    // body is whatever else listens on the port, and attaching would hand it the session token.
+    if (reply->status == 503 && JSONValue::parse(reply->body).value_or(JSONValue()).isObject()) {
         co_return RunnerHealth::fromJSON(JSONValue::object({ { QStringLiteral("status"), "degraded" },
             { QStringLiteral("database"), JSONValue::object({ { QStringLiteral("status"), "error" } }) } }));
     }
@@ -223,7 +230,7 @@ RunnerError RunnerClient::otherRecord()
 
 QCoro::Task<std::optional<RunnerHealth>> RunnerClient::health(CancellationToken cancel) const
 {
-    return probe(*this, std::move(cancel));
+    return probe(m_http, m_endpoint.address(), m_endpoint.port(), std::move(cancel));
 }
 
 } // namespace Pelorin

@@ -671,6 +671,11 @@ private Q_SLOTS:
         QTest::newRow("503 is degraded") << FakeResponse::json(R"({"status":"starting"})", 503)
                                          << std::optional(RunnerHealth { Outside(QStringLiteral("degraded")),
                                                 0, Outside(QStringLiteral("error")), std::nullopt });
+        // Whatever else listens on the port: attached, it would be handed the session token.
+        QTest::newRow("503 with an empty body is down")
+            << FakeResponse::empty(503) << std::optional<RunnerHealth>();
+        QTest::newRow("503 that isn't JSON is down")
+            << FakeResponse::text("<html>Service Unavailable</html>", 503) << std::optional<RunnerHealth>();
         QTest::newRow("500 is down") << FakeResponse::empty(500) << std::optional<RunnerHealth>();
         QTest::newRow("401 is down") << FakeResponse::empty(401) << std::optional<RunnerHealth>();
         QTest::newRow("not HTTP is down") << FakeResponse::rawBytes("hello") << std::optional<RunnerHealth>();

@@ -374,6 +374,25 @@ private Q_SLOTS:
         QCOMPARE(s.health()->status.wire(), QStringLiteral("degraded"));
     }
 
+    // A same-user listener on the port that answers 503 with no health answer is not a runner: it is
+    // neither attached nor sent the session's token.
+    void a503WithoutAHealthAnswerIsNotAttached()
+    {
+        Harness h;
+        h.storedMode = QStringLiteral("attachOnly");
+        Test::FakeServer listener;
+        listener.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::empty(503));
+        QVERIFY(listener.listen());
+        h.defaultPort = listener.port();
+        auto &s = h.make();
+        finish(s.start());
+        QCOMPARE(s.phase().kind(), PhaseKind::Failed);
+        QCOMPARE(s.ownership(), Ownership::None);
+        QVERIFY(listener.requestCount() > 0);
+        for (const Test::FakeRequest &request : listener.requests())
+            QVERIFY(!request.hasHeader("authorization"));
+    }
+
     void portHeldByAnotherUserIsNotAttached()
     {
         Harness h;
