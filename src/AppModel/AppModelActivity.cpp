@@ -115,6 +115,11 @@ QCoro::Task<> AppModel::activityPass()
     const auto betaTestReply = co_await std::move(betaTests);
     if (!self)
         co_return;
+    // A 401 of this session ends it, as any request's does: only the other failures stay quiet.
+    for (const auto *reply : { &workflowReply, &appTestReply, &betaTestReply }) {
+        if (!*reply)
+            m_auth->handle(reply->error());
+    }
     // Answers that land after the runner stopped being ready would show its runs to a signed-out
     // window.
     if (clearActivityUnlessReady(*this) || activity() != mine)
@@ -154,6 +159,8 @@ QCoro::Task<> AppModel::unreadPass()
     const auto reply = co_await runnerCall(QStringLiteral("GET"), path("notifications"));
     if (!self)
         co_return;
+    if (!reply)
+        m_auth->handle(reply.error());
     if (!isRunnerReady()) {
         setUnreadNotifications(0);
         co_return;

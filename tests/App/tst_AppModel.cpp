@@ -420,6 +420,31 @@ private Q_SLOTS:
         QCOMPARE(all(), listed);
     }
 
+    // A session the runner has ended is ended here by the background polls' 401s too, so nothing
+    // stays answerable until its own request meets one.
+    void aBackgroundPoll401EndsTheSession_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char *path :
+            { "/api/active", "/api/app-testing/active", "/api/beta-testing/active", "/api/notifications" })
+            QTest::newRow(path) << QString::fromLatin1(path);
+    }
+
+    void aBackgroundPoll401EndsTheSession()
+    {
+        QFETCH(QString, path);
+        Harness h;
+        auto &m = h.ready();
+        QVERIFY(m.isRunnerReady());
+        h.runner.route("GET", path, Test::FakeResponse::json(R"({"error":"Session expired"})", 401));
+        if (path == u"/api/notifications")
+            detach(m.refreshUnread());
+        else
+            detach(m.refreshActivity());
+        QTRY_COMPARE(m.auth().state().kind, RunnerAuth::State::Kind::NeedsLogin);
+        QVERIFY(!m.isRunnerReady());
+    }
+
     void activityListsFollowTheRunner()
     {
         Harness h;
