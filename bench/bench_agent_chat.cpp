@@ -15,6 +15,7 @@
 #include "Agent/AgentMessageViews.h"
 #include "Agent/AgentPanel.h"
 #include "AppModel/AppModel.h"
+#include "BenchMode.h"
 #include "FakeServer.h"
 #include "InstantAgent.h"
 #include "ManualClock.h"
@@ -505,8 +506,8 @@ QString replyToken(int i)
 // The tokens of the long reply; BENCH_TOKENS=n streams a shorter one, to profile.
 QStringList replyTokens()
 {
-    const int count
-        = qEnvironmentVariableIsSet("BENCH_TOKENS") ? qEnvironmentVariableIntValue("BENCH_TOKENS") : Tokens;
+    const int count = qEnvironmentVariableIsSet("BENCH_TOKENS") ? qEnvironmentVariableIntValue("BENCH_TOKENS")
+                                                                : Bench::scale(Tokens, 2000);
     QStringList tokens;
     for (int i = 0; i < count; ++i)
         tokens.append(replyToken(i));
@@ -603,8 +604,14 @@ void BM_StreamReplyOf100kTokens(benchmark::State &state)
             run.cpu += step.cpuMs;
             turn(1);
         }
-        while (shown->text().size() != full.size())
-            turn(50);
+        // The view shows the reply's start, cut where it is long: the whole, or a start of it ending in "…".
+        const auto whole = [&] {
+            const QString &text = shown->text();
+            return text == full
+                || (text.endsWith(u'…') && text.size() < full.size()
+                    && full.startsWith(QStringView(text).chopped(1)));
+        };
+        Bench::waitFor("the live row to show the streamed reply", whole, [&] { turn(50); });
         app().recording = false;
         run.longest = std::max(run.longest, app().maxStepMs);
     }
@@ -753,18 +760,18 @@ void BM_StreamPanelReplyOf100kTokens(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReferenceListViewOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReferenceListViewOf2000)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(5));
 // Before the others: the first chat opened in the process pays for its fonts and symbols.
-BENCHMARK(BM_OpenChatInWindowOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenPanelInWindowOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenChatOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ScrollChatEndToTop)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_OpenPanelOf2000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PanelOpenOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ScrollPanelEndToTop)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_StreamReplyOf100kTokens)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StreamPanelReplyOf100kTokens)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenChatInWindowOf2000)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(5));
+BENCHMARK(BM_OpenPanelInWindowOf2000)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(5));
+BENCHMARK(BM_OpenChatOf2000)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(5));
+BENCHMARK(BM_OpenOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(5));
+BENCHMARK(BM_ScrollChatEndToTop)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(2));
+BENCHMARK(BM_OpenPanelOf2000)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(5));
+BENCHMARK(BM_PanelOpenOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(5));
+BENCHMARK(BM_ScrollPanelEndToTop)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(2));
+BENCHMARK(BM_StreamReplyOf100kTokens)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
+BENCHMARK(BM_StreamPanelReplyOf100kTokens)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
 
 int main(int argc, char **argv)
 {

@@ -15,6 +15,7 @@
 #include "AppTesting/AppTestScenariosView.h"
 #include "AppTesting/ScenarioEditor.h"
 #include "AppTestingFixture.h"
+#include "BenchMode.h"
 #include "RunnerOutputBench.h"
 #include "Shared/NavPath.h"
 #include "Widgets/LazyRowList.h"
@@ -194,8 +195,10 @@ void BM_ReportFirstPaint(benchmark::State &state)
         clock.start();
         step = Bench::timeUntilPainted<StepTimingApp>([&] {
             view->show();
-            while (!view->model().run() || view->list()->builtCount() == 0)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            Bench::waitFor(
+                "the report and its first rows",
+                [&] { return view->model().run() && view->list()->builtCount() != 0; },
+                [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
         });
         state.counters["builtRows"] = view->list()->builtCount();
         // Until the reply is read and applied; the rest is the report's own first paint.
@@ -217,8 +220,9 @@ void BM_LibraryFilterKeystroke(benchmark::State &state)
     std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, project, path));
     view->resize(1280, 820);
     view->show();
-    while (view->model().scenarios().size() < benchScenarios)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Bench::waitFor(
+        "every scenario of the library", [&] { return view->model().scenarios().size() >= benchScenarios; },
+        [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
     settle();
     Bench::PaintedStep step;
     int n = 0;
@@ -240,8 +244,9 @@ void BM_DraftEdit300Steps(benchmark::State &state)
     std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, project, path));
     view->resize(1280, 820);
     view->show();
-    while (view->model().scenarios().isEmpty())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Bench::waitFor(
+        "the library's scenarios", [&] { return !view->model().scenarios().isEmpty(); },
+        [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
     view->model().select(QStringLiteral("s0"));
     settle();
     Bench::PaintedStep step;
@@ -252,11 +257,11 @@ void BM_DraftEdit300Steps(benchmark::State &state)
     report(state, step);
 }
 
-BENCHMARK(BM_ReferenceFailuresTable)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RunnerRoundTrips)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReportFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LibraryFilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_DraftEdit300Steps)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ReferenceFailuresTable)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(3));
+BENCHMARK(BM_RunnerRoundTrips)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(3));
+BENCHMARK(BM_ReportFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(3));
+BENCHMARK(BM_LibraryFilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(20));
+BENCHMARK(BM_DraftEdit300Steps)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(20));
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "AppTesting/AppTestRunDetailModel.h"
 #include "AppTesting/AppTestRunDetailView.h"
 #include "AppTestingFixture.h"
+#include "BenchMode.h"
 #include "RunnerOutputBench.h"
 
 #include <QApplication>
@@ -25,9 +26,9 @@ using namespace Pelorin;
 
 namespace {
 
-constexpr int benchResults = 2'000;
-constexpr int benchSteps = 10'000;
-constexpr int benchResultEvents = 1'000;
+const int benchResults = Bench::scale(2'000, 100);
+const int benchSteps = Bench::scale(10'000, 500);
+const int benchResultEvents = Bench::scale(1'000, 50);
 
 using StepTimingApp = Bench::StepTimingApp<QApplication>;
 using Bench::settle;
@@ -109,8 +110,7 @@ Bench::PaintedStep pushAll(Test::AppTestingFixture &runner, const QList<QByteArr
             runner.pushEvent(event);
             QCoreApplication::processEvents();
         }
-        while (taken < events.size())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Bench::waitFor("the reference to take every event", [&] { return taken >= events.size(); });
         settle();
     });
 }
@@ -230,8 +230,8 @@ void BM_AppTestRunPage(benchmark::State &state)
         page->resize(1280, 820);
         const Bench::PaintedStep load = Bench::timed<StepTimingApp>([page] {
             page->show();
-            while (page->model().results().size() < benchResults)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            Bench::waitFor(
+                "every result of the run", [&] { return page->model().results().size() >= benchResults; });
             settle();
         });
         state.counters["loadMaxStepMs"] = load.maxStepMs;
@@ -255,8 +255,8 @@ void BM_AppTestRunPage(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AppTestRunPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
+BENCHMARK(BM_AppTestRunPage)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
 
 } // namespace
 

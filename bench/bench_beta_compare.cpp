@@ -8,6 +8,7 @@
 // BENCH_UNCAPPED=1 the runner hands back all 3,000 findings of each run (3,600 rows).
 //
 //   bench_beta_compare --benchmark_counters_tabular=true
+#include "BenchMode.h"
 #include "BetaTesting/BetaRunCompareModel.h"
 #include "BetaTesting/BetaRunCompareView.h"
 #include "BetaTestingFixture.h"
@@ -133,8 +134,9 @@ template<typename Make, typename Ready> Figures measure(Make make, Ready ready)
         QElapsedTimer timer;
         timer.start();
         step(into, first);
-        while (!ready(view.get()))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Bench::waitFor(
+            "both runs' findings compared", [&] { return ready(view.get()); },
+            [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
         settle();
         step(into, [&] { view->repaint(); });
         app.recording = false;
@@ -227,7 +229,7 @@ void BM_BetaRunCompare(benchmark::State &state)
     state.counters["schemeStepCpuRatio"] = ratio("pageSchemeMaxStepCpuMs", "refSchemeMaxStepCpuMs");
 }
 
-BENCHMARK(BM_BetaRunCompare)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_BetaRunCompare)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(8));
 
 } // namespace
 

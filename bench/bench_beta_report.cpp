@@ -7,6 +7,7 @@
 // reference.
 //
 //   bench_beta_report --benchmark_counters_tabular=true
+#include "BenchMode.h"
 #include "BetaTesting/BetaReportModel.h"
 #include "BetaTesting/BetaReportView.h"
 #include "BetaTestingFixture.h"
@@ -143,8 +144,8 @@ void BM_Report(benchmark::State &state)
             view = std::make_unique<BetaReportView>(*runner.model, u"r1"_s, std::nullopt, path);
             view->resize(1280, 820);
             view->show();
-            while (view->model().pages().size() < benchPages)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            Bench::waitFor(
+                "every page of the report", [&] { return view->model().pages().size() >= benchPages; });
         });
         const Bench::PaintedStep pages = Bench::timeUntilPainted<StepTimingApp>(
             [&] { view->model().setSection(BetaReportModel::ReportTab::Pages); }, true);
@@ -167,7 +168,7 @@ void BM_Report(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_Report)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Report)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(3));
 
 } // namespace
 

@@ -9,6 +9,7 @@
 // to the reference, and how many turns brought the page findings.
 //
 //   bench_beta_run --benchmark_counters_tabular=true
+#include "BenchMode.h"
 #include "BetaTesting/BetaRunDetailModel.h"
 #include "BetaTesting/BetaRunDetailView.h"
 #include "BetaTestingFixture.h"
@@ -118,8 +119,8 @@ using Timing = Bench::PaintedStep;
     BetaRunDetailView page(*runner.model, u"r1"_s, std::nullopt);
     page.resize(1280, 820);
     page.show();
-    while (page.model().findings().size() < loadedFindings)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Bench::waitFor(
+        "the run's loaded findings", [&] { return page.model().findings().size() >= loadedFindings; });
     settle();
     auto *search = page.findChild<QLineEdit *>(u"search"_s);
     return Bench::timed<StepTimingApp>([&] {
@@ -131,9 +132,10 @@ using Timing = Bench::PaintedStep;
             QCoreApplication::processEvents();
             arrived.append(int(page.model().findings().size()));
         }
-        while (
-            page.model().findings().size() < loadedFindings + liveFindings || !page.model().liveFrameSize())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Bench::waitFor("the live findings and a live frame", [&] {
+            return page.model().findings().size() >= loadedFindings + liveFindings
+                && page.model().liveFrameSize();
+        });
         settle();
     });
 }
@@ -207,7 +209,7 @@ void BM_BetaRunPage(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_BetaRunPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BetaRunPage)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
 
 } // namespace
 

@@ -7,6 +7,7 @@
 // mostly waiting for a core).
 //
 //   bench_browser_run --benchmark_counters_tabular=true
+#include "BenchMode.h"
 #include "BrowserFixture.h"
 #include "BrowserTesting/BrowserRunDetailView.h"
 #include "RunnerOutputBench.h"
@@ -22,7 +23,7 @@ using namespace Pelorin;
 
 namespace {
 
-constexpr int benchChunks = 20'000;
+const int benchChunks = Bench::scale(20'000, 400);
 
 using StepTimingApp = Bench::StepTimingApp<QApplication>;
 using Bench::settle;
@@ -66,8 +67,7 @@ void BM_BrowserRunPage(benchmark::State &state)
         BrowserRunDetailView page(*runner.model, QStringLiteral("r1"));
         page.resize(1280, 820);
         page.show();
-        while (!page.model().run())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Bench::waitFor("the run to load", [&] { return page.model().run(); });
         settle();
         int received = 0;
         QObject::connect(&page.model(), &BrowserRunDetailModel::outputChanged, [&received] { ++received; });
@@ -78,8 +78,7 @@ void BM_BrowserRunPage(benchmark::State &state)
             runner.pushEvent(event);
             QCoreApplication::processEvents();
         }
-        while (received < benchChunks)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Bench::waitFor("every output chunk", [&] { return received >= benchChunks; });
         settle();
         StepTimingApp::instance().recording = false;
         stepMs = std::max(stepMs, StepTimingApp::instance().maxStepMs);
@@ -131,8 +130,8 @@ void BM_PlainTextEdit(benchmark::State &state)
     state.counters["maxStepCpuMs"] = stepCpuMs;
 }
 
-BENCHMARK(BM_PlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_BrowserRunPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
+BENCHMARK(BM_BrowserRunPage)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
 
 } // namespace
 

@@ -5,6 +5,7 @@
 //
 // Also measured: one pointer move over the chart (hover rule, callout and their repaint), and a
 // redraw and a full rebuild of 8 stacked series of 2,160 buckets.
+#include "BenchMode.h"
 #include "BenchQCustomPlot.h"
 #include "Charts/TimeChart.h"
 #include "Charts/TimeChartPlot.h"
@@ -144,7 +145,7 @@ void BM_EightSeriesRebuild(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_TimeChartAgainstBareBars)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TimeChartAgainstBareBars)->Unit(benchmark::kMillisecond)->MinTime(Bench::minTime(2.0));
 BENCHMARK(BM_TimeChartHoverMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EightSeriesRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EightSeriesRebuild)->Unit(benchmark::kMillisecond);

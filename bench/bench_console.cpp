@@ -2,6 +2,7 @@
 // page's limit) is handed the whole output again with 1 KB more, against a bare QPlainTextEdit of
 // the same size appending that 1 KB, in the same run. Targets: the console within 2x of the bare
 // append, and no single update over 16 ms. Each update includes the repaint it causes.
+#include "BenchMode.h"
 #include "Widgets/ConsoleTextView.h"
 
 #include <QApplication>
@@ -138,7 +139,10 @@ void BM_ConsoleAgainstBareAppend(benchmark::State &state)
     state.counters["shown_chars"] = double(views.console->toPlainText().size());
 }
 
-BENCHMARK(BM_ConsoleAgainstBareAppend)->Iterations(updates)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleAgainstBareAppend)
+    ->Iterations(Bench::iterations(updates))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

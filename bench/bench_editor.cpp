@@ -7,6 +7,7 @@
 // 16 ms), measured as bench_library does, and the memory held after 200 structural edits.
 // PELORIN_BENCH_ONLY=<edit> (keystroke, insert, move, delete, duplicate, wrap, undo, redo) runs one
 // edit alone, for a profile. BM_QtShareOfAWrap times what Qt's widgets alone take of a wrap.
+#include "BenchMode.h"
 #include "FakeServer.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
@@ -74,8 +75,9 @@ bool benchChecksLanded()
 // edited document has landed and been shown (the wait for the pool thread is idle, not CPU).
 void settle()
 {
-    while (!benchChecksLanded())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Bench::waitFor(
+        "the edit's checks to land", [&] { return benchChecksLanded(); },
+        [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); });
     // What the landing posted (the outline's badges, their repaint) belongs to the same edit.
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
@@ -279,7 +281,7 @@ void BM_EditsAgainstDeepCopy(benchmark::State &state)
     state.counters["worst_x"] = worst;
     state.counters["steps"] = double(WFTree::allPaths(page.model().doc()).size());
 }
-BENCHMARK(BM_EditsAgainstDeepCopy)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditsAgainstDeepCopy)->Iterations(Bench::iterations(20))->Unit(benchmark::kMillisecond);
 
 // The share of the edits without the page: the model's change, its issues and the outline's rows.
 void BM_ModelAlone(benchmark::State &state)
@@ -307,7 +309,7 @@ void BM_ModelAlone(benchmark::State &state)
     state.counters["rows_ms"] = rows.meanCpuMs();
     state.counters["allPaths_ms"] = paths.meanCpuMs();
 }
-BENCHMARK(BM_ModelAlone)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelAlone)->Iterations(Bench::iterations(20))->Unit(benchmark::kMillisecond);
 
 void BM_OutlineRows(benchmark::State &state)
 {
@@ -403,7 +405,7 @@ void BM_LongestMainThreadStep(benchmark::State &state)
     state.counters["longestMainStepMs"] = double(longestNs) / 1e6;
     state.counters["longestMainStepCpuMs"] = double(longestCpuNs) / 1e6;
 }
-BENCHMARK(BM_LongestMainThreadStep)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestMainThreadStep)->Iterations(Bench::iterations(5))->Unit(benchmark::kMillisecond);
 
 double heapBytes()
 {
@@ -448,7 +450,7 @@ void BM_MemoryAfterStructuralEdits(benchmark::State &state)
         state.counters["docKB"] = double(page.model().doc().serialize()->size()) / 1e3;
     }
 }
-BENCHMARK(BM_MemoryAfterStructuralEdits)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryAfterStructuralEdits)->Iterations(Bench::iterations(1))->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -496,7 +498,7 @@ void BM_QtShareOfAWrap(benchmark::State &state)
     state.counters["form_hide_x"] = formHide.meanCpuMs() / copy.meanCpuMs();
     state.counters["form_show_x"] = formShow.meanCpuMs() / copy.meanCpuMs();
 }
-BENCHMARK(BM_QtShareOfAWrap)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtShareOfAWrap)->Iterations(Bench::iterations(20))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 // from a ready runner) against a stream with no handler: within 1.2x, with the activity requests the
 // bursts caused.
 #include "AppModel/AppModel.h"
+#include "BenchMode.h"
 #include "FakeServer.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
@@ -187,7 +188,10 @@ void BM_EventStreamAgainstBareReceive(benchmark::State &state)
     stream.disconnect();
 }
 
-BENCHMARK(BM_EventStreamAgainstBareReceive)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_EventStreamAgainstBareReceive)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(Bench::minTime(3.0));
 
 void BM_ModelHandlerAgainstStreamAlone(benchmark::State &state)
 {
@@ -262,7 +266,10 @@ void BM_ModelHandlerAgainstStreamAlone(benchmark::State &state)
     model.events().disconnect();
 }
 
-BENCHMARK(BM_ModelHandlerAgainstStreamAlone)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ModelHandlerAgainstStreamAlone)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(Bench::minTime(3.0));
 
 } // namespace
 

@@ -1,11 +1,13 @@
 // Parsing a 1.2 MB runner reply (a list of 2,000 runs) and reading every member, through JSONValue,
-// QJsonDocument and simdjson's own DOM; copying the parsed value; the first parse in a fresh
+// QJsonDocument and simdjson's own DOM in turns; copying the parsed value; the first parse in a fresh
 // process; and the memory a process keeps after it drops a parsed reply.
 //
 //   bench_json --benchmark_counters_tabular=true
+#include "BenchMode.h"
 #include "Shared/JSONValue.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -182,58 +184,58 @@ qint64 readRuns(simdjson::dom::element doc)
     return sum;
 }
 
-void BM_JSONValueParseAndRead(benchmark::State &state)
+// The parsers take turns, one parse and read each an iteration, so a change in the machine's load
+// hits all alike; the ratios compare their totals in the same run.
+void BM_ParseAndReadInTurns(benchmark::State &state)
 {
     const QByteArray &bytes = reply();
+    simdjson::dom::parser parser;
+    qint64 ns[3] = {};
+    QElapsedTimer timer;
     for (auto _ : state) {
+        timer.start();
         const std::optional<JSONValue> doc = JSONValue::parse(bytes);
         benchmark::DoNotOptimize(readRuns(*doc));
+        ns[0] += timer.nsecsElapsed();
+        timer.start();
+        const QJsonDocument qt = QJsonDocument::fromJson(bytes);
+        benchmark::DoNotOptimize(readRuns(qt.object()));
+        ns[1] += timer.nsecsElapsed();
+        timer.start();
+        const simdjson::dom::element dom = parser.parse(bytes.constData(), size_t(bytes.size()));
+        benchmark::DoNotOptimize(readRuns(dom));
+        ns[2] += timer.nsecsElapsed();
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    const double n = double(state.iterations()) * 1000.0;
+    state.counters["JSONValue_us"] = double(ns[0]) / n;
+    state.counters["QJsonDocument_us"] = double(ns[1]) / n;
+    state.counters["simdjson_dom_us"] = double(ns[2]) / n;
+    state.counters["QJsonDocument_over_JSONValue"] = double(ns[1]) / double(ns[0]);
+    state.counters["JSONValue_over_simdjson_dom"] = double(ns[0]) / double(ns[2]);
 }
-BENCHMARK(BM_JSONValueParseAndRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseAndReadInTurns)->Unit(benchmark::kMicrosecond);
 
-void BM_QJsonDocumentParseAndRead(benchmark::State &state)
-{
-    const QByteArray &bytes = reply();
-    for (auto _ : state) {
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-        benchmark::DoNotOptimize(readRuns(doc.object()));
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-BENCHMARK(BM_QJsonDocumentParseAndRead)->Unit(benchmark::kMicrosecond);
-
-void BM_SimdjsonDomParseAndRead(benchmark::State &state)
+// The parse alone, in turns the same way.
+void BM_ParseOnlyInTurns(benchmark::State &state)
 {
     const QByteArray &bytes = reply();
     simdjson::dom::parser parser;
+    qint64 ns[2] = {};
+    QElapsedTimer timer;
     for (auto _ : state) {
-        const simdjson::dom::element doc = parser.parse(bytes.constData(), size_t(bytes.size()));
-        benchmark::DoNotOptimize(readRuns(doc));
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-BENCHMARK(BM_SimdjsonDomParseAndRead)->Unit(benchmark::kMicrosecond);
-
-void BM_SimdjsonDomParseOnly(benchmark::State &state)
-{
-    const QByteArray &bytes = reply();
-    simdjson::dom::parser parser;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(parser.parse(bytes.constData(), size_t(bytes.size())).value());
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-BENCHMARK(BM_SimdjsonDomParseOnly)->Unit(benchmark::kMicrosecond);
-
-void BM_JSONValueParseOnly(benchmark::State &state)
-{
-    const QByteArray &bytes = reply();
-    for (auto _ : state)
+        timer.start();
         benchmark::DoNotOptimize(JSONValue::parse(bytes));
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+        ns[0] += timer.nsecsElapsed();
+        timer.start();
+        benchmark::DoNotOptimize(parser.parse(bytes.constData(), size_t(bytes.size())).value());
+        ns[1] += timer.nsecsElapsed();
+    }
+    const double n = double(state.iterations()) * 1000.0;
+    state.counters["JSONValue_us"] = double(ns[0]) / n;
+    state.counters["simdjson_dom_us"] = double(ns[1]) / n;
+    state.counters["JSONValue_over_simdjson_dom"] = double(ns[0]) / double(ns[1]);
 }
-BENCHMARK(BM_JSONValueParseOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseOnlyInTurns)->Unit(benchmark::kMicrosecond);
 
 // A copy of the whole 1 MB value costs what a copy of a one-number value costs.
 void BM_JSONValueCopy(benchmark::State &state)
@@ -253,7 +255,7 @@ void BM_ReplySize(benchmark::State &state)
         benchmark::DoNotOptimize(reply().size());
     state.counters["bytes"] = double(reply().size());
 }
-BENCHMARK(BM_ReplySize)->Iterations(1);
+BENCHMARK(BM_ReplySize)->Iterations(Bench::iterations(1));
 
 // Measurements that need a fresh process run in a child: this executable started again with
 // "--child <mode>", which prints its figures on one line.
@@ -325,7 +327,10 @@ void BM_FirstParseAndRead(benchmark::State &state)
     state.counters["JSONValue_faults"] = median(faults[0]);
     state.counters["QJsonDocument_faults"] = median(faults[1]);
 }
-BENCHMARK(BM_FirstParseAndRead)->UseManualTime()->Iterations(21)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstParseAndRead)
+    ->UseManualTime()
+    ->Iterations(Bench::iterations(21))
+    ->Unit(benchmark::kMicrosecond);
 
 // Anonymous memory of a fresh process (the heap and private mappings) before a reply is parsed,
 // while it is held, right after it is dropped, and after two seconds of an idle event loop; then
@@ -347,7 +352,7 @@ void BM_MemoryKeptAfterDroppingAReply(benchmark::State &state)
     state.counters["kept_idle_after_ten_MiB"] = (f[4] - f[0]) / MiB;
     state.counters["allocator_MiB"] = f[5] / MiB;
 }
-BENCHMARK(BM_MemoryKeptAfterDroppingAReply)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryKeptAfterDroppingAReply)->Iterations(Bench::iterations(1))->Unit(benchmark::kMillisecond);
 
 double rssAnonBytes()
 {

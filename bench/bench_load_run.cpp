@@ -6,6 +6,7 @@
 // main-thread step of the load and first paint and of the events are reported apart.
 //
 //   bench_load_run --benchmark_counters_tabular=true
+#include "BenchMode.h"
 #include "BenchQCustomPlot.h"
 #include "Charts/SampleChart.h"
 #include "LoadTesting/LoadRunDetailView.h"
@@ -19,8 +20,8 @@ using namespace Pelorin;
 
 namespace {
 
-constexpr int benchSamples = 3'600;
-constexpr int benchEvents = 600;
+const int benchSamples = Bench::scale(3'600, 300);
+const int benchEvents = Bench::scale(600, 50);
 constexpr qint64 benchStart = 1'772'366'400;
 
 using StepTimingApp = Bench::StepTimingApp<QApplication>;
@@ -66,8 +67,8 @@ void BM_LoadRunPage(benchmark::State &state)
         LoadRunDetailView page(*runner.model, QStringLiteral("r1"));
         page.resize(1200, 900);
         page.show();
-        while (page.charts().last()->pointCount() < benchSamples)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Bench::waitFor("every loaded sample in the charts",
+            [&] { return page.charts().last()->pointCount() >= benchSamples; });
         settle();
         StepTimingApp::instance().recording = false;
         loadStepMs = std::max(loadStepMs, StepTimingApp::instance().maxStepMs);
@@ -87,8 +88,7 @@ void BM_LoadRunPage(benchmark::State &state)
             // One event a turn, as a runner sends them: each one is its own step.
             QCoreApplication::processEvents();
         }
-        while (appended < benchEvents)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Bench::waitFor("every event's sample appended", [&] { return appended >= benchEvents; });
         settle();
         StepTimingApp::instance().recording = false;
         eventStepMs = std::max(eventStepMs, StepTimingApp::instance().maxStepMs);
@@ -164,8 +164,8 @@ void BM_PlainCustomPlot(benchmark::State &state)
     state.counters["maxStepCpuMs"] = maxStepCpuMs;
 }
 
-BENCHMARK(BM_PlainCustomPlot)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LoadRunPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainCustomPlot)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
+BENCHMARK(BM_LoadRunPage)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
 
 } // namespace
 

@@ -11,6 +11,7 @@
 //   bench_log_views --benchmark_counters_tabular=true
 //   BENCH_SLOW=1 also names the receiver and event type of every step over 16 ms.
 #include "AppFixture.h"
+#include "BenchMode.h"
 #include "Panes/PaneStyle.h"
 #include "Panes/RunnerPane.h"
 #include "RunnerOutputBench.h"
@@ -131,8 +132,9 @@ struct LogViewsRunner : Test::AppFixture
 
     static void waitFor(const std::function<bool()> &done)
     {
-        while (!done())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Bench::waitFor(
+            "what the bench asked of the view", [&] { return done(); },
+            [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
     }
 };
 
@@ -263,9 +265,9 @@ void BM_LiveView(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_TailView)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_LiveView)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_SearchView)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TailView)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(20));
+BENCHMARK(BM_LiveView)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(20));
+BENCHMARK(BM_SearchView)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(20));
 
 int main(int argc, char **argv)
 {

@@ -7,6 +7,7 @@
 //   bench_logs --benchmark_counters_tabular=true
 //   BENCH_SLOW=1 also names the receiver and event type of every step over 16 ms.
 #include "AppFixture.h"
+#include "BenchMode.h"
 #include "Logs/AgentLogTableModel.h"
 #include "Logs/RunnerLogsView.h"
 #include "RunnerOutputBench.h"
@@ -68,8 +69,9 @@ struct BenchLogs : Test::AppFixture
 
     static void waitFor(const std::function<bool()> &done)
     {
-        while (!done())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Bench::waitFor(
+            "what the bench asked of the page", [&] { return done(); },
+            [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
     }
 };
 
@@ -163,8 +165,8 @@ void BM_ProxyKeystrokeReference(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_LogsPage)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ProxyKeystrokeReference)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LogsPage)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
+BENCHMARK(BM_ProxyKeystrokeReference)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
 
 } // namespace
 

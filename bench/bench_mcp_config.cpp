@@ -7,6 +7,7 @@
 //
 //   bench_mcp_config --benchmark_filter=ParseSerialize
 //   bench_mcp_config --benchmark_filter=DetectRegister
+#include "BenchMode.h"
 #include "Settings/System/MCPClientConfig.h"
 #include "Shared/JSONValue.h"
 
@@ -75,8 +76,8 @@ void BM_DetectRegister(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ParseSerialize)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_DetectRegister)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ParseSerialize)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
+BENCHMARK(BM_DetectRegister)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
 
 int main(int argc, char **argv)
 {

@@ -17,6 +17,7 @@
 //   valgrind --tool=callgrind --toggle-collect='*hoverBare*' --toggle-collect='*hoverCard*'
 //       bench_metric_explorer --benchmark_filter=Hover
 //   callgrind_annotate --inclusive=yes callgrind.out.* | grep hover
+#include "BenchMode.h"
 #include "BenchQCustomPlot.h"
 #include "Charts/TimeChart.h"
 #include "Charts/TimeChartPlot.h"
@@ -131,8 +132,9 @@ struct ExplorerCard
 
     static void waitFor(const std::function<bool()> &done)
     {
-        while (!done())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Bench::waitFor(
+            "what the bench asked of the explorer", [&] { return done(); },
+            [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
     }
 };
 
@@ -292,8 +294,8 @@ void BM_ExplorerHoverMove(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ExplorerFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_ExplorerHoverMove)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_ExplorerFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(20));
+BENCHMARK(BM_ExplorerHoverMove)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(50));
 
 int main(int argc, char **argv)
 {

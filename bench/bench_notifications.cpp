@@ -7,6 +7,7 @@
 //
 //   bench_notifications --benchmark_counters_tabular=true
 #include "AppModel/AppModel.h"
+#include "BenchMode.h"
 #include "FakeServer.h"
 #include "Notifications/NotificationHistoryModel.h"
 #include "Notifications/NotificationHistoryView.h"
@@ -299,11 +300,15 @@ void BM_ReferenceLongestStepWhileSwitchingFilters(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReferenceLongestStepWhileSwitchingFilters)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReferenceStandardItemTree)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PageRefreshIntoDaySections)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PageOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LongestStepWhileSwitchingFilters)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReferenceLongestStepWhileSwitchingFilters)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Bench::iterations(5));
+BENCHMARK(BM_ReferenceStandardItemTree)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(5));
+BENCHMARK(BM_PageRefreshIntoDaySections)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(5));
+BENCHMARK(BM_PageOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(5));
+BENCHMARK(BM_LongestStepWhileSwitchingFilters)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Bench::iterations(5));
 
 int main(int argc, char **argv)
 {

@@ -7,6 +7,7 @@
 //   bench_openapi --benchmark_counters_tabular=true
 //   BENCH_SLOW=1 also names the receiver and event type of every step over 16 ms.
 #include "AppFixture.h"
+#include "BenchMode.h"
 #include "RunnerOutputBench.h"
 #include "Settings/Connect/ConnOpenAPIModel.h"
 #include "Settings/Connect/ConnOpenAPIView.h"
@@ -97,8 +98,9 @@ void BM_OpenAPIFilterKeystroke(benchmark::State &state)
     ConnOpenAPIView view(*b.model);
     view.resize(1000, 700);
     view.show();
-    while (view.model().rowCount() == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Bench::waitFor(
+        "the spec's first rows", [&] { return view.model().rowCount() != 0; },
+        [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
     QCoreApplication::processEvents();
     double longest = 0;
     for (auto _ : state)
@@ -135,8 +137,8 @@ void BM_ProxyListKeystrokeReference(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_OpenAPIFilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ProxyListKeystrokeReference)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenAPIFilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(10));
+BENCHMARK(BM_ProxyListKeystrokeReference)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(10));
 
 int main(int argc, char **argv)
 {

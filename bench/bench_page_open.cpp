@@ -22,6 +22,7 @@
 #include "App/MainWindow.h"
 #include "App/PelorinApp.h"
 #include "AppModel/AppModel.h"
+#include "BenchMode.h"
 #include "FakeCloud.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
@@ -66,12 +67,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int RunCount = 10'000;
-constexpr int WorkflowCount = 1'000;
-constexpr int NotificationCount = 2'000;
-constexpr int MessageCount = 2'000;
+const int RunCount = Bench::scale(10'000, 500);
+const int WorkflowCount = Bench::scale(1'000, 100);
+const int NotificationCount = Bench::scale(2'000, 100);
+const int MessageCount = Bench::scale(2'000, 100);
 constexpr int Rounds = 3; // opens of each page; the median counts
-constexpr qint64 QuietMs = 250; // no paint this long: the page has settled
+const qint64 QuietMs = Bench::scale(250, 60); // no paint this long: the page has settled
 constexpr qint64 GiveUpMs = 4000;
 
 qint64 nowNs()
@@ -728,7 +729,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("reference_table", BM_Reference)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(Rounds);
+        ->Iterations(Bench::iterations(Rounds));
     for (SidebarItem item : SidebarItems::all()) {
         // A page that neither polls nor leaves much to delete.
         const SidebarItem neutral
@@ -739,7 +740,7 @@ int main(int argc, char **argv)
             rows.size() - 1, [main] { return main; }, openPage(neutral), openPage(item))
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(Rounds);
+            ->Iterations(Bench::iterations(Rounds));
     }
 
     // The settings window, open beside the main window; a pane is picked as its list row would.
@@ -765,7 +766,7 @@ int main(int argc, char **argv)
             [settingsView, pane] { settingsView()->viewModel().select(pane); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(Rounds);
+            ->Iterations(Bench::iterations(Rounds));
     }
 
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 //
 //   bench_profile_export --benchmark_counters_tabular=true
 #include "Account/ProfileModel.h"
+#include "BenchMode.h"
 #include "FakeServer.h"
 #include "Runner/RunnerClient.h"
 #include "RunnerOutputBench.h"
@@ -23,7 +24,7 @@ namespace {
 
 using StepTimingApp = Bench::StepTimingApp<QCoreApplication>;
 
-constexpr qint64 exportBytes = 64LL * 1024 * 1024;
+const qint64 exportBytes = Bench::scale(64, 1) * 1024LL * 1024;
 
 // The fake runner on a thread of its own, so its writing never counts as a step of ours.
 struct ExportServer
@@ -120,7 +121,7 @@ void BM_ExportOverBareReadRatio(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ExportOverBareReadRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportOverBareReadRatio)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
 
 int main(int argc, char **argv)
 {

@@ -11,6 +11,7 @@
 //   bench_recording_viewer --benchmark_counters_tabular=true
 //   BENCH_SLOW=1 also names the receiver and event type of every step over 16 ms.
 #include "AppFixture.h"
+#include "BenchMode.h"
 #include "Recordings/FrameScrubber.h"
 #include "Recordings/RecordingEventsList.h"
 #include "Recordings/RecordingViewerView.h"
@@ -33,9 +34,9 @@ using namespace Pelorin;
 
 namespace {
 
-constexpr int benchFrames = 300;
+const int benchFrames = Bench::scale(300, 30);
 constexpr int benchDistinctImages = 6;
-constexpr int benchEvents = 10'000;
+const int benchEvents = Bench::scale(10'000, 500);
 
 using StepTimingApp = Bench::StepTimingApp<QApplication>;
 
@@ -109,8 +110,9 @@ struct BenchViewer : Test::AppFixture
 
     void waitFor(const std::function<bool()> &done)
     {
-        while (!done())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Bench::waitFor(
+            "what the bench asked of the viewer", [&] { return done(); },
+            [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
     }
 
     std::unique_ptr<RecordingViewerView> open()
@@ -294,10 +296,10 @@ void BM_StepFrames(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_StageThroughCache)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FetchAndDecodeAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PlayScrubAndFilter)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StepFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StageThroughCache)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
+BENCHMARK(BM_FetchAndDecodeAlone)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
+BENCHMARK(BM_PlayScrubAndFilter)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
+BENCHMARK(BM_StepFrames)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(1));
 
 } // namespace
 

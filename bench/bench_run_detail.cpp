@@ -7,6 +7,7 @@
 // reported.
 //
 //   bench_run_detail --benchmark_counters_tabular=true
+#include "BenchMode.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
 #include "RunDetail/RunDetailView.h"
@@ -65,8 +66,8 @@ struct BenchRunner
         server.acceptWebSockets(QStringLiteral("/events"));
         stream = std::make_unique<EventStream>(clock);
         stream->connect(supervisor->endpoint());
-        while (stream->state() != EventStream::State::connected)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Bench::waitFor(
+            "the event stream to connect", [&] { return stream->state() == EventStream::State::connected; });
     }
 
     void burst()
@@ -82,8 +83,7 @@ struct BenchRunner
 
     void waitForEvents(qint64 target)
     {
-        while (stream->eventCount() < target)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Bench::waitFor("every event of the burst", [&] { return stream->eventCount() >= target; });
         // Let the subscribers drain what they hold.
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents();
@@ -101,9 +101,10 @@ void benchPage(benchmark::State &state, RunDetailTab tab)
             { [](const QUrl &) {}, [](const QString &) {} }, QStringLiteral("r1"), false);
         view.resize(1200, 900);
         view.show();
-        while (
-            view.model().state().kind != LoadState::Kind::Loaded || view.model().steps().size() < benchSteps)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Bench::waitFor("the run and every step of its timeline", [&] {
+            return view.model().state().kind == LoadState::Kind::Loaded
+                && view.model().steps().size() >= benchSteps;
+        });
         view.model().setTab(tab);
         // The page settles first: its paced redraws after the load, and the window growing to the
         // minimum height the tab's layout asks for, are not the burst's.
@@ -119,8 +120,8 @@ void benchPage(benchmark::State &state, RunDetailTab tab)
         state.ResumeTiming();
         runner.burst();
         runner.waitForEvents(target);
-        while (view.model().state().kind != LoadState::Kind::Loaded)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Bench::waitFor("the run to load again after the burst",
+            [&] { return view.model().state().kind == LoadState::Kind::Loaded; });
         state.PauseTiming();
         StepTimingApp::instance().recording = false;
         reloads += loads;
@@ -163,9 +164,9 @@ void BM_CountingSubscriber(benchmark::State &state)
     state.counters["maxStepMs"] = maxStepMs;
 }
 
-BENCHMARK(BM_CountingSubscriber)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TimelineTab)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EventsTab)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CountingSubscriber)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(3));
+BENCHMARK(BM_TimelineTab)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(3));
+BENCHMARK(BM_EventsTab)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(3));
 
 } // namespace
 

@@ -7,6 +7,7 @@
 //
 //   bench_runner_log --benchmark_counters_tabular=true
 #include "AppModel/AppModel.h"
+#include "BenchMode.h"
 #include "RunnerOutputBench.h"
 #include "Settings/RunnerLogFilter.h"
 #include "Settings/RunnerLogView.h"
@@ -192,10 +193,12 @@ void BM_LongestStepWhen2000LinesArrive(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReferenceStringListView)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PaneRingModelFilterView)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PaneOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LongestStepWhen2000LinesArrive)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReferenceStringListView)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(3));
+BENCHMARK(BM_PaneRingModelFilterView)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(3));
+BENCHMARK(BM_PaneOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(3));
+BENCHMARK(BM_LongestStepWhen2000LinesArrive)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Bench::iterations(10));
 
 int main(int argc, char **argv)
 {

@@ -6,6 +6,7 @@
 // thread while the child floods 100 MiB.
 //
 //   bench_runner_output --benchmark_counters_tabular=true
+#include "BenchMode.h"
 #include "Runner/LogBuffer.h"
 #include "Runner/RunnerProcess.h"
 #include "RunnerOutputBench.h"
@@ -197,9 +198,15 @@ void BM_ClientOverReferenceRatio(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReferenceCatPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ClientReadersIntoLogBuffer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ClientOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReferenceCatPlainLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Bench::iterations(3))
+    ->UseRealTime();
+BENCHMARK(BM_ClientReadersIntoLogBuffer)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Bench::iterations(3))
+    ->UseRealTime();
+BENCHMARK(BM_ClientOverReferenceRatio)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(3));
 
 int main(int argc, char **argv)
 {

@@ -7,6 +7,7 @@
 //
 //   bench_runs --benchmark_counters_tabular=true
 //   BENCH_RUNS_WHO=1 bench_runs        # also names each new longest step (receiver, event type)
+#include "BenchMode.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
 #include "Runner/EventStream.h"
@@ -133,8 +134,10 @@ struct Page
     void waitForReply(int count)
     {
         // Waits without spinning, so the thread's CPU time is the page's work.
-        while (replies < count || model->state().kind != LoadState::Kind::Loaded)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        Bench::waitFor(
+            "every reply and a loaded list",
+            [&] { return replies >= count && model->state().kind == LoadState::Kind::Loaded; },
+            [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); });
         // Layout and paint of what changed.
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -194,7 +197,7 @@ void BM_KeystrokeToUpdatedPage(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_KeystrokeToUpdatedPage)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_KeystrokeToUpdatedPage)->Unit(benchmark::kMillisecond)->Iterations(Bench::iterations(10));
 
 int main(int argc, char **argv)
 {

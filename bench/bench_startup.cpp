@@ -6,6 +6,8 @@
 //
 // Afterwards the application's idle memory (PSS, /proc/<pid>/smaps_rollup) is read once it has
 // connected to the fake runner and sat idle for a few seconds.
+#include "BenchMode.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -130,7 +132,10 @@ void BM_ColdStartToFirstPaint(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_ColdStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(BM_ColdStartToFirstPaint)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Pelorin::Bench::iterations(25));
 
 double median(QList<double> values)
 {

@@ -2,6 +2,7 @@
 // and saving it costs: parse, normalise, validate, strip review members and write the canonical
 // form; against a bare parse and a pretty, sorted write of the same bytes. Also one pass over every
 // step path and one structural edit.
+#include "BenchMode.h"
 #include "WorkflowBenchBuilder.h"
 #include "Workflows/WFStepCatalog.h"
 #include "Workflows/WFStepTree.h"
@@ -127,7 +128,11 @@ void BM_LoadCheckSaveRatio(benchmark::State &state)
     }
     state.counters["ratio"] = double(workflow.count()) / double(reference.count());
 }
-BENCHMARK(BM_LoadCheckSaveRatio)->Arg(50)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_LoadCheckSaveRatio)
+    ->Arg(50)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(Bench::repetitions(5));
 
 // The parts of the measured path on a parsed document.
 void BM_Normalized(benchmark::State &state)
