@@ -101,6 +101,8 @@ AppTestScenariosView::AppTestScenariosView(AppTestScenariosModel *model, NavPath
     m_search->setMaximumWidth(220);
     connect(m_search, &QLineEdit::textChanged, m_model, &AppTestScenariosModel::setSearch);
     m_archived->setCheckable(true);
+    markNotAnEdit(m_search); // they choose what is shown
+    markNotAnEdit(m_archived);
     connect(m_archived, &QToolButton::toggled, m_model, &AppTestScenariosModel::setShowArchived);
     m_files->setPopupMode(QToolButton::InstantPopup);
     auto *fileMenu = new QMenu(m_files);
@@ -211,6 +213,7 @@ QWidget *AppTestScenariosView::buildLibrary()
     column->setSpacing(0);
 
     m_filterBar = new QWidget;
+    markNotAnEdit(m_filterBar);
     auto *filters = new QHBoxLayout(m_filterBar);
     filters->setContentsMargins(8, 8, 8, 8);
     m_suitePicker = new QComboBox;

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -17,9 +19,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QSpinBox>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
+#include <utility>
 
 namespace Pelorin {
 
@@ -66,22 +70,65 @@ FieldEdits::FieldEdits(QWidget *area, Kinds kinds)
     qApp->installEventFilter(this);
 }
 
+namespace {
+bool isPicker(const QWidget *widget)
+{
+    return qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractButton *>(widget);
+}
+
+QVariant valueOf(const QWidget *widget)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(widget))
+        return line->text();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return plain->toPlainText();
+    if (auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return rich->toPlainText();
+    if (auto *combo = qobject_cast<const QComboBox *>(widget))
+        return QVariantList { combo->currentIndex(), combo->currentText() };
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->isChecked();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
+        return spin->text();
+    return QVariant();
+}
+} // namespace
+
+bool FieldEdits::differs(const Field &field) const
+{
+    QWidget *widget = field.widget;
+    if (!widget || isNotAnEdit(widget, m_area))
+        return false;
+    if (auto *line = qobject_cast<QLineEdit *>(widget)) // setText() clears its modified flag
+        return line->isModified() && !line->isReadOnly() && line->text() != field.loaded.toString();
+    if (qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget)) {
+        if (!documentOf(widget)->isModified() || readOnly(widget))
+            return false;
+        return !field.loaded.isValid() || valueOf(widget) != field.loaded;
+    }
+    return field.touched && valueOf(widget) != field.loaded;
+}
+
 bool FieldEdits::changed() const
 {
-    if (m_changed)
-        return true;
-    return std::any_of(m_texts.begin(), m_texts.end(), [this](const QPointer<QWidget> &text) {
-        return text && documentOf(text)->isModified() && !readOnly(text) && !isNotAnEdit(text, m_area);
-    });
+    return std::any_of(
+        m_fields.begin(), m_fields.end(), [this](const Field &field) { return differs(field); });
 }
 
 void FieldEdits::markClean()
 {
-    m_changed = false;
-    for (const QPointer<QWidget> &text : std::as_const(m_texts)) {
-        if (text)
-            documentOf(text)->setModified(false);
+    for (Field &field : m_fields) {
+        if (!field.widget)
+            continue;
+        if (auto *line = qobject_cast<QLineEdit *>(field.widget))
+            line->setModified(false);
+        else if (qobject_cast<QPlainTextEdit *>(field.widget) || qobject_cast<QTextEdit *>(field.widget))
+            documentOf(field.widget)->setModified(false);
+        field.loaded = valueOf(field.widget);
+        field.before = field.loaded;
+        field.touched = false;
     }
+    m_pending.clear();
 }
 
 bool FieldEdits::eventFilter(QObject *watched, QEvent *event)
@@ -100,9 +147,18 @@ bool FieldEdits::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Wheel:
     case QEvent::MouseButtonPress:
         // A spin box steps by its keys, wheel and arrows; what is typed in it is its text field's.
-        if (qobject_cast<QAbstractSpinBox *>(widget) && m_area->isAncestorOf(widget)
-            && spinSteps(widget, event))
-            edited(widget);
+        if (qobject_cast<QAbstractSpinBox *>(widget) && m_fields.contains(widget)
+            && spinSteps(widget, event)) {
+            touch(widget);
+            m_stepping = widget; // the step's change is the user's
+            QMetaObject::invokeMethod(
+                this,
+                [this, widget] {
+                    if (m_stepping == widget)
+                        m_stepping = nullptr;
+                },
+                Qt::QueuedConnection);
+        }
         break;
     default:
         break;
@@ -110,31 +166,146 @@ bool FieldEdits::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void FieldEdits::edited(QWidget *field)
+void FieldEdits::touch(QWidget *field)
 {
-    if (!isNotAnEdit(field, m_area))
-        m_changed = true;
+    auto found = m_fields.find(field);
+    if (found == m_fields.end() || found->touched)
+        return;
+    found->touched = true;
+    found->loaded = isPicker(field) ? found->before : valueOf(field);
+}
+
+void FieldEdits::changedBy(QWidget *field, bool user)
+{
+    auto found = m_fields.find(field);
+    if (found == m_fields.end())
+        return;
+    if (user) {
+        touch(field);
+        found->before = valueOf(field);
+        return;
+    }
+    // The program set a new value: it is the field's loaded one.
+    found->loaded = valueOf(field);
+    found->before = found->loaded;
+    found->touched = false;
+}
+
+void FieldEdits::settleChanges()
+{
+    // A picker's change in a turn with no user signal (activated, clicked) was the program's; in
+    // one with, it went with the user's (the other radio of a group).
+    m_settling = false;
+    const bool user = std::exchange(m_userTurn, false);
+    const QSet<QWidget *> pending = std::exchange(m_pending, {});
+    for (QWidget *field : pending)
+        changedBy(field, user);
 }
 
 void FieldEdits::watch(QWidget *widget)
 {
-    if (m_watched.contains(widget))
+    if (m_fields.contains(widget))
         return;
-    m_watched.insert(widget);
-    connect(widget, &QObject::destroyed, this, [this, widget] { m_watched.remove(widget); });
+    const bool text = qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget)
+        || qobject_cast<QTextEdit *>(widget) || qobject_cast<QAbstractSpinBox *>(widget);
+    auto *button = qobject_cast<QAbstractButton *>(widget);
+    if (!text && (m_kinds == Kinds::Text || !isPicker(widget) || (button && !button->isCheckable())))
+        return;
+    Field field { widget, valueOf(widget), valueOf(widget), false };
+    if (qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget)) {
+        if (readOnly(widget)) // a log's text is not kept: it is no edit while read-only
+            field.loaded = QVariant();
+    }
+    m_fields.insert(widget, field);
+    connect(widget, &QObject::destroyed, this, [this, widget] {
+        m_fields.remove(widget);
+        m_pending.remove(widget);
+    });
     if (auto *line = qobject_cast<QLineEdit *>(widget)) {
-        connect(line, &QLineEdit::textEdited, this, [this, line] { edited(line); });
-    } else if (qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget)) {
-        m_texts.append(widget);
-    } else if (m_kinds == Kinds::Text) {
-        return;
-    } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-        connect(combo, &QComboBox::activated, this, [this, combo] { edited(combo); });
-    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
-        connect(button, &QAbstractButton::clicked, this, [this, button] {
-            if (button->isCheckable())
-                edited(button);
+        connect(line, &QLineEdit::textChanged, this, [this, line] {
+            if (!line->isModified()) // set by the program
+                changedBy(line, false);
         });
+    } else if (qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget)) {
+        connect(documentOf(widget), &QTextDocument::contentsChanged, this, [this, widget] {
+            if (documentOf(widget)->isModified())
+                return;
+            auto found = m_fields.find(widget);
+            if (found != m_fields.end())
+                found->loaded = readOnly(widget) ? QVariant() : valueOf(widget);
+        });
+    } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget)) {
+        const auto changed = [this, spin] { changedBy(spin, m_stepping == spin); };
+        if (auto *integer = qobject_cast<QSpinBox *>(spin))
+            connect(integer, &QSpinBox::valueChanged, this, changed);
+        else if (auto *real = qobject_cast<QDoubleSpinBox *>(spin))
+            connect(real, &QDoubleSpinBox::valueChanged, this, changed);
+        else if (auto *date = qobject_cast<QDateTimeEdit *>(spin))
+            connect(date, &QDateTimeEdit::dateTimeChanged, this, changed);
+    } else {
+        // A picker tells its change first and the user's signal after it, in the same turn.
+        const auto pending = [this, widget] {
+            auto found = m_fields.find(widget);
+            if (found == m_fields.end())
+                return;
+            if (!m_pending.contains(widget))
+                m_pending.insert(widget);
+            if (!m_settling) {
+                m_settling = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { settleChanges(); }, Qt::QueuedConnection);
+            }
+        };
+        const auto user = [this, widget] {
+            if (m_pending.remove(widget)) {
+                m_userTurn = true;
+                changedBy(widget, true);
+            }
+        };
+        if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            connect(combo, &QComboBox::currentIndexChanged, this, pending);
+            connect(combo, &QComboBox::currentTextChanged, this, pending);
+            connect(combo, &QComboBox::activated, this, user);
+        } else if (button) {
+            connect(button, &QAbstractButton::toggled, this, pending);
+            connect(button, &QAbstractButton::clicked, this, user);
+        }
+    }
+}
+
+HeldFields::HeldFields(
+    QWidget *host, std::function<bool()> alsoEdited, std::function<void()> discard, FieldEdits::Kinds kinds)
+    : QObject(host)
+    , m_host(host)
+    , m_fields(new FieldEdits(host, kinds))
+    , m_alsoEdited(std::move(alsoEdited))
+    , m_discard(std::move(discard))
+{
+    host->installEventFilter(this);
+    join();
+}
+
+bool HeldFields::isEdited() const
+{
+    return m_fields->changed() || (m_alsoEdited && m_alsoEdited());
+}
+
+bool HeldFields::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Show)
+        join();
+    return false;
+}
+
+void HeldFields::join()
+{
+    if (m_joined)
+        return;
+    if (EditGuard *guard = EditGuard::of(m_host)) {
+        m_joined = true;
+        QPointer self(this);
+        guardEdit(
+            m_host, *guard, [self] { return self && self->isEdited(); }, m_discard);
     }
 }
 
@@ -163,46 +334,35 @@ void guardEdit(QWidget *owner, EditGuard &guard, std::function<bool()> edited, s
     guard.hold(owner, std::move(edit), place);
 }
 
-HeldEdit::HeldEdit(std::function<bool()> edited, std::function<void()> discard)
-    : m_edited(std::move(edited))
-    , m_discard(std::move(discard))
-{ }
-
-void HeldEdit::join(QWidget *owner)
+bool KeptTabPanes::keep(int tab, QWidget *pane)
 {
-    if (m_joined)
-        return;
-    if (EditGuard *guard = EditGuard::of(owner)) {
-        m_joined = true;
-        guardEdit(owner, *guard, m_edited, m_discard);
-    }
+    const EditGuard *edits = EditGuard::of(m_host);
+    if (!pane || !edits || edits->edited(EditGuard::Scope::within(pane)).isEmpty())
+        return false;
+    pane->hide();
+    if (QWidget *older = m_panes.value(tab); older && older != pane)
+        older->deleteLater();
+    m_panes.insert(tab, pane);
+    return true;
+}
+
+QWidget *KeptTabPanes::take(int tab)
+{
+    QWidget *pane = m_panes.take(tab);
+    if (pane)
+        pane->show();
+    return pane;
 }
 
 EditPage::EditPage(std::function<bool()> edited, std::function<void()> discard, QWidget *parent)
     : QWidget(parent)
-    , m_edit(std::move(edited), std::move(discard))
+    , m_edit(new HeldFields(this, std::move(edited), std::move(discard)))
 { }
-
-void EditPage::setVisible(bool visible)
-{
-    if (visible)
-        m_edit.join(this);
-    QWidget::setVisible(visible);
-}
 
 EditPopover::EditPopover(QWidget *parent, std::function<bool()> edited, std::function<void()> discard)
     : QFrame(parent, Qt::Popup)
-    , m_edit(std::move(edited), std::move(discard))
-{
-    m_edit.join(this);
-}
-
-void EditPopover::setVisible(bool visible)
-{
-    if (visible)
-        m_edit.join(this);
-    QFrame::setVisible(visible);
-}
+    , m_edit(new HeldFields(this, std::move(edited), std::move(discard)))
+{ }
 
 void markNotAnEdit(QWidget *control)
 {

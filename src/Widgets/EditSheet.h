@@ -17,9 +17,11 @@
 #include <QCoroTask>
 #include <QDialog>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -43,12 +45,12 @@ void guardEdit(QWidget *owner, EditGuard &guard, std::function<bool()> edited,
 // (a password, a new name, "RESTORE"): closing it is the answer no, never an edit lost.
 void markNotAnEdit(QWidget *control);
 
-// Whether the user changed a field of `area` since it was made or last marked clean: typed into a
-// text field or area, picked in a combo box, clicked a checkable button, stepped a spin box. A field
-// is watched from when it first shows, so rows and tabs built later count too; only what the user's
-// own input does counts (a text area's document is modified by typing, never by setPlainText()).
-// `Text`: only what is typed (text fields and areas, spin boxes), for a pane whose pickers act at
-// once or choose what is shown.
+// Whether the user changed a field of `area` from the value it held when loaded (when it was made,
+// last set by the program, or last marked clean): a text field or area, a combo box, a checkable
+// button, a spin box. A field is watched from when it first shows, so rows and tabs built later
+// count too; only what the user's own input does counts (a program's setText() or setChecked() is a
+// new loaded value), and a field put back as it was loaded is no edit. `Text`: only what is typed
+// (text fields and areas, spin boxes), for a pane whose pickers act at once or choose what is shown.
 class FieldEdits : public QObject
 {
 public:
@@ -61,55 +63,96 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void edited(QWidget *field);
+    struct Field
+    {
+        QPointer<QWidget> widget;
+        QVariant loaded; // invalid: a text area whose loaded text was not kept (it was read-only)
+        QVariant before; // a picker's value before its latest change
+        bool touched = false; // a picker or spin box the user changed since it was loaded
+    };
     void watch(QWidget *widget);
+    void changedBy(QWidget *field, bool user);
+    void touch(QWidget *field);
+    bool differs(const Field &field) const;
+    void settleChanges();
 
     QWidget *m_area;
     Kinds m_kinds;
-    QSet<QWidget *> m_watched;
-    QList<QPointer<QWidget>> m_texts;
-    bool m_changed = false;
+    QHash<QWidget *, Field> m_fields;
+    QSet<QWidget *> m_pending; // pickers changed this turn, by the user unless no user signal follows
+    QPointer<QWidget> m_stepping; // the spin box an input event goes to now
+    bool m_settling = false;
+    bool m_userTurn = false;
 };
 
-// The edit a page or popover that edits holds with the guard of the window it shows in: it joins at
-// the first show that finds the window's guard (EditGuard::of), for the owner's life, as guardEdit()
-// holds one. `edited()`: it holds unsaved changes; `discard` drops them.
-class HeldEdit
+// The edit a host of editable fields holds with the guard of the window it shows in: every field
+// inside `host` (added later too) the user changed from its loaded value, unless it or a part that
+// holds it is marked not an edit (markNotAnEdit), and whatever `alsoEdited` tells (a draft a model
+// keeps, a list of rows). It joins at the host's first show that finds the window's guard, for the
+// host's life; `discard` drops the changes once the user lets them go. A host that reloads what
+// its fields show calls markClean().
+class HeldFields : public QObject
 {
 public:
-    HeldEdit(std::function<bool()> edited, std::function<void()> discard);
-    void join(QWidget *owner);
+    explicit HeldFields(QWidget *host, std::function<bool()> alsoEdited = {},
+        std::function<void()> discard = {}, FieldEdits::Kinds kinds = FieldEdits::Kinds::All);
+    bool isEdited() const;
+    void markClean() { m_fields->markClean(); }
+    FieldEdits &fields() const { return *m_fields; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::function<bool()> m_edited;
+    void join();
+
+    QWidget *m_host;
+    FieldEdits *m_fields;
+    std::function<bool()> m_alsoEdited;
     std::function<void()> m_discard;
     bool m_joined = false;
 };
 
-// A page that edits in place (a list and its editor): its edit is held by construction.
+// The panes of a host that builds a tab's pane each time its tab is chosen: a pane left while it
+// holds an unsaved edit (with the guard of the host's window) is kept, hidden, and comes back when
+// its tab is chosen again, what was typed in it as it was.
+class KeptTabPanes
+{
+public:
+    explicit KeptTabPanes(QWidget *host)
+        : m_host(host)
+    { }
+    // True when `pane`, left for another tab, is kept for `tab`; else the caller deletes it.
+    bool keep(int tab, QWidget *pane);
+    // The pane kept for `tab`, shown, or none.
+    QWidget *take(int tab);
+
+private:
+    QWidget *m_host;
+    QHash<int, QPointer<QWidget>> m_panes;
+};
+
+// A page that edits in place (a list and its editor): its edit, and every field inside it, is
+// held by construction (HeldFields).
 class EditPage : public QWidget
 {
 public:
     EditPage(std::function<bool()> edited, std::function<void()> discard, QWidget *parent = nullptr);
-
-protected:
-    void setVisible(bool visible) override;
+    HeldFields &heldFields() const { return *m_edit; }
 
 private:
-    HeldEdit m_edit;
+    HeldFields *m_edit;
 };
 
-// A popover that edits: a popup frame whose edit is held by construction.
+// A popover that edits: a popup frame whose edit, and every field inside it, is held by construction.
 class EditPopover : public QFrame
 {
 public:
     EditPopover(QWidget *parent, std::function<bool()> edited, std::function<void()> discard = {});
-
-protected:
-    void setVisible(bool visible) override;
+    HeldFields &heldFields() const { return *m_edit; }
 
 private:
-    HeldEdit m_edit;
+    HeldFields *m_edit;
 };
 
 class EditSheet : public QDialog

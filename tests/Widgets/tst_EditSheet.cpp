@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -107,6 +108,33 @@ private Q_SLOTS:
             s.enabled->setChecked(true);
             s.limit->setValue(5);
         }) << false;
+        QTest::newRow("typed and put back as loaded") << Change([](Sheet &s) {
+            QTest::keyClicks(s.name, u"x"_s);
+            QTest::keyClick(s.name, Qt::Key_Backspace);
+            QTest::keyClicks(s.notes, u"x"_s);
+            QTest::keyClick(s.notes, Qt::Key_Backspace);
+        }) << false;
+        QTest::newRow("clicked the switch twice") << Change([](Sheet &s) {
+            s.enabled->click();
+            s.enabled->click();
+        }) << false;
+        QTest::newRow("picked and picked back") << Change([](Sheet &s) {
+            s.kind->setFocus();
+            QTest::keyClick(s.kind, Qt::Key_Down);
+            QTest::keyClick(s.kind, Qt::Key_Up);
+        }) << false;
+        QTest::newRow("typed, then the program loaded a new value") << Change([](Sheet &s) {
+            QTest::keyClicks(s.name, u"x"_s);
+            s.enabled->click();
+            QTRY_VERIFY(s.sheet->isEdited());
+            s.name->setText(u"reloaded"_s);
+            s.enabled->setChecked(false);
+        }) << false;
+        QTest::newRow("the program changed a field the user then changed") << Change([](Sheet &s) {
+            s.enabled->setChecked(true);
+            QCoreApplication::processEvents(); // the program's change settles
+            s.enabled->click();
+        }) << true;
         QTest::newRow("switched tabs") << Change([](Sheet &s) {
             const auto buttons = s.tabs->findChildren<QAbstractButton *>();
             QVERIFY(!buttons.isEmpty());
