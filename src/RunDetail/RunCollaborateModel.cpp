@@ -1,5 +1,7 @@
 #include "RunDetail/RunCollaborateModel.h"
 
+#include <algorithm>
+
 #include "RunDetail/RunDetailRequests.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
@@ -147,6 +149,24 @@ void RunCollaborateModel::cancelEdit()
 {
     m_editing.reset();
     Q_EMIT editingChanged();
+}
+
+bool RunCollaborateModel::holdsDraft() const
+{
+    if (!RunCollaborate::trimmed(m_draft).isEmpty())
+        return true;
+    if (!m_editing)
+        return false;
+    const auto comment = std::find_if(m_comments.begin(), m_comments.end(),
+        [this](const RunCommentItem &item) { return item.id.key() == *m_editing; });
+    return comment == m_comments.end() || comment->content.wire() != m_editText;
+}
+
+void RunCollaborateModel::dropDrafts()
+{
+    setDraft(QString());
+    if (m_editing)
+        cancelEdit();
 }
 
 void RunCollaborateModel::clearError()

@@ -61,6 +61,10 @@ public:
     void setEditText(const QString &text);
     void edit(const RunCommentItem &comment);
     void cancelEdit();
+    // A comment typed and not posted, or a comment's edit not saved: what a way out would lose.
+    bool holdsDraft() const;
+    // Lets both go.
+    void dropDrafts();
     const std::optional<RunShareLink> &share() const { return m_share; }
     // Whether a load has read the comments, and the run's tags: until then an empty list says
     // nothing of the run.

@@ -6,6 +6,7 @@
 #include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
@@ -165,6 +166,10 @@ RunCollaboratePane::RunCollaboratePane(
     connect(&m_model, &RunCollaborateModel::editingChanged, this, &RunCollaboratePane::syncComments);
     connect(&m_model, &RunCollaborateModel::accountChanged, this, &RunCollaboratePane::syncComments);
     connect(&m_model, &RunCollaborateModel::draftChanged, this, &RunCollaboratePane::syncComposer);
+    // The comment typed and the comment being edited are the tab's edit; the model keeps them
+    // while the editor rows are built again.
+    new HeldFields(
+        this, [this] { return m_model.holdsDraft(); }, [this] { m_model.dropDrafts(); });
     sync();
     m_model.startReload();
 }

@@ -10,6 +10,7 @@
 #include "RunDetail/RunVariablesPane.h"
 #include "Shared/NavPath.h"
 #include "Shared/RunStatus.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -229,11 +230,16 @@ void RunDetailView::syncPane()
         return;
     if (m_pane) {
         m_paneHost->removeWidget(m_pane);
-        delete m_pane;
+        // A tab whose pane holds an unsaved edit (a comment typed) keeps it for its return.
+        if (!m_paneTab || !m_keptPanes.keep(int(*m_paneTab), m_pane))
+            delete m_pane;
     }
     m_paneTab = tab;
-    m_pane = makePane(tab);
+    m_pane = m_keptPanes.take(int(tab));
+    if (!m_pane)
+        m_pane = makePane(tab);
     m_paneHost->addWidget(m_pane);
+    m_pane->show();
 }
 
 void RunDetailView::syncNewRun()

@@ -3,7 +3,8 @@
 // itself for a run it started) or embedded beside the Runs list. It owns its RunDetailModel, starts
 // it when first shown and shows: a spinner until the run is known, "Couldn't load run" with Try
 // Again when the first load fails, else the header and the selected tab's pane (made anew each time
-// its tab is chosen, so it starts from its initial state).
+// its tab is chosen, so it starts from its initial state, unless it was left holding an unsaved
+// edit: then it is kept, hidden, with what was typed).
 //
 // The full page carries its own title row (the workflow, the run id, the actions and Refresh) and a
 // page stack on which a run it starts is pushed; the embedded form leaves the title to the Runs page
@@ -12,6 +13,7 @@
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
 #include "RunDetail/RunRefreshPacer.h"
+#include "Widgets/EditSheet.h"
 
 #include <QWidget>
 #include <functional>
@@ -87,6 +89,7 @@ private:
     QVBoxLayout *m_paneHost = nullptr;
     QWidget *m_pane = nullptr;
     std::optional<RunDetailTab> m_paneTab;
+    KeptTabPanes m_keptPanes { this };
     bool m_started = false;
     RunRefreshPacer m_syncPacer { this, [this] { sync(); } };
 };

@@ -3,8 +3,10 @@
 #include "TestRegistry.h"
 
 #include "PelorinKit/Fmt.h"
+#include "RunDetail/RunCollaboratePane.h"
 #include "RunDetail/RunDetailHeader.h"
 #include "RunDetail/RunDetailView.h"
+#include "Shared/EditGuard.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
@@ -14,6 +16,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 
 #include <QAbstractButton>
 #include <QJsonDocument>
@@ -76,6 +79,7 @@ private Q_SLOTS:
     void longTextsKeepThePageInsideItsWindow_data();
     void longTextsKeepThePageInsideItsWindow();
     void refreshEndsAFailedAIOrCollaborateRead();
+    void aCommentTypedOutlivesATabSwitch();
 };
 
 void tst_RunDetailView::fullPageBeforeAndAfterTheLoad()
@@ -368,6 +372,54 @@ void tst_RunDetailView::refreshEndsAFailedAIOrCollaborateRead()
     view->refreshButton()->click();
     QTRY_COMPARE(f.requestsTo(path), asked + 1);
     QTRY_VERIFY(!saysBoom());
+}
+
+// A comment typed in Collaborate is the page's edit: another tab keeps the pane, hidden, with what
+// was typed, and the guard knows of it (a 401 or sign-out asks before it goes); a pane left with
+// nothing typed is made afresh.
+void tst_RunDetailView::aCommentTypedOutlivesATabSwitch()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("completed")));
+    f.runner.server.route("GET", "/api/runs/r1/comments", FakeResponse::json("[]"));
+    f.runner.server.route("GET", "/api/runs/r1/tags", FakeResponse::json("[]"));
+    f.runner.server.route("GET", "/api/tags", FakeResponse::json("[]"));
+    EditGuard guard;
+    auto view = detailView(f, false);
+    guard.attach(view.get());
+    QTRY_COMPARE(view->pages()->currentIndex(), 2);
+
+    view->model().setTab(RunDetailTab::Collaborate);
+    QTRY_VERIFY(qobject_cast<RunCollaboratePane *>(view->pane()));
+    QPointer<QWidget> untouched = view->pane();
+    view->model().setTab(RunDetailTab::Timeline);
+    QTRY_VERIFY(!untouched); // nothing typed: made afresh next time
+
+    view->model().setTab(RunDetailTab::Collaborate);
+    QTRY_VERIFY(qobject_cast<RunCollaboratePane *>(view->pane()));
+    auto *pane = qobject_cast<RunCollaboratePane *>(view->pane());
+    QPointer<QWidget> typedIn = pane;
+    pane->composer()->setFocus();
+    QTest::keyClicks(pane->composer(), QStringLiteral("Looks flaky"));
+    QCOMPARE(guard.edited(EditGuard::Scope::within(view.get())).size(), 1);
+
+    view->model().setTab(RunDetailTab::Events);
+    QTRY_VERIFY(view->pane() != typedIn);
+    QVERIFY(typedIn);
+    QVERIFY(!typedIn->isVisible());
+    QCOMPARE(guard.edited(EditGuard::Scope::within(view.get())).size(), 1);
+
+    view->model().setTab(RunDetailTab::Collaborate);
+    QTRY_COMPARE(view->pane(), typedIn.data());
+    QVERIFY(typedIn->isVisible());
+    QCOMPARE(pane->composer()->toPlainText(), QStringLiteral("Looks flaky"));
+
+    // Put back as it was, the pane holds nothing and goes with the next switch.
+    pane->composer()->selectAll();
+    QTest::keyClick(pane->composer(), Qt::Key_Delete);
+    QVERIFY(guard.edited(EditGuard::Scope::within(view.get())).isEmpty());
+    view->model().setTab(RunDetailTab::Timeline);
+    QTRY_VERIFY(!typedIn);
 }
 
 PELORIN_TEST(tst_RunDetailView)
