@@ -76,6 +76,11 @@ QDateTime BetaFindingCommentsModel::now() const
     return m_app.clock().now();
 }
 
+bool BetaFindingCommentsModel::holdsDraft() const
+{
+    return !fullyTrimmed(m_draft).isEmpty();
+}
+
 void BetaFindingCommentsModel::setDraft(const QString &text)
 {
     if (text == m_draft)

@@ -48,6 +48,8 @@ public:
 
     const QString &draft() const { return m_draft; }
     void setDraft(const QString &text);
+    // A comment typed and not posted.
+    bool holdsDraft() const;
     const QString &userName() const { return m_userName; }
     void setUserName(const QString &name); // stored at once
 

@@ -11,6 +11,7 @@
 #include "TestingKit/TestingLinks.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/Badges.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
@@ -303,6 +304,13 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
             comments && comments->model().state().kind != LoadState::Kind::Loading)
             comments->model().refresh();
     });
+    // Its pickers act at once; what is typed waits for Return, and is its edit. The model keeps the
+    // drafts: once the finding shows what was sent, the fields hold nothing more.
+    auto *held = new HeldFields(
+        this, [model = m_model] { return model->holdsDraft(); }, [model = m_model] { model->syncDrafts(); },
+        FieldEdits::Kinds::Text);
+    connect(m_model, &BetaFindingInspectorModel::findingChanged, held, &HeldFields::markClean);
+    connect(m_model, &BetaFindingInspectorModel::draftsChanged, held, &HeldFields::markClean);
     sync();
     syncDrafts();
     syncFileMenu();
@@ -483,7 +491,14 @@ void BetaFindingInspector::rebuildTab()
         return;
     if (m_content) {
         m_contentBox->removeWidget(m_content);
-        m_content->deleteLater();
+        // A comment typed in the thread stays for the tab's return.
+        if (!m_keptTabs.keep(m_content->property("tab").toInt(), m_content))
+            m_content->deleteLater();
+    }
+    if ((m_content = m_keptTabs.take(int(tab)))) {
+        m_contentBox->addWidget(m_content, 1);
+        followFinding();
+        return;
     }
     switch (tab) {
     case Tab::Details:

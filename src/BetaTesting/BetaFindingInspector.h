@@ -4,6 +4,7 @@
 // a finding id, never a row; the host passes a new id when its selection moves and shows its own
 // empty view when nothing is selected. A thin view over BetaFindingInspectorModel.
 #include "Shared/Outside.h"
+#include "Widgets/EditSheet.h"
 
 #include <QWidget>
 #include <optional>
@@ -105,6 +106,7 @@ private:
     ErrorBanner *m_banner = nullptr;
     QVBoxLayout *m_contentBox = nullptr;
     QWidget *m_content = nullptr;
+    KeptTabPanes m_keptTabs { this };
 };
 
 } // namespace Pelorin

@@ -241,6 +241,15 @@ void BetaFindingInspectorModel::syncDrafts()
     Q_EMIT draftsChanged();
 }
 
+bool BetaFindingInspectorModel::holdsDraft() const
+{
+    const BetaFinding *f = finding();
+    if (!f)
+        return false;
+    return m_assigneeDraft != f->assigneeId.value_or(Outside()).wire()
+        || m_prDraft != f->prLink.value_or(Outside()).wire() || !trimmedHorizontally(m_labelDraft).isEmpty();
+}
+
 void BetaFindingInspectorModel::setFullName(std::function<QString()> fullName)
 {
     m_fullName = std::move(fullName);

@@ -93,6 +93,8 @@ public:
     void setPRDraft(const QString &text);
     void setLabelDraft(const QString &text);
     void syncDrafts();
+    // An assignee or a link typed and not sent, or a label typed and not added.
+    bool holdsDraft() const;
     void submitAssignee();
     void assignMe(); // the account's full name, then assigns it
     void submitPR();

@@ -11,6 +11,7 @@
 #include "Widgets/ArtifactImage.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
@@ -322,6 +323,10 @@ BetaFindingComments::BetaFindingComments(AppModel &app, QString findingId, QWidg
     m_name->setPlaceholderText(tr("Name"));
     m_name->setMaximumWidth(160);
     connect(m_name, &QLineEdit::textEdited, m_model, &BetaFindingCommentsModel::setUserName);
+    markNotAnEdit(m_name); // the name is kept as it is typed
+    new HeldFields(
+        this, [model = m_model] { return model->holdsDraft(); },
+        [model = m_model] { model->setDraft(QString()); });
     m_post = new QPushButton(tr("Post"));
     m_post->setObjectName(QStringLiteral("post"));
     connect(m_post, &QPushButton::clicked, m_model, [model = m_model] { detach(model->post()); });

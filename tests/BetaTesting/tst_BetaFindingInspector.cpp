@@ -10,6 +10,8 @@
 #include "JsonFixture.h"
 #include "PageWidths.h"
 #include "TestRegistry.h"
+
+#include "Shared/EditGuard.h"
 #include "TestingKit/TestingToastText.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
@@ -1096,6 +1098,56 @@ private Q_SLOTS:
         f.runner.release(1, FakeResponse::json(R"({"explanation":"old"})"));
         QTRY_VERIFY(!ai.busy());
         QVERIFY(!ai.rootCause());
+    }
+
+    // What is typed in the inspector waits for Return, and the guard holds it till then: an
+    // assignee, a link, a label, and a comment in the thread, which another tab keeps, hidden,
+    // for the tab's return.
+    void typedDraftsAreHeldUntilSent()
+    {
+        Inspecting f(R"({"id":"f/1","projectId":"w","assigneeId":"Bo"})");
+        f.actions.insert(
+            u"GET /api/beta-testing/findings/f%2F1/comments"_s, FakeResponse::json(R"({"comments":[]})"));
+        EditGuard guard;
+        QWidget window;
+        guard.attach(&window);
+        auto *column = new QVBoxLayout(&window);
+        auto *view = new BetaFindingInspector(*f.model, f.findings, u"f/1"_s, std::nullopt);
+        column->addWidget(view);
+        window.resize(700, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto held = [&] { return guard.edited(EditGuard::Scope::within(&window)).size(); };
+        QCOMPARE(held(), 0);
+
+        for (QLineEdit *field : { view->assigneeField(), view->prField(), view->labelField() }) {
+            field->setFocus();
+            QTest::keyClicks(field, u"x"_s);
+            QVERIFY2(held() == 1, qPrintable(field->objectName()));
+            QTest::keyClick(field, Qt::Key_Backspace); // as it was: nothing to lose
+            QVERIFY2(held() == 0, qPrintable(field->objectName()));
+        }
+        view->assigneeField()->setFocus();
+        QTest::keyClicks(view->assigneeField(), u"b"_s);
+        QCOMPARE(held(), 1);
+        QTest::keyClick(view->assigneeField(), Qt::Key_Return);
+        QTRY_COMPARE(f.shown().assigneeId, u"Bob"_s);
+        QTRY_COMPARE(held(), 0);
+
+        view->model().setTab(BetaFindingInspectorModel::Tab::Comments);
+        auto *comments = qobject_cast<BetaFindingComments *>(view->tabContent());
+        QVERIFY(comments);
+        QPointer<QWidget> thread = comments;
+        comments->draftField()->setFocus();
+        QTest::keyClicks(comments->draftField(), u"Seen it too"_s);
+        QVERIFY(held() >= 1);
+        view->model().setTab(BetaFindingInspectorModel::Tab::Details);
+        QTRY_VERIFY(view->tabContent() != thread);
+        QVERIFY(thread); // kept, hidden
+        QVERIFY(!guard.edited(EditGuard::Scope::within(thread)).isEmpty());
+        view->model().setTab(BetaFindingInspectorModel::Tab::Comments);
+        QCOMPARE(view->tabContent(), thread.data());
+        QCOMPARE(comments->draftField()->toPlainText(), u"Seen it too"_s);
     }
 
     void commentsAndAITabsFollowTheirModels()
