@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 namespace Pelorin {
 
@@ -238,6 +239,8 @@ QCoro::Task<bool> PaneState::run(QString id, std::optional<QString> success, Ope
         for (const Tracked &tracked : std::as_const(m_tracked))
             sent->append(tracked.fields());
     }
+    if (sent)
+        m_answered = false;
     setBusy(id, true);
     setError(std::nullopt);
     QCoro::Task<PaneResult> pending = operation(client(), m_lifetime.token());
@@ -245,6 +248,11 @@ QCoro::Task<bool> PaneState::run(QString id, std::optional<QString> success, Ope
     if (!self)
         co_return false;
     if (result) {
+        if (sent && std::exchange(m_answered, false)) {
+            sent.emplace(); // the runner's answer, as the fields show it now
+            for (const Tracked &tracked : std::as_const(m_tracked))
+                sent->append(tracked.fields());
+        }
         if (sent && sent->size() == m_tracked.size()) {
             settle(&*sent);
             Q_EMIT settled();

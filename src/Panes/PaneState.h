@@ -130,6 +130,10 @@ public:
     bool tracks() const { return !m_tracked.isEmpty(); }
     // Whether Save would send something other than what was read; nothing when nothing is tracked.
     std::optional<bool> isEdited() const;
+    // Called by a Save's operation that put the runner's answer into the fields (the record it
+    // answered, or read again): once the save succeeds, what the fields show then is the pane's
+    // read, in place of what was sent, so nothing is left to discard.
+    void answered() { m_answered = true; }
     // False while a tracked part of the settings is unread (its read failed or answered nothing of
     // the pane's): Save stays off, so no default is saved over the runner's values.
     bool canSave() const;
@@ -173,6 +177,7 @@ private:
     AppModel &m_model;
     QList<Tracked> m_tracked;
     bool m_canSave = true;
+    bool m_answered = false; // the Save running put the runner's answer into the fields
     LoadState m_phase;
     KeptFor m_loadedFor; // whose content the loaded phase shows
     std::optional<QString> m_error;

@@ -242,6 +242,30 @@ private Q_SLOTS:
         QVERIFY(model.saved().ngrokAuthTokenSet);
     }
 
+    // The settings the runner answers a save with are the pane's read: one it keeps otherwise than
+    // typed leaves nothing to discard.
+    void browserSavedAsTheRunnerAnswered()
+    {
+        AutoRunner a;
+        auto &runner = a.f.runner;
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"defaultBrowser":"chromium"})"));
+        runner.route("GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{}})"));
+        runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":[]})"));
+        BrowserModel model(*a.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        auto s = model.settings();
+        s.defaultBrowser = Outside(u"Firefox"_s);
+        model.setSettings(s);
+        QCOMPARE(model.state().isEdited(), std::optional(true));
+        runner.route(
+            "POST", u"/api/settings"_s, FakeResponse::json(R"({"settings":{"defaultBrowser":"firefox"}})"));
+        model.save();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Browser settings saved. New runs use them."_s));
+        QCOMPARE(model.settings().defaultBrowser.wire(), u"firefox"_s);
+        QCOMPARE(model.state().isEdited(), std::optional(false));
+    }
+
     void tunnelsStartStopAndPoll()
     {
         AutoRunner a;

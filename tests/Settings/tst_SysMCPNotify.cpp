@@ -452,6 +452,37 @@ private Q_SLOTS:
                 R"({"discord":{"enabled":true},"telegram":{"enabled":true,"chatId":"42","botToken":"bot"}})"));
     }
 
+    // After a save, what the runner answered is what the pane holds: a runner that keeps another
+    // value than the one typed leaves nothing to discard, and a later change is an edit again.
+    void notificationsSavedAsTheRunnerAnswered()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/config/notifications"_s,
+            FakeResponse::json(R"({"telegram":{"enabled":false,"chatId":"1"}})"));
+        f.runner.route("PUT", u"/api/config/notifications"_s, FakeResponse::json("{}"));
+        NotificationsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        QCOMPARE(model.state().isEdited(), std::optional(false));
+        auto p = model.prefs();
+        p.chatId = Outside(u" 42 "_s);
+        model.setPrefs(p);
+        QCOMPARE(model.state().isEdited(), std::optional(true));
+        // The runner keeps the id trimmed.
+        f.runner.route("GET", u"/api/config/notifications"_s,
+            FakeResponse::json(R"({"telegram":{"enabled":false,"chatId":"42"}})"));
+        model.startSave();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Notification settings saved."_s));
+        QCOMPARE(model.prefs().chatId.wire(), u"42"_s);
+        QCOMPARE(model.state().isEdited(), std::optional(false));
+        p = model.prefs();
+        p.chatId = Outside(u"7"_s);
+        model.setPrefs(p);
+        QCOMPARE(model.state().isEdited(), std::optional(true));
+    }
+
     // A test with unsaved edits saves quietly first; the typed secrets reach only the runner.
     void notificationTestSavesFirstAndKeepsSecrets()
     {

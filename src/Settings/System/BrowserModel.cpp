@@ -358,6 +358,7 @@ QCoro::Task<PaneResult> BrowserModel::saveOperation(
         settings = std::move(*fetched);
     }
     applySettings(*settings);
+    m_state->answered(); // the fields show what the runner holds now
     Q_EMIT changed();
     co_return PaneResult();
 }

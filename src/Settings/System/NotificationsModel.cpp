@@ -456,7 +456,10 @@ QCoro::Task<PaneResult> NotificationsModel::saveOperation(
     if (!written)
         co_return std::unexpected(
             PaneError(sysScrubbed(written.error(), { m_smtpPassword, m_botToken, m_webhookUrl })));
-    co_return co_await fetch(client, cancel);
+    PaneResult read = co_await fetch(client, cancel);
+    if (self && read)
+        m_state->answered(); // the fields show what the runner holds now
+    co_return read;
 }
 
 void NotificationsModel::startTest(const QString &channel)
