@@ -1138,6 +1138,7 @@ private Q_SLOTS:
         auto *comments = qobject_cast<BetaFindingComments *>(view->tabContent());
         QVERIFY(comments);
         QPointer<QWidget> thread = comments;
+        QTRY_VERIFY(comments->draftField()->isVisible());
         comments->draftField()->setFocus();
         QTest::keyClicks(comments->draftField(), u"Seen it too"_s);
         QVERIFY(held() >= 1);
