@@ -25,7 +25,16 @@ QString hexString(const QColor &color)
 CreateAppSheetModel::CreateAppSheetModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
-{ }
+{
+    // The sheet outlives an ended session, hidden in its gate: a new session starts without the
+    // message of the old one.
+    connect(&app.cloud(), &CloudSession::stateChanged, this, [this] {
+        if (m_app.cloud().user() && m_error && !m_saving) {
+            m_error.reset();
+            Q_EMIT changed();
+        }
+    });
+}
 
 CreateAppRequest CreateAppSheetModel::request() const
 {

@@ -13,6 +13,7 @@
 #include "Shared/NavPath.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -337,6 +338,7 @@ void CloudPageBody::show(bool hasData, const std::optional<QString> &error) cons
 SegmentedControl *cloudRangeControl(const QStringList &options, std::function<void(int)> chosen)
 {
     auto *control = new SegmentedControl;
+    markNotAnEdit(control); // what is shown, not what is saved
     control->setOptions(options);
     control->setAccessibleName(QObject::tr("Range"));
     QObject::connect(control, &SegmentedControl::activated, control, std::move(chosen));

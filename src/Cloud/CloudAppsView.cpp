@@ -13,6 +13,7 @@
 #include "Cloud/CloudAppsModel.h"
 #include "Cloud/CloudViewKit.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -40,6 +41,7 @@ CloudAppsView::CloudAppsView(AppModel &app, CloudAnalyticsViews views, QWidget *
     , m_model(new CloudAppsModel(app, this))
 {
     m_filter = new QLineEdit;
+    markNotAnEdit(m_filter); // what is shown, not what is saved
     m_filter->setObjectName(QStringLiteral("filter"));
     m_filter->setPlaceholderText(QStringLiteral("Filter apps"));
     m_filter->setClearButtonEnabled(true);

@@ -6,9 +6,9 @@
 #include "Shared/Keychain.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/KeptPage.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
-#include "Widgets/RetireView.h"
 #include "Widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -163,11 +163,11 @@ CloudGate::CloudGate(AppModel &app, Factory content, QWidget *parent)
     , m_stack(new QStackedLayout)
     , m_prompt(new CloudSignInView(app))
     , m_notKept(new ErrorBanner(QStringLiteral("Cloud/CloudGate.cpp")))
+    // A sign-out drops the content: its edits ask first.
+    , m_kept(new KeptPage(app.edits(), EditGuard::Place::Cloud, this))
 {
     m_notKept->setObjectName(QStringLiteral("cloudSignInNotKept"));
     m_notKept->hide();
-    // A sign-out drops the content: its edits ask first.
-    app.edits().addPlace(EditGuard::Place::Cloud, this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -189,22 +189,43 @@ CloudGate::CloudGate(AppModel &app, QWidget *content, QWidget *parent)
 
 QWidget *CloudGate::content() const
 {
-    return m_stack->currentWidget() == m_prompt ? nullptr : m_content;
+    if (m_stack->currentWidget() == m_prompt)
+        return nullptr;
+    return m_factory ? m_kept->page() : m_content;
+}
+
+QWidget *CloudGate::keptContent() const
+{
+    return m_kept->page();
 }
 
 void CloudGate::sync()
 {
-    const bool signedIn = m_cloud.user().has_value();
+    const auto user = m_cloud.user();
+    const bool signedIn = user.has_value();
     if (m_factory) {
-        if (signedIn && !m_content) {
-            m_content = m_factory(this);
-            m_stack->addWidget(m_content);
-        } else if (!signedIn && m_content) {
-            retireView(m_content); // the session may have ended inside the page's own call
-            m_content = nullptr;
+        if (signedIn) {
+            // Content is built for one user: another user's sign-in builds it afresh.
+            const QString account = user->id.wire();
+            if (m_kept->page() && m_kept->account() != account)
+                m_kept->drop();
+            if (!m_kept->page()) {
+                QWidget *content = m_factory(this);
+                m_stack->addWidget(content);
+                m_stack->setCurrentWidget(content);
+                m_kept->keep(content, account);
+            } else if (!m_kept->isShown()) {
+                m_stack->setCurrentWidget(m_kept->page());
+                m_kept->show();
+            }
+        } else {
+            // The session may have ended inside the page's own call: hidden, it lives on below it.
+            m_kept->hide();
+            m_stack->setCurrentWidget(m_prompt);
         }
+    } else {
+        m_stack->setCurrentWidget(signedIn && m_content ? m_content : static_cast<QWidget *>(m_prompt));
     }
-    m_stack->setCurrentWidget(signedIn && m_content ? m_content : static_cast<QWidget *>(m_prompt));
     // Signed in, the session's error can only be that the keyring did not keep it.
     const auto &error = m_cloud.lastError();
     const bool notKept = signedIn && error && !error->isEmpty();

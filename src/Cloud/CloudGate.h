@@ -19,6 +19,7 @@ class AppModel;
 class BusyIndicator;
 class CloudSession;
 class ErrorBanner;
+class KeptPage;
 
 // The centred prompt: the mark, "Sign in to Pelorin Cloud", the description, the keyring note when
 // no secret store can keep the sign-in (a warning, as the banner that says it after signing in),
@@ -64,6 +65,8 @@ public:
 
     // The guarded view while it is shown; none while the prompt is.
     QWidget *content() const;
+    // The factory's content, shown or hidden; none before the first sign-in or after it went.
+    QWidget *keptContent() const;
     CloudSignInView *prompt() const { return m_prompt; }
     // Above the view while the signed-in session could not be kept in the keyring.
     ErrorBanner *notKeptBanner() const { return m_notKept; }
@@ -79,7 +82,8 @@ private:
     QStackedLayout *m_stack;
     CloudSignInView *m_prompt;
     ErrorBanner *m_notKept;
-    QWidget *m_content = nullptr;
+    KeptPage *m_kept; // the factory's content, shown or hidden
+    QWidget *m_content = nullptr; // the widget given
 };
 
 } // namespace Pelorin

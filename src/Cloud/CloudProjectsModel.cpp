@@ -20,7 +20,14 @@ CloudProjectsModel::CloudProjectsModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_store(new ProjectsStore, [](ProjectsStore *store) { store->deleteLater(); })
-{ }
+{
+    // The form outlives an ended session, hidden in its gate: a new session starts without the
+    // message of the old one.
+    connect(&app.cloud(), &CloudSession::stateChanged, this, [this] {
+        if (m_app.cloud().user())
+            setFormError(std::nullopt);
+    });
+}
 
 CloudProjectsModel::~CloudProjectsModel() = default;
 

@@ -87,6 +87,10 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     auto *frame = new PageFrame(tr("QA projects"), { m_refresh, browser });
     frame->setSubtitle(tr("Projects and automated test suites synced from this computer"));
 
+    m_name->setObjectName(u"projectName"_s);
+    m_description->setObjectName(u"projectDescription"_s);
+    // The page holds the form's edit: a sign-out asks, an ended session keeps it for the user.
+    holdFormEdit(this, app, { m_name, m_description });
     m_name->setPlaceholderText(tr("Checkout regression suite"));
     // The whole example, also in the smallest window, where the description gives way first.
     m_name->setMinimumWidth(m_name->fontMetrics().horizontalAdvance(m_name->placeholderText()) + 16);

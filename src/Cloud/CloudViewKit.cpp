@@ -1,9 +1,11 @@
 #include "Cloud/CloudViewKit.h"
 
+#include "AppModel/AppModel.h"
 #include "Charts/StaleFigures.h"
 #include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CloudPageLoad.h"
 #include "PelorinKit/LoadableStore.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
 
@@ -12,11 +14,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace Pelorin {
 
@@ -112,6 +116,7 @@ SegmentedControl *rangePicker(CloudPageLoad &load, QWidget *parent)
 {
     auto *picker = new SegmentedControl(parent);
     picker->setObjectName(QStringLiteral("range"));
+    markNotAnEdit(picker); // what is shown, not what is saved
     picker->setAccessibleName(QStringLiteral("Range"));
     const QList<MetricRange> ranges = allCases<MetricRange>();
     QStringList labels;
@@ -128,6 +133,22 @@ SegmentedControl *rangePicker(CloudPageLoad &load, QWidget *parent)
     QObject::connect(picker, &SegmentedControl::activated, &load,
         [&load, ranges](int index) { load.setRangeRaw(wireText(ranges.value(index))); });
     return picker;
+}
+
+void holdFormEdit(QWidget *page, AppModel &app, const QList<QLineEdit *> &fields)
+{
+    QList<QPointer<QLineEdit>> held(fields.begin(), fields.end());
+    guardEdit(
+        page, app.edits(),
+        [held] {
+            return std::any_of(held.begin(), held.end(),
+                [](const auto &field) { return field && !field->text().isEmpty(); });
+        },
+        [held] {
+            for (const auto &field : held)
+                if (field)
+                    field->clear();
+        });
 }
 
 } // namespace Pelorin

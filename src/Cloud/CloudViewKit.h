@@ -1,12 +1,14 @@
 #pragma once
 // Small view helpers the cloud app pages share: tinted plain-text labels that follow the colour
-// scheme, and the range picker of the cloud pages' toolbars.
+// scheme, the range picker of the cloud pages' toolbars, and the edit a page's create form holds.
 #include "Shared/NamedColor.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -14,6 +16,7 @@ class QWidget;
 
 namespace Pelorin {
 
+class AppModel;
 class CloudPageLoad;
 class CloudUnavailable;
 class LoadableStore;
@@ -47,6 +50,12 @@ QLabel *calloutLabel(const QString &text, bool secondary = true);
 void tintLabel(QLabel *label, std::optional<NamedColor> color);
 // The "Range" picker over the shared range: one segment per range, none selected for a stored text
 // that is no range; the tooltip names the effective range.
+// Chooses what is shown, never an edit (markNotAnEdit).
 SegmentedControl *rangePicker(CloudPageLoad &load, QWidget *parent = nullptr);
+
+// The page that hosts a create form (its fields open empty) holds its edit with the guard: an edit
+// while any of `fields` holds text, let go by emptying them. Held for the page's life, through the
+// cloud gate's hiding: the same user signing in again finds the text as typed.
+void holdFormEdit(QWidget *page, AppModel &app, const QList<QLineEdit *> &fields);
 
 } // namespace Pelorin

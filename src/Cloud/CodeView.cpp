@@ -6,6 +6,7 @@
 #include "Charts/TimeChart.h"
 #include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CodeText.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
@@ -177,6 +178,7 @@ QWidget *CodeView::reposCard(const CodeStats &stats)
     } else {
         if (stats.repos.size() >= 6) {
             m_filter = new QLineEdit(m_model->filter());
+            markNotAnEdit(m_filter); // what is shown, not what is saved
             m_filter->setPlaceholderText(tr("Filter repos…"));
             m_filter->setFixedWidth(180);
             connect(m_filter, &QLineEdit::textChanged, m_model, &CodeModel::setFilter);

@@ -5,6 +5,7 @@
 #include "Charts/DashboardComponents.h"
 #include "Cloud/BillingModel.h"
 #include "Cloud/CloudAccountParts.h"
+#include "Cloud/CloudViewKit.h"
 #include "Cloud/DevelopersModel.h"
 #include "Cloud/IngestSnippets.h"
 #include "Cloud/TokenTable.h"
@@ -122,6 +123,8 @@ DevelopersView::DevelopersView(AppModel &app, QWidget *parent)
     connect(m_model, &DevelopersModel::appsChanged, this, &DevelopersView::syncApps);
     connect(m_model, &DevelopersModel::creatingChanged, this, &DevelopersView::syncCreate);
     connect(m_model, &DevelopersModel::created, m_tokenName, &QLineEdit::clear);
+    // The page holds the new token's name: a sign-out asks, an ended session keeps it for the user.
+    holdFormEdit(this, app, { m_tokenName });
     connect(&store, &TokensStore::tokensChanged, this, &DevelopersView::syncTokens);
     connect(&store, &TokensStore::busyIdChanged, this, &DevelopersView::syncTokens);
     connect(&store, &TokensStore::newTokenChanged, this, &DevelopersView::syncTokens);

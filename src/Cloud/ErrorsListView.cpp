@@ -13,6 +13,7 @@
 #include "Shared/OutsideText.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -124,17 +125,20 @@ ErrorsListView::ErrorsListView(
     auto *filterRow = new QHBoxLayout(m_filters);
     filterRow->setContentsMargins(0, 0, 0, 0);
     m_status = new QComboBox;
+    markNotAnEdit(m_status); // filters and sorts what is shown
     for (const auto &[text, status] : errorsStatusOptions())
         m_status->addItem(text);
     m_status->setAccessibleName(tr("Status"));
     connect(m_status, &QComboBox::activated, m_model,
         [this](int index) { m_model->store().setStatus(errorsStatusOptions().value(index).second); });
     m_environment = new QComboBox;
+    markNotAnEdit(m_environment);
     m_environment->addItems({ tr("Production"), tr("All environments") });
     m_environment->setAccessibleName(tr("Environment"));
     connect(m_environment, &QComboBox::activated, m_model,
         [this](int index) { m_model->store().setProductionOnly(index == 0); });
     m_sort = new QComboBox;
+    markNotAnEdit(m_sort);
     for (ErrorSort sort : allCases<ErrorSort>())
         m_sort->addItem(label(sort));
     m_sort->setAccessibleName(tr("Sort"));

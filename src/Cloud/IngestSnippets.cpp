@@ -6,6 +6,7 @@
 #include "Cloud/CloudViewKit.h"
 #include "PelorinKit/DeveloperSnippets.h"
 #include "Shared/Outside.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
@@ -187,6 +188,7 @@ IngestSnippets::IngestSnippets(
     keyRow->addWidget(copyKey);
 
     auto *tabs = new SegmentedControl;
+    markNotAnEdit(tabs); // which snippet is shown
     tabs->setObjectName(QStringLiteral("snippetTabs"));
     tabs->setOptions({ QStringLiteral("Website (1 line)"), QStringLiteral("Server / any language") });
     tabs->setCurrentIndex(0);

@@ -15,6 +15,7 @@
 #include "PelorinKit/UnitEconomicsTiles.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
@@ -317,6 +318,7 @@ QWidget *InsightsView::appsCard(const Insights &insights)
     } else {
         if (InsightsText::showsFilter(insights.apps.size())) {
             m_filter = new QLineEdit(m_model->filter());
+            markNotAnEdit(m_filter); // what is shown, not what is saved
             m_filter->setPlaceholderText(tr("Filter apps…"));
             m_filter->setFixedWidth(180);
             connect(m_filter, &QLineEdit::textChanged, m_model, &InsightsModel::setFilter);

@@ -6,6 +6,7 @@
 #include "Cloud/CloudAnalyticsKit.h"
 #include "PelorinKit/PLFormat.h"
 #include "PelorinKit/SeriesFolding.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/LoadingOverlay.h"
@@ -27,6 +28,7 @@ namespace {
 QComboBox *metricPickerBox(const QString &name)
 {
     auto *box = new QComboBox;
+    markNotAnEdit(box); // it asks the explorer for another chart; nothing of it is saved
     box->setAccessibleName(name);
     fitNamePicker(box, 20);
     return box;

@@ -2,6 +2,7 @@
 
 #include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CloudViewKit.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
@@ -33,12 +34,14 @@ UsersListView::UsersListView(
     m_model->reload().follow(this);
     EndUsersStore &store = m_model->store();
     m_search = new QLineEdit;
+    markNotAnEdit(m_search); // searches, filters and sorts what is shown
     m_search->setPlaceholderText(tr("Email, name or user id"));
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(200);
     connect(m_search, &QLineEdit::textChanged, &store, &EndUsersStore::setQuery);
     if (!m_model->isScoped()) {
         m_app = new QComboBox;
+        markNotAnEdit(m_app);
         m_app->setAccessibleName(tr("App"));
         fitNamePicker(m_app, 18);
         m_app->setMaximumWidth(180);
@@ -48,6 +51,7 @@ UsersListView::UsersListView(
         });
     }
     m_sort = new QComboBox;
+    markNotAnEdit(m_sort);
     m_sort->setAccessibleName(tr("Sort"));
     m_sort->setMaximumWidth(160);
     for (EndUserSort sort : allCases<EndUserSort>())

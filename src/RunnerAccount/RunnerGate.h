@@ -6,8 +6,8 @@
 // signing in again, shows them as they were. The page goes (and is built afresh) only when another
 // account signs in (a page and what it keeps belong to one account), the account is gone, or the
 // user agreed to a way out of the runner's places (restart, stop, sign-out: the edit guard asked
-// first). Above the page, a banner says when the keyring did not keep the session (it lasts this
-// launch only).
+// first). The keeping is the account gates' one kit (Widgets/KeptPage.h). Above the page, a banner
+// says when the keyring did not keep the session (it lasts this launch only).
 #include "RunnerAccount/RunnerGateModel.h"
 
 #include <QPointer>
@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace Pelorin {
 
 class ErrorBanner;
+class KeptPage;
 
 class RunnerGate : public QWidget
 {
@@ -30,15 +31,13 @@ public:
     RunnerGateModel::Presentation presentation() const { return m_presentation; }
     QWidget *shown() const { return m_shown; }
     // The page, shown or hidden; none before it was first built or after it went.
-    QWidget *page() const { return m_kept; }
+    QWidget *page() const;
     ErrorBanner *notKeptBanner() const { return m_notKept; }
 
 private:
     void update();
     void syncNotKept();
     QWidget *build(RunnerGateModel::Presentation presentation);
-    void hidePage();
-    void showPage();
     void dropPage();
 
     AppModel &m_model;
@@ -46,12 +45,7 @@ private:
     QVBoxLayout *m_layout = nullptr;
     ErrorBanner *m_notKept = nullptr;
     QPointer<QWidget> m_shown;
-    QPointer<QWidget> m_kept; // the page, shown or hidden
-    QString m_account; // whose page m_kept is
-    // The page's own windows (its sheets) that showed when it was hidden, each with its focus.
-    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> m_hiddenSheets;
-    QPointer<QWidget> m_focus; // the page's field that had the focus when it was hidden
-    bool m_dropOnLeave = false; // the user agreed that the page goes with the way out under way
+    KeptPage *m_kept; // the page, shown or hidden
     RunnerGateModel::Presentation m_presentation = RunnerGateModel::Presentation::RunnerDown;
 };
 

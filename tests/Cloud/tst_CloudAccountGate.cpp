@@ -1,18 +1,28 @@
-// The cloud sign-in gate and its prompt, the one sign-in action and the computer's name.
+// The cloud sign-in gate and its prompt, what it keeps of its page through a session's end, the
+// cloud forms' edits, the one sign-in action and the computer's name.
 #include "CloudAccountHarness.h"
 #include "TestRegistry.h"
 
+#include "Cloud/AppSheets.h"
 #include "Cloud/CloudGate.h"
+#include "Cloud/CloudProjectsView.h"
+#include "Cloud/DevelopersView.h"
 #include "Shared/Keychain.h"
 #include "Shared/MachineName.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ErrorBanner.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -151,25 +161,179 @@ private Q_SLOTS:
         QVERIFY(!other.prompt()->keyringNote()->isVisible());
     }
 
-    // A sign-out drops the page at once; the next sign-in builds it afresh.
-    void signOutDropsThePage()
+    // A session's end hides the page with its sheet and what was typed, kept for its user; another
+    // user's sign-in, or the user's own sign-out (nothing edited: nothing to ask), lets it go and the
+    // next sign-in builds it afresh.
+    void aSessionEndHidesThePageAndKeepsItForItsUser_data()
     {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("back"); // the user who signs in next
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a 401, the same user back") << u"401"_s << u"u1"_s << true;
+        QTest::newRow("the session forgotten, the same user back") << u"forgotten"_s << u"u1"_s << true;
+        QTest::newRow("a 401, another user in") << u"401"_s << u"u2"_s << false;
+        QTest::newRow("the user's sign-out") << u"sign-out"_s << u"u1"_s << false;
+    }
+    void aSessionEndHidesThePageAndKeepsItForItsUser()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, back);
+        QFETCH(bool, kept);
         Test::CloudAccountHarness h;
         int built = 0;
         CloudGate gate(*h.model, [&built](QWidget *parent) {
             ++built;
-            return new QLabel(u"page"_s, parent);
+            auto *page = new QWidget(parent);
+            (new QVBoxLayout(page))->addWidget(new QLineEdit);
+            return page;
         });
+        gate.resize(600, 400);
         gate.show();
         QPointer<QWidget> first = gate.content();
         QVERIFY(first && first->isVisible());
-        h.session().handle(CloudError::unauthorized(h.session().tokenBox()->serial()));
+        QPointer<QLineEdit> field = first->findChild<QLineEdit *>();
+        QTest::keyClicks(field, u"typed"_s);
+        QPointer<QDialog> sheet = new QDialog(first);
+        QPointer<QLineEdit> sheetField = new QLineEdit(sheet);
+        sheet->show();
+        QTest::keyClicks(sheetField, u"in the sheet"_s);
+
+        if (end == u"401")
+            h.session().handle(CloudError::unauthorized(h.session().tokenBox()->serial()));
+        else if (end == u"forgotten")
+            QCoro::waitFor(h.session().signOut());
+        else
+            h.model->signOutCloud();
+        QTRY_VERIFY(!h.session().user());
         QVERIFY(gate.prompt()->isVisible());
         QCOMPARE(gate.content(), nullptr);
-        QTRY_VERIFY(!first);
-        h.signInToCloud();
+        if (kept) {
+            QCOMPARE(gate.keptContent(), first.data());
+            QVERIFY(!first->isVisible());
+            QVERIFY(sheet && !sheet->isVisible());
+        }
+
+        h.signInToCloud(back);
         QTRY_VERIFY(gate.content());
-        QCOMPARE(built, 2);
+        QVERIFY(!gate.prompt()->isVisible());
+        if (kept) {
+            QCOMPARE(gate.content(), first.data());
+            QCOMPARE(built, 1);
+            QVERIFY(first->isVisible());
+            QCOMPARE(field->text(), u"typed"_s);
+            QVERIFY(sheet && sheet->isVisible());
+            QCOMPARE(sheetField->text(), u"in the sheet"_s);
+        } else {
+            QCOMPARE(built, 2);
+            QTRY_VERIFY(!first);
+            QVERIFY(!sheet);
+            QVERIFY(gate.content()->isVisible());
+        }
+    }
+
+    // The cloud's forms hold their edits from the page or sheet that hosts them: the user's sign-out
+    // asks, Cancel keeps the form, an ended session keeps it for the same user, and "Discard
+    // Changes" lets it go with the sign-out.
+    void cloudFormsAskBeforeSignOutAndComeBackAsTyped_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::newRow("the QA project form") << 0;
+        QTest::newRow("an API token's name") << 1;
+        QTest::newRow("the New App sheet") << 2;
+    }
+    void cloudFormsAskBeforeSignOutAndComeBackAsTyped()
+    {
+        QFETCH(int, form);
+        Test::CloudAccountHarness h;
+        QPointer<QLineEdit> field;
+        CloudGate gate(*h.model, [&](QWidget *parent) -> QWidget * {
+            QWidget *page = nullptr;
+            switch (form) {
+            case 0:
+                page = new CloudProjectsView(*h.model, parent);
+                break;
+            case 1:
+                page = new DevelopersView(*h.model, parent);
+                break;
+            default:
+                page = new QWidget(parent);
+                break;
+            }
+            return page;
+        });
+        gate.resize(1000, 800);
+        gate.show();
+        QPointer<QWidget> page = gate.content();
+        QVERIFY(page);
+        QPointer<QWidget> sheet;
+        if (form == 2) {
+            auto *created = new CreateAppSheet(*h.model, {}, page);
+            created->open();
+            sheet = created;
+            field = created->nameField();
+        } else {
+            field = page->findChild<QLineEdit *>(form == 0 ? u"projectName"_s : u"tokenName"_s);
+        }
+        QVERIFY(field);
+        QTRY_VERIFY(field->isVisible());
+        QTest::keyClicks(field, u"Leave walk"_s);
+
+        h.model->signOutCloud();
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = discardQuestion()));
+        box->button(QMessageBox::Cancel)->click();
+        QTRY_VERIFY(!discardQuestion());
+        QVERIFY(h.session().user());
+        QCOMPARE(field->text(), u"Leave walk"_s);
+
+        h.session().handle(CloudError::unauthorized(h.session().tokenBox()->serial()));
+        QVERIFY(!h.session().user());
+        QVERIFY(!discardQuestion());
+        QVERIFY(field && !field->isVisible());
+        h.signInToCloud();
+        QTRY_VERIFY(field->isVisible());
+        QCOMPARE(gate.content(), page.data());
+        QCOMPARE(field->text(), u"Leave walk"_s);
+
+        h.model->signOutCloud();
+        QTRY_VERIFY((box = discardQuestion()));
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == u"Discard Changes")
+                button->click();
+        QTRY_VERIFY(!h.session().user());
+        QTRY_VERIFY(!page);
+        QTRY_VERIFY(!sheet);
+    }
+
+    // The form's message of a create the ended session refused goes once a new session begins.
+    void aFormMessageOfAnEndedSessionGoesWithTheNewSession()
+    {
+        Test::CloudAccountHarness h;
+        h.cloud.answer("POST", u"/api/projects"_s, Test::FakeCloud::errorReply(401, u"expired"_s));
+        CloudGate gate(*h.model, [&](QWidget *parent) { return new CloudProjectsView(*h.model, parent); });
+        gate.resize(1000, 800);
+        gate.show();
+        QPointer<QLineEdit> name = gate.content()->findChild<QLineEdit *>(u"projectName"_s);
+        QLabel *error = gate.content()->findChild<QLabel *>(u"formError"_s);
+        QTest::keyClicks(name, u"Checkout"_s);
+        QTest::mouseClick(gate.content()->findChild<QPushButton *>(u"createProject"_s), Qt::LeftButton);
+        QTRY_VERIFY(!h.session().user());
+        QVERIFY(!error->text().isEmpty());
+
+        h.signInToCloud();
+        QTRY_VERIFY(name->isVisible());
+        QCOMPARE(name->text(), u"Checkout"_s);
+        QVERIFY(!error->isVisible());
+    }
+
+private:
+    static QMessageBox *discardQuestion()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(top);
+                box && box->isVisible() && box->text() == u"Discard unsaved changes?")
+                return box;
+        return nullptr;
     }
 };
 
