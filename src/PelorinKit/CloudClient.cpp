@@ -196,6 +196,13 @@ CloudError CloudClient::undecodable(
     return CloudError::decoding(decodingDetail(error));
 }
 
+CloudError CloudClient::otherRecord(const Exchange &exchange)
+{
+    Log::cloud().fault(u"%1 %2 names another record than asked for req=%3 server=%4"_s.arg(
+        QString::fromLatin1(exchange.method), exchange.path, exchange.requestId, exchange.serverId));
+    return CloudError::decoding(QStringLiteral("The reply names another record than the one asked for."));
+}
+
 // ---- Sign-in pair and account ----------------------------------------------------------------
 
 CloudTask<NativeTokenResponse> CloudClient::exchangeNativeCode(

@@ -21,6 +21,7 @@
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
 #include "Shared/Log.h"
+#include "Shared/NamedReply.h"
 #include "Shared/UrlPath.h"
 
 #include <QByteArray>
@@ -182,8 +183,12 @@ private:
     }
 
     template<class Reply> CloudTask<Reply> send(Call call, CancellationToken cancel) const;
+    // The one way to read a record for `id`: undecodable unless it names that id, so a record of
+    // another never shows as the one asked for, nor is edited or deleted in its place.
+    template<NamedReply Reply> CloudTask<Reply> send(Call call, QString id, CancellationToken cancel) const;
 
     template<class Reply> static std::expected<Reply, CloudError> decodeReply(const Exchange &exchange);
+    static CloudError otherRecord(const Exchange &exchange);
 
     static CloudError undecodable(
         const Exchange &exchange, const QString &replyName, const DecodingError &error);
@@ -196,11 +201,25 @@ private:
 
 template<class Reply> CloudTask<Reply> CloudClient::send(Call call, CancellationToken cancel) const
 {
+    static_assert(
+        !NamedReply<Reply>, "a record that names its id is read for that id: send(call, id, cancel)");
     auto exchange = co_await perform(std::move(call), std::move(cancel));
     // Only the exchange is touched from here on: the client may be gone.
     if (!exchange)
         co_return std::unexpected(exchange.error());
     co_return decodeReply<Reply>(*exchange);
+}
+
+template<NamedReply Reply>
+CloudTask<Reply> CloudClient::send(Call call, QString id, CancellationToken cancel) const
+{
+    auto exchange = co_await perform(std::move(call), std::move(cancel));
+    if (!exchange)
+        co_return std::unexpected(exchange.error());
+    auto record = decodeReply<Reply>(*exchange);
+    if (record && QString(record->identity()) != id)
+        co_return std::unexpected(otherRecord(*exchange));
+    co_return record;
 }
 
 template<class Reply> std::expected<Reply, CloudError> CloudClient::decodeReply(const Exchange &exchange)

@@ -58,7 +58,7 @@ CloudTask<QList<MonitoredApp>> CloudClient::apps(CancellationToken cancel)
 CloudTask<MonitoredApp> CloudClient::app(QString id, CancellationToken cancel)
 {
     return unwrap(
-        send<AppResponse>({ "GET", UrlPath::segments({ u"api"_s, u"apps"_s, id }) }, std::move(cancel)),
+        send<AppResponse>({ "GET", UrlPath::segments({ u"api"_s, u"apps"_s, id }) }, id, std::move(cancel)),
         [](AppResponse &&reply) { return std::move(reply.app); });
 }
 
@@ -75,7 +75,7 @@ CloudTask<MonitoredApp> CloudClient::updateApp(QString id, UpdateAppRequest requ
 {
     return unwrap(
         send<AppResponse>({ "PATCH", UrlPath::segments({ u"api"_s, u"apps"_s, id }), {}, request.encode() },
-            std::move(cancel)),
+            id, std::move(cancel)),
         [](AppResponse &&reply) { return std::move(reply.app); });
 }
 
@@ -172,7 +172,7 @@ CloudTask<ErrorGroupDetail> CloudClient::errorGroup(qint64 id, CancellationToken
 {
     return send<ErrorGroupDetail>(
         { "GET", UrlPath::segments({ u"api"_s, u"v1"_s, u"errors"_s, QString::number(id) }) },
-        std::move(cancel));
+        QString::number(id), std::move(cancel));
 }
 
 CloudTask<void> CloudClient::setErrorStatus(qint64 id, ErrorStatus status, CancellationToken cancel)
@@ -180,7 +180,7 @@ CloudTask<void> CloudClient::setErrorStatus(qint64 id, ErrorStatus status, Cance
     return dropReply(send<ErrorStatusUpdate>(
         { "PATCH", UrlPath::segments({ u"api"_s, u"v1"_s, u"errors"_s, QString::number(id) }), {},
             textBody(u"status"_s, wireText(status)) },
-        std::move(cancel)));
+        QString::number(id), std::move(cancel)));
 }
 
 CloudTask<CodeStats> CloudClient::codeActivity(InsightRange range, CancellationToken cancel)

@@ -188,6 +188,8 @@ struct ErrorGroupDetail
     qint64 recentUsers() const;
     // Distinct releases in order of first appearance (absent skipped, an empty text kept).
     QList<Outside> releases() const;
+    // Read for an issue's id: the issue it holds must be that one.
+    QString identity() const { return QString::number(g.id); }
 
     PELORIN_JSON_RECORD(ErrorGroupDetail)
     static constexpr FieldTable fields {
@@ -203,6 +205,9 @@ struct ErrorStatusUpdate
 {
     qint64 id = 0;
     Outside status;
+
+    // The answer of a change to one issue names that issue.
+    QString identity() const { return QString::number(id); }
 
     PELORIN_JSON_RECORD(ErrorStatusUpdate)
     static constexpr FieldTable fields {

@@ -69,6 +69,9 @@ struct AppResponse
 {
     MonitoredApp app;
 
+    // Read for an app's id: the app it holds must be that one.
+    QString identity() const { return app.id.wire(); }
+
     PELORIN_JSON_RECORD(AppResponse)
     static constexpr FieldTable fields {
         field("app", &AppResponse::app),

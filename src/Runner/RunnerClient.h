@@ -21,6 +21,7 @@
 #include "Shared/HttpCall.h"
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/NamedReply.h"
 #include "Shared/UrlPath.h"
 
 #include <QCoroTask>
@@ -31,15 +32,6 @@
 #include <optional>
 
 namespace Pelorin {
-
-// A reply that holds one record read for an id, and says which id it names.
-template<class Reply>
-concept NamedReply = requires(const Reply &reply)
-{
-    {
-        reply.identity()
-        } -> std::convertible_to<QString>;
-};
 
 class RunnerClient
 {

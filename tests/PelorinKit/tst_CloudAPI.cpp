@@ -443,6 +443,66 @@ private Q_SLOTS:
         }
     }
 
+    // A record read for an id must be that id's: another app's record under the picker's name let
+    // Edit rename the other app.
+    void aRecordReadForAnIdIsThatIdsOrRefused_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<JSONValue>("answer");
+        QTest::addColumn<bool>("read");
+
+        MonitoredApp other = FakeCloud::sampleApp();
+        other.id = Outside(u"app_r0002"_s);
+        const JSONValue otherApp = AppResponse { other }.encode();
+        const Call app = [](CloudClient &c) { return asJSON(c.app(u"app_r0001"_s)); };
+        const Call updateApp = [](CloudClient &c) {
+            UpdateAppRequest update;
+            update.name = u"Renamed"_s;
+            return asJSON(c.updateApp(u"app_r0001"_s, update));
+        };
+        QTest::newRow("another app's record")
+            << app << QByteArray("GET") << u"/api/apps/app_r0001"_s << otherApp << false;
+        QTest::newRow("another app's record answering an edit")
+            << updateApp << QByteArray("PATCH") << u"/api/apps/app_r0001"_s << otherApp << false;
+        MonitoredApp asked = FakeCloud::sampleApp();
+        asked.id = Outside(u"app_r0001"_s);
+        QTest::newRow("the app asked for")
+            << app << QByteArray("GET") << u"/api/apps/app_r0001"_s << AppResponse { asked }.encode() << true;
+
+        ErrorGroupDetail issue = FakeCloud::sampleErrorGroupDetail();
+        issue.g.id = 43;
+        const Call errorGroup = [](CloudClient &c) { return asJSON(c.errorGroup(42)); };
+        QTest::newRow("another issue's detail")
+            << errorGroup << QByteArray("GET") << u"/api/v1/errors/42"_s << issue.encode() << false;
+        QTest::newRow("another issue's status change")
+            << Call([](CloudClient &c) { return asJSON(c.setErrorStatus(42, ErrorStatus::Resolved)); })
+            << QByteArray("PATCH") << u"/api/v1/errors/42"_s
+            << ErrorStatusUpdate { 43, Outside(u"resolved"_s) }.encode() << false;
+        issue.g.id = 42;
+        QTest::newRow("the issue asked for")
+            << errorGroup << QByteArray("GET") << u"/api/v1/errors/42"_s << issue.encode() << true;
+    }
+
+    void aRecordReadForAnIdIsThatIdsOrRefused()
+    {
+        QFETCH(Call, call);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(JSONValue, answer);
+        QFETCH(bool, read);
+        m_cloud->answer(method, path, FakeCloud::reply(answer));
+        auto cloud = client();
+
+        const Outcome result = QCoro::waitFor(call(cloud));
+
+        QCOMPARE(m_cloud->requestCount(), 1);
+        QCOMPARE(bool(result), read);
+        if (!read)
+            QCOMPARE(result.error->kind(), CloudError::Kind::Decoding);
+    }
+
     void billingAddressesMustBeWebAddresses_data()
     {
         QTest::addColumn<QString>("url");

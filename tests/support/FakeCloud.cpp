@@ -415,6 +415,14 @@ URLResponse FakeCloud::sampleCheckout()
     return URLResponse { u"https://billing.example.com/checkout/cs_1"_s };
 }
 
+namespace {
+// The id a request names as its path's last segment, decoded.
+QString lastSegment(const FakeRequest &request)
+{
+    return QUrl::fromPercentEncoding(request.rawPath.mid(request.rawPath.lastIndexOf('/') + 1));
+}
+} // namespace
+
 void FakeCloud::routeEveryEndpoint()
 {
     const auto noContent = FakeResponse::empty(204);
@@ -424,8 +432,14 @@ void FakeCloud::routeEveryEndpoint()
 
     answer("GET", u"/api/apps"_s, reply(sampleApps().encode()));
     answer("POST", u"/api/apps"_s, reply(sampleCreatedApp().encode(), 201));
-    answerPrefix("GET", u"/api/apps/"_s, reply(AppResponse { sampleApp() }.encode()));
-    answerPrefix("PATCH", u"/api/apps/"_s, reply(AppResponse { sampleApp() }.encode()));
+    // A record read for an id is that id's, as the cloud's is: the sample under the id asked for.
+    const auto appNamed = [](const FakeRequest &request) {
+        MonitoredApp app = sampleApp();
+        app.id = Outside(lastSegment(request));
+        return reply(AppResponse { app }.encode());
+    };
+    m_server.routePrefix("GET", u"/api/apps/"_s, appNamed);
+    m_server.routePrefix("PATCH", u"/api/apps/"_s, appNamed);
     answerPrefix("DELETE", u"/api/apps/"_s, noContent);
     m_server.routePrefix("POST", u"/api/apps/"_s, [](const FakeRequest &request) {
         if (request.rawPath.endsWith("/rotate-key"))
@@ -442,8 +456,16 @@ void FakeCloud::routeEveryEndpoint()
     answer("GET", u"/api/v1/insights"_s, reply(sampleInsights().encode()));
     answer("GET", u"/api/v1/users"_s, reply(sampleEndUsers().encode()));
     answer("GET", u"/api/v1/errors"_s, reply(sampleErrorGroups().encode()));
-    answerPrefix("GET", u"/api/v1/errors/"_s, reply(sampleErrorGroupDetail().encode()));
-    answerPrefix("PATCH", u"/api/v1/errors/"_s, reply(sampleStatusUpdate().encode()));
+    m_server.routePrefix("GET", u"/api/v1/errors/"_s, [](const FakeRequest &request) {
+        ErrorGroupDetail detail = sampleErrorGroupDetail();
+        detail.g.id = lastSegment(request).toLongLong();
+        return reply(detail.encode());
+    });
+    m_server.routePrefix("PATCH", u"/api/v1/errors/"_s, [](const FakeRequest &request) {
+        ErrorStatusUpdate update = sampleStatusUpdate();
+        update.id = lastSegment(request).toLongLong();
+        return reply(update.encode());
+    });
 
     answer("GET", u"/api/v1/code"_s, reply(sampleCodeStats().encode()));
     answer("GET", u"/api/v1/pages"_s, reply(samplePageStats().encode()));
