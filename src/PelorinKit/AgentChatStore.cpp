@@ -37,9 +37,23 @@ AgentChatStore::~AgentChatStore() = default;
 void AgentChatStore::follow(CloudSession &cloud)
 {
     disconnect(m_following);
+    disconnect(m_followingSession);
     setConversation(cloud.account().written<AgentConversation>());
     m_following = connect(&cloud, &CloudSession::accountChanged, this,
         [this, &cloud] { setConversation(cloud.account().written<AgentConversation>()); });
+    // Told before accountChanged: only the conversation of the user signed in now posts again.
+    m_followingSession = connect(&cloud, &CloudSession::stateChanged, this, [this, &cloud] {
+        if (cloud.user() && cloud.account().written<AgentConversation>() == m_chat)
+            signedInAgain();
+    });
+}
+
+void AgentChatStore::signedInAgain()
+{
+    if (!m_chat->refusedBySession || isBusy())
+        return;
+    m_chat->refusedBySession = false;
+    startRequest();
 }
 
 void AgentChatStore::setConversation(std::shared_ptr<AgentConversation> conversation)
@@ -151,6 +165,7 @@ void AgentChatStore::startRequest()
         return;
     }
     m_chat->snapshot = m_chat->messages;
+    m_chat->refusedBySession = false;
     setError(std::nullopt, false);
     setStatus(Status::Submitted);
     const qint64 generation = ++m_generation;
@@ -267,6 +282,8 @@ void AgentChatStore::failStream(const CloudError &error, bool received)
     }
     const QString text = handle ? handle(error) : error.userMessage();
     if (error.kind() == CloudError::Kind::Unauthorized) {
+        // Nothing of it was answered: the same user's next sign-in posts it again.
+        m_chat->refusedBySession = !received;
         setStatus(Status::Ready);
         return;
     }
@@ -323,6 +340,7 @@ void AgentChatStore::clear()
     m_chat->snapshot.reset();
     m_chat->navigated.clear();
     m_chat->resentApprovals.clear();
+    m_chat->refusedBySession = false;
     setStatus(Status::Ready);
     if (hadMessages)
         Q_EMIT messagesReset();

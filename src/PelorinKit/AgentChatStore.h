@@ -7,7 +7,8 @@
 // answer's lines are decoded, parsed and folded into the streaming assistant message, which is
 // copied into messages() at most every publishInterval while only deltas arrive (any other chunk,
 // and the end, publish at once). A tool approval answered with respond() is re-posted once every
-// call of the agent's last step is settled; the agent's navigate tool is followed once per call.
+// call of the agent's last step is settled; the agent's navigate tool is followed once per call. A
+// post refused by an ended session (401) is posted again once, when its user signs in again.
 //
 // Every request start and every stop raises the generation; a consumer whose generation is stale
 // never touches the store again. Status: Ready -> Submitted -> Streaming -> Ready or Failed.
@@ -45,6 +46,9 @@ struct AgentConversation
     std::optional<QList<AgentMessage>> snapshot;
     QSet<QString> navigated;
     QSet<QString> resentApprovals;
+    // A post an ended session refused (its 401): posted again once this user is signed in again,
+    // so an approval answered meanwhile is never stranded.
+    bool refusedBySession = false;
 };
 
 class AgentChatStore : public QObject
@@ -96,6 +100,9 @@ public:
     void clear();
     // Answers a pending tool approval; re-posts once the agent's step is settled.
     void respond(const Outside &approvalId, bool approved);
+    // The conversation's user is signed in again (follow() calls it): a post the ended session
+    // refused goes once more, as it was.
+    void signedInAgain();
 
 Q_SIGNALS:
     void messageInserted(qsizetype index);
@@ -143,6 +150,7 @@ private:
     CancellationSource m_stream;
     std::optional<Live> m_live;
     QMetaObject::Connection m_following;
+    QMetaObject::Connection m_followingSession;
 };
 
 } // namespace Pelorin

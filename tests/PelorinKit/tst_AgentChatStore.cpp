@@ -365,6 +365,53 @@ private Q_SLOTS:
         QCOMPARE(requested.size(), 2);
     }
 
+    // An approval answered after the session expired: its re-post meets a 401, and once the same
+    // user is signed in again the answer is posted once more, where it was left stranded.
+    void anApprovalRefusedByAnEndedSessionIsPostedAgainOnSignIn()
+    {
+        AgentFixture f;
+        QStringList requested;
+        bool expired = false;
+        f.server().route("POST", u"/api/agent"_s, [&](const Test::FakeRequest &request) {
+            requested.append(QString::fromUtf8(request.body));
+            if (expired)
+                return Test::FakeResponse::json("{\"error\":\"expired\"}", 401);
+            AgentRequest parsed;
+            const JSONValue body = *JSONValue::parse(request.body);
+            for (const JSONValue &message : body["messages"].elements())
+                parsed.messages.append(AgentJSON::fromJSONValue(message));
+            const QStringList lines = AgentChat::previewStream(parsed);
+            return Test::FakeResponse::text(lines.join(u'\n').toUtf8() + '\n', 200, "text/event-stream");
+        });
+        QVERIFY(f.store.send(u"Resolve error 42"_s));
+        QTRY_COMPARE(f.store.status(), AgentStatus::Ready);
+        const AgentToolPart *card = f.store.messages().last().parts.last().toolPart();
+        QVERIFY(card && card->needsUserApproval());
+
+        expired = true;
+        f.store.respond(card->approval->id, true);
+        QTRY_COMPARE(requested.size(), 2);
+        QTRY_COMPARE(f.store.status(), AgentStatus::Ready);
+        QCOMPARE(f.handled.size(), 1);
+        QCOMPARE(f.handled.first().kind(), CloudError::Kind::Unauthorized);
+
+        expired = false;
+        f.store.signedInAgain();
+        QTRY_COMPARE(requested.size(), 3);
+        QVERIFY(requested.last().contains(u"\"approved\":true"_s));
+        QTRY_COMPARE(f.store.status(), AgentStatus::Ready);
+        const AgentToolPart *settled = nullptr;
+        for (const AgentPart &part : f.store.messages().last().parts)
+            if (part.toolPart())
+                settled = part.toolPart();
+        QCOMPARE(settled->state, AgentToolPart::State::OutputAvailable);
+
+        // Posted again once: a later sign-in sends nothing more.
+        f.store.signedInAgain();
+        QCOMPARE(f.store.status(), AgentStatus::Ready);
+        QCOMPARE(requested.size(), 3);
+    }
+
     void navigateIsFollowedOnce()
     {
         AgentFixture f;
