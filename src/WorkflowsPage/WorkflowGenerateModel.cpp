@@ -84,13 +84,13 @@ JSONValue WorkflowGenerateModel::document(const JSONValue &reply, const QString 
     return wfSetting(workflow, QStringLiteral("description"), JSONValue(prompt));
 }
 
-QString WorkflowGenerateModel::resultName() const
+Outside WorkflowGenerateModel::resultName() const
 {
     if (m_result) {
-        if (const auto name = (*m_result)["name"].string())
-            return *name;
+        if (auto name = (*m_result)["name"].string())
+            return Outside(std::move(*name));
     }
-    return tr("Generated workflow");
+    return Outside(tr("Generated workflow"));
 }
 
 QString WorkflowGenerateModel::resultStepCount() const

@@ -27,8 +27,9 @@ public:
     void generate();
     void cancel();
 
-    // The document's "name", else "Generated workflow"; "<n> steps", nested steps counted.
-    QString resultName() const;
+    // The document's "name" as the reply has it, else "Generated workflow"; "<n> steps", nested
+    // steps counted.
+    Outside resultName() const;
     QString resultStepCount() const;
     QList<WFStepRow> steps() const;
 

@@ -29,7 +29,7 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
     , m_exampleRow(new QWidget)
     , m_error(new ErrorBanner(QStringLiteral("WorkflowsPage/WorkflowTemplatesView.cpp")))
     , m_resultArea(new QWidget)
-    , m_name(textLabel(QString(), 1.1, QFont::DemiBold))
+    , m_name(new ElidedLabel)
     , m_count(textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel()))
     , m_warning(new QLabel)
     , m_steps(new QVBoxLayout)
@@ -102,6 +102,10 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
     warningRow->setContentsMargins(0, 0, 0, 0);
     warningBox->setObjectName(QStringLiteral("warningBox"));
 
+    QFont nameFont = m_name->font();
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.1);
+    nameFont.setWeight(QFont::DemiBold);
+    m_name->setFont(nameFont);
     auto *docHeader = new QHBoxLayout;
     docHeader->addWidget(m_name, 1);
     docHeader->addWidget(m_count);
@@ -197,7 +201,10 @@ void WorkflowGenerateSheet::rebuildSteps()
         delete item->widget();
         delete item;
     }
-    m_name->setText(m_model->resultName());
+    // The reply's name ends in "…" within the sheet, whole in its tooltip.
+    const Outside name = m_model->resultName();
+    m_name->setText(name.row());
+    m_name->setToolTip(name.toolTip());
     m_count->setText(m_model->resultStepCount());
     for (const WFStepRow &row : m_model->steps())
         m_steps->addWidget(wfStepRowWidget(row, 50, true));

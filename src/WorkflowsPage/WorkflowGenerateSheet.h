@@ -36,6 +36,7 @@ public:
     ErrorBanner *errorBanner() const { return m_error; }
     QLabel *warning() const { return m_warning; }
     QLabel *stepCount() const { return m_count; }
+    QLabel *resultName() const { return m_name; }
 
 protected:
     void rejectNow() override; // cancels a generation in flight

@@ -209,14 +209,14 @@ private Q_SLOTS:
         model.generate();
         QTRY_VERIFY(model.result().has_value());
         QCOMPARE(model.resultStepCount(), QStringLiteral("5 steps"));
-        QCOMPARE(model.resultName(), QStringLiteral("Five"));
+        QCOMPARE(model.resultName().wire(), QStringLiteral("Five"));
         // step: a failure keeps the document and says why
         host.server().route(
             "POST", "/api/workflows/generate", FakeResponse::json(R"({"error":"No AI provider"})", 503));
         model.generate();
         QTRY_VERIFY(!model.generating());
         QCOMPARE(model.error(), std::optional<QString>("No AI provider"));
-        QCOMPARE(model.resultName(), QStringLiteral("Five"));
+        QCOMPARE(model.resultName().wire(), QStringLiteral("Five"));
         // step: a cancelled generation shows no error
         host.server().route("POST", "/api/workflows/generate", FakeResponse::held());
         model.generate();
@@ -252,6 +252,45 @@ private Q_SLOTS:
         sheet->openButton()->click();
         QCOMPARE((*opened)["id"], JSONValue("g1"));
         QVERIFY(!sheet->model().generating());
+    }
+
+    // A generated workflow's name as the reply has it: a 300-letter word and a megabyte end in "…"
+    // within the sheet, whole (bounded) in the tooltip, and the sheet stays its own width.
+    void aLongGeneratedNameEndsWithinTheSheet_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("300 letters") << QString(300, u'N');
+        QTest::newRow("a megabyte") << QString(1 << 20, u'M');
+        QTest::newRow("R&D with lines") << QStringLiteral("R&D nightly\nsecond line");
+    }
+
+    void aLongGeneratedNameEndsWithinTheSheet()
+    {
+        QFETCH(QString, name);
+        Test::PageFixture host;
+        host.server().route("POST", "/api/workflows/generate",
+            FakeResponse::json(
+                *JSONValue::object({ { QStringLiteral("workflow"),
+                                       JSONValue::object({ { QStringLiteral("name"), JSONValue(name) } }) } })
+                     .serialize()));
+        QWidget window;
+        window.resize(960, 619);
+        auto *sheet = new WorkflowGenerateSheet(
+            host, [](const JSONValue &) {}, &window);
+        window.show();
+        sheet->show();
+        sheet->exampleButtons().at(0)->click();
+        sheet->generateButton()->click();
+        QTRY_VERIFY(sheet->model().result().has_value());
+        QTRY_VERIFY(sheet->resultName()->isVisible());
+        const QString wide = Test::tooWide(sheet, sheet->width());
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        QVERIFY(sheet->width() <= window.width());
+        QLabel *label = sheet->resultName();
+        QVERIFY(label->text().size() <= OutsideText::rowLimit + 1);
+        QVERIFY(!label->text().contains(u'\n'));
+        QVERIFY(name.startsWith(label->text().chopped(label->text().endsWith(u'\u2026') ? 1 : 0)));
+        QVERIFY(label->toolTip().contains(name.section(u'\n', 0, 0).left(200).toHtmlEscaped()));
     }
 
     // A template whose category is a 300-character word: the gallery stays inside its window at both
