@@ -113,7 +113,7 @@ AnalyticsWorkflowsTab::AnalyticsWorkflowsTab(RunnerAnalyticsModel &page, OnOpen 
         QMenu menu;
         if (row)
             menu.addAction(
-                tr("Open Workflow Analytics"), this, [this, row] { m_onOpen(row->id, row->name.wire()); });
+                tr("Open Workflow Analytics"), this, [this, row] { m_onOpen(row->id, row->name); });
         if (!menu.isEmpty())
             menu.exec(m_table->viewport()->mapToGlobal(point));
     });
@@ -142,7 +142,7 @@ AnalyticsWorkflowsTab::AnalyticsWorkflowsTab(RunnerAnalyticsModel &page, OnOpen 
 void AnalyticsWorkflowsTab::open(const QModelIndex &index)
 {
     if (const std::optional<Row> row = m_rows->rowToOpen({ index }))
-        m_onOpen(row->id, row->name.wire());
+        m_onOpen(row->id, row->name);
 }
 
 void AnalyticsWorkflowsTab::rebuild()

@@ -21,7 +21,7 @@ class AnalyticsWorkflowsTab : public QWidget
     Q_OBJECT
 public:
     using Row = AnalyticsWorkflowRow;
-    using OnOpen = std::function<void(const QString &id, const QString &name)>;
+    using OnOpen = std::function<void(const QString &id, const Outside &name)>;
 
     AnalyticsWorkflowsTab(RunnerAnalyticsModel &page, OnOpen onOpen, QWidget *parent = nullptr);
 

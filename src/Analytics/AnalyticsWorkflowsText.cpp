@@ -157,7 +157,7 @@ QList<Entry> mostFailures(const QList<AnalyticsFailingWorkflow> &topFailed)
     for (const AnalyticsFailingWorkflow &entry : topFailed) {
         Entry e;
         e.text = entry.workflowName ? entry.workflowName->shown() : QString();
-        e.openName = entry.workflowName ? entry.workflowName->wire() : QString();
+        e.openName = entry.workflowName.value_or(Outside());
         e.figures
             = QObject::tr("%1 of %2").arg(workflowsCount(entry.failedRuns), workflowsCount(entry.totalRuns));
         e.tint = NamedColor::Red;

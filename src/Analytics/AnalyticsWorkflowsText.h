@@ -66,7 +66,7 @@ struct Entry
     double bar = 0; // flakiness bars: 0 … 100
     NamedColor tint = NamedColor::Secondary;
     QString openId; // "Most failures" only
-    QString openName;
+    Outside openName;
 };
 QList<Entry> mostFailures(const QList<AnalyticsFailingWorkflow> &topFailed); // all
 QList<Entry> flakiness(const QList<AnalyticsFlakiness> &scores); // the first 10

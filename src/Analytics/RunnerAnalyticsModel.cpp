@@ -57,12 +57,12 @@ void RunnerAnalyticsModel::settingChanged(const QString &key)
     }
 }
 
-void RunnerAnalyticsModel::openWorkflow(const QString &id, const QString &name)
+void RunnerAnalyticsModel::openWorkflow(const QString &id, const Outside &name)
 {
     m_path.push(QVariant::fromValue(WorkflowAnalyticsRoute { id, name, std::nullopt }));
 }
 
-void RunnerAnalyticsModel::openRun(const QString &id, const QString &name, const QString &runId)
+void RunnerAnalyticsModel::openRun(const QString &id, const Outside &name, const QString &runId)
 {
     m_path.push(QVariant::fromValue(WorkflowAnalyticsRoute { id, name, runId }));
 }

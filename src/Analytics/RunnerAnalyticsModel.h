@@ -41,7 +41,7 @@ class AppModel;
 struct WorkflowAnalyticsRoute
 {
     QString id;
-    QString name;
+    Outside name; // as the runner named the workflow
     std::optional<QString> runId;
     friend bool operator==(const WorkflowAnalyticsRoute &, const WorkflowAnalyticsRoute &) = default;
 };
@@ -73,8 +73,8 @@ public:
     bool awaitingFirstData() const { return !m_data.stats.has_value(); }
 
     NavPath &path() { return m_path; }
-    void openWorkflow(const QString &id, const QString &name);
-    void openRun(const QString &id, const QString &name, const QString &runId);
+    void openWorkflow(const QString &id, const Outside &name);
+    void openRun(const QString &id, const Outside &name, const QString &runId);
 
     // Starts a load, cancelling the one running; the task ends with it.
     QCoro::Task<> load();

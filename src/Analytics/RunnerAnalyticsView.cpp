@@ -110,23 +110,22 @@ QWidget *RunnerAnalyticsView::pageFor(const QVariant &value)
         content = m_runDetail ? m_runDetail(*route.runId) : nullptr;
     } else {
         content = new WorkflowAnalyticsView(
-            m_app, route.id, Outside(route.name), [model = QPointer(m_model), route](const QString &runId) {
+            m_app, route.id, route.name, [model = QPointer(m_model), route](const QString &runId) {
                 if (model)
                     model->openRun(route.id, route.name, runId);
             });
     }
     // A pushed page gets a way back to what lies beneath it.
     auto *page = new QWidget;
-    auto *back = new QToolButton;
+    // The workflow's name ends in "…" where the bar is short of room, its "&" shown as written.
+    auto *back = new NameButton(route.runId ? route.name.row() : tr("Analytics"));
     back->setObjectName(QStringLiteral("back"));
-    back->setText(route.runId ? route.name : tr("Analytics"));
     back->setIcon(Icons::get(QStringLiteral("chevron.backward")));
-    back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    back->setAutoRaise(true);
+    back->setFlat(true);
     back->setShortcut(QKeySequence::Back);
     back->setToolTip(tr("Back (Alt+Left)"));
     setPointer(back);
-    connect(back, &QToolButton::clicked, m_model, [model = m_model] { model->path().pop(); });
+    connect(back, &QPushButton::clicked, m_model, [model = m_model] { model->path().pop(); });
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -155,7 +154,7 @@ void RunnerAnalyticsView::syncTab()
         break;
     case AnalyticsTab::Workflows:
         m_tab = new AnalyticsWorkflowsTab(
-            *m_model, [model = QPointer(m_model)](const QString &id, const QString &name) {
+            *m_model, [model = QPointer(m_model)](const QString &id, const Outside &name) {
                 if (model)
                     model->openWorkflow(id, name);
             });

@@ -323,7 +323,7 @@ private Q_SLOTS:
                                   .first();
         QCOMPARE(failing.figures, u"3 of —"_s);
         QCOMPARE(failing.openId, u"w"_s);
-        QCOMPARE(failing.openName, QString());
+        QCOMPARE(failing.openName.wire(), QString());
         const auto time = stepTime(
             textRecord<QList<AnalyticsStepTime>>(R"([{"stepType":"click"},{"totalDurationMs":2500}])"));
         QCOMPARE(time.size(), 1);

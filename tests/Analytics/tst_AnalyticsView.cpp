@@ -7,8 +7,10 @@
 #include "AnalyticsFixture.h"
 #include "Charts/StatsCharts.h"
 #include "JsonFixture.h"
+#include "PageWidths.h"
 #include "TestRegistry.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/SegmentedControl.h"
@@ -248,13 +250,48 @@ private Q_SLOTS:
         QCOMPARE(view.stack()->depth(), 2);
         QCOMPARE(detail, QStringList { u"r9"_s });
 
-        QCOMPARE(view.stack()->page(1)->findChild<QToolButton *>(u"back"_s)->text(), u"Checkout"_s);
-        QTest::mouseClick(view.stack()->page(1)->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QCOMPARE(view.stack()->page(1)->findChild<QAbstractButton *>(u"back"_s)->text(), u"Checkout"_s);
+        QTest::mouseClick(view.stack()->page(1)->findChild<QAbstractButton *>(u"back"_s), Qt::LeftButton);
         QCOMPARE(view.stack()->depth(), 1);
-        QTest::mouseClick(view.stack()->page(0)->findChild<QToolButton *>(u"back"_s), Qt::LeftButton);
+        QTest::mouseClick(view.stack()->page(0)->findChild<QAbstractButton *>(u"back"_s), Qt::LeftButton);
         QCOMPARE(view.stack()->depth(), 0);
         QCOMPARE(view.model().tab(), AnalyticsTab::Workflows);
         QCOMPARE(view.tabContent(), tab);
+    }
+
+    // A run page's Back button names the workflow beneath it as the runner did: its "&" shown and
+    // no shortcut made of it, and a 2,000-letter name ending in "…" within a 960-wide window.
+    void theBackButtonShowsTheWorkflowsNameAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("an ampersand") << u"R&D nightly"_s;
+        QTest::newRow("2,000 letters") << QString(2000, u'W');
+    }
+
+    void theBackButtonShowsTheWorkflowsNameAsWritten()
+    {
+        QFETCH(QString, name);
+        Test::AnalyticsFixture f;
+        viewRoutes(f);
+        f.makeReady();
+        RunnerAnalyticsView view(*f.model, [](const QString &runId) { return new QLabel(runId); });
+        view.resize(960, 619);
+        view.show();
+        QTRY_VERIFY(!view.model().loading());
+        view.model().openRun(u"w2"_s, Outside(name), u"r9"_s);
+        QCOMPARE(view.stack()->depth(), 1);
+        auto *back
+            = dynamic_cast<NameButton *>(view.stack()->page(0)->findChild<QAbstractButton *>(u"back"_s));
+        QVERIFY(back);
+        QCOMPARE(QKeySequence::mnemonic(back->text()), QKeySequence());
+        const QString wide = Test::tooWideAtEitherSize(view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        QTRY_VERIFY(back->isVisible());
+        const QString shown = back->shownName();
+        QVERIFY2(shown == name
+                || (shown.size() > 4 && shown.endsWith(u'\u2026') && name.startsWith(shown.chopped(1))),
+            qPrintable(shown.left(40)));
+        QVERIFY(back->width() <= view.width());
     }
 
     void qualityRateChangesAskForTheRoiFigures()
