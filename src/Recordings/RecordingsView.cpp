@@ -21,6 +21,7 @@
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/RefreshButton.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/TableColumns.h"
 #include "Widgets/TableKeys.h"
 #include "Widgets/Theme.h"
@@ -504,13 +505,14 @@ void RecordingsView::rename(const RecordingSession &session)
     markNotAnEdit(dialog); // a prompt: its one field answers it
     dialog->setWindowTitle(tr("Rename Recording"));
     dialog->setLabelText(tr("Name"));
-    // The field edits the name as it came: what it holds is what a rename sends back.
-    dialog->setTextValue(session.name.value_or(Outside()).wire());
+    // The field edits the name as it came: what it holds is what a rename sends back, and a name
+    // too long for it shows its start, read-only, and goes back whole.
+    setStoredText(dialog, session.name.value_or(Outside()));
     dialog->setOkButtonText(tr("Rename"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QInputDialog::textValueSelected, this,
-        [this, session](const QString &text) { m_model->rename(session, text); });
+    connect(dialog, &QInputDialog::accepted, this,
+        [this, dialog, session] { m_model->rename(session, storedTextOf(dialog)); });
     dialog->open();
 }
 
@@ -523,14 +525,14 @@ void RecordingsView::editTags(const RecordingSession &session)
     QStringList tags;
     for (const Outside &tag : session.tags)
         tags.append(tag.wire());
-    dialog->setTextValue(tags.join(QStringLiteral(", ")));
+    setStoredText(dialog, Outside(tags.join(QStringLiteral(", "))));
     dialog->setOkButtonText(tr("Save"));
     if (auto *field = dialog->findChild<QLineEdit *>())
         field->setPlaceholderText(tr("Comma-separated tags"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QInputDialog::textValueSelected, this,
-        [this, session](const QString &text) { m_model->setTags(session, text); });
+    connect(dialog, &QInputDialog::accepted, this,
+        [this, dialog, session] { m_model->setTags(session, storedTextOf(dialog)); });
     dialog->open();
 }
 

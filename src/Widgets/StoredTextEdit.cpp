@@ -3,6 +3,7 @@
 #include "Shared/Outside.h"
 
 #include <QCoreApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -130,6 +131,19 @@ QString storedTextOf(const QLineEdit *field)
 {
     const QVariant startOf = field->property(startOfProperty);
     return startOf.isValid() ? startOf.toString() : field->text();
+}
+
+bool setStoredText(QInputDialog *prompt, const Outside &text)
+{
+    prompt->setInputMode(QInputDialog::TextInput);
+    auto *field = prompt->findChild<QLineEdit *>();
+    return field && setStoredText(field, text);
+}
+
+QString storedTextOf(const QInputDialog *prompt)
+{
+    const auto *field = prompt->findChild<QLineEdit *>();
+    return field ? storedTextOf(field) : prompt->textValue();
 }
 
 void keepStoredText(QPlainTextEdit *editor, const Outside &text)

@@ -19,6 +19,7 @@
 #include <QTextOption>
 #include <QtGlobal>
 
+class QInputDialog;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -56,6 +57,12 @@ void keepStoredText(QLineEdit *field, const Outside &text);
 // What a one-line `field` holds, to save: the whole stored text while it shows its start
 // read-only, else its text; for a form that reads every field back when any one is edited.
 QString storedTextOf(const QLineEdit *field);
+
+// A text prompt opened on a stored text (a name to rename): its field takes the text as
+// setStoredText() does, so a text too long for the field shows its start, read-only. Its answer is
+// storedTextOf(prompt) once accepted, never textValue(), which is what the field shows.
+bool setStoredText(QInputDialog *prompt, const Outside &text);
+QString storedTextOf(const QInputDialog *prompt);
 
 // A text already bounded to its shown start, to read and not edit: set read-only, wrapped
 // anywhere where one run is past StoredText::unbrokenRunLimit, as an editor would be.

@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -270,6 +271,58 @@ private Q_SLOTS:
         QCOMPARE(f.view->menuTitles(QSet<QString>(ids.begin(), ids.end())), titles);
         QCOMPARE(f.view->model().deletable(QSet<QString>(ids.begin(), ids.end())),
             ids.contains(u"done"_s) ? QSet<QString> { u"done"_s } : QSet<QString> {});
+    }
+
+    // A prompt opened on a stored text too long for its field (a field holds 32,767 characters)
+    // shows its start, read-only, and its button pressed without a change sends the whole back.
+    void aPromptKeepsAStoredTextTooLongForItsFieldWhole_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QByteArray>("sent");
+        const QByteArray name(40'000, 'n');
+        const QByteArray tag(20'000, 't');
+        QTest::newRow("a 40,000-letter name") << u"Rename…"_s << u"nnnn"_s << "{\"name\":\"" + name + "\"}";
+        QTest::newRow("two 20,000-letter tags")
+            << u"Edit Tags…"_s << u"tttt"_s << "{\"tags\":[\"" + tag + "\",\"" + tag + "b\"]}";
+    }
+
+    void aPromptKeepsAStoredTextTooLongForItsFieldWhole()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, start);
+        QFETCH(QByteArray, sent);
+        const QByteArray list = "{\"sessions\":[{\"id\":\"long\",\"name\":\"" + QByteArray(40'000, 'n')
+            + "\",\"status\":\"stopped\",\"startedAt\":\"2025-12-30T10:00:00Z\",\"tags\":[\""
+            + QByteArray(20'000, 't') + "\",\"" + QByteArray(20'000, 't') + "b\"]}],\"total\":1}";
+        ViewReady f(list);
+        QTableView *table = f.view->table();
+        Q_EMIT table->customContextMenuRequested(table->visualRect(table->model()->index(0, 1)).center());
+        QAction *chosen = nullptr;
+        for (QMenu *menu : f.view->findChildren<QMenu *>())
+            for (QAction *each : menu->actions())
+                if (each->text() == action)
+                    chosen = each;
+        QVERIFY(chosen);
+        chosen->trigger();
+        auto *prompt = f.view->findChild<QInputDialog *>();
+        QVERIFY(prompt);
+        auto *field = prompt->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QTRY_VERIFY(prompt->isVisible());
+        QVERIFY(field->isReadOnly());
+        QVERIFY(field->text().startsWith(start));
+        QVERIFY(field->text().size() <= OutsideText::shownLimit + 1);
+        f.runner.clearRequests();
+        prompt->accept();
+        const auto patched = [&]() -> std::optional<QByteArray> {
+            for (const Test::FakeRequest &request : f.runner.requests())
+                if (request.method == "PATCH" && request.path == u"/api/recordings/long")
+                    return request.body;
+            return std::nullopt;
+        };
+        QTRY_VERIFY(patched());
+        QCOMPARE(JSONValue::parse(*patched()), JSONValue::parse(sent));
     }
 
     void emptyStatesFollowTheFilters()
