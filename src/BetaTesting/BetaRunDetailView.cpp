@@ -183,7 +183,9 @@ QHBoxLayout *BetaRunDetailView::buildToolbar()
 QWidget *BetaRunDetailView::buildHeader()
 {
     m_status = makeStatusBadge(QStringLiteral("pending"));
-    m_phase = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    // The runner's line about where the run is: an unbroken one ends in "…" within the row.
+    m_phase = new ElidedLabel;
+    m_phase->setForegroundRole(QPalette::PlaceholderText);
     m_phase->setObjectName(QStringLiteral("phase"));
     m_duration = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
     m_duration->setObjectName(QStringLiteral("duration"));
@@ -552,7 +554,8 @@ void BetaRunDetailView::sync()
             m_status->deleteLater();
             m_status = badge;
         }
-        m_phase->setText(run->phaseDetail ? run->phaseDetail->shown() : QString());
+        m_phase->setText(run->phaseDetail ? run->phaseDetail->shown(OutsideText::shownLimit, 1) : QString());
+        m_phase->setToolTip(run->phaseDetail ? run->phaseDetail->toolTip() : QString());
         m_phase->setVisible(run->phaseDetail && active);
         const std::optional<qint64> counts[]
             = { run->criticalCount, run->highCount, run->mediumCount, run->lowCount, run->pagesVisited };

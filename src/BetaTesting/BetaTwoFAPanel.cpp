@@ -40,9 +40,13 @@ BetaTwoFAPanel::BetaTwoFAPanel(
     row->addWidget(m_icon, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
-    m_ask = textLabel(QString(), 1.0, QFont::Medium);
+    // The webapp names the code: a long or unbroken name wraps within the panel, our words after it.
+    m_ask = new OutsideTextLabel;
+    m_ask->setSelectable(false);
+    QFont askFont = m_ask->font();
+    askFont.setWeight(QFont::Medium);
+    m_ask->setFont(askFont);
     m_ask->setObjectName(QStringLiteral("ask"));
-    m_ask->setTextFormat(Qt::PlainText);
     m_countdown = textLabel(QString(), 0.85, QFont::Normal);
     m_countdown->setObjectName(QStringLiteral("countdown"));
     m_countdown->setTextFormat(Qt::PlainText);
@@ -102,8 +106,10 @@ void BetaTwoFAPanel::sync()
     if (!prompt)
         return;
     m_screenshot->setPath(prompt->screenshot);
-    m_ask->setText(
-        OutsideText::sentence(QStringLiteral("The webapp asked for a %1 code."), prompt->codeType));
+    // The name's first line, bounded, so the sentence shows whole; the whole name in the tooltip.
+    const Outside name(prompt->codeType.row());
+    m_ask->setOutsideText(OutsideText::sentence(QStringLiteral("The webapp asked for a %1 code."), name));
+    m_ask->setToolTip(name == prompt->codeType ? QString() : prompt->codeType.toolTip());
     const BetaRunDetail::Countdown countdown = BetaRunDetail::countdown(prompt->since, m_clock.now());
     m_countdown->setText(countdown.text);
     QPalette palette = m_countdown->palette();

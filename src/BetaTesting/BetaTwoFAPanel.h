@@ -9,6 +9,7 @@ class QPushButton;
 namespace Pelorin {
 
 class ArtifactImage;
+class OutsideTextLabel;
 class BetaRunDetailModel;
 class Clock;
 class RunnerSupervisor;
@@ -39,7 +40,7 @@ private:
     Clock &m_clock;
     ArtifactImage *m_screenshot;
     QLabel *m_icon;
-    QLabel *m_ask;
+    OutsideTextLabel *m_ask;
     QLabel *m_countdown;
     QLineEdit *m_code;
     QPushButton *m_submit;

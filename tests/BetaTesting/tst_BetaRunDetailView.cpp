@@ -6,6 +6,7 @@
 #include "BetaTesting/BetaTwoFAPanel.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
+#include "PageWidths.h"
 #include "Shared/NavPath.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingToastText.h"
@@ -540,6 +541,54 @@ private Q_SLOTS:
             QVERIFY2(shown.startsWith(u"Ccc") && shown.size() <= OutsideText::rowLimit + 1,
                 qPrintable(QString::number(column) + u' ' + QString::number(shown.size())));
         }
+    }
+
+    // The runner's 300-character phase detail and a webapp's code name of 300 unbroken letters, or
+    // of a megabyte, keep the run page inside a 960-wide window: the detail ends in "…" within its
+    // row, the code's sentence wraps with our words after the name, and each is whole in its tooltip.
+    void longLiveTextsKeepTheRunPageInsideItsWindow_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("label");
+        const QString word(300, u'w');
+        QTest::newRow("phase detail") << QByteArray("running") << word << u"phase"_s;
+        QTest::newRow("code name") << QByteArray("twofa_pending") << word << u"ask"_s;
+        QTest::newRow("a megabyte code name")
+            << QByteArray("twofa_pending") << QString(1 << 20, u'w') << u"ask"_s;
+    }
+
+    void longLiveTextsKeepTheRunPageInsideItsWindow()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QString, text);
+        QFETCH(QString, label);
+        const bool phase = label == u"phase";
+        RunPage f(runReply(status, phase ? ",\"phaseDetail\":\"" + text.toUtf8() + "\"" : QByteArray()));
+        if (!phase) {
+            QTRY_VERIFY(f.view->twoFAPanel()->isVisible());
+            f.pushEvent("{\"type\":\"beta_test_2fa_required\",\"runId\":\"r1\",\"codeType\":\""
+                + text.toUtf8() + "\"}");
+        }
+        QLabel *shown = nullptr;
+        QTRY_VERIFY(shown = [&]() -> QLabel * {
+            for (QLabel *each : f.view->findChildren<QLabel *>(label))
+                if (each->isVisibleTo(f.view.get()) && each->text().contains(u"www"))
+                    return each;
+            return nullptr;
+        }());
+        const QString wide = Test::tooWideAtEitherSize(*f.view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        if (phase)
+            QVERIFY(shown->text().startsWith(u"www"));
+        else
+            QVERIFY2(shown->text().startsWith(u"The webapp asked for a \u2068www")
+                    && shown->text().endsWith(u"\u2069 code."),
+                qPrintable(shown->text().left(40) + u"\u2026" + shown->text().right(20)));
+        QVERIFY(shown->text().size() <= OutsideText::shownLimit + 40);
+        // A name the sentence holds whole needs no tooltip.
+        if (phase || text.size() > OutsideText::rowLimit)
+            QVERIFY(shown->toolTip().contains(text.left(200)));
     }
 
     // What the tested page wrote reaches the screen as the characters it is.
