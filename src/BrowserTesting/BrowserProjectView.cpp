@@ -343,7 +343,9 @@ QWidget *BrowserProjectView::buildHeader()
     QHBoxLayout *top = pageHeader(tr("Project"), m_subtitle, { refresh, m_generate, m_runButton }, &m_title);
 
     m_capsules = new QWidget;
-    m_folder = new QPushButton;
+    // The folder's path ends in "…" where the row is short of room, whole in its tooltip.
+    m_folder = new NameButton;
+    m_folder->setObjectName(QStringLiteral("folder"));
     m_folder->setFlat(true);
     m_folder->setCursor(Qt::PointingHandCursor);
     m_folder->setIcon(Icons::get(QStringLiteral("folder")));
@@ -449,8 +451,7 @@ void BrowserProjectView::syncHeader()
     for (BrowserRunnerKind kind : project->runners())
         capsules->addWidget(makeTagCapsule(BrowserLabels::of(kind), [] { return Theme::secondaryLabel(); }));
     m_folder->setVisible(m_model->showsFolder());
-    m_folder->setText(QFontMetrics(m_folder->font())
-                          .elidedText(project->projectDir.value_or(Outside()).shown(), Qt::ElideMiddle, 320));
+    m_folder->setName(project->projectDir.value_or(Outside()).row());
 
     const QList<BrowserTestRun> &runs = m_model->runs();
     const auto secondary = [] { return Theme::secondaryLabel(); };

@@ -22,6 +22,7 @@ class AppModel;
 class BrowserRunsTable;
 class ErrorBanner;
 class LoadingOverlay;
+class NameButton;
 class SegmentedControl;
 class StatTile;
 
@@ -87,7 +88,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QWidget *m_capsules = nullptr;
-    QPushButton *m_folder = nullptr;
+    NameButton *m_folder = nullptr;
     QList<StatTile *> m_tiles;
     QPushButton *m_generate = nullptr;
     QPushButton *m_runButton = nullptr;

@@ -15,6 +15,7 @@
 #include "Widgets/ConsoleTextView.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/Theme.h"
@@ -240,6 +241,39 @@ private Q_SLOTS:
         steps->click();
         const QString wide = Test::tooWideAtEitherSize(view);
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
+    // A project's long folder path keeps the project page inside a 960-wide window: the folder's
+    // button ends the path in "…" where the row is short of room and keeps it whole for its tooltip.
+    void aLongFolderPathKeepsTheProjectPageInsideItsWindow()
+    {
+        QString folder = u"/srv"_s;
+        for (int i = 0; i < 15; ++i)
+            folder += u"/a-folder-of-the-project-" + QString::number(i);
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/projects"_s,
+            QStringLiteral("{\"projects\":[{\"id\":\"p1\",\"name\":\"Shop\",\"mode\":\"scaffold\","
+                           "\"projectDir\":\"%1\",\"isPinned\":false,\"archived\":false}]}")
+                .arg(folder)
+                .toUtf8());
+        f.reply(u"GET /api/browser-testing/projects/p1/runs"_s, R"({"runs":[]})");
+        f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"suites":[]})");
+        f.makeReady();
+        NavPath path;
+        BrowserProjectView view(*f.model, u"p1"_s, path);
+        view.resize(960, 619);
+        view.show();
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        auto *button = dynamic_cast<NameButton *>(view.findChild<QPushButton *>(u"folder"_s));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        const QString wide = Test::tooWideAtEitherSize(view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        QCOMPARE(button->name(), folder);
+        const QString shown = button->shownName();
+        QVERIFY2(shown.endsWith(u'\u2026') && folder.startsWith(shown.chopped(1)) && shown.size() > 5,
+            qPrintable(shown));
+        QVERIFY(button->geometry().right() < view.width());
     }
 
     // Return or Enter opens the current run, as a double click does.
