@@ -49,10 +49,14 @@ CloudUnavailable::CloudUnavailable(const QString &title, const QString &symbol, 
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
     layout->addWidget(m_title);
-    m_message = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    // The reason is the cloud's: a long unbroken one wraps anywhere, and a megabyte shows its start.
+    m_message = new OutsideTextLabel;
     m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    inScheme(m_message, [](QLabel *label) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
+        label->setPalette(palette);
+    });
     layout->addWidget(m_message);
     m_action = new QPushButton;
     m_action->hide();
@@ -66,13 +70,13 @@ CloudUnavailable::CloudUnavailable(const QString &title, const QString &symbol, 
 
 void CloudUnavailable::setMessage(const QString &message)
 {
-    m_message->setText(message);
+    m_message->setOutsideText(message);
     m_message->setVisible(!message.isEmpty());
 }
 
 QString CloudUnavailable::message() const
 {
-    return m_message->text();
+    return m_message->outsideText();
 }
 
 void CloudUnavailable::setAction(const QString &text, std::function<void()> action)

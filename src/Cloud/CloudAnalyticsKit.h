@@ -20,6 +20,8 @@ class QToolButton;
 namespace Pelorin {
 
 // The page's failed first load: a symbol, the title, the message and "Try Again".
+class OutsideTextLabel;
+
 class CloudUnavailable : public QWidget
 {
     Q_OBJECT
@@ -34,7 +36,7 @@ public:
 
 private:
     QLabel *m_title;
-    QLabel *m_message;
+    OutsideTextLabel *m_message;
     QPushButton *m_action;
     std::function<void()> m_run;
 };

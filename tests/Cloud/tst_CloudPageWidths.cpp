@@ -2,12 +2,16 @@
 // size and at its least: the Errors list (an issue's type), Code (a connected account) and the
 // Metric explorer (the query line under the chart).
 #include "AppFixture.h"
+#include "Cloud/BillingView.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CodeView.h"
 #include "Cloud/ErrorsListView.h"
 #include "Cloud/ExplorerView.h"
 #include "Cloud/MetricExplorerPanel.h"
+#include "CloudAccountHarness.h"
 #include "CloudInsightsFixture.h"
 #include "PageWidths.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QLabel>
@@ -82,6 +86,53 @@ private Q_SLOTS:
         QTRY_VERIFY(loaded());
         const QString wide = tooWide(view.get(), window.width());
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
+    // A failed first load's reason from the cloud, 300 letters without a space or a megabyte,
+    // wraps within Billing and Code at both window sizes and shows its start.
+    void aLongFailureReasonFitsTheWindow_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("reason");
+        for (const char *page : { "billing", "code" }) {
+            QTest::addRow("%s, 300 letters", page) << QString::fromLatin1(page) << u"r"_s.repeated(300);
+            QTest::addRow("%s, a megabyte", page) << QString::fromLatin1(page) << u"r"_s.repeated(1 << 20);
+        }
+    }
+
+    void aLongFailureReasonFitsTheWindow()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, reason);
+        std::unique_ptr<CloudAccountHarness> account;
+        std::unique_ptr<CloudInsightsFixture> insights;
+        std::unique_ptr<QWidget> view;
+        if (page == u"billing") {
+            account = std::make_unique<CloudAccountHarness>();
+            account->cloud.answer("GET", u"/api/billing"_s, FakeCloud::errorReply(500, reason));
+            view = std::make_unique<BillingView>(*account->model);
+        } else {
+            insights = std::make_unique<CloudInsightsFixture>();
+            insights->cloud.answer("GET", u"/api/v1/code"_s, FakeCloud::errorReply(500, reason));
+            view = std::make_unique<CodeView>(insights->app());
+        }
+        view->resize(960, 619);
+        view->show();
+        CloudUnavailable *failure = nullptr;
+        QTRY_VERIFY((failure = [&]() -> CloudUnavailable * {
+            for (auto *each : view->findChildren<CloudUnavailable *>())
+                if (each->isVisible() && each->message().contains(reason.left(20)))
+                    return each;
+            return nullptr;
+        }()));
+        const QString wide = tooWideAtEitherSize(*view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        bool shown = false;
+        for (QLabel *label : failure->findChildren<QLabel *>())
+            shown = shown
+                || (label->isVisible() && label->text().contains(reason.left(20))
+                    && label->text().size() <= OutsideText::shownLimit * 2);
+        QVERIFY(shown);
     }
 };
 
