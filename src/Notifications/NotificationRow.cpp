@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTextLayout>
+#include <QtMath>
 
 namespace Pelorin {
 
@@ -76,6 +77,15 @@ struct NotificationBodyKey
     }
 };
 
+// A body wraps at words, and anywhere inside a word wider than the row: wrapped only at words, an
+// unbroken one ran on past the row's end.
+QTextOption bodyOption()
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
 // The body's height, at most three lines. Laying out the text is the dear part; bodies repeat, so
 // their heights are kept per font and width.
 int rowBodyHeight(const QString &body, const RowMetrics &metrics, int width)
@@ -88,9 +98,21 @@ int rowBodyHeight(const QString &body, const RowMetrics &metrics, int width)
         return *cached;
     if (heights.size() > 20'000)
         heights.clear();
-    const QRect bounds = QFontMetrics(metrics.fonts.body)
-                             .boundingRect(QRect(0, 0, key.width, 10'000), Qt::TextWordWrap, body);
-    const int height = std::min(bounds.height(), metrics.bodyLimit);
+    // Only the lines that fit the limit are laid out, as QPainter lays out the text it draws.
+    QTextLayout layout(QString(body).replace(u'\n', QChar::LineSeparator), metrics.fonts.body);
+    layout.setTextOption(bodyOption());
+    qreal laidOut = 0;
+    layout.beginLayout();
+    while (laidOut < metrics.bodyLimit) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(key.width);
+        line.setPosition(QPointF(0, laidOut));
+        laidOut += line.height();
+    }
+    layout.endLayout();
+    const int height = std::min(qCeil(laidOut), metrics.bodyLimit);
     heights.insert(key, height);
     return height;
 }
@@ -166,7 +188,7 @@ void NotificationRow::paint(
         painter->setPen(secondary);
         painter->save();
         painter->setClipRect(QRect(left, y, right - left, bodyHeight));
-        painter->drawText(QRect(left, y, right - left, bodyHeight + 100), Qt::TextWordWrap, body);
+        painter->drawText(QRectF(left, y, right - left, bodyHeight + 100), body, bodyOption());
         painter->restore();
         y += bodyHeight + 3;
     }

@@ -81,6 +81,33 @@ private Q_SLOTS:
         QVERIFY(view.model().copyText({ u"a"_s }).contains(huge));
     }
 
+    // A megabyte body without a space wraps within its row at 960 as a body of words does: at
+    // words only, it stayed one line running on to the row's end.
+    void anUnbrokenBodyWrapsWithinItsRow()
+    {
+        Test::NotificationsFixture f;
+        const auto item = [](const QString &id, const QString &body) {
+            return QJsonObject { { u"id"_s, id }, { u"type"_s, u"workflow_failed"_s },
+                { u"title"_s, u"Failed"_s }, { u"body"_s, body }, { u"read"_s, true },
+                { u"createdAt"_s, u"2026-01-01T00:00:00Z"_s } };
+        };
+        f.list = QJsonDocument(QJsonObject { { u"notifications"_s,
+                                   QJsonArray { item(u"unbroken"_s, QString(1 << 20, u'b')),
+                                       item(u"words"_s, u"word "_s.repeated(2000)) } } })
+                     .toJson();
+        f.makeReady();
+        NotificationHistoryView view(*f.model);
+        view.resize(960, 619);
+        view.show();
+        QTRY_COMPARE(view.model().items().size(), 2);
+        const QModelIndex unbroken = view.list().indexOf(u"unbroken"_s);
+        const QModelIndex words = view.list().indexOf(u"words"_s);
+        QTRY_VERIFY(view.tree()->visualRect(words).height() > 0);
+        QCOMPARE(view.tree()->visualRect(unbroken).height(), view.tree()->visualRect(words).height());
+        QVERIFY(view.tree()->visualRect(unbroken).right() < view.width());
+        QVERIFY(view.minimumSizeHint().width() <= 960);
+    }
+
     void clickScript()
     {
         Test::NotificationsFixture f;
