@@ -50,6 +50,11 @@ RootModel::RootModel(AppModel &app, Clock &clock, QObject *parent)
     connect(&app, &AppModel::navigationNoticeChanged, this, &RootModel::restartNoticeCountdown);
     connect(&app, &AppModel::cloudVersionChanged, this, &RootModel::restartCloudNav);
     connect(&app.cloud(), &CloudSession::stateChanged, this, &RootModel::cloudAccountChanged);
+    // The user let the cloud's edits go with its sign-out: the pinned detail goes with them.
+    connect(&app.edits(), &EditGuard::placeLeft, this, [this](EditGuard::Place place) {
+        if (place == EditGuard::Place::Cloud && m_appeared)
+            m_app.setPinnedDetail(std::nullopt);
+    });
     connect(&app.notifier(), &Notifier::pendingRouteChanged, this, [this] {
         if (m_appeared)
             followPendingRoute();
@@ -189,12 +194,13 @@ void RootModel::followPendingRoute()
 
 void RootModel::cloudAccountChanged()
 {
-    const auto user = m_app.cloud().user();
-    const QString id = user ? user->id.wire() : QString();
-    if (id != m_cloudUserId) {
-        m_cloudUserId = id;
-        // The account's conversation and checkout go with it in the application model.
-        if (m_appeared)
+    // A session's end keeps the pinned detail, hidden in its gate for the same user's return;
+    // another user's sign-in unpins it (the account's conversation and checkout go with it in the
+    // application model).
+    if (const auto user = m_app.cloud().user(); user && user->id.wire() != m_cloudUserId) {
+        const bool another = !m_cloudUserId.isEmpty();
+        m_cloudUserId = user->id.wire();
+        if (m_appeared && another)
             m_app.setPinnedDetail(std::nullopt);
     }
     restartCloudNav();

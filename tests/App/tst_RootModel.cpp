@@ -236,9 +236,10 @@ private Q_SLOTS:
         QCOMPARE(h.model->deepLinks().id(DeepLinks::Target::BetaTestRun), QStringLiteral("b7"));
     }
 
-    // A sign-out unpins and restarts the rail; the agent's conversation, its unsent message with it,
+    // An ended session keeps the pin for its user, the user's sign-out or another user unpins, and
+    // either restarts the rail; the agent's conversation, its unsent message with it,
     // is the user's: it stays for the same user, is not shown to another, and waits for its user.
-    void cloudSignOutUnpinsAndRestartsTheRailAnotherUserSeesNoneOfTheChat()
+    void cloudSessionKeepsThePinForItsUserAndRestartsTheRailAnotherUserSeesNoneOfTheChat()
     {
         Test::NavHarness h;
         h.signInToCloud(QStringLiteral("u1"));
@@ -250,16 +251,28 @@ private Q_SLOTS:
         AgentChatStore &agent = h.model->agent();
         agent.setInput(QStringLiteral("u1's unsent message"));
         const QString u1Chat = agent.chatId();
-        QCoro::waitFor(h.model->cloud().signOut());
-        QVERIFY(!h.model->pinnedDetail());
-        QCOMPARE(h.model->selection(), SidebarItem::CloudApps);
+        // An ended session keeps the pin, hidden in its gate, for the same user's return.
+        h.model->cloud().handle(CloudError::unauthorized(h.model->cloud().tokenBox()->serial()));
+        QVERIFY(!h.model->cloud().user());
+        QCOMPARE(h.model->pinnedDetail(), PinnedDetail(PinnedApp { QStringLiteral("a1") }));
         QCOMPARE(root.cloudNavKey(), QStringLiteral("--0"));
         h.signInToCloud(QStringLiteral("u1"));
+        QCOMPARE(h.model->pinnedDetail(), PinnedDetail(PinnedApp { QStringLiteral("a1") }));
         QCOMPARE(agent.input(), QStringLiteral("u1's unsent message"));
-        QCoro::waitFor(h.model->cloud().signOut());
+        // The user's own sign-out lets it go.
+        h.model->signOutCloud();
+        QTRY_VERIFY(!h.model->cloud().user());
+        QVERIFY(!h.model->pinnedDetail());
+        QCOMPARE(h.model->selection(), SidebarItem::CloudApps);
 
+        // Another user's sign-in unpins what an ended session kept.
+        h.signInToCloud(QStringLiteral("u1"));
+        h.model->setPinnedDetail(PinnedApp { QStringLiteral("a1") });
+        QCoro::waitFor(h.model->cloud().signOut());
+        QCOMPARE(h.model->pinnedDetail(), PinnedDetail(PinnedApp { QStringLiteral("a1") }));
         QSignalSpy inputChanged(&agent, &AgentChatStore::inputChanged);
         h.signInToCloud(QStringLiteral("u2"));
+        QVERIFY(!h.model->pinnedDetail());
         QCOMPARE(agent.input(), QString());
         QVERIFY(inputChanged.count() > 0); // the composer follows
         QVERIFY(agent.chatId() != u1Chat);
