@@ -7,8 +7,8 @@
 // palette, the account menu, a link to a page, a notification, the agent's link, an approval's run;
 // the runner's restart (command and action), stop and sign-out, the cloud's sign-out, the window's
 // close and quit; and what the user did not choose: the runner restarting by itself, killed (-9)
-// and started again, a 401 that ends the session. No way may drop the edit without asking, and
-// Cancel keeps it as typed; once the accounts are back (the walk signs in the same users again),
+// and started again, a 401 that ends the runner's session or the cloud's. No way may drop the edit without
+// asking, and Cancel keeps it as typed; once the accounts are back (the walk signs in the same users again),
 // the edit is on screen again as typed, or the walk fails. "Discard Changes" on the way to another
 // page then goes on. A sheet that offers Cancel, or a place that shows a Save, holds an edit once
 // typed into unless it is a question whose field is the answer
@@ -181,6 +181,9 @@ struct Way
     QString name;
     // None when the way is not there for this place (no Cancel button, no back chevron).
     std::function<Go(const Context &)> find;
+    // Whether some place of those found must offer it; none: every walk's places must. A way no
+    // place offers is one that never runs, and it fails the walk.
+    std::function<bool(const WalkPlaces &)> somewhereIn = {};
 };
 
 // A page other than the one shown.
@@ -271,6 +274,9 @@ inline QList<Way> ways()
                                 QTest::mouseClick(button, Qt::LeftButton);
                         };
                 return {};
+            },
+            [](const WalkPlaces &found) {
+                return found.count(WalkPlace::Kind::Detail) + found.count(WalkPlace::Kind::DeepLink) > 0;
             } },
         { u"Alt+Left"_s, inWindow([](const Context &c) {
              if (QWidget *focus = focusInPage(c.app))
@@ -290,7 +296,8 @@ inline QList<Way> ways()
                                 list->setCurrentRow(row);
                         };
                 return {};
-            } },
+            },
+            [](const WalkPlaces &found) { return found.count(WalkPlace::Kind::Pane) > 0; } },
         { u"sidebar"_s,
             inWindow([clickSidebarRow](const Context &c) { clickSidebarRow(c.app, elsewhere(c.app)); }) },
         { u"sidebar, the page's own row"_s, inWindow([clickSidebarRow](const Context &c) {
@@ -354,6 +361,10 @@ inline QList<Way> ways()
         { u"a 401 on the next request"_s, always([](const Context &c) {
              RunnerAuth &auth = c.app.model().auth();
              auth.handle(RunnerError::unauthorized(auth.tokenBox()->serial()));
+         }) },
+        { u"a 401 on the next cloud request"_s, always([](const Context &c) {
+             CloudSession &cloud = c.app.model().cloud();
+             cloud.handle(CloudError::unauthorized(cloud.tokenBox()->serial()));
          }) },
         // As the main window's close (MainWindow::closeEvent): the window this walk shows is the
         // root view itself.
@@ -631,6 +642,9 @@ inline void walkLeaving(std::function<bool(const QString &root)> roots)
         qlonglong(found.places.size()), qPrintable(found.summary()), qlonglong(walk.editing.size()),
         walk.waysTried, qlonglong(walk.waysTaken.size()), qlonglong(time.elapsed() / 1000));
     qInfo("editing: %s", qPrintable(walk.editing.join(u"; ")));
+    for (const Way &way : ways())
+        if (!walk.waysTaken.contains(way.name) && (!way.somewhereIn || way.somewhereIn(found)))
+            walk.failures.append(u"no place was left by “"_s + way.name + u"”: the way never ran"_s);
     QVERIFY2(walk.failures.isEmpty(), qPrintable(walk.failures.join(u'\n')));
     QVERIFY(!walk.editing.isEmpty());
 }

@@ -249,9 +249,11 @@ bool holds(QWidget *root, const QString &needle);
 // The first row of the first visible list with rows, opened as a double click opens it; false when
 // no list shows a row.
 bool openFirstRow(QWidget *root);
-// The first visible widget of `root` that is a `View`.
+// The first visible widget of `root`, itself or one inside it, that is a `View`.
 template<class View> View *visibleOne(QWidget *root)
 {
+    if (auto *self = qobject_cast<View *>(root); self && self->isVisible())
+        return self;
     for (View *view : root->findChildren<View *>())
         if (view->isVisible())
             return view;
