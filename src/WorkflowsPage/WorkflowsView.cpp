@@ -11,6 +11,7 @@
 #include "WorkflowsTableView.h"
 
 #include "Platform/FileReveal.h"
+#include "Shared/EditGuard.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/Icons.h"
 #include "Widgets/NavStack.h"
@@ -157,10 +158,23 @@ QWidget *WorkflowsView::pushed(QWidget *page, const QString &title)
     back->setText(tr("\u2039 Back"));
     back->setAutoRaise(true);
     back->setToolTip(tr("Back (Alt+Left)"));
-    connect(back, &QToolButton::clicked, this, [this] { m_model->path().pop(); });
+    // Back drops the pushed page: its unsaved edits (a comment typed in a run's tab) ask first.
+    const auto goBack = [this, frame = QPointer<QWidget>(frame)] {
+        QPointer self(this);
+        const auto pop = [self] {
+            if (self)
+                self->m_model->path().pop();
+        };
+        EditGuard *edits = frame ? EditGuard::of(frame) : nullptr;
+        if (edits)
+            edits->leave(EditGuard::Scope::within(frame), pop);
+        else
+            pop();
+    };
+    connect(back, &QToolButton::clicked, this, goBack);
     auto *shortcut = new QShortcut(
         QKeySequence(Qt::ALT | Qt::Key_Left), frame, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] { m_model->path().pop(); });
+    connect(shortcut, &QShortcut::activated, this, goBack);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 4, 8, 4);
     bar->addWidget(back);
