@@ -58,7 +58,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<Host>("host");
         QTest::newRow("runner gate: the page's call brings in another account") << Host::RunnerGate;
-        QTest::newRow("cloud gate: the page's request ends the session") << Host::CloudGate;
+        QTest::newRow("cloud gate: the page's call signs out") << Host::CloudGate;
         QTest::newRow("settings window: a pane opens another") << Host::SettingsWindow;
         QTest::newRow("pane banners: an action's notice, then another pane") << Host::PaneBanners;
         QTest::newRow("setup wizard: a step's button moves on") << Host::SetupWizard;
@@ -103,9 +103,8 @@ private Q_SLOTS:
             auto *gate = new CloudGate(*f.model, [](QWidget *parent) { return new QWidget(parent); });
             shell.reset(gate);
             view = gate->content();
-            change = [&] {
-                f.model->cloud().handle(CloudError::unauthorized(f.model->cloud().tokenBox()->serial()));
-            };
+            // A 401 only hides the page (it waits for its user): the user's own sign-out drops it.
+            change = [&] { f.model->signOutCloud(); };
             movedOn = [gate] { return !gate->content() && gate->prompt()->isVisible(); };
             break;
         }
@@ -159,8 +158,8 @@ private Q_SLOTS:
         QVERIFY2(callFromInside(view, change), "the view was deleted under its own call");
         for (const QPointer<QObject> &part : std::as_const(goesWith))
             QVERIFY2(part, "a part of the view was deleted under the view's call");
-        QVERIFY(movedOn());
-        QVERIFY(view->isHidden());
+        QTRY_VERIFY(movedOn()); // a sign-out ends the session once its task is through
+        QVERIFY(!view || view->isHidden());
         QTRY_VERIFY(!view);
         for (const QPointer<QObject> &part : std::as_const(goesWith))
             QVERIFY(!part);
