@@ -14,16 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin::OutsideText {
 
-QString elided(QStringView text, qsizetype limit)
-{
-    if (text.size() <= limit)
-        return text.toString();
-    qsizetype cut = std::max<qsizetype>(limit - 1, 0);
-    if (cut > 0 && text[cut - 1].isHighSurrogate())
-        --cut;
-    return text.first(cut) + u'…';
-}
-
 namespace {
 
 bool isLineBreak(char16_t c)
@@ -42,7 +32,128 @@ bool isLineBreak(char16_t c)
     }
 }
 
+bool opensEmbedding(char16_t c)
+{
+    return c == 0x202a || c == 0x202b || c == 0x202d || c == 0x202e;
+}
+
+bool opensIsolate(char16_t c)
+{
+    return c >= 0x2066 && c <= 0x2068;
+}
+
+bool isNoncharacter(char32_t c)
+{
+    return (c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe;
+}
+
+// How the text's own direction controls pair up, as the layout pairs them within one paragraph.
+struct Pairing
+{
+    // A closer without its opener, and an opener a paragraph break or its isolate's end closed.
+    QList<qsizetype> unpaired;
+    // Openers still open where the text ends, outermost first.
+    QList<qsizetype> open;
+};
+
+Pairing pairing(QStringView text)
+{
+    Pairing out;
+    QList<qsizetype> &open = out.open;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (opensEmbedding(c) || opensIsolate(c)) {
+            open.append(i);
+        } else if (c == 0x202c) {
+            if (!open.isEmpty() && opensEmbedding(text[open.last()].unicode()))
+                open.removeLast();
+            else
+                out.unpaired.append(i);
+        } else if (c == 0x2069) {
+            qsizetype opener = open.size() - 1;
+            while (opener >= 0 && !opensIsolate(text[open[opener]].unicode()))
+                --opener;
+            if (opener < 0) {
+                out.unpaired.append(i);
+                continue;
+            }
+            out.unpaired.append(open.sliced(opener + 1));
+            open.resize(opener);
+        } else if (QChar::direction(char32_t(c)) == QChar::DirB) {
+            out.unpaired.append(open);
+            open.clear();
+        }
+    }
+    std::sort(out.unpaired.begin(), out.unpaired.end());
+    return out;
+}
+
+// `text` without the positions in `left` (sorted), each noncharacter as U+FFFD: a rich text reads
+// U+FDD0 and U+FDD1 as a frame's edges, and a label broke our sentence there onto two lines.
+QString keptOf(QStringView text, const QList<qsizetype> &left)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    qsizetype next = 0; // in `left`
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (next < left.size() && left[next] == i) {
+            ++next;
+            continue;
+        }
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        if (isNoncharacter(c)) {
+            out += u'\ufffd';
+            i += c > 0xffff ? 1 : 0;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The shown form of `kept`, the start of a text: its own direction controls paired, and when `cut`,
+// what it left open closed before our "…", which would otherwise be drawn inside the name's
+// embedding, at its front. Unpaired ones are left out, as they are of a name in our sentence.
+QString bounded(QStringView kept, bool cut)
+{
+    Pairing pairs = pairing(kept);
+    if (!cut) {
+        pairs.unpaired.append(pairs.open);
+        std::sort(pairs.unpaired.begin(), pairs.unpaired.end());
+        return keptOf(kept, pairs.unpaired);
+    }
+    QString out = keptOf(kept, pairs.unpaired);
+    for (qsizetype i = pairs.open.size() - 1; i >= 0; --i)
+        out += opensIsolate(kept[pairs.open[i]].unicode()) ? u'\u2069' : u'\u202c';
+    return out + u'…';
+}
+
+// Where a cut at `at` or before it keeps whole characters as the user reads them: a letter with its
+// marks, a syllable, a pair, an emoji sequence and CR LF are one. Only the text up to the cut is read.
+qsizetype characterStart(QStringView text, qsizetype at)
+{
+    if (at <= 0)
+        return 0;
+    if (at >= text.size())
+        return text.size();
+    const QStringView reach = text.first(std::min(text.size(), at + 2));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, reach.data(), reach.size());
+    finder.setPosition(at);
+    if (finder.isAtBoundary())
+        return at;
+    return std::max<qsizetype>(finder.toPreviousBoundary(), 0);
+}
+
 } // namespace
+
+QString elided(QStringView text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return bounded(text, false);
+    return bounded(text.first(characterStart(text, std::max<qsizetype>(limit - 1, 0))), true);
+}
 
 QString shownPart(QStringView text, qsizetype limit, qsizetype lines)
 {
@@ -53,8 +164,9 @@ QString shownPart(QStringView text, qsizetype limit, qsizetype lines)
         if (!isLineBreak(text[i].unicode()) || (text[i] == u'\r' && text[i + 1] == u'\n')
             || ++lineBreaks < lines)
             continue;
-        // One ellipsis, whichever limit cut the text.
-        return text.first(i).toString() + u'…';
+        // One ellipsis, whichever limit cut the text; a CR LF goes whole, or its CR alone is a line.
+        const bool crlf = text[i] == u'\n' && i > 0 && text[i - 1] == u'\r';
+        return bounded(text.first(crlf ? i - 1 : i), true);
     }
     return elided(text, limit);
 }
@@ -96,20 +208,6 @@ QString shownWrapped(QStringView text, qsizetype limit, qsizetype lines, qsizety
     }
     return out;
 }
-
-namespace {
-
-bool opensEmbedding(char16_t c)
-{
-    return c == 0x202a || c == 0x202b || c == 0x202d || c == 0x202e;
-}
-
-bool opensIsolate(char16_t c)
-{
-    return c >= 0x2066 && c <= 0x2068;
-}
-
-} // namespace
 
 bool drawsAmbiguously(char32_t c)
 {
@@ -159,7 +257,8 @@ QString codeOf(char32_t c)
 QString shownExactly(QStringView text, QList<qsizetype> *starts)
 {
     QString shown;
-    shown.reserve(text.size());
+    shown.reserve(text.size() + 4);
+    bool lineOpen = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (starts)
             starts->append(shown.size());
@@ -170,14 +269,37 @@ QString shownExactly(QStringView text, QList<qsizetype> *starts)
             ++i;
         }
         // Only "\n" starts a line, and "⟨" always shows as its code, so no two texts show alike.
-        if (c == u'\n' || c == u'\t')
+        if (c == u'\n') {
+            if (lineOpen)
+                shown += runOrderEnd;
+            shown += QChar(c);
+            lineOpen = false;
+            continue;
+        }
+        if (!lineOpen)
+            shown += runOrderStart;
+        lineOpen = true;
+        if (c == u'\t')
             shown += QChar(c);
         else if (c == U'⟨' || drawsAmbiguously(c) || drawsAsAnother(c))
             shown += codeOf(c);
         else
             shown += text.sliced(start, i + 1 - start);
     }
+    if (lineOpen)
+        shown += runOrderEnd;
     return shown;
+}
+
+QString inRunOrder(QStringView line)
+{
+    QString out;
+    out.reserve(line.size() + 3);
+    out += runOrderStart;
+    for (const QChar c : line)
+        if (c != u'\u200e' && c != u'\u202d' && c != runOrderEnd)
+            out += c;
+    return out + runOrderEnd;
 }
 
 namespace Internal {
@@ -212,11 +334,6 @@ QString toolTip(QStringView text)
         case u'"':
             html += QString(c).toHtmlEscaped();
             break;
-        case 0xfdd0:
-        case 0xfdd1:
-            // A rich text document reads these two as the edges of a frame: a paragraph break.
-            html += u"\ufffd"_s;
-            break;
         default:
             if (!isLineBreak(c.unicode()))
                 html += c;
@@ -231,57 +348,27 @@ QString toolTip(QStringView text)
 
 QString isolated(QStringView text)
 {
-    // The name's direction controls pair up as the layout pairs them, within one paragraph: a
-    // closer without its opener, and an opener still open where the isolate or the paragraph
-    // ends, are left out; what they would have closed or opened is ours.
-    QList<qsizetype> open;
-    QList<qsizetype> dropped;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (opensEmbedding(c) || opensIsolate(c)) {
-            open.append(i);
-        } else if (c == 0x202c) {
-            if (!open.isEmpty() && opensEmbedding(text[open.last()].unicode()))
-                open.removeLast();
-            else
-                dropped.append(i);
-        } else if (c == 0x2069) {
-            qsizetype opener = open.size() - 1;
-            while (opener >= 0 && !opensIsolate(text[open[opener]].unicode()))
-                --opener;
-            if (opener < 0) {
-                dropped.append(i);
-                continue;
-            }
-            dropped.append(open.sliced(opener + 1));
-            open.resize(opener);
-        } else if (QChar::direction(char32_t(c)) == QChar::DirB) {
-            dropped.append(open);
-            open.clear();
-        }
-    }
-    dropped.append(open);
-    std::sort(dropped.begin(), dropped.end());
+    // What a closer without its opener, or an opener still open where the isolate or the paragraph
+    // ends, would have closed or opened is ours: they are left out.
+    Pairing pairs = pairing(text);
+    pairs.unpaired.append(pairs.open);
+    std::sort(pairs.unpaired.begin(), pairs.unpaired.end());
+    const QString kept = keptOf(text, pairs.unpaired);
     QString out;
-    out.reserve(text.size() + 2);
+    out.reserve(kept.size() + 2);
     out += u'\u2068';
     // An isolate ends with its paragraph: each of the text's paragraphs gets one of its own, so
     // none of its lines sets the direction of our words after it.
-    qsizetype next = 0; // in `dropped`
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (next < dropped.size() && dropped[next] == i) {
-            ++next;
-            continue;
-        }
-        const QChar c = text[i];
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const QChar c = kept[i];
         if (QChar::direction(c.unicode()) != QChar::DirB) {
             out += c;
             continue;
         }
         out += u'\u2069';
         out += c;
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            out += text[++i];
+        if (c == u'\r' && i + 1 < kept.size() && kept[i + 1] == u'\n')
+            out += kept[++i];
         out += u'\u2068';
     }
     out += u'\u2069';

@@ -18,9 +18,9 @@ inline constexpr qsizetype toolTipLimit = 2000;
 
 // A tooltip that shows `text` as the characters it is: escaped inside <qt>…</qt>, so Qt never reads
 // it as markup (no images, no links), with its blanks kept where they are (tabs, runs, the start of
-// a line) and each line break (CR LF, CR, LF, VT, FF, NEL, U+2028, U+2029) one break. U+FDD0 and
-// U+FDD1, which a rich text reads as paragraph breaks, show as U+FFFD. Empty stays empty, so no
-// tooltip shows.
+// a line) and each line break (CR LF, CR, LF, VT, FF, NEL, U+2028, U+2029) one break, bounded as
+// elided() bounds (U+FDD0 and U+FDD1, which a rich text reads as paragraph breaks, show as U+FFFD).
+// Empty stays empty, so no tooltip shows.
 QString toolTip(QStringView text);
 
 // `text` between U+2068 and U+2069, for a name from outside put inside a sentence of ours. Its own
@@ -28,7 +28,7 @@ QString toolTip(QStringView text);
 // without its opener, and an opener (U+202A…U+202E, U+2066…U+2068) still open where the text, its
 // own isolate or its paragraph ends. Paired ones stay, so the name reads as it was written. An
 // isolate ends with its paragraph, so each paragraph break in the text ends one and opens the next:
-// no line of the name sets the direction of our words after it.
+// no line of the name sets the direction of our words after it. Noncharacters show as U+FFFD.
 QString isolated(QStringView text);
 
 // A text of ours (a size, a date, a label from our own table) for a sentence's place: it goes in
@@ -76,9 +76,21 @@ bool drawsAmbiguously(char32_t c);
 // combining mark and every character that canonical normalisation (NFC) may change, and "⟨"
 // itself, as its code ("⟨U+202E⟩", "e⟨U+0301⟩", "⟨U+212B⟩"); letters of every script, and
 // everything else, as they are. Two different texts never show alike.
-// `starts`, when given, gets where each of the text's characters begins in what is shown.
+// Each line is laid out in the order its characters run, whatever their script: it is held
+// between runOrderStart and runOrderEnd (a left-to-right mark and override, then the override's
+// end), and no direction control of the text is left inside to end the override early, so
+// "kill -9 א 111 222 ב" never reads with its numbers swapped. An empty line holds neither.
+// `starts`, when given, gets where each of the text's characters begins in what is shown (a line's
+// first character with the marks that open it, a "\n" with the end before it).
 // CommandConfirmation::shownText is this formatter for the widgets.
 QString shownExactly(QStringView text, QList<qsizetype> *starts = nullptr);
+
+inline constexpr QStringView runOrderStart = u"\u200E\u202D";
+inline constexpr QChar runOrderEnd = u'\u202C';
+
+// A line of shownExactly()'s form, or a piece of one, laid out in run order on a line of its own:
+// the marks of that order it holds are left out and it is held between them once.
+QString inRunOrder(QStringView line);
 
 // As much of `text` as shownExactly() needs to show its first `limit` characters and that it goes
 // on: every character shows as one or more, so a megabyte is never formatted to show ten thousand.
@@ -88,7 +100,13 @@ QString exactStart(const QString &text, qsizetype limit);
 // The code shownExactly() shows `c` as: "⟨U+" and at least four hex digits, then "⟩".
 QString codeOf(char32_t c);
 
-// `text` cut to at most `limit` characters, ending in "…" when cut; never splits a surrogate pair.
+// The shown forms below all keep whole characters as the user reads them (a letter with its marks,
+// a syllable, an emoji sequence, CR LF), show every noncharacter as U+FFFD, and leave out the
+// text's own direction controls that are unpaired (a closer without its opener, an opener still
+// open where the text or its paragraph ends); where a cut falls inside a paired one, it is closed
+// before the "…", so each form adds a closer per embedding it cut inside.
+
+// `text` cut to at most `limit` characters, ending in "…" when cut.
 QString elided(QStringView text, qsizetype limit);
 
 // The most a label, a banner or an alert shows of an outside text: its first lines, up to this many
@@ -102,7 +120,7 @@ inline constexpr qsizetype detailLines = 400;
 
 // The beginning of `text` that is shown: at most `lines` lines (each kind of line break one: CR LF,
 // CR, LF, VT, FF, NEL, U+2028, U+2029) and `limit` characters, ending in one "…" when either cut
-// it; never splits a surrogate pair. The whole text stays with the caller,
+// it. The whole text stays with the caller,
 // to copy or to show in its detail.
 QString shownPart(QStringView text, qsizetype limit = shownLimit, qsizetype lines = shownLines);
 

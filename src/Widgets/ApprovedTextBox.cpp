@@ -19,11 +19,17 @@ QString ApprovedTextBox::shownPart(QStringView shown, qsizetype limit)
         return shown.toString();
     QString part = OutsideText::shownPart(shown, limit + 1, limit + 2);
     part.chop(1); // its "…"
+    // The end of the run order the cut closed stays last, before the "…".
+    qsizetype kept = part.size();
+    while (kept > 0 && part[kept - 1] == OutsideText::runOrderEnd)
+        --kept;
+    const QString closed = part.sliced(kept);
+    part.truncate(kept);
     // A code cut short would be no code: it goes whole or not at all.
     const qsizetype open = part.lastIndexOf(u'⟨');
     if (open >= 0 && part.indexOf(u'⟩', open) < 0)
         part.truncate(open);
-    return part + u'…';
+    return part + closed + u'…';
 }
 
 ApprovedTextBox::ApprovedTextBox(QPlainTextEdit *edit, const QString &shown, std::function<QString()> whole,

@@ -265,9 +265,10 @@ void CommandLineLabel::fit()
         }
         lines = wrappedLines(cut(low), font, width, m_lines).mid(0, m_lines);
     }
-    // Each line begins left to right, whatever its first letter.
+    // Each line a paragraph of its own, laid out in the order its characters run: a wrapped
+    // line or a cut end held no override of the formatter's.
     for (QString &line : lines)
-        line.prepend(u'\u200E');
+        line = OutsideText::inRunOrder(line);
     const QString shown = lines.join(u'\n');
     if (shown != text()) {
         setText(shown);

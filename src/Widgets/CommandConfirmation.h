@@ -55,9 +55,10 @@ public:
 
     // The command as the box shows it: "\n" and tabs kept; every other break ("\r", U+0085, U+2028,
     // U+2029), control, format, default-ignorable, unassigned, private-use or lone surrogate code
-    // point, every space but U+0020, and "⟨" itself as its code ("⟨U+202E⟩"). Two different
-    // commands never show alike. The one formatter of what the user approves
-    // (OutsideText::shownExactly): every command, path, URL or argument shown for approval.
+    // point, every space but U+0020, and "⟨" itself as its code ("⟨U+202E⟩"); each line laid out in
+    // the order its characters run, right-to-left letters too. Two different commands never show alike. The
+    // one formatter of what the user approves (OutsideText::shownExactly): every command, path, URL or
+    // argument shown for approval.
     static QString shownText(const QString &command);
 
 private:
@@ -69,8 +70,8 @@ private:
 
 // A command from outside on at most `lines` lines at the label's width, shown as
 // CommandConfirmation::shownText() shows it: plain, selectable, wrapping anywhere, each line laid
-// out left to right (it starts with U+200E), and cut in the middle with "…" when it needs more
-// lines, so its start and its end stay in sight. command() is the command as set.
+// out in the order its characters run (OutsideText::inRunOrder), and cut in the middle with "…" when it needs
+// more lines, so its start and its end stay in sight. command() is the command as set.
 class CommandLineLabel : public QLabel
 {
 public:

@@ -2,6 +2,7 @@
 // shows, while the whole stays to copy, in a tooltip or in a detail.
 #include "Shared/ActionError.h"
 #include "Shared/Graphemes.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/ActionErrorAlert.h"
@@ -20,10 +21,12 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QMessageBox>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <QToolTip>
 
@@ -103,6 +106,59 @@ void pointAt(QWidget *widget)
     QCoreApplication::sendEvent(widget, &enter);
 }
 
+bool opensEmbedding(QChar c)
+{
+    return c == u'\u202A' || c == u'\u202B' || c == u'\u202D' || c == u'\u202E';
+}
+
+bool opensIsolate(QChar c)
+{
+    return c == u'\u2066' || c == u'\u2067' || c == u'\u2068';
+}
+
+// Why the direction controls of `shown` are not each closed by its own closer within its line, or
+// empty: an opener left open reaches past the text, and a closer without one ends a direction of ours.
+QString unpairedIn(const QString &shown)
+{
+    QString open;
+    for (const QChar c : shown) {
+        if (opensEmbedding(c) || opensIsolate(c)) {
+            open += c;
+        } else if (c == u'\u202C' || c == u'\u2069') {
+            if (open.isEmpty()
+                || (c == u'\u202C' ? !opensEmbedding(open.back()) : !opensIsolate(open.back())))
+                return u"a closer without its opener"_s;
+            open.chop(1);
+        } else if (QChar::direction(c.unicode()) == QChar::DirB && !open.isEmpty()) {
+            return u"an opener open at a line's end"_s;
+        }
+    }
+    return open.isEmpty() ? QString() : u"an opener open at the end"_s;
+}
+
+// Whether the "…" at the end of `shown` is drawn last, right of everything on its line, as a
+// left-to-right label draws it.
+bool ellipsisDrawnLast(const QString &shown)
+{
+    qsizetype from = shown.size() - 1;
+    while (from > 0 && QChar::direction(shown[from - 1].unicode()) != QChar::DirB && shown[from - 1] != u'\v'
+        && shown[from - 1] != u'\u2028')
+        --from;
+    const QString line = shown.sliced(from);
+    QTextLayout layout(line);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine laid = layout.createLine();
+    layout.endLayout();
+    const qreal ellipsis = laid.cursorToX(int(line.size() - 1));
+    for (int place = 0; place < line.size() - 1; ++place)
+        if (layout.isValidCursorPosition(place) && laid.cursorToX(place) > ellipsis + 0.01)
+            return false;
+    return true;
+}
+
 } // namespace BoundedTextTest
 
 class tst_BoundedText : public QObject
@@ -131,12 +187,92 @@ private Q_SLOTS:
         QTest::newRow("carriage returns") << u"a\rb\rc"_s << u"a\rb…"_s;
         QTest::newRow("a next line, a vertical tab, a form feed") << u"a\u0085b\vc\fd"_s << u"a\u0085b…"_s;
         QTest::newRow("CR LF is one break") << u"a\r\nb"_s << u"a\r\nb"_s;
+        QTest::newRow("a line limit on a CR LF leaves its CR") << u"a\r\nb\r\nc"_s << u"a\r\nb…"_s;
+        QTest::newRow("a character limit inside a CR LF leaves its CR")
+            << QString(8, u'x') + u"\r\nyy"_s << QString(8, u'x') + u'…';
+        // A character as the user reads it goes whole or not at all.
+        QTest::newRow("a letter and its mark at the cut")
+            << QString(8, u'x') + u"e\u0301zz"_s << QString(8, u'x') + u'…';
+        QTest::newRow("a Devanagari letter and its vowel sign at the cut")
+            << QString(8, u'x') + u"\u0915\u093F\u0928"_s << QString(8, u'x') + u'…';
+        QTest::newRow("an emoji and its skin tone at the cut")
+            << QString(7, u'x') + u"\U0001F44D\U0001F3FDz"_s << QString(7, u'x') + u'…';
+        QTest::newRow("a flag at the cut")
+            << QString(7, u'x') + u"\U0001F1EB\U0001F1F7z"_s << QString(7, u'x') + u'…';
+        // What the kept part opened is closed before the "…", which then draws at the end.
+        QTest::newRow("a cut inside an embedding")
+            << u"ab\u202B\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u05D6\u202C end"_s
+            << u"ab\u202B\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5\u202C…"_s;
+        QTest::newRow("a cut inside an embedding inside an isolate")
+            << u"a\u2067b\u202Acdefghij\u202C\u2069"_s << u"a\u2067b\u202Acdefg\u202C\u2069…"_s;
+        // The text's own unpaired controls are left out: they would reorder what follows.
+        QTest::newRow("closers without openers") << u"a\u202Cb\u2069c"_s << u"abc"_s;
+        QTest::newRow("an override never closed") << u"\u202Eexe.txt"_s << u"exe.txt"_s;
+        QTest::newRow("an override a line ends") << u"\u202Ea\nb\u202C"_s << u"a\nb"_s;
+        QTest::newRow("paired controls stay")
+            << u"a\u202Bb\u202Cc\u2066d\u2069"_s << u"a\u202Bb\u202Cc\u2066d\u2069"_s;
+        QTest::newRow("noncharacters show as replacements")
+            << u"a\uFDD0b\uFFFE\U0001FFFF"_s << u"a\uFFFDb\uFFFD\uFFFD"_s;
     }
     void shownPartIsTheBeginning()
     {
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(OutsideText::shownPart(text, 10, 2), shown);
+        // A name in our sentence keeps what the cut closed.
+        QCOMPARE(OutsideText::sentence(u"Delete %1?"_s, OutsideText::shownPart(text, 10, 2)),
+            u"Delete "_s + OutsideText::isolated(shown) + u'?');
+    }
+
+    // A noncharacter in a name breaks no sentence of ours, nor its tooltip, onto another line.
+    void aNoncharacterShowsAsAReplacementEverywhere()
+    {
+        const Outside name(u"Shop\uFDD0front\uFDEF"_s + QString::fromUcs4(U"\U0010FFFE"));
+        QCOMPARE(OutsideText::sentence(u"Delete %1?"_s, name),
+            u"Delete \u2068Shop\uFFFDfront\uFFFD\uFFFD\u2069?"_s);
+        QCOMPARE(name.shown(), u"Shop\uFFFDfront\uFFFD\uFFFD"_s);
+        QCOMPARE(OutsideText::elided(name.wire(), 100), name.shown());
+        QVERIFY(name.toolTip().contains(u"Shop\uFFFDfront\uFFFD\uFFFD"_s));
+        QCOMPARE(OutsideText::isolated(u"a\uFDD1"_s), u"\u2068a\uFFFD\u2069"_s);
+    }
+
+    // Over random mixes of marks, breaks, direction controls and noncharacters, at random limits:
+    // a shown form has no more lines than it may, pairs every direction control it keeps on its
+    // line, holds no noncharacter and draws its "…" at its end.
+    void everyShownFormKeepsItsBoundsOverRandomText()
+    {
+        using namespace BoundedTextTest;
+        const QStringList pieces = { u"a"_s, u"e"_s, u"\u0301"_s, u"\r"_s, u"\n"_s, u"\r\n"_s, u"\u2028"_s,
+            u"\u202A"_s, u"\u202B"_s, u"\u202E"_s, u"\u202C"_s, u"\u2066"_s, u"\u2067"_s, u"\u2068"_s,
+            u"\u2069"_s, u"\u05D0"_s, u"\u0627"_s, u"1"_s, u" "_s, u"\U0001F600"_s, u"\uFDD0"_s, u"\u0915"_s,
+            u"\u093F"_s };
+        QRandomGenerator random(106);
+        for (int round = 0; round < 4000; ++round) {
+            QString text;
+            for (int i = random.bounded(16); i > 0; --i)
+                text += pieces[random.bounded(int(pieces.size()))];
+            const qsizetype limit = 1 + random.bounded(14);
+            const qsizetype lines = 1 + random.bounded(3);
+            const QString shown = OutsideText::shownPart(text, limit, lines);
+            const QString why
+                = u"%1 at %2, %3 lines: %4"_s.arg(QString::fromLatin1(text.toUtf8().toPercentEncoding()))
+                      .arg(limit)
+                      .arg(lines)
+                      .arg(QString::fromLatin1(shown.toUtf8().toPercentEncoding()));
+            const QString kept = shown.endsWith(u'…') ? shown.chopped(1) : shown;
+            QVERIFY2(unpairedIn(kept).isEmpty(), qPrintable(unpairedIn(kept) + u": "_s + why));
+            QVERIFY2(!kept.contains(u'\uFDD0'), qPrintable(why));
+            // A break that ends the text whole is the text's own last line.
+            qsizetype breaks = 0;
+            for (qsizetype i = 0; i < kept.size(); ++i)
+                if ((i + 1 < kept.size() || shown.endsWith(u'…'))
+                    && (kept[i] == u'\n' || kept[i] == u'\u2028'
+                        || (kept[i] == u'\r' && (i + 1 == kept.size() || kept[i + 1] != u'\n'))))
+                    ++breaks;
+            QVERIFY2(breaks < lines, qPrintable(why));
+            if (shown.endsWith(u'…') && !text.endsWith(u'…'))
+                QVERIFY2(ellipsisDrawnLast(shown), qPrintable(why));
+        }
     }
 
     // A run the line breaker may not break gets a zero-width space every unbrokenRun characters;

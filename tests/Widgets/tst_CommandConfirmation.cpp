@@ -1,3 +1,4 @@
+#include "RunOrder.h"
 #include "TestRegistry.h"
 #include "Widgets/ApprovedTextBox.h"
 #include "Widgets/CommandConfirmation.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -31,6 +33,33 @@ CommandConfirmation *openQuestion(QWidget &window, const QString &command)
     return box;
 }
 
+// `shown` as the formatter writes it: each line that holds a character in run order.
+QString ran(const QString &shown)
+{
+    QStringList lines = shown.split(u'\n');
+    for (QString &line : lines)
+        if (!line.isEmpty())
+            line = u"\u200E\u202D"_s + line + u"\u202C"_s;
+    return lines.join(u'\n');
+}
+
+QString read(const QString &shown)
+{
+    return TestSupport::withoutRunOrder(shown);
+}
+
+QString outOfOrder(const QTextLayout &layout, const QString &what)
+{
+    const QString fault = TestSupport::outOfOrder(layout);
+    return fault.isEmpty() ? fault : what + u": "_s + fault;
+}
+
+QString outOfOrder(const QString &text, const QFont &font, const QString &what)
+{
+    const QString fault = TestSupport::outOfOrder(text, font);
+    return fault.isEmpty() ? fault : what + u": "_s + fault;
+}
+
 } // namespace
 
 class tst_CommandConfirmation : public QObject
@@ -41,48 +70,48 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("a plain command stays")
-            << u"npx playwright test --project=chromium"_s << u"npx playwright test --project=chromium"_s;
+        QTest::newRow("a plain command stays") << u"npx playwright test --project=chromium"_s
+                                               << ran(u"npx playwright test --project=chromium"_s);
         QTest::newRow("markup is text")
-            << u"echo <b>x</b> &amp; <!-- y -->"_s << u"echo <b>x</b> &amp; <!-- y -->"_s;
-        QTest::newRow("tabs stay") << u"a\tb"_s << u"a\tb"_s;
+            << u"echo <b>x</b> &amp; <!-- y -->"_s << ran(u"echo <b>x</b> &amp; <!-- y -->"_s);
+        QTest::newRow("tabs stay") << u"a\tb"_s << ran(u"a\tb"_s);
         QTest::newRow("only a line feed starts a line")
             << u"a\r\nb\rc\nd\u0085e\u2028f\u2029g"_s
-            << u"a⟨U+000D⟩\nb⟨U+000D⟩c\nd⟨U+0085⟩e⟨U+2028⟩f⟨U+2029⟩g"_s;
+            << ran(u"a⟨U+000D⟩\nb⟨U+000D⟩c\nd⟨U+0085⟩e⟨U+2028⟩f⟨U+2029⟩g"_s);
         QTest::newRow("a right-to-left override shows as its code")
-            << u"ls \u202Ehs.txt"_s << u"ls ⟨U+202E⟩hs.txt"_s;
+            << u"ls \u202Ehs.txt"_s << ran(u"ls ⟨U+202E⟩hs.txt"_s);
         QTest::newRow("zero-width and isolate marks show")
-            << u"r\u200Bm \u2066x\u2069\uFEFF"_s << u"r⟨U+200B⟩m ⟨U+2066⟩x⟨U+2069⟩⟨U+FEFF⟩"_s;
+            << u"r\u200Bm \u2066x\u2069\uFEFF"_s << ran(u"r⟨U+200B⟩m ⟨U+2066⟩x⟨U+2069⟩⟨U+FEFF⟩"_s);
         QTest::newRow("controls show")
-            << u"a\u001b[2Kb\u0000c\u007f"_s << u"a⟨U+001B⟩[2Kb⟨U+0000⟩c⟨U+007F⟩"_s;
+            << u"a\u001b[2Kb\u0000c\u007f"_s << ran(u"a⟨U+001B⟩[2Kb⟨U+0000⟩c⟨U+007F⟩"_s);
         QTest::newRow("tag characters and variation selectors show") << (u"rm"_s
             + QString::fromUcs4(U"\U000E0041\U000E007F") + u"\uFE0F"_s
-            + QString::fromUcs4(U"\U000E0100")) << u"rm⟨U+E0041⟩⟨U+E007F⟩⟨U+FE0F⟩⟨U+E0100⟩"_s;
+            + QString::fromUcs4(U"\U000E0100")) << ran(u"rm⟨U+E0041⟩⟨U+E007F⟩⟨U+FE0F⟩⟨U+E0100⟩"_s);
         QTest::newRow("fillers and joiners that draw nothing show")
             << u"a\u034Fb\u115Fc\u3164d\u17B4e\u17B5f"_s
-            << u"a⟨U+034F⟩b⟨U+115F⟩c⟨U+3164⟩d⟨U+17B4⟩e⟨U+17B5⟩f"_s;
+            << ran(u"a⟨U+034F⟩b⟨U+115F⟩c⟨U+3164⟩d⟨U+17B4⟩e⟨U+17B5⟩f"_s);
         QTest::newRow("specials, musical and Arabic format characters show")
             << (u"\uFFF0\uFFFB\u0600\u06DD"_s + QString::fromUcs4(U"\U0001D173\U0001D17A"))
-            << u"⟨U+FFF0⟩⟨U+FFFB⟩⟨U+0600⟩⟨U+06DD⟩⟨U+1D173⟩⟨U+1D17A⟩"_s;
+            << ran(u"⟨U+FFF0⟩⟨U+FFFB⟩⟨U+0600⟩⟨U+06DD⟩⟨U+1D173⟩⟨U+1D17A⟩"_s);
         QTest::newRow("noncharacters, private use, unassigned and lone surrogates show")
             << (u"\uFDD0\uFDD1\uE000\u0378"_s + QChar(0xD800) + u"x"_s + QChar(0xDC00))
-            << u"⟨U+FDD0⟩⟨U+FDD1⟩⟨U+E000⟩⟨U+0378⟩⟨U+D800⟩x⟨U+DC00⟩"_s;
+            << ran(u"⟨U+FDD0⟩⟨U+FDD1⟩⟨U+E000⟩⟨U+0378⟩⟨U+D800⟩x⟨U+DC00⟩"_s);
         QTest::newRow("spaces that pass for a space show")
-            << u"a\u00A0b\u2003c\u3000d e"_s << u"a⟨U+00A0⟩b⟨U+2003⟩c⟨U+3000⟩d e"_s;
+            << u"a\u00A0b\u2003c\u3000d e"_s << ran(u"a⟨U+00A0⟩b⟨U+2003⟩c⟨U+3000⟩d e"_s);
         QTest::newRow("a written code is not the character")
-            << u"ls ⟨U+202E⟩hs.txt"_s << u"ls ⟨U+27E8⟩U+202E⟩hs.txt"_s;
+            << u"ls ⟨U+202E⟩hs.txt"_s << ran(u"ls ⟨U+27E8⟩U+202E⟩hs.txt"_s);
         QTest::newRow("tags, a zero-width space and an override that reads evil as live")
             << (u"ls -la "_s + QString::fromUcs4(U"\U000E0072\U000E006D\U000E0020")
                    + u" ; echo <b>bold</b> \u200B\u202Eevil\u202C done"_s)
-            << u"ls -la ⟨U+E0072⟩⟨U+E006D⟩⟨U+E0020⟩ ; echo <b>bold</b> ⟨U+200B⟩⟨U+202E⟩evil⟨U+202C⟩ done"_s;
-        QTest::newRow("letters beyond the basic plane stay") << u"echo 😀 é"_s << u"echo 😀 é"_s;
+            << ran(u"ls -la ⟨U+E0072⟩⟨U+E006D⟩⟨U+E0020⟩ ; echo <b>bold</b> ⟨U+200B⟩⟨U+202E⟩evil⟨U+202C⟩ done"_s);
+        QTest::newRow("letters beyond the basic plane stay") << u"echo 😀 é"_s << ran(u"echo 😀 é"_s);
         QTest::newRow("combining marks show") << u"cafe\u0301 =\u0338 a\u20DD \u0915\u093E"_s
-                                              << u"cafe⟨U+0301⟩ =⟨U+0338⟩ a⟨U+20DD⟩ \u0915⟨U+093E⟩"_s;
+                                              << ran(u"cafe⟨U+0301⟩ =⟨U+0338⟩ a⟨U+20DD⟩ \u0915⟨U+093E⟩"_s);
         QTest::newRow("what normalisation would change shows")
-            << u"\u212B \u2126 \u0340 \u1100\u1161"_s << u"⟨U+212B⟩ ⟨U+2126⟩ ⟨U+0340⟩ \u1100⟨U+1161⟩"_s;
+            << u"\u212B \u2126 \u0340 \u1100\u1161"_s << ran(u"⟨U+212B⟩ ⟨U+2126⟩ ⟨U+0340⟩ \u1100⟨U+1161⟩"_s);
         QTest::newRow("letters of other scripts stay")
             << u"\u05D0\u05D1 \u043A\u043E\u0442 \u65E5\u672C \u00C5 \uAC00"_s
-            << u"\u05D0\u05D1 \u043A\u043E\u0442 \u65E5\u672C \u00C5 \uAC00"_s;
+            << ran(u"\u05D0\u05D1 \u043A\u043E\u0442 \u65E5\u672C \u00C5 \uAC00"_s);
     }
 
     // Commands that a font can draw alike (one composed, one a letter and its mark; a compatibility
@@ -127,6 +156,49 @@ private Q_SLOTS:
         QCOMPARE(CommandConfirmation::shownText(command), shown);
     }
 
+    // What the user approves reads in the order the shell runs it: right-to-left letters never
+    // take the numbers and words around them into their order ("kill -9 א 111 222 ב" showed its
+    // numbers swapped), in the question's box and in a command row, at every width.
+    void anApprovalIsLaidOutInTheOrderItRuns_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("a right-to-left run between numbers")
+            << u"kill -9 \u05D0 111 222 \u05D1 ; chmod 777 \u05D0 700 ./x"_s;
+        QTest::newRow("Arabic letters and digits")
+            << u"cp \u0645\u0644\u0641 12 34 \u0646\u0633\u062E\u0629.txt /tmp/\u0663\u0664 56"_s;
+        QTest::newRow("a Hebrew start") << u"\u05E9\u05DC\u05D5\u05DD 1 2 && rm -rf ~/x"_s;
+        QTest::newRow("plain ASCII") << u"npx playwright test --project=chromium --workers 4"_s;
+        QTest::newRow("lines, a tab, and the text's own override")
+            << u"echo \u05D0 1 2\n\u202Ex 3\t\u05D1 4\n\n\u0627 5 6"_s;
+        QTest::newRow("a long line that wraps")
+            << QString(u"rm \u05D0 1 2 "_s + QString(20, u'x') + u" \u05D1 3 4 "_s).repeated(12);
+    }
+    void anApprovalIsLaidOutInTheOrderItRuns()
+    {
+        QFETCH(QString, command);
+        const QString shown = CommandConfirmation::shownText(command);
+        QWidget window;
+        CommandConfirmation *box = openQuestion(window, command);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QPlainTextEdit *view = box->commandView();
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            QVERIFY(block.layout());
+            QCOMPARE(outOfOrder(*block.layout(), u"box"_s), QString());
+        }
+        // Laid out as a plain label draws it.
+        for (const QString &line : shown.split(u'\n'))
+            QCOMPARE(outOfOrder(line, view->font(), u"formatter"_s), QString());
+        CommandLineLabel label(2);
+        label.setCommand(command);
+        label.show();
+        for (const int width : { 120, 300, 960 }) {
+            label.resize(width, 60);
+            for (const QString &line : label.text().split(u'\n'))
+                QCOMPARE(outOfOrder(line, label.font(), u"row at %1"_s.arg(width)), QString());
+        }
+        box->reject();
+    }
+
     // Two different commands never show alike: the shown text reads back as the command it came
     // from, over random mixes of letters, codes written out, breaks and characters that draw nothing.
     void theShownTextReadsBackAsTheCommand()
@@ -159,7 +231,8 @@ private Q_SLOTS:
             for (int i = random.bounded(8); i > 0; --i)
                 command += pieces[random.bounded(int(pieces.size()))];
             const QString shown = CommandConfirmation::shownText(command);
-            QCOMPARE(readBack(shown), command);
+            QCOMPARE(shown, ran(read(shown)));
+            QCOMPARE(readBack(read(shown)), command);
             QCOMPARE(shown.count(u'\n'), command.count(u'\n'));
         }
     }
@@ -188,7 +261,7 @@ private Q_SLOTS:
         QFETCH(bool, cut);
         const QString shown = CommandConfirmation::shownText(command);
         // Each line starts with a left-to-right mark of ours.
-        const auto flat = [](QString text) { return text.remove(u'\n').remove(u'\u200E'); };
+        const auto flat = [](const QString &text) { return read(text).remove(u'\n'); };
         CommandLineLabel label(2);
         label.setCommand(command);
         label.show();
@@ -200,7 +273,7 @@ private Q_SLOTS:
             const QStringList lines = text.split(u'\n');
             QVERIFY2(lines.size() <= 2, qPrintable(text));
             for (const QString &line : lines)
-                QVERIFY2(line.startsWith(u'\u200E'), qPrintable(line));
+                QVERIFY2(line.startsWith(u"\u200E\u202D"_s) && line.endsWith(u'\u202C'), qPrintable(line));
             for (const QString &line : lines)
                 QVERIFY2(label.fontMetrics().horizontalAdvance(line) <= label.contentsRect().width(),
                     qPrintable(line));
@@ -220,6 +293,9 @@ private Q_SLOTS:
         }
         if (command.contains(u'\u202E'))
             QVERIFY(!label.text().contains(u'\u202E'));
+        // Our override and its end only, one of each on every line.
+        for (const QString &line : label.text().split(u'\n'))
+            QVERIFY2(line.count(u'\u202D') == 1 && line.count(u'\u202C') == 1, qPrintable(line));
     }
 
     // A megabyte shows its start in the box, which says so; Copy All copies it whole, and Return
@@ -234,8 +310,9 @@ private Q_SLOTS:
         QSignalSpy finished(box, &QDialog::finished);
         QVERIFY(QTest::qWaitForWindowExposed(box));
         const QString shown = box->commandView()->toPlainText();
-        QVERIFY(shown.size() <= ApprovedTextBox::shownLimit + 1 && shown.endsWith(u'…'));
-        QVERIFY(CommandConfirmation::shownText(command).startsWith(shown.chopped(1)));
+        // Its last line's run order ends before the "…".
+        QVERIFY(shown.size() <= ApprovedTextBox::shownLimit + 2 && shown.endsWith(u"\u202C…"_s));
+        QVERIFY(CommandConfirmation::shownText(command).startsWith(shown.chopped(2)));
         QVERIFY(box->commandBox()->shortened() && box->commandBox()->copyAll());
         QCOMPARE(box->commandBox()->shortened()->text(),
             u"Shortened: the first "_s + QLocale(QLocale::English).toString(shown.size() - 1)
@@ -274,7 +351,7 @@ private Q_SLOTS:
         QPlainTextEdit *view = box->commandView();
         QVERIFY(view->isReadOnly());
         QCOMPARE(view->document()->blockCount(), lines);
-        QCOMPARE(view->toPlainText(), command);
+        QCOMPARE(view->toPlainText(), CommandConfirmation::shownText(command));
         // Every wrapped line in sight unless it is past a dozen: then it scrolls, but all of it is there.
         QTRY_COMPARE(view->verticalScrollBar()->maximum() > 0, scrolls);
         QCOMPARE(view->horizontalScrollBar()->maximum(), 0);

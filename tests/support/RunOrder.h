@@ -1,0 +1,62 @@
+#pragma once
+// What the user reads of an approved text (OutsideText::shownExactly holds each line in run order
+// between a left-to-right mark and override and the override's end), and whether a layout draws it
+// in that order.
+#include <QString>
+#include <QTextLayout>
+
+namespace Pelorin::TestSupport {
+
+// `shown` without the marks of its run order: the characters the user reads, in order.
+inline QString withoutRunOrder(QString shown)
+{
+    return shown.remove(u'\u200E').remove(u'\u202D').remove(u'\u202C');
+}
+
+// The first place of `layout` where a line is drawn in another order than it is written: at each
+// cursor place from the line's start to its end, the caret moves right (or stays, for a character
+// that draws nothing). Empty when every line runs left to right. Any font: only the order counts.
+inline QString outOfOrder(const QTextLayout &layout)
+{
+    for (int n = 0; n < layout.lineCount(); ++n) {
+        const QTextLine line = layout.lineAt(n);
+        qreal before = -1;
+        int placeBefore = -1;
+        for (int place = line.textStart(); place <= line.textStart() + line.textLength(); ++place) {
+            if (!layout.isValidCursorPosition(place))
+                continue;
+            const qreal x = line.cursorToX(place);
+            if (x + 0.01 < before)
+                return QStringLiteral("line %1: %2 at x %3 is left of %4 at x %5 in \"%6\"")
+                    .arg(n)
+                    .arg(place)
+                    .arg(x)
+                    .arg(placeBefore)
+                    .arg(before)
+                    .arg(withoutRunOrder(layout.text()));
+            before = x;
+            placeBefore = place;
+        }
+    }
+    return {};
+}
+
+// `text` laid out on one line as a plain label draws it: in a left-to-right paragraph, and in one
+// that takes its direction from its first letter.
+inline QString outOfOrder(const QString &text, const QFont &font)
+{
+    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::LayoutDirectionAuto }) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        if (QString fault = outOfOrder(layout); !fault.isEmpty())
+            return fault;
+    }
+    return {};
+}
+
+} // namespace Pelorin::TestSupport
