@@ -23,6 +23,9 @@ constexpr const char *startOfProperty = "pelorinStartOf";
 constexpr const char *storedProperty = "pelorinStored";
 constexpr const char *asSetProperty = "pelorinAsSet";
 constexpr const char *settingProperty = "pelorinSetting";
+// Set once the editor holds a stored text's editable form: a text only ever set by hand reads as
+// it holds it, a "⟨U+202E⟩" among it included.
+constexpr const char *codedProperty = "pelorinCoded";
 
 // The editor's characters as it holds them, each paragraph break "\n".
 QString heldText(const QPlainTextEdit *editor)
@@ -46,6 +49,65 @@ QString keptWholeNote()
 {
     return QCoreApplication::translate(
         "StoredText", "Too long to edit here. Save keeps the whole text as it is.");
+}
+
+bool isDirectionControl(QChar c)
+{
+    return (c >= u'\u202A' && c <= u'\u202E') || (c >= u'\u2066' && c <= u'\u2069');
+}
+
+constexpr QChar codeOpen = u'⟨';
+
+bool startsCode(QStringView text, qsizetype at)
+{
+    return text[at] == codeOpen && text.sliced(at + 1).startsWith(u"U+");
+}
+
+// The text as an editor holds it: each of its direction controls as its code ("⟨U+202E⟩"), so
+// what the user types after an override shows in the order typed, and a "⟨" that would read as
+// the start of a code as its own code ("⟨U+27E8⟩"), so the text reads back as it came.
+QString editableForm(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isDirectionControl(text[i]) && !startsCode(text, i)) {
+            if (!out.isNull())
+                out += text[i];
+            continue;
+        }
+        if (out.isNull()) {
+            out.reserve(text.size() + 16);
+            out += QStringView(text).first(i);
+        }
+        out += OutsideText::codeOf(text[i].unicode());
+    }
+    return out.isNull() ? text : out;
+}
+
+// What an editor holding editableForm() holds reads as: each of those codes as its character; any
+// other text, a code of another character among it, as it is.
+QString storedForm(const QString &held)
+{
+    if (!held.contains(codeOpen))
+        return held;
+    QString out;
+    out.reserve(held.size());
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const qsizetype close = startsCode(held, i) ? held.indexOf(u'⟩', i) : -1;
+        bool read = false;
+        const uint code = close > i + 3 && close <= i + 7
+            ? QStringView(held).sliced(i + 3, close - i - 3).toUInt(&read, 16)
+            : 0;
+        const QChar c { static_cast<char16_t>(code) };
+        if (read && code <= 0xffff && (isDirectionControl(c) || c == codeOpen)
+            && held.sliced(i, close + 1 - i) == OutsideText::codeOf(code)) {
+            out += c;
+            i = close;
+        } else {
+            out += held[i];
+        }
+    }
+    return out;
 }
 
 struct Extent
@@ -95,7 +157,9 @@ bool setStoredText(QPlainTextEdit *editor, const Outside &stored)
     editor->setProperty(startOfProperty, whole ? QVariant() : QVariant(text));
     editor->setProperty(storedProperty, QVariant(text));
     editor->setProperty(settingProperty, true);
-    editor->setPlainText(whole ? text : stored.shown(OutsideText::detailLimit, OutsideText::detailLines));
+    editor->setProperty(codedProperty, true);
+    const QString editable = whole ? editableForm(text) : QString();
+    editor->setPlainText(whole ? editable : stored.shown(OutsideText::detailLimit, OutsideText::detailLines));
     editor->setProperty(settingProperty, QVariant());
     const QString asSet = heldText(editor);
     // The same string when nothing was changed, so most texts are held once.
@@ -111,7 +175,7 @@ QString storedTextOf(const QPlainTextEdit *editor)
     const QVariant asSet = editor->property(asSetProperty);
     if (asSet.isValid() && asSet.toString() == held)
         return editor->property(storedProperty).toString();
-    return held;
+    return editor->property(codedProperty).toBool() ? storedForm(held) : held;
 }
 
 bool setStoredText(QLineEdit *field, const Outside &stored)
@@ -119,18 +183,23 @@ bool setStoredText(QLineEdit *field, const Outside &stored)
     const QString &text = stored.wire();
     // A field cuts what it is given at its maxLength() (32,767 unless set): an edit would then
     // send the cut text, so a text past it shows its start read-only too.
-    const bool whole = text.size() <= std::min<qsizetype>(StoredText::editableLineLimit, field->maxLength());
+    const QString editable = editableForm(text);
+    const bool whole
+        = editable.size() <= std::min<qsizetype>(StoredText::editableLineLimit, field->maxLength());
     field->setReadOnly(!whole);
     field->setToolTip(whole ? QString() : keptWholeNote());
     field->setProperty(startOfProperty, whole ? QVariant() : QVariant(text));
-    field->setText(whole ? text : stored.shown(OutsideText::shownLimit, 1));
+    field->setProperty(codedProperty, true);
+    field->setText(whole ? editable : stored.shown(OutsideText::shownLimit, 1));
     return whole;
 }
 
 QString storedTextOf(const QLineEdit *field)
 {
     const QVariant startOf = field->property(startOfProperty);
-    return startOf.isValid() ? startOf.toString() : field->text();
+    if (startOf.isValid())
+        return startOf.toString();
+    return field->property(codedProperty).toBool() ? storedForm(field->text()) : field->text();
 }
 
 bool setStoredText(QInputDialog *prompt, const Outside &text)
@@ -154,7 +223,7 @@ void keepStoredText(QPlainTextEdit *editor, const Outside &text)
 
 void keepStoredText(QLineEdit *field, const Outside &text)
 {
-    if (!showsAlready(field, text.wire(), field->text()))
+    if (!showsAlready(field, text.wire(), storedTextOf(field)))
         setStoredText(field, text);
 }
 

@@ -14,7 +14,10 @@
 // stored text as it is and sends that: it reads the editor back only while it is not read-only.
 //
 // An editor is read back through storedTextOf(), never toPlainText(), which turns a no-break space
-// into a space and a line separator into a line break.
+// into a space and a line separator into a line break. The editor holds each direction control of
+// the text (U+202A…U+202E, U+2066…U+2069) as its code ("⟨U+202E⟩"), which reads back as the
+// character: an override the text left open reversed what the user typed after it. A "⟨U+" of
+// the text is held as "⟨U+27E8⟩U+" so that it reads back as itself.
 #include <QString>
 #include <QTextOption>
 #include <QtGlobal>

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -125,6 +127,9 @@ private Q_SLOTS:
         QTest::newRow("CR LF, CR and U+2029") << u"a\r\nb\rc\u2029d"_s << u"a\nb\nc\nd!"_s;
         QTest::newRow("plain") << u"one\ntwo"_s << u"one\ntwo!"_s;
         QTest::newRow("empty") << QString() << u"!"_s;
+        QTest::newRow("direction controls") << u"a\u202Eb\u2067c\u202C"_s << u"a\u202Eb\u2067c\u202C!"_s;
+        QTest::newRow("a code written out")
+            << u"x \u27E8U+202E\u27E9 \u27E8y"_s << u"x \u27E8U+202E\u27E9 \u27E8y!"_s;
     }
     void readBack()
     {
@@ -156,6 +161,37 @@ private Q_SLOTS:
                 .replace(u"\r\n"_s, u"\n"_s)
                 .replace(u'\r', u'\n')
                 .replace(QChar::ParagraphSeparator, u'\n'));
+    }
+
+    // What the user types after a stored override shows in the order typed, in an editor and a
+    // field, and goes back after the override as typed.
+    void typingAfterAnOverrideShowsInTheOrderTyped()
+    {
+        const QString stored = u"Summarise \u202Ethe diff"_s;
+        QPlainTextEdit editor;
+        editor.resize(600, 200);
+        editor.show();
+        QVERIFY(setStoredText(&editor, Outside(stored)));
+        editor.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&editor, u" 123"_s);
+        QCOMPARE(storedTextOf(&editor), stored + u" 123"_s);
+        const QTextBlock block = editor.document()->lastBlock();
+        QVERIFY(block.layout() && block.layout()->lineCount() > 0);
+        const QTextLine line = block.layout()->lineAt(0);
+        const int typed = block.length() - 1 - 3;
+        for (int i = typed; i < typed + 3; ++i)
+            QVERIFY2(line.cursorToX(i) < line.cursorToX(i + 1), qPrintable(QString::number(i)));
+
+        QLineEdit field;
+        field.show();
+        QVERIFY(setStoredText(&field, Outside(stored)));
+        QVERIFY(!field.text().contains(u'\u202E'));
+        field.end(false);
+        QTest::keyClicks(&field, u" 123"_s);
+        QCOMPARE(storedTextOf(&field), stored + u" 123"_s);
+        QVERIFY(field.text().endsWith(u"the diff 123"_s));
+        keepStoredText(&field, Outside(stored + u" 123"_s));
+        QVERIFY(field.text().endsWith(u"the diff 123"_s));
     }
 
     // A text too long to edit reads back whole, as stored, though the editor shows its start.
