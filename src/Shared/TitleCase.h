@@ -35,11 +35,32 @@ inline QString titleCased(QStringView text, QChar separator = QChar::Space)
     return out;
 }
 
-// A word of the runner's own as a title: its row form (one line, bounded), so a megabyte "status"
-// is never lowered and cased whole.
+// Whether `word` is a word of the runner's vocabulary: ASCII letters and digits, its parts joined
+// by `separator` or a space ("timed_out", "DEPLOY_PREVIEW", "in progress"), or the bounded start of
+// one, which ends in "…".
+inline bool isVocabularyWord(QStringView word, QChar separator = QChar::Space)
+{
+    if (word.endsWith(u'…'))
+        word.chop(1);
+    if (word.isEmpty())
+        return false;
+    for (const QChar c : word) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+                || c == separator || c == QChar::Space))
+            return false;
+    }
+    return true;
+}
+
+// A word of the runner's own as a title when it is a word of its vocabulary ("timed_out" with '_'
+// reads "Timed Out"). Any other word shows as it came, in its row form (one line, bounded), never
+// recased: "<b>b</b><img src=x>" read "<b>b</b><img Src=x>", and a megabyte "status" is never
+// lowered and cased whole.
 inline QString titleCased(const Outside &text, QChar separator = QChar::Space)
 {
-    return titleCased(text.row(), separator);
+    const QString row = text.row();
+    return isVocabularyWord(row, separator) ? titleCased(QStringView(row), separator) : row;
 }
 
 } // namespace Pelorin

@@ -121,10 +121,7 @@ QString statusTitle(const QString &status)
 {
     // A status of the runner's own shows as its bounded first line: a cell draws this at each
     // paint, and only that much is worked on.
-    QStringList words = OutsideText::rowText(status).replace(u'_', u' ').split(u' ');
-    for (QString &w : words)
-        w = capitalised(w.toLower());
-    return words.join(u' ');
+    return titleCased(Outside(status), u'_');
 }
 
 QString statusBadgeText(const QString &status)
@@ -134,8 +131,10 @@ QString statusBadgeText(const QString &status)
 
 QString severityBadgeText(const QString &severity)
 {
-    // A severity is one short word; the badge sits in narrow headers and rows.
-    return capitalised(OutsideText::elided(severity, tagLimit / 2));
+    // A severity is one short word; the badge sits in narrow headers and rows. Only a word of the
+    // runner's vocabulary is recased.
+    const QString shown = OutsideText::elided(severity, tagLimit / 2);
+    return isVocabularyWord(shown, u'_') ? capitalised(shown) : shown;
 }
 
 Capsule *makeStatusBadge(const QString &status, QWidget *parent)
@@ -156,7 +155,7 @@ Capsule *makeSeverityBadge(const QString &severity, QWidget *parent)
     look.fillOpacity = 0.14;
     look.weight = QFont::DemiBold;
     auto *badge = new Capsule(look, parent);
-    if (look.text != capitalised(severity))
+    if (look.text != (isVocabularyWord(severity, u'_') ? capitalised(severity) : severity))
         badge->setToolTip(OutsideText::toolTip(severity));
     return badge;
 }

@@ -99,7 +99,8 @@ Capsule *makeTagCapsule(const QString &text, std::function<QColor()> tint, QWidg
 Capsule *makeCountBadge(int count, QWidget *parent = nullptr);
 void setCount(Capsule *badge, qint64 count);
 
-// The status word as shown: "_" to space, each word capitalised.
+// The status word as shown: a word of the runner's vocabulary with "_" to space, each word
+// capitalised; any other as it came, one line, bounded (titleCased()).
 QString statusTitle(const QString &status);
 inline QString statusTitle(const Outside &status)
 {

@@ -4,6 +4,7 @@
 #include "Shared/ActionError.h"
 #include "Shared/Log.h"
 #include "Shared/RunStatus.h"
+#include "Shared/TitleCase.h"
 #include "TestRegistry.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Badges.h"
@@ -340,6 +341,33 @@ private Q_SLOTS:
         }
         QCOMPARE(status->text(), statusBadgeText(word));
         QCOMPARE(severity->text(), severityBadgeText(word));
+    }
+
+    // A word of the runner's vocabulary reads as a title; any other word shows as it came, never
+    // recased, on a badge and in a cell alike.
+    void onlyTheRunnersVocabularyIsTitleCased_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("severity");
+        QTest::newRow("a status of two words") << u"timed_out"_s << u"Timed Out"_s << u"Timed_out"_s;
+        QTest::newRow("a running run") << u"running"_s << u"Running"_s << u"Running"_s;
+        QTest::newRow("markup") << u"<b>b</b><img src=x>"_s << u"<b>b</b><img src=x>"_s
+                                << u"<b>b</b><img sr…"_s;
+        QTest::newRow("capitals") << u"DEPLOY_PREVIEW"_s << u"Deploy Preview"_s << u"DEPLOY_PREVIEW"_s;
+        QTest::newRow("another script") << u"\u00E9chec"_s << u"\u00E9chec"_s << u"\u00E9chec"_s;
+    }
+    void onlyTheRunnersVocabularyIsTitleCased()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, status);
+        QFETCH(QString, severity);
+        QCOMPARE(statusTitle(Outside(word)), status);
+        QCOMPARE(titleCased(Outside(word), u'_'), status);
+        std::unique_ptr<Capsule> badge(makeStatusBadge(word));
+        QCOMPARE(badge->text(), status);
+        std::unique_ptr<Capsule> severe(makeSeverityBadge(word));
+        QCOMPARE(severe->text(), severity);
     }
 
     // "&" in a choice's title is shown, not taken for a mnemonic that eats it.
