@@ -391,7 +391,12 @@ QString DesktopConfirmation::visibleWhitespace(const QString &text)
         from = i + 1;
     }
     out += OutsideText::shownExactly(QStringView(text).sliced(from));
-    return out;
+    // Each line in run order once, its marks with it: a piece's own would leave "⇥" between two.
+    QStringList lines = out.split(u'\n');
+    for (QString &line : lines)
+        if (!line.isEmpty())
+            line = OutsideText::inRunOrder(line);
+    return lines.join(u'\n');
 }
 
 size_t qHash(const DesktopConfirmation &c, size_t seed) noexcept

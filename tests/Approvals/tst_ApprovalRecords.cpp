@@ -1,6 +1,7 @@
 #include "Approvals/DesktopConfirmation.h"
 #include "Approvals/WFPendingConfirmation.h"
 #include "ApprovalsFixture.h"
+#include "RunOrder.h"
 #include "TestRegistry.h"
 
 #include <QRandomGenerator>
@@ -186,7 +187,9 @@ private Q_SLOTS:
         const auto c = desktop(payload);
         QTEST(c.actionLabel(), "label");
         QTEST(c.symbol(), "symbol");
-        QTEST(c.detail(), "detail");
+        // What it quotes of the request is held in run order; the characters are what counts here.
+        const Text detail = c.detail();
+        QTEST(detail ? Text(TestSupport::withoutRunOrder(*detail)) : detail, "detail");
         const auto p = c.payloadText();
         QTEST(p ? Text(p->label + u'|' + p->text) : Text(), "payloadText");
         QTEST(c.isRisky(), "risky");
@@ -199,7 +202,7 @@ private Q_SLOTS:
             {"action":"click","x":1,"y":2},
             {"action":"screenshot"},
             {}]}})");
-        QCOMPARE(c.macroSteps(),
+        QCOMPARE(TestSupport::withoutRunOrder(c.macroSteps()),
             QStringList({ u"type “\u2068ls -la↵\u2069” ↵"_qs, u"click at (\u20681\u2069, \u20682\u2069)"_qs,
                 u"screenshot"_qs, u"step"_qs }));
         QVERIFY(desktop(R"({"token":"t","action":"type","params":{"steps":[{}]}})").macroSteps().isEmpty());
@@ -226,7 +229,8 @@ private Q_SLOTS:
     void visibleWhitespaceShowsEveryCharacter()
     {
         QFETCH(QString, text);
-        QTEST(DesktopConfirmation::visibleWhitespace(text), "shown");
+        QFETCH(QString, shown);
+        QCOMPARE(DesktopConfirmation::visibleWhitespace(text), TestSupport::inRunOrderLines(shown));
     }
 
     // No two texts show alike: what is shown reads back as the text, over random mixes of marks,
@@ -264,7 +268,8 @@ private Q_SLOTS:
             QString text;
             for (int i = random.bounded(8); i > 0; --i)
                 text += pieces[random.bounded(int(pieces.size()))];
-            QCOMPARE(readBack(DesktopConfirmation::visibleWhitespace(text)), text);
+            QCOMPARE(
+                readBack(TestSupport::withoutRunOrder(DesktopConfirmation::visibleWhitespace(text))), text);
         }
     }
 
@@ -299,7 +304,9 @@ private Q_SLOTS:
         const auto c = DesktopConfirmation::read(JSONValue::object(std::move(members)), received);
         QVERIFY(c);
         QFETCH(QString, detail);
-        QCOMPARE(c->detail(), Text(detail));
+        const Text shown = c->detail();
+        QVERIFY(shown);
+        QCOMPARE(TestSupport::withoutRunOrder(*shown), detail);
     }
 
     void macroStepsShowTheirValuesExactly()
@@ -312,7 +319,8 @@ private Q_SLOTS:
                     { u"params"_qs, JSONValue::object({ { u"steps"_qs, JSONValue::array({ step }) } }) } }),
             received);
         QVERIFY(c);
-        QCOMPARE(c->macroSteps(), QStringList { u"ty⟨U+202E⟩ep “\u2068"_qs + hostileShown + u"↵\u2069”"_qs });
+        QCOMPARE(TestSupport::withoutRunOrder(c->macroSteps()),
+            QStringList { u"ty⟨U+202E⟩ep “\u2068"_qs + hostileShown + u"↵\u2069”"_qs });
     }
 
     void planHash()
@@ -404,17 +412,18 @@ private Q_SLOTS:
                          JSONValue::object({ { u"type"_qs, JSONValue(u"sh\u202Eell"_qs) } }) } }),
             std::nullopt);
         item.target = JSONValue::object({ { u"label"_qs, JSONValue(u"Sa\u200Bve"_qs) } });
-        QCOMPARE(item.actionSummary(), u"Sh⟨U+202E⟩ell “\u2068Sa⟨U+200B⟩ve\u2069”"_qs);
+        QCOMPARE(TestSupport::withoutRunOrder(item.actionSummary()),
+            u"Sh⟨U+202E⟩ell “\u2068Sa⟨U+200B⟩ve\u2069”"_qs);
         item.target = JSONValue();
         item.description = hostileCommand();
-        QCOMPARE(item.actionSummary(), hostileShown);
+        QCOMPARE(TestSupport::withoutRunOrder(item.actionSummary()), hostileShown);
         // With a limit, only the start a box shows is formatted: the whole summary's start.
         for (const QString &key : { u"label"_qs, u"description"_qs }) {
             const QString huge = QString(1024 * 1024, u'l') + u'\u202E';
             item.target = key == u"label" ? JSONValue::object({ { key, JSONValue(huge) } }) : JSONValue();
             item.description = huge;
-            const QString whole = item.actionSummary();
-            const QString start = item.actionSummary(200);
+            const QString whole = TestSupport::withoutRunOrder(item.actionSummary());
+            const QString start = TestSupport::withoutRunOrder(item.actionSummary(200));
             QVERIFY2(start.size() < 300, qPrintable(key));
             QVERIFY2(
                 whole.startsWith(start.first(start.size() - 2)), qPrintable(key)); // less the closing quote
@@ -433,25 +442,25 @@ private Q_SLOTS:
         QCOMPARE(item.id(), u"r1:2:9f2c"_qs);
         QCOMPARE(item.description, Text(u"Save the invoice"_qs));
         QCOMPARE(item.risks, QStringList { u"a"_qs });
-        QCOMPARE(item.actionSummary(), u"Click “\u2068Save\u2069”"_qs);
+        QCOMPARE(TestSupport::withoutRunOrder(item.actionSummary()), u"Click “\u2068Save\u2069”"_qs);
         QCOMPARE(item.timeout, 30.0);
         QCOMPARE(item.since, now);
 
         // An empty runner hash is absent; a non-object payload gives the defaults.
         auto bare = WFPendingConfirmation::fromEvent(u"r1"_qs, json(R"({"payload":{"planHash":""}})"), now);
         QCOMPARE(bare.id(), u"r1:0:-"_qs);
-        QCOMPARE(bare.actionSummary(), u"Act"_qs);
+        QCOMPARE(TestSupport::withoutRunOrder(bare.actionSummary()), u"Act"_qs);
         auto text = WFPendingConfirmation::fromEvent(u"r1"_qs, json(R"({"payload":"x","step":3})"), now);
         QVERIFY(text.plan.isNull() && !text.runnerPlanHash && !text.deadline && text.risks.isEmpty());
         QCOMPARE(text.timeout, 60.0);
 
         item.target = json(R"({"label":"Submit"})");
         item.plan = json(R"({"next_action":{"type":"type_text"}})");
-        QCOMPARE(item.actionSummary(), u"Type Text “\u2068Submit\u2069”"_qs);
+        QCOMPARE(TestSupport::withoutRunOrder(item.actionSummary()), u"Type Text “\u2068Submit\u2069”"_qs);
         item.target = JSONValue();
         item.description.reset();
         item.plan = json(R"({"next_action":{"type":"navigate"}})");
-        QCOMPARE(item.actionSummary(), u"Navigate"_qs);
+        QCOMPARE(TestSupport::withoutRunOrder(item.actionSummary()), u"Navigate"_qs);
 
         auto replanned = item;
         replanned.replanned = true;

@@ -7,6 +7,7 @@
 #include "Approvals/WFConfirmationSheet.h"
 #include "Approvals/WorkflowConfirmationCenter.h"
 #include "ApprovalsFixture.h"
+#include "RunOrder.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/CommandConfirmation.h"
@@ -78,9 +79,9 @@ class tst_ApprovalSheets : public QObject
     {
         QStringList texts;
         for (const QLabel *label : root.findChildren<QLabel *>())
-            texts.append(label->text());
+            texts.append(TestSupport::withoutOwnRunOrder(label->text()));
         for (const QPlainTextEdit *box : root.findChildren<QPlainTextEdit *>())
-            texts.append(box->toPlainText());
+            texts.append(TestSupport::withoutOwnRunOrder(box->toPlainText()));
         QStringList found;
         for (const QString &text : std::as_const(texts)) {
             const QList<uint> characters = text.toUcs4();
@@ -215,17 +216,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const QPlainTextEdit *payload = nullptr;
         for (const QPlainTextEdit *box : view.findChildren<QPlainTextEdit *>())
-            if (box->toPlainText().startsWith(u"echo⇥"_qs))
+            if (TestSupport::withoutRunOrder(box->toPlainText()).startsWith(u"echo⇥"_qs))
                 payload = box;
         QVERIFY(payload);
-        QVERIFY(payload->toPlainText().endsWith(u"; rm -rf ~"_qs));
+        QVERIFY(TestSupport::withoutRunOrder(payload->toPlainText()).endsWith(u"; rm -rf ~"_qs));
         QTRY_COMPARE(payload->verticalScrollBar()->maximum(), 0);
         const QLabel *line = nullptr;
         for (const QLabel *label : view.findChildren<QLabel *>())
-            if (label->text().startsWith(u"$ "_qs) || label->text().startsWith(u"\u200E$ "_qs))
+            if (TestSupport::withoutRunOrder(label->text()).startsWith(u"$ "_qs))
                 line = label;
         QVERIFY(line);
-        const QString text = QString(line->text()).remove(u'\u200E');
+        const QString text = TestSupport::withoutRunOrder(line->text());
         QVERIFY2(text.contains(u'…') && text.endsWith(u"; rm -rf ~"_qs), qPrintable(text));
         QVERIFY2(text.count(u'\n') < 4, qPrintable(text));
         // What it shows is in sight, not clipped.
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         const QPlainTextEdit *asks = nullptr;
         for (const QPlainTextEdit *box : sheet.findChildren<QPlainTextEdit *>())
-            if (box->isVisible() && box->toPlainText() == item.description)
+            if (box->isVisible() && TestSupport::withoutOwnRunOrder(box->toPlainText()) == item.description)
                 asks = box;
         QVERIFY(asks);
         QTRY_COMPARE(asks->verticalScrollBar()->maximum(), 0);
@@ -267,14 +268,14 @@ private Q_SLOTS:
         QVERIFY2(hiddenCharactersIn(view).isEmpty(), qPrintable(hiddenCharactersIn(view).join(u'|')));
         QStringList boxes;
         for (const QPlainTextEdit *box : view.findChildren<QPlainTextEdit *>())
-            boxes.append(box->toPlainText());
+            boxes.append(TestSupport::withoutOwnRunOrder(box->toPlainText()));
         QVERIFY2(boxes.contains(hostileShown), qPrintable(boxes.join(u'|')));
         QVERIFY2(boxes.filter(u"\"command\": \""_qs + hostileShown.sliced(0, 20)).size() == 1,
             qPrintable(boxes.join(u'|')));
         // The line, its lines joined, each without the mark that starts it left to right.
         QStringList labels;
         for (const QLabel *label : view.findChildren<QLabel *>())
-            labels.append(QString(label->text()).remove(u'\n').remove(u'\u200E'));
+            labels.append(TestSupport::withoutOwnRunOrder(label->text()).remove(u'\n'));
         QVERIFY2(labels.contains(u"$ "_qs + hostileShown), qPrintable(labels.join(u'|')));
     }
 
@@ -305,9 +306,9 @@ private Q_SLOTS:
         QVERIFY2(hiddenCharactersIn(sheet).isEmpty(), qPrintable(hiddenCharactersIn(sheet).join(u'|')));
         QStringList texts;
         for (const QLabel *label : sheet.findChildren<QLabel *>())
-            texts.append(label->text());
+            texts.append(TestSupport::withoutOwnRunOrder(label->text()));
         for (const QPlainTextEdit *box : sheet.findChildren<QPlainTextEdit *>())
-            texts.append(box->toPlainText());
+            texts.append(TestSupport::withoutOwnRunOrder(box->toPlainText()));
         QVERIFY2(texts.filter(u"Deletes ⟨U+202E⟩files"_qs).size() == 1, qPrintable(texts.join(u'|')));
         QVERIFY2(texts.count(hostileShown) == 2, qPrintable(texts.join(u'|'))); // the action and the ask
         QVERIFY(texts.contains(u"⟨U+202E⟩done"_qs));
@@ -475,7 +476,7 @@ private Q_SLOTS:
         QStringList expected;
         for (const QString &whole :
             QStringList { u"after: "_qs + big, u"asks: "_qs + big, u"{\"text\":\""_qs + big + u"\"}"_qs })
-            expected.append(ApprovedTextBox::shownPart(whole));
+            expected.append(ApprovedTextBox::shownPart(CommandConfirmation::shownText(whole)));
         expected.sort();
         QVERIFY(shown == expected);
         for (const QLabel *label : sheet.findChildren<QLabel *>())
@@ -488,16 +489,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        const qsizetype n = ApprovalViewKit::shownValueLimit;
+        // The line's run order opens it and counts to the limit; it ends before the "…".
+        const qsizetype n = ApprovalViewKit::shownValueLimit - OutsideText::runOrderStart.size();
+        const auto line = [](const QString &kept, bool cut) -> QString {
+            return OutsideText::runOrderStart + kept + OutsideText::runOrderEnd + (cut ? u"…"_qs : QString());
+        };
         const QString mb(1024 * 1024, u'x');
-        QTest::newRow("short, whole") << u"rm -rf ~/x \u202Eevil"_qs << u"rm -rf ~/x ⟨U+202E⟩evil"_qs;
-        QTest::newRow("1 MB on one line") << mb << QString(n, u'x') + u'…';
-        QTest::newRow("cut in a surrogate pair")
-            << QString(n - 1, u'y') + QString::fromUcs4(U"\U0001F600", 1) + mb << QString(n - 1, u'y') + u'…';
+        QTest::newRow("short, whole")
+            << u"rm -rf ~/x \u202Eevil"_qs << line(u"rm -rf ~/x ⟨U+202E⟩evil"_qs, false);
+        QTest::newRow("1 MB on one line") << mb << line(QString(n, u'x'), true);
+        QTest::newRow("cut in a surrogate pair") << QString(n - 1, u'y') + QString::fromUcs4(U"\U0001F600", 1)
+                + mb << line(QString(n - 1, u'y'), true);
         QTest::newRow("cut in an override's code")
-            << QString(n - 4, u'y') + u'\u202E' + mb << QString(n - 4, u'y') + u'…';
+            << QString(n - 4, u'y') + u'\u202E' + mb << line(QString(n - 4, u'y'), true);
         QTest::newRow("cut right after an override")
-            << QString(n - 8, u'y') + u'\u202E' + mb << QString(n - 8, u'y') + u"⟨U+202E⟩…";
+            << QString(n - 8, u'y') + u'\u202E' + mb << line(QString(n - 8, u'y') + u"⟨U+202E⟩"_qs, true);
     }
     void textBoxBoundsLongValues()
     {
@@ -572,7 +578,10 @@ private Q_SLOTS:
             const auto *box = dynamic_cast<const ApprovalViewKit::TextBox *>(edit->parentWidget());
             QVERIFY(box);
             const QString shown = box->edit()->toPlainText();
-            QVERIFY(shown.size() <= ApprovalViewKit::shownValueLimit + 1);
+            // A cut closes what it cut inside before the "…": the line's run order, and a quoted
+            // step's isolate.
+            QVERIFY2(shown.size() <= ApprovalViewKit::shownValueLimit + 3,
+                qPrintable(QString::number(shown.size())));
             if (!box->copyAll())
                 continue;
             ++cut;
@@ -599,7 +608,9 @@ private Q_SLOTS:
         c.params = JSONValue::object({ { u"steps"_qs, JSONValue::array(many) } });
         const QStringList lines = c.macroSteps(ApprovalViewKit::shownValueLimit);
         QCOMPARE(lines.size(), 1);
-        QVERIFY(lines.first().startsWith(u"type “"_qs) && lines.first().contains(QString(100, u'x')));
+        QVERIFY2(TestSupport::withoutRunOrder(lines.first()).startsWith(u"type “"_qs)
+                && lines.first().contains(QString(100, u'x')),
+            qPrintable(lines.first().left(20)));
         QVERIFY(lines.first().size() < ApprovalViewKit::shownValueLimit + 20);
         many.removeFirst();
         c.params = JSONValue::object({ { u"steps"_qs, JSONValue::array(many) } });

@@ -1,5 +1,6 @@
 #include "Approvals/DesktopConfirmationCenter.h"
 #include "ApprovalsFixture.h"
+#include "RunOrder.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
@@ -106,7 +107,10 @@ private Q_SLOTS:
         QTRY_COMPARE(f.stream.eventCount(), 5);
         QTRY_COMPARE(tokens(center), QStringList({ u"t1"_qs, u"t2"_qs }));
         QCOMPARE(f.alerts.size(), 2);
-        QCOMPARE(f.alerts.first(),
+        // The text it quotes is held in run order.
+        Test::Alert first = f.alerts.first();
+        first.body = TestSupport::withoutRunOrder(first.body);
+        QCOMPARE(first,
             (Test::Alert { u"Allow the agent to \u2068type text\u2069?"_qs,
                 u"\u2068Agent rule\u2069 · “\u2068hello\u2069”"_qs, std::nullopt }));
 
@@ -142,7 +146,7 @@ private Q_SLOTS:
         f.push(QByteArray(
             QByteArray(R"({"type":"desktop_confirmation_required","token":"t1",)") + event.mid(1)));
         QTRY_COMPARE(f.alerts.size(), 1);
-        QTEST(f.alerts.first().body, "body");
+        QTEST(TestSupport::withoutOwnRunOrder(f.alerts.first().body), "body");
     }
 
     void expiryDropsOldRequestsWithOneNotice()

@@ -1,5 +1,6 @@
 #include "Approvals/WorkflowConfirmationCenter.h"
 #include "ApprovalsFixture.h"
+#include "RunOrder.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -123,8 +124,8 @@ private Q_SLOTS:
         QTEST(int(f.alerts.size()), "announced");
         if (!f.alerts.isEmpty()) {
             QCOMPARE(f.alerts.first().title, u"Approve AI action?"_qs);
-            QCOMPARE(
-                f.alerts.first().body, u"\u2068Invoice sync\u2069 wants to \u2068act\u2069 (step 4)."_qs);
+            QCOMPARE(TestSupport::withoutRunOrder(f.alerts.first().body),
+                u"\u2068Invoice sync\u2069 wants to \u2068act\u2069 (step 4)."_qs);
             QCOMPARE(f.alerts.first().runId, std::optional(u"r1"_qs));
         }
     }
@@ -156,8 +157,8 @@ private Q_SLOTS:
             R"({"type":"ai_confirmation_required","runId":"r1","stepIndex":3,"payload":{"planHash":"h"}})");
         QCOMPARE(ids(center), QStringList { u"r1:3:h"_qs });
         QCOMPARE(f.alerts.size(), 1);
-        QCOMPARE(
-            f.alerts.first().body, u"\u2068"_qs + name + u"\u2069 wants to \u2068act\u2069 (step 4)."_qs);
+        QCOMPARE(TestSupport::withoutRunOrder(f.alerts.first().body),
+            u"\u2068"_qs + name + u"\u2069 wants to \u2068act\u2069 (step 4)."_qs);
     }
 
     // Events that arrive together through the stream are handled one after another: those behind

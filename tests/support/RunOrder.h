@@ -3,6 +3,7 @@
 // between a left-to-right mark and override and the override's end), and whether a layout draws it
 // in that order.
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 
 namespace Pelorin::TestSupport {
@@ -11,6 +12,45 @@ namespace Pelorin::TestSupport {
 inline QString withoutRunOrder(QString shown)
 {
     return shown.remove(u'\u200E').remove(u'\u202D').remove(u'\u202C');
+}
+
+// `plain` as the formatter holds it: each line that holds a character in run order.
+inline QString inRunOrderLines(const QString &plain)
+{
+    QStringList lines = plain.split(u'\n');
+    for (QString &line : lines)
+        if (!line.isEmpty())
+            line = QStringLiteral("\u200E\u202D") + line + u'\u202C';
+    return lines.join(u'\n');
+}
+
+// `shown` without the marks the formatter adds: each "\u200E\u202D" and the override's end that
+// closes it. Any other mark stays, so a check for characters that draw nothing still finds a raw
+// one of the text's own.
+inline QString withoutOwnRunOrder(const QString &shown)
+{
+    static const QString start = QStringLiteral("\u200E\u202D");
+    QString out;
+    out.reserve(shown.size());
+    qsizetype open = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (QStringView(shown).sliced(i).startsWith(start)) {
+            ++open;
+            ++i;
+        } else if (shown[i] == u'\u202C' && open > 0) {
+            --open;
+        } else {
+            out += shown[i];
+        }
+    }
+    return out;
+}
+
+inline QStringList withoutRunOrder(QStringList shown)
+{
+    for (QString &text : shown)
+        text = withoutRunOrder(text);
+    return shown;
 }
 
 // The first place of `layout` where a line is drawn in another order than it is written: at each
