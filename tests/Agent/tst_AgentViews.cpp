@@ -1,6 +1,7 @@
 #include "Agent/AgentLinks.h"
 #include "Agent/AgentMessageViews.h"
 #include "AgentRowShape.h"
+#include "RunOrder.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/AgentComposer.h"
@@ -135,7 +136,8 @@ private Q_SLOTS:
         QFETCH(QString, summary);
         QFETCH(QString, question);
         QCOMPARE(AgentViews::chipSummary(tool), summary);
-        QCOMPARE(AgentViews::approvalQuestion(tool), question);
+        // What it asks about is held in run order.
+        QCOMPARE(TestSupport::withoutOwnRunOrder(AgentViews::approvalQuestion(tool)), question);
     }
 
     void composerKeys()
@@ -318,7 +320,8 @@ private Q_SLOTS:
         const auto inputs = row.findChildren<QPlainTextEdit *>();
         QCOMPARE(inputs.size(), 1);
         const QString shown = inputs[0]->toPlainText();
-        QVERIFY2(shown.size() <= 10'001 && shown.contains(u"rm -rf ~/old"_s),
+        // Its line's run order ends before the "…".
+        QVERIFY2(shown.size() <= 10'002 && shown.contains(u"rm -rf ~/old"_s),
             qPrintable(QString::number(shown.size())));
         QPushButton *copyAll = nullptr;
         for (QPushButton *button : row.findChildren<QPushButton *>())

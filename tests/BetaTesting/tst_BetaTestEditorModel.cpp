@@ -185,7 +185,11 @@ private Q_SLOTS:
             QVERIFY(field);
             QTRY_VERIFY(field->isVisible());
             QVERIFY(!field->isReadOnly());
-            QCOMPARE(field->toPlainText(), (QStringList { u"Log in"_s } + suggested).join(u'\n'));
+            // The override shows as its code, so what is typed after it reads in the order typed.
+            QCOMPARE(field->toPlainText(),
+                (QStringList { u"Log in"_s } + suggested)
+                    .join(u'\n')
+                    .replace(u'\u202E', OutsideText::codeOf(0x202E)));
             QCOMPARE(sheet.counterLabel()->text(), u"5/50 scenarios, one per line"_s);
             QTRY_COMPARE(field->horizontalScrollBar()->maximum(), 0);
             const int room = qMin(sheet.width(), size.width());

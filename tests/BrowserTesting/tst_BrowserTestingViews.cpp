@@ -7,6 +7,7 @@
 #include "BrowserTesting/BrowserTestingTables.h"
 #include "BrowserTesting/BrowserTestingView.h"
 #include "PageWidths.h"
+#include "RunOrder.h"
 #include "Shared/NavPath.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
@@ -347,9 +348,9 @@ private Q_SLOTS:
         auto *row = view.findChild<QLabel *>(u"cliCommand"_s);
         QVERIFY(row);
         QTRY_VERIFY(row->text().contains(u'…'));
-        // Each line starts with the mark that lays it out left to right.
-        QVERIFY2(row->text().startsWith(u"\u200Enpx"), qPrintable(row->text()));
-        QVERIFY2(row->text().endsWith(u"# end"), qPrintable(row->text()));
+        // Each line is held in the order it runs.
+        QVERIFY2(row->text().startsWith(u"\u200E\u202Dnpx"_s), qPrintable(row->text()));
+        QVERIFY2(row->text().endsWith(u"# end\u202C"_s), qPrintable(row->text()));
         QVERIFY(row->text().count(u'\n') <= 1);
         QVERIFY(!row->text().contains(u'\u202E'));
         QCOMPARE(row->textFormat(), Qt::PlainText);
@@ -520,11 +521,11 @@ private Q_SLOTS:
             QVERIFY2(box, qPrintable(answer));
             QVERIFY(QTest::qWaitForWindowExposed(box));
             QPlainTextEdit *shown = box->commandView();
-            QCOMPARE(shown->toPlainText(), command);
+            QCOMPARE(shown->toPlainText(), TestSupport::inRunOrderLines(command));
             QStringList lines;
             for (QTextBlock block = shown->document()->begin(); block.isValid(); block = block.next())
                 lines.append(block.text()); // the markup as text, each line its own
-            QCOMPARE(lines, command.split(u'\n'));
+            QCOMPARE(TestSupport::withoutRunOrder(lines), command.split(u'\n'));
             QTRY_COMPARE(shown->verticalScrollBar()->maximum(), 0);
             QVERIFY(box->cancelButton()->isDefault());
             QSignalSpy gone(box, &QObject::destroyed);

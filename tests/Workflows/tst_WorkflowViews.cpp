@@ -1,4 +1,5 @@
 #include "PageWidths.h"
+#include "RunOrder.h"
 #include "RunnerFixture.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
@@ -187,7 +188,7 @@ void tst_WorkflowViews::jsonBlockCopiesWhatItShows()
     block.setValue(huge);
     auto *view = block.findChild<QPlainTextEdit *>();
     QVERIFY(view);
-    QVERIFY2(view->toPlainText().size() <= OutsideText::detailLimit + 1,
+    QVERIFY2(TestSupport::withoutRunOrder(view->toPlainText()).size() <= OutsideText::detailLimit + 1,
         qPrintable(QString::number(view->toPlainText().size())));
     QTest::mouseClick(block.copyButton(), Qt::LeftButton);
     QCOMPARE(JSONValue::parse(QGuiApplication::clipboard()->text().toUtf8()), huge);
