@@ -819,10 +819,12 @@ bool showsExactly(const QString &text, qsizetype at, const QString &mark, const 
 }
 
 // `text` without the direction marks of ours: the isolates around a value in our words and the
-// mark that starts a command's line left to right. Any that came from outside shows as its code.
+// marks that hold a command's line in run order. Any that came from outside shows as its code.
 QString withoutOurMarks(QString text)
 {
-    text.removeIf([](QChar c) { return c == u'\u2068' || c == u'\u2069' || c == u'\u200E'; });
+    text.removeIf([](QChar c) {
+        return c == u'\u2068' || c == u'\u2069' || c == u'\u200E' || c == u'\u202D' || c == u'\u202C';
+    });
     return text;
 }
 
