@@ -44,6 +44,7 @@
 #include <memory>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 namespace {
 
