@@ -99,7 +99,7 @@ void BM_OpenAPIFilterKeystroke(benchmark::State &state)
     view.resize(1000, 700);
     view.show();
     Bench::waitFor(
-        "the spec's first rows", [&] { return view.model().rowCount() != 0; },
+        "the API reference's first rows", [&] { return view.model().rowCount() != 0; },
         [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
     QCoreApplication::processEvents();
     double longest = 0;

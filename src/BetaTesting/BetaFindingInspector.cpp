@@ -493,7 +493,7 @@ void BetaFindingInspector::rebuildTab()
         m_contentBox->removeWidget(m_content);
         // A comment typed in the thread stays for the tab's return.
         if (!m_keptTabs.keep(m_content->property("tab").toInt(), m_content))
-            m_content->deleteLater();
+            m_keptTabs.retire(m_content);
     }
     if ((m_content = m_keptTabs.take(int(tab)))) {
         m_contentBox->addWidget(m_content, 1);

@@ -232,7 +232,7 @@ void RunDetailView::syncPane()
         m_paneHost->removeWidget(m_pane);
         // A tab whose pane holds an unsaved edit (a comment typed) keeps it for its return.
         if (!m_paneTab || !m_keptPanes.keep(int(*m_paneTab), m_pane))
-            delete m_pane;
+            m_keptPanes.retire(m_pane);
     }
     m_paneTab = tab;
     m_pane = m_keptPanes.take(int(tab));

@@ -341,9 +341,27 @@ bool KeptTabPanes::keep(int tab, QWidget *pane)
         return false;
     pane->hide();
     if (QWidget *older = m_panes.value(tab); older && older != pane)
-        older->deleteLater();
+        retire(older);
     m_panes.insert(tab, pane);
     return true;
+}
+
+KeptTabPanes::~KeptTabPanes()
+{
+    for (const QPointer<QWidget> &pane : std::as_const(m_retired))
+        delete pane.data();
+    for (const QPointer<QWidget> &pane : std::as_const(m_panes))
+        delete pane.data();
+}
+
+void KeptTabPanes::retire(QWidget *pane)
+{
+    if (!pane)
+        return;
+    pane->hide();
+    pane->deleteLater();
+    m_retired.removeIf([](const QPointer<QWidget> &gone) { return !gone; });
+    m_retired.append(pane);
 }
 
 QWidget *KeptTabPanes::take(int tab)

@@ -122,14 +122,23 @@ public:
     explicit KeptTabPanes(QWidget *host)
         : m_host(host)
     { }
-    // True when `pane`, left for another tab, is kept for `tab`; else the caller deletes it.
+    // The panes it keeps or retired go with it, ahead of the members declared before it (the model
+    // they read), not after them with the host's children.
+    ~KeptTabPanes();
+    KeptTabPanes(const KeptTabPanes &) = delete;
+    KeptTabPanes &operator=(const KeptTabPanes &) = delete;
+    // True when `pane`, left for another tab, is kept for `tab`; else the caller retires it.
     bool keep(int tab, QWidget *pane);
+    // `pane`, left for another tab and not kept: hidden, and deleted once a call of its own that may
+    // still be running (a link to another tab) has returned.
+    void retire(QWidget *pane);
     // The pane kept for `tab`, shown, or none.
     QWidget *take(int tab);
 
 private:
     QWidget *m_host;
     QHash<int, QPointer<QWidget>> m_panes;
+    QList<QPointer<QWidget>> m_retired;
 };
 
 // A page that edits in place (a list and its editor): its edit, and every field inside it, is

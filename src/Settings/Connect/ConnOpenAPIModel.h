@@ -68,7 +68,7 @@ public:
     QString urlOf(const ConnOpenAPIOp &op) const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    // The spec, whose `paths` must be an object, or unreadable (nothing changes).
+    // The OpenAPI document, whose `paths` must be an object, or unreadable (nothing changes).
     PaneResult apply(const JSONValue &reply);
 
     int rowCount(const QModelIndex &parent = {}) const override;
