@@ -149,10 +149,15 @@ bool JSONDecoder::readScalar(
 {
     if (failed())
         return false;
-    if (strict() && !expect(type, expected))
+    if (strictScalars() && !expect(type, expected))
+        return false;
+    if (m_mode == Mode::Runner && !expectPresent(expected))
         return false;
     // Of the right type, the lenient accessor reads exactly the JSON value.
-    return assign(out, (m_value.*lenientRead)());
+    if (assign(out, (m_value.*lenientRead)()))
+        return true;
+    failTypeMismatch(expected);
+    return false;
 }
 
 bool JSONDecoder::readValue(QString &out)
@@ -176,6 +181,15 @@ bool JSONDecoder::readValue(qint64 &out)
         return false;
     if (!strict())
         return assign(out, m_value.intValue());
+    if (m_mode == Mode::Runner) {
+        // Numeric text too, truncated toward zero as the lenient accessor does.
+        if (!expectPresent("an integer"))
+            return false;
+        if (assign(out, m_value.intValue()))
+            return true;
+        failTypeMismatch("an integer");
+        return false;
+    }
     if (!expect(JSONValue::Type::Number, "an integer"))
         return false;
     const double number = m_value.doubleValue().value_or(0);
@@ -188,6 +202,18 @@ bool JSONDecoder::readValue(qint64 &out)
     // JSON numbers are held as doubles: integers beyond 2^53 arrive already rounded.
     out = static_cast<qint64>(number);
     return true;
+}
+
+bool JSONDecoder::readIdentityText(QString &out)
+{
+    if (failed())
+        return false;
+    if (m_mode == Mode::Runner && !m_value.isString() && !m_value.isNumber()) {
+        if (expectPresent("an identity"))
+            failTypeMismatch("an identity");
+        return false;
+    }
+    return readValue(out);
 }
 
 bool JSONDecoder::readValue(Outside &out)
@@ -218,12 +244,15 @@ bool JSONDecoder::readValue(QDateTime &out)
         return false;
     if (!strict())
         return assign(out, m_value.date());
-    if (m_mode == Mode::Runner && m_value.isNumber()) {
+    if (m_mode == Mode::Runner) {
+        if (!expectPresent("a date"))
+            return false;
         const std::optional<QDateTime> date = m_value.date();
-        if (!assign(out, date)) {
-            fail(DecodingError::Kind::DataCorrupted, QStringLiteral("Bad date number"));
+        if (!date || !date->isValid()) {
+            fail(DecodingError::Kind::DataCorrupted, QStringLiteral("Bad date"));
             return false;
         }
+        out = *date;
         return true;
     }
     if (!expect(JSONValue::Type::String, "a date string"))

@@ -15,9 +15,18 @@
 // - QList<T> takes an array, QMap<QString, T> an object; records take an object;
 // - keys not read are ignored.
 //
-// Lenient (the runner): nothing fails. A member that is missing, null or unreadable keeps the default
-// of its record; scalars are read with JSONValue's lenient accessors (string(), intValue(), date(), ...);
-// list and map entries that cannot be read are skipped.
+// Runner: the runner's records as its reading goes. Scalars (text, numbers, booleans, dates) are read
+// through JSONValue's lenient accessors: a number from numeric text (truncated for an integer), a
+// boolean from "yes", "1" or a non-zero number, a text from a number or a boolean in its text form, a
+// date from epoch seconds or ISO 8601 text. A scalar member that is missing, null or unreadable keeps
+// its record's default (an optional one reads as absent), and so does a list of scalars, so a record
+// never fails on one. What stays strict is the shape: a list of records must be an array of whole
+// records, a record an object, a required JSONValue, list or record member must be there; and an
+// identity form (`static constexpr bool identity`) takes only a non-empty string or a number (as its
+// decimal text), never a made-up default.
+//
+// Lenient: nothing fails. A member that is missing, null or unreadable keeps the default of its
+// record; scalars are read as in Runner mode; list and map entries that cannot be read are skipped.
 //
 // A record is read through its field table (JSONRecord.h) or, for rules a table cannot state, through a
 // static `T decode(JSONDecoder &)` that reads its fields with required<T>(key) and optional<T>(key).
@@ -131,13 +140,24 @@ template<class T> struct IsOptional<std::optional<T>> : std::true_type
 {
 };
 template<class> inline constexpr bool alwaysFalse = false;
+
+// A value the runner's reading takes leniently: a scalar, read through JSONValue's accessors.
+template<class T>
+concept RunnerScalar
+    = std::is_same_v<T, QString> || std::is_same_v<T, Outside> || std::is_same_v<T, bool> || std::is_same_v<T,
+        double> || std::is_same_v<T, qint64> || std::is_same_v<T, int> || std::is_same_v<T, QDateTime>;
+
+// A form that reads an identity, which is never defaulted.
+template<class Form>
+concept IdentityForm = requires
+{
+    requires Form::identity;
+};
 } // namespace Internal
 
 class JSONDecoder
 {
 public:
-    // Runner: strict, with the runner's dates, which are ISO 8601 texts or numbers of seconds since
-    // 1970 (of milliseconds past 10^10).
     enum class Mode { Strict, Lenient, Runner };
 
     explicit JSONDecoder(const JSONValue &value, Mode mode = Mode::Strict);
@@ -206,6 +226,10 @@ public:
     bool readValue(QDateTime &out);
     bool readValue(Outside &out); // a string, as strict and lenient as QString
 
+    // An identity's text: a string or, from the runner, a number as its decimal text; a boolean or any
+    // other type fails, in every mode but Lenient.
+    bool readIdentityText(QString &out);
+
     // Records a failure at this decoder's path unless one is already recorded (strict mode only); for
     // rules of a record that the field readers cannot know.
     void fail(DecodingError::Kind kind, const QString &debugDescription);
@@ -220,7 +244,21 @@ private:
     JSONDecoder(const JSONValue &value, const JSONDecoder &parent, QAnyStringView key, qsizetype index = -1);
 
     template<class T, class Form> bool readWith(T &out, const Form &form);
+    // Reads `item` (member `key`) into `out` in a child whose failure stays its own: the runner's
+    // scalar that keeps its default.
+    template<class T, class Form>
+    bool readDefaulting(const JSONValue &item, QAnyStringView key, T &out, const Form &form);
+    template<class T, class Form> static constexpr bool defaultsInRunner()
+    {
+        if constexpr (Internal::IsList<T>::value) // a list of texts or numbers, as stringArray() reads one
+            return Internal::RunnerScalar<
+                       typename Internal::IsList<T>::Element> && std::is_same_v<Form, Wire::ByType>;
+        else
+            return Internal::RunnerScalar<T> && !Internal::IdentityForm<Form>;
+    }
     bool strict() const { return m_mode != Mode::Lenient; }
+    // Scalars take JSON's own types only (the cloud).
+    bool strictScalars() const { return m_mode == Mode::Strict; }
     QStringList path() const;
     JSONValue member(QAnyStringView key) const;
     bool hasMember(QAnyStringView key) const;
@@ -254,6 +292,15 @@ template<class T, class Form> bool JSONDecoder::readMember(QAnyStringView key, T
     if constexpr (Internal::IsOptional<T>::value) {
         if (item.isNull())
             return false;
+        if constexpr (defaultsInRunner<typename T::value_type, Form>()) {
+            if (m_mode == Mode::Runner) {
+                typename T::value_type value {};
+                if (!readDefaulting(item, key, value, form))
+                    return false;
+                out = std::move(value);
+                return true;
+            }
+        }
         JSONDecoder child(item, *this, key);
         typename T::value_type value {};
         if (!child.readWith(value, form))
@@ -261,6 +308,10 @@ template<class T, class Form> bool JSONDecoder::readMember(QAnyStringView key, T
         out = std::move(value);
         return true;
     } else {
+        if constexpr (defaultsInRunner<T, Form>()) {
+            if (m_mode == Mode::Runner)
+                return readDefaulting(item, key, out, form);
+        }
         if (item.isNull() && !hasMember(key)) {
             // A form that keeps the member's default reads a missing key as absent.
             if constexpr (requires { Form::keepsDefault; })
@@ -271,6 +322,20 @@ template<class T, class Form> bool JSONDecoder::readMember(QAnyStringView key, T
         JSONDecoder child(item, *this, key);
         return child.readWith(out, form);
     }
+}
+
+template<class T, class Form>
+bool JSONDecoder::readDefaulting(const JSONValue &item, QAnyStringView key, T &out, const Form &form)
+{
+    if (item.isNull())
+        return false;
+    JSONDecoder child(item, *this, key);
+    child.m_error = &child.m_ownError;
+    T value {};
+    if (!child.readWith(value, form) || child.failed())
+        return false;
+    out = std::move(value);
+    return true;
 }
 
 template<class T, class Form> bool JSONDecoder::readWith(T &out, const Form &form)
@@ -293,9 +358,15 @@ template<class T> bool JSONDecoder::readValue(T &out)
         const QList<JSONValue> elements = m_value.elements();
         T result;
         result.reserve(elements.size());
+        using Element = typename Internal::IsList<T>::Element;
         for (qsizetype i = 0; i < elements.size(); ++i) {
             JSONDecoder child(elements.at(i), *this, {}, i);
-            typename Internal::IsList<T>::Element element {};
+            // A list of the runner's scalars keeps those it can read, as stringArray() does.
+            if constexpr (Internal::RunnerScalar<Element>) {
+                if (m_mode == Mode::Runner)
+                    child.m_error = &child.m_ownError;
+            }
+            Element element {};
             if (child.readValue(element))
                 result.append(std::move(element));
             else if (failed())

@@ -115,17 +115,19 @@ template<class Form> struct TextForm
     JSONValue encode(const Outside &item) const { return JSONValue(item.wire()); }
 };
 
-// An identity the peer gave: a non-empty string. An empty string, a number, `true` or any other type
-// fails, so no record reads as one with a made-up or a wrong-typed id. A row that may come without an
+// An identity the peer gave: a non-empty string (from the runner, a number too, as its decimal text:
+// 42 names "42"). An empty string, `true` or any other type fails, and so does a number from the
+// cloud, so no record reads as one with a made-up or a wrong-typed id. A row that may come without an
 // id keeps a std::optional member with this form; its requests then have no path segment for it and
 // are refused unsent ("This item has no ID, so the request wasn't sent."), never sent with an id of
 // ours.
 struct Id : TextForm<Id>
 {
+    static constexpr bool identity = true;
     bool decode(JSONDecoder &decoder, QString &out) const
     {
         QString text;
-        if (!decoder.readValue(text))
+        if (!decoder.readIdentityText(text))
             return false;
         if (text.isEmpty()) {
             decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("An empty identity"));

@@ -5,7 +5,7 @@
 // refused unsent ("This item has no ID, so the request wasn't sent."). It is not a QString, so a path
 // cannot be built from the row's key by mistake.
 //
-//   field("id", &LoadTestRun::id, Wire::RowIdForm {})     // missing or null: made; "" or 5: fails
+//   field("id", &LoadTestRun::id, Wire::RowIdForm {})     // missing or null: made; 5: "5"; "": fails
 //   LoadTesting::path({ u"runs"_s, run.id.wire() })       // refused for a made id
 //   selection = run.id.key();                              // the row's identity on screen
 #include "Shared/JSONDecoder.h"
@@ -52,17 +52,19 @@ private:
 
 namespace Wire {
 
-// A RowId: a non-empty string, or a made one when the key is missing or null; any other value fails.
+// A RowId: a non-empty string (or the runner's number, as its text), or a made one when the key is
+// missing or null; any other value fails.
 struct RowIdForm
 {
     static constexpr bool keepsDefault = true;
+    static constexpr bool identity = true;
 
     bool decode(JSONDecoder &decoder, RowId &out) const
     {
         if (decoder.value().isNull())
             return true; // keeps the made id the record was built with
         QString text;
-        if (!decoder.readValue(text))
+        if (!decoder.readIdentityText(text))
             return false;
         if (text.isEmpty()) {
             decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("An empty identity"));

@@ -15,6 +15,7 @@ using Date = Wire::RunnerDate;
 struct GivenId
 {
     static constexpr bool keepsDefault = true;
+    static constexpr bool identity = true;
     template<class Text> bool decode(JSONDecoder &decoder, Text &out) const
     {
         if (decoder.value().isNull())

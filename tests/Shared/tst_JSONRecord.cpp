@@ -1,12 +1,15 @@
-// The field-table side of records: lenient decoding (the runner's), a wire form other than the type's,
-// and encoding, equality and hashing following the table. The strict rules are tst_CloudDecoder's.
+// The field-table side of records: lenient decoding, the runner's reading (lenient scalars, a strict
+// shape), a wire form other than the type's, and encoding, equality and hashing following the table.
+// The strict rules are tst_CloudDecoder's.
 #include "JsonFixture.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/RowId.h"
 #include "TestRegistry.h"
 
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -35,6 +38,49 @@ struct Probe
         field("state", &Probe::state, Wire::InObject { "status" }),
     };
 };
+
+struct RunnerItem
+{
+    QString id;
+
+    PELORIN_JSON_READ_RECORD(RunnerItem)
+    static constexpr FieldTable fields { field("id", &RunnerItem::id, Wire::Id {}) };
+};
+
+struct RunnerProbe
+{
+    QString id;
+    RowId rowId;
+    QString name = QStringLiteral("Untitled");
+    qint64 count = 7;
+    int small = 3;
+    bool on = false;
+    double level = 0.5;
+    std::optional<QDateTime> at;
+    std::optional<bool> pinned;
+    QStringList tags;
+    QList<RunnerItem> items;
+
+    PELORIN_JSON_READ_RECORD(RunnerProbe)
+    static constexpr FieldTable fields {
+        field("id", &RunnerProbe::id, Wire::Id {}),
+        field("rowId", &RunnerProbe::rowId, Wire::RowIdForm {}),
+        field("name", &RunnerProbe::name),
+        field("count", &RunnerProbe::count),
+        field("small", &RunnerProbe::small),
+        field("on", &RunnerProbe::on),
+        field("level", &RunnerProbe::level),
+        field("at", &RunnerProbe::at),
+        field("pinned", &RunnerProbe::pinned),
+        field("tags", &RunnerProbe::tags),
+        field("items", &RunnerProbe::items),
+    };
+};
+
+std::expected<RunnerProbe, DecodingError> runner(const QByteArray &json)
+{
+    return JSONDecoder::decode<RunnerProbe>(Test::json(json), JSONDecoder::Mode::Runner);
+}
 
 Probe lenient(const QByteArray &json)
 {
@@ -90,6 +136,73 @@ private Q_SLOTS:
         const Probe probe = lenient(json);
         QCOMPARE(probe.encode().serialize().value(), expected.encode().serialize().value());
         QVERIFY(probe == expected);
+    }
+
+    void runnerScalarsReadAsTheRunnerWritesThem_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("expected"); // id|rowId|name|count|small|on|level|at|pinned|tags
+
+        QTest::newRow("only what must be there")
+            << QByteArray(R"({"id":"a","items":[]})") << u"a|made|Untitled|7|3|0|0.5|-|-|"_s;
+        QTest::newRow("every scalar null")
+            << QByteArray(R"({"id":"a","rowId":null,"name":null,"count":null,"small":null,"on":null,)"
+                          R"("level":null,"at":null,"pinned":null,"tags":null,"items":[]})")
+            << u"a|made|Untitled|7|3|0|0.5|-|-|"_s;
+        QTest::newRow("numbers, booleans and dates as text") << QByteArray(
+            R"({"id":42,"rowId":7,"name":12,"count":"41.9","small":"-2","on":"YES",)"
+            R"("level":"2","at":"1767225600","pinned":"yes","tags":["a",1,true,null,{}],)"
+            R"("items":[{"id":5}]})") << u"42|7|12|41|-2|1|2|2026-01-01T00:00:00Z|1|a,1,true"_s;
+        QTest::newRow("booleans as numbers and other words") << QByteArray(
+            R"({"id":"a","on":1,"pinned":"no","name":true,"at":"2026-01-01T00:00:00Z",)"
+            R"("items":[]})") << u"a|made|true|7|3|1|0.5|2026-01-01T00:00:00Z|0|"_s;
+        QTest::newRow("unreadable scalars keep their defaults") << QByteArray(
+            R"({"id":"a","name":{},"count":"many","small":1e12,"on":[],"level":"high",)"
+            R"("at":"soon","pinned":{},"tags":"a","items":[]})") << u"a|made|Untitled|7|3|0|0.5|-|-|"_s;
+    }
+
+    void runnerScalarsReadAsTheRunnerWritesThem()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, expected);
+        const auto probe = runner(json);
+        QVERIFY2(probe, probe ? "" : qPrintable(probe.error().debugDescription));
+        const QStringList read {
+            probe->id,
+            probe->rowId.isMade() ? u"made"_s : probe->rowId.wire(),
+            probe->name,
+            QString::number(probe->count),
+            QString::number(probe->small),
+            QString::number(int(probe->on)),
+            QString::number(probe->level),
+            probe->at ? probe->at->toString(Qt::ISODate) : u"-"_s,
+            probe->pinned ? QString::number(int(*probe->pinned)) : u"-"_s,
+            probe->tags.join(u','),
+        };
+        QCOMPARE(read.join(u'|'), expected);
+    }
+
+    // What stays strict in the runner's reading: an identity, and a shape that would make junk rows.
+    void runnerShapeAndIdentityStayStrict_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("not an object") << QByteArray("[]");
+        QTest::newRow("no id") << QByteArray(R"({"items":[]})");
+        QTest::newRow("an empty id") << QByteArray(R"({"id":"","items":[]})");
+        QTest::newRow("an id that is a boolean") << QByteArray(R"({"id":true,"items":[]})");
+        QTest::newRow("an id that is an object") << QByteArray(R"({"id":{},"items":[]})");
+        QTest::newRow("an empty row id") << QByteArray(R"({"id":"a","rowId":"","items":[]})");
+        QTest::newRow("a row id that is a boolean") << QByteArray(R"({"id":"a","rowId":false,"items":[]})");
+        QTest::newRow("the list missing") << QByteArray(R"({"id":"a"})");
+        QTest::newRow("the list as an object") << QByteArray(R"({"id":"a","items":{}})");
+        QTest::newRow("a list of junk") << QByteArray(R"({"id":"a","items":[1,"two",null]})");
+        QTest::newRow("a row without its id") << QByteArray(R"({"id":"a","items":[{"id":"b"},{}]})");
+    }
+
+    void runnerShapeAndIdentityStayStrict()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY(!runner(json));
     }
 
     void wireFormReportsTheKeyPathOfItsOwnMember()
