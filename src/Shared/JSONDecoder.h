@@ -19,9 +19,10 @@
 // through JSONValue's lenient accessors: a number from numeric text (truncated for an integer), a
 // boolean from "yes", "1" or a non-zero number, a text from a number or a boolean in its text form, a
 // date from epoch seconds or ISO 8601 text. A scalar member that is missing, null or unreadable keeps
-// its record's default (an optional one reads as absent), and so does a list of scalars, so a record
-// never fails on one. What stays strict is the shape: a list of records must be an array of whole
-// records, a record an object, a required JSONValue, list or record member must be there; and an
+// its record's default (an optional one reads as absent), and so does a list of scalars (whose
+// elements without a text or number form are passed over, though a list that is there must be a
+// list), so a record never fails on one. What stays strict is the shape: a list of records must be an array
+// of whole records, a record an object, a required JSONValue, list or record member must be there; and an
 // identity form (`static constexpr bool identity`) takes only a non-empty string or a number (as its
 // decimal text), never a made-up default.
 //
@@ -330,6 +331,13 @@ bool JSONDecoder::readDefaulting(const JSONValue &item, QAnyStringView key, T &o
     if (item.isNull())
         return false;
     JSONDecoder child(item, *this, key);
+    // A list of scalars that is there but no list fails: its shape is wrong, not one of its values.
+    if constexpr (Internal::IsList<T>::value) {
+        if (!item.isArray()) {
+            child.failTypeMismatch("an array");
+            return false;
+        }
+    }
     child.m_error = &child.m_ownError;
     T value {};
     if (!child.readWith(value, form) || child.failed())

@@ -4,9 +4,11 @@
 //   using BetaRunsReply = ListUnder<"runs", BetaRun>;   // {"runs": [run, ...]}: reply->items
 //   using BetaRunReply = RecordUnder<"run", BetaRun>;   // {"run": {...}}: reply->record
 //
-// Both decode strictly from a one-field table (JSONRecord.h): the list whole or not at all, the record
-// with every member it requires. A record that has an identity (its own identity(), or an `id`) gives
-// the reply identity() too, so RunnerClient::get<Reply>(request, id) refuses a record of another id.
+// Both decode from a one-field table (JSONRecord.h) whose key is required in every mode: the list whole
+// or not at all (a list of the runner's texts keeps the ones it can read, as stringArray() does, but a
+// missing list or one that is not an array fails), the record with every member it requires. A record that
+// has an identity (its own identity(), or an `id`) gives the reply identity() too, so
+// RunnerClient::get<Reply>(request, id) refuses a record of another id.
 #include "Shared/JSONRecord.h"
 
 #include <QList>
@@ -64,13 +66,22 @@ template<RecordWithIdentity T> QString identityOf(const T &record)
 
 } // namespace Internal
 
+namespace Wire {
+// A reply's own list or record: there and of its shape in every mode, never a default.
+struct Whole
+{
+    template<class T> bool decode(JSONDecoder &decoder, T &out) const { return decoder.readValue(out); }
+    template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
+};
+} // namespace Wire
+
 // {"<Key>": [T, ...]}: fails unless the key holds a list of whole records.
 template<ReplyKey Key, class T> struct ListUnder
 {
     QList<T> items;
 
     PELORIN_JSON_READ_RECORD(ListUnder)
-    static constexpr FieldTable fields { field(Key.text, &ListUnder::items) };
+    static constexpr FieldTable fields { field(Key.text, &ListUnder::items, Wire::Whole {}) };
 };
 
 // {"<Key>": T}: fails unless the key holds a whole record.
@@ -81,7 +92,7 @@ template<ReplyKey Key, class T> struct RecordUnder
     QString identity() const requires Internal::RecordWithIdentity<T> { return Internal::identityOf(record); }
 
     PELORIN_JSON_READ_RECORD(RecordUnder)
-    static constexpr FieldTable fields { field(Key.text, &RecordUnder::record) };
+    static constexpr FieldTable fields { field(Key.text, &RecordUnder::record, Wire::Whole {}) };
 };
 
 } // namespace Pelorin

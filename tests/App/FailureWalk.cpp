@@ -12,6 +12,7 @@
 #include "RunnerAccount/RunnerSignInView.h"
 #include "Settings/SettingsPane.h"
 #include "Settings/SettingsView.h"
+#include "Shared/JSONValue.h"
 #include "Shared/JSONValueEdits.h"
 #include "WalkPlaces.h"
 #include "Widgets/Cards.h"
@@ -61,6 +62,9 @@ enum class Fault {
     WrongItems,
     WrongIdType,
     OtherRecord,
+    // What the runner may write another way and a page reads as it writes it: every number as its
+    // text, every boolean as a word ("yes", "no"). Read, it shows what the usual reply shows.
+    LenientForms,
     MemberLeftOut, // one required member of a record the route is read as, left out
     OptionalLeftOut, // every member a record the route is read as may leave out, left out
     OneOfItsOwn, // of a pane's: of the members its records may leave out, only the first one read
@@ -106,6 +110,8 @@ QString faultName(const Plant &plant)
         return u"its ids as true"_s;
     case Fault::OtherRecord:
         return u"the record of another id"_s;
+    case Fault::LenientForms:
+        return u"its numbers as text and its booleans as words"_s;
     case Fault::MemberLeftOut:
         return u"without its required “"_s + plant.member.join(u'.') + u"”";
     case Fault::OptionalLeftOut:
@@ -178,6 +184,28 @@ void listsIn(const QJsonValue &value, QStringList path, QList<QStringList> &out,
         listsIn(it.value(), path + QStringList { it.key() }, out, depth + 1);
 }
 
+// `value` with every number written as its text and every boolean as "yes" or "no", as a runner may.
+QJsonValue inLenientForms(const QJsonValue &value)
+{
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it)
+            *it = inLenientForms(*it);
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = inLenientForms(it.value());
+        return object;
+    }
+    if (value.isBool())
+        return value.toBool() ? u"yes"_s : u"no"_s;
+    if (value.isDouble())
+        return numberToText(value.toDouble());
+    return value;
+}
+
 // `value` with every member named "id", at any depth, made `to`.
 QJsonValue idsMade(const QJsonValue &value, const QJsonValue &to)
 {
@@ -211,6 +239,8 @@ QJsonValue plantedIn(const QJsonValue &value, const Plant &plant)
     }
     case Fault::WrongIdType:
         return idsMade(value, true);
+    case Fault::LenientForms:
+        return inLenientForms(value);
     default:
         return value;
     }
@@ -504,16 +534,16 @@ bool applies(const Plant &plant, const QString &route, const FakeResponse &usual
     return faultAnswer(plant, route, usual).has_value();
 }
 
-// `value` with an empty object at `path` (keys of records), sharing the rest with `value`.
-JSONValue withEmptyObjectAt(const JSONValue &value, QStringList path)
+// `value` with `put` at `path` (keys of records), sharing the rest with `value`.
+JSONValue withValuePut(const JSONValue &value, QStringList path, const JSONValue &put)
 {
     if (path.isEmpty())
-        return JSONValue::emptyObject();
+        return put;
     const QString key = path.takeFirst();
     QList<JSONValue::Member> members = value.members();
     for (JSONValue::Member &member : members)
         if (member.first == key)
-            member.second = withEmptyObjectAt(member.second, path);
+            member.second = withValuePut(member.second, path, put);
     return sharingObject(members);
 }
 
@@ -534,14 +564,17 @@ QList<Plant> listPlants(const QString &route, const FakeResponse &usual)
             continue;
         QList<QStringList> lists;
         listsIn(read, {}, lists);
+        // A list of the runner's texts reads the elements that have a text form and passes over the
+        // rest, so its "wrong items" are a list of two; only a list of records refuses them.
+        static const JSONValue wrong = *JSONValue::parse(bytesOf(wrongItems));
         for (qsizetype i = 0; i < lists.size(); ++i) {
             const QStringList &list = lists.at(i);
             if (list.isEmpty())
                 continue;
-            const bool refused = part.shape(withEmptyObjectAt(*json, list)).has_value();
-            if (refused) {
+            if (part.shape(withValuePut(*json, list, JSONValue::emptyObject())).has_value()) {
                 out.append({ Fault::ListAsObject, part.path + list });
-                out.append({ Fault::WrongItems, part.path + list });
+                if (part.shape(withValuePut(*json, list, wrong)).has_value())
+                    out.append({ Fault::WrongItems, part.path + list });
             }
         }
     }
@@ -1119,6 +1152,7 @@ public:
                     plants.append({ kind, {} });
                 plants += listPlants(route, usual.value(route));
                 plants += leftOutPlants(route, usual.value(route), shapesLeftOut);
+                plants.append({ Fault::LenientForms, {} });
                 // What a pane saves is what it read: a reply with some of its members, not all.
                 if (place.kind == WalkPlace::Kind::Pane)
                     plants.append({ Fault::OneOfItsOwn, {}, true });
@@ -1246,6 +1280,8 @@ public:
     Shown checked(const QString &at, const QStringList &failed, Fault kind, const Good &good,
         const QSet<QString> &kept, bool neverUp = false, bool pane = false)
     {
+        if (kind == Fault::LenientForms)
+            return readAsUsual(at, good);
         Shown shown = awaitFailure(faultTexts(kind), failed);
         const QSet<QString> now = dataShown(good.routes);
         const bool unchanged = reshapes(kind)
@@ -1271,6 +1307,25 @@ public:
                     break;
                 }
         return shown;
+    }
+
+    // A reply in the forms a runner may write it in is read as the usual one: no failure said, nothing
+    // it showed gone, no "nothing here". Checked once the place settled: nothing is awaited.
+    Shown readAsUsual(const QString &at, const Good &good)
+    {
+        if (!mustSay.isEmpty())
+            fault(at + u", refuses it as unreadable");
+        else if (const Shown shown = failureShown(app.shown(), anyFailure); !shown.how.isEmpty())
+            fault(at + u", says “" + shown.message + u"”");
+        const QSet<QString> now = dataShown(good.routes);
+        for (const QString &item : good.data)
+            if (!now.contains(item)) {
+                fault(at + u", no longer shows what " + said(item) + u" read");
+                break;
+            }
+        if (const QStringList nothing = added(nothingHere(app.shown()), good.nothing); !nothing.isEmpty())
+            fault(at + u", shows " + nothing.join(u", "));
+        return {};
     }
 
     // The members of what `route` answered at the place's last load (the fault planted in it, else

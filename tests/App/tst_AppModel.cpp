@@ -503,8 +503,7 @@ private Q_SLOTS:
         QVERIFY(m.isRunnerReady());
         QCOMPARE(m.activeWorkflowRuns(), QStringList({ "w1", "w2" }));
         // A reply of another shape is no list of none: the runs stay too.
-        for (const char *shape : { R"("busy")", "{}", R"({"activeRuns":{}})", "<html>",
-                 R"({"activeRuns":[1,"two",null]})", R"({"activeRuns":[42,"w3"]})" }) {
+        for (const char *shape : { R"("busy")", "{}", R"({"activeRuns":{}})", "<html>" }) {
             h.runner.route("GET", QStringLiteral("/api/active"), Test::FakeResponse::json(shape));
             h.runner.clearRequests();
             detach(m.refreshActivity());
@@ -512,6 +511,12 @@ private Q_SLOTS:
             h.settle();
             QCOMPARE(m.activeWorkflowRuns(), QStringList({ "w1", "w2" }));
         }
+        // The ids are read as texts: a number id is its decimal text, and what has no text form is
+        // passed over.
+        h.runner.route("GET", QStringLiteral("/api/active"),
+            Test::FakeResponse::json(R"({"activeRuns":[42,"w3",null,{}]})"));
+        detach(m.refreshActivity());
+        QTRY_COMPARE(m.activeWorkflowRuns(), QStringList({ "42", "w3" }));
 
         // The next answer applies, an empty one too.
         h.runner.route(
@@ -833,9 +838,14 @@ private Q_SLOTS:
         QTest::newRow("delete 404") << "user:A" << linkedToA << QString() << 404 << true << false;
         QTest::newRow("delete 500 keeps the marker")
             << "user:A" << linkedToA << QString() << 500 << true << true;
+        // The runner's link flag as a word and its agent id as a number read as the runner writes them.
+        QTest::newRow("linked as a word")
+            << "user:A" << QByteArray(R"({"connected":"yes","account":{"id":"A"}})") << QString() << 200
+            << true << false;
+        QTest::newRow("agent id as a number") << "user:A" << QByteArray(R"({"connected":true,"agentId":7})")
+                                              << QString() << 200 << true << false;
         // A status of the wrong shape is a failed read: nothing is unlinked or forgotten on it.
         for (const char *shape : { R"({"connected":true,"account":[1]})", "{}", R"([1,"two",null])",
-                 R"({"connected":true,"agentId":7})", R"({"connected":"yes","account":{"id":"A"}})",
                  R"({"connected":true,"account":{"id":true}})" })
             QTest::addRow("unreadable %s", shape)
                 << "user:A" << QByteArray(shape) << QString() << 200 << false << true;

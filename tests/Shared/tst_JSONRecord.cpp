@@ -3,6 +3,7 @@
 // The strict rules are tst_CloudDecoder's.
 #include "JsonFixture.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/RowId.h"
 #include "TestRegistry.h"
 
@@ -203,6 +204,19 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         QVERIFY(!runner(json));
+    }
+
+    // A reply's own list of texts: what the runner wrote as text or a number is read, other elements
+    // are passed over, but the list itself must be there and be a list.
+    void aReplysListOfTextsIsThereOrTheReadFails()
+    {
+        using Ids = ListUnder<"ids", QString>;
+        const auto ids = JSONDecoder::decode<Ids>(
+            Test::json(R"({"ids":[42,"w3",null,{},true]})"), JSONDecoder::Mode::Runner);
+        QVERIFY(ids);
+        QCOMPARE(ids->items, QStringList({ u"42"_s, u"w3"_s, u"true"_s }));
+        for (const char *wrong : { "{}", R"({"ids":null})", R"({"ids":{}})", R"({"ids":"w1"})", R"("busy")" })
+            QVERIFY2(!JSONDecoder::decode<Ids>(Test::json(wrong), JSONDecoder::Mode::Runner), wrong);
     }
 
     void wireFormReportsTheKeyPathOfItsOwnMember()
