@@ -235,6 +235,10 @@ QCoro::Task<bool> PaneState::run(QString id, std::optional<QString> success, Ope
     // What this Save sends: the fields of the press, whatever is typed while it runs.
     std::optional<QList<JSONValue>> sent;
     if (id == saveAction) {
+        // A part not read has nothing of the runner's to save over: Save sends nothing then, by
+        // any way it is asked.
+        if (!canSave())
+            co_return false;
         sent.emplace();
         for (const Tracked &tracked : std::as_const(m_tracked))
             sent->append(tracked.fields());

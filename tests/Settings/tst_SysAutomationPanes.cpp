@@ -72,7 +72,7 @@ class tst_SysAutomationPanes : public QObject
     Q_OBJECT
 private Q_SLOTS:
     // Members left out keep the form's defaults; one of the wrong type fails the whole read.
-    void browserRecordReadsStrictly_data()
+    void browserRecordReadsAsThePaneReadsIt_data()
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<bool>("readable");
@@ -89,18 +89,27 @@ private Q_SLOTS:
             << qint64(99) << false << false;
         QTest::newRow("a flag for a secret")
             << QByteArray(R"({"browserlessToken":true})") << true << qint64(99) << false << true;
+        // The integer, flag and text readings of the runner's settings.
         QTest::newRow("numeric text")
-            << QByteArray(R"({"xvfbDisplay":"101"})") << false << qint64(0) << false << false;
-        QTest::newRow("fraction") << QByteArray(R"({"xvfbDisplay":99.7})") << false << qint64(0) << false
+            << QByteArray(R"({"xvfbDisplay":"101"})") << true << qint64(101) << false << false;
+        QTest::newRow("fraction") << QByteArray(R"({"xvfbDisplay":99.7})") << true << qint64(99) << false
                                   << false;
-        QTest::newRow("text flag") << QByteArray(R"({"steelBlockAds":"YES"})") << false << qint64(0) << false
+        QTest::newRow("text of no number")
+            << QByteArray(R"({"xvfbDisplay":"abc"})") << true << qint64(99) << false << false;
+        QTest::newRow("text flag") << QByteArray(R"({"steelBlockAds":"YES"})") << true << qint64(99) << true
                                    << false;
-        QTest::newRow("number url") << QByteArray(R"({"browserlessUrl":5})") << false << qint64(0) << false
+        QTest::newRow("number flag") << QByteArray(R"({"steelBlockAds":1})") << true << qint64(99) << true
+                                     << false;
+        QTest::newRow("text flag on")
+            << QByteArray(R"({"steelBlockAds":"on"})") << true << qint64(99) << false << false;
+        QTest::newRow("zero flag") << QByteArray(R"({"steelBlockAds":0})") << true << qint64(99) << false
+                                   << false;
+        QTest::newRow("number url") << QByteArray(R"({"browserlessUrl":5})") << true << qint64(99) << false
                                     << false;
-        QTest::newRow("list secret") << QByteArray(R"({"browserlessToken":["x"]})") << false << qint64(0)
+        QTest::newRow("list secret") << QByteArray(R"({"browserlessToken":["x"]})") << true << qint64(99)
                                      << false << false;
     }
-    void browserRecordReadsStrictly()
+    void browserRecordReadsAsThePaneReadsIt()
     {
         QFETCH(QByteArray, answer);
         QFETCH(bool, readable);
@@ -117,6 +126,8 @@ private Q_SLOTS:
         QCOMPARE(s->browserlessTokenSet, tokenSet);
         QCOMPARE(s->novncPort, 6080);
         QCOMPARE(s->stagehandModelProvider, u"anthropic"_s);
+        if (answer.contains("browserlessUrl"))
+            QCOMPARE(s->browserlessUrl, u"5"_s);
     }
 
     void browserBodyKeepsSecretsAndForeignProviders()
@@ -652,12 +663,60 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.state().isBusy(u"save"_s));
         QCOMPARE(model.state().error(), std::nullopt);
         QCOMPARE(model.saved().defaultBrowser, u"chrome"_s); // as read again
-        // Saved settings of the wrong shape are said.
-        runner.route("POST", u"/api/settings"_s, FakeResponse::json(R"({"settings":{"novncPort":"6092"}})"));
+        // Saved settings read as the runner writes them: a port as text is that port.
+        runner.route("POST", u"/api/settings"_s,
+            FakeResponse::json(R"({"settings":{"defaultBrowser":"chrome","novncPort":"6092"}})"));
         s.novncPort = 6092;
         model.setSettings(s);
         model.save();
-        QTRY_COMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+        QTRY_COMPARE(autoRequests(runner, "POST", u"/api/settings"_s).size(), 3);
+        QTRY_VERIFY(!model.state().isBusy(u"save"_s));
+        QCOMPARE(model.state().error(), std::nullopt);
+        QCOMPARE(model.saved().novncPort, 6092);
+        // Saved settings holding none of the pane's members, in the answer or read again, are
+        // said: the pane would show and then save the defaults over the runner's values.
+        for (const char *answer : { R"({"settings":{}})", R"({"ok":true})" }) {
+            runner.route("POST", u"/api/settings"_s, FakeResponse::json(answer));
+            runner.route("GET", u"/api/settings"_s, FakeResponse::json("{}"));
+            s.novncPort += 1;
+            model.setSettings(s);
+            model.save();
+            QTRY_COMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+            QCOMPARE(model.saved().novncPort, 6092);
+            model.state().setError(std::nullopt);
+        }
+    }
+
+    // Settings that held none of a pane's members are not saved over, however Save is asked.
+    void unreadSettingsAreNeverSaved()
+    {
+        AutoRunner a;
+        auto &runner = a.f.runner;
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json("{}"));
+        runner.route("GET", u"/api/config/safety"_s, FakeResponse::json("{}"));
+        runner.route("GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{}})"));
+        runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":[]})"));
+        runner.route("POST", u"/api/settings"_s, FakeResponse::empty(204));
+        runner.route("PUT", u"/api/config/safety"_s, FakeResponse::empty(204));
+        ExecutionModel execution(*a.f.model);
+        QCoro::waitFor(execution.load());
+        BrowserModel browser(*a.f.model);
+        QCoro::waitFor(browser.load());
+        QCOMPARE(execution.state().phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
+        QCOMPARE(browser.state().phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
+        QVERIFY(!execution.state().canSave());
+        QVERIFY(!browser.state().canSave());
+        auto values = execution.values();
+        values.runs = 4;
+        execution.setValues(values);
+        execution.save();
+        browser.save();
+        QVERIFY(!execution.state().isBusy(u"save"_s));
+        QVERIFY(!browser.state().isBusy(u"save"_s));
+        // What either would have sent reaches the runner before a later request does.
+        QCoro::waitFor(browser.load());
+        QCOMPARE(autoRequests(runner, "POST", u"/api/settings"_s).size(), 0);
+        QCOMPARE(autoRequests(runner, "PUT", u"/api/config/safety"_s).size(), 0);
     }
 
     void executionViewHidesSafetyWithoutConfiguration()

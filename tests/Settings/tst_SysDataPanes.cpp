@@ -640,8 +640,6 @@ private Q_SLOTS:
         const QString unreadable = RunnerError::unreadable().errorDescription();
         QTest::newRow("500") << FakeResponse::json(R"({"error":"Log rotated"})", 500) << u"Log rotated"_s;
         QTest::newRow("bare string") << FakeResponse::json(R"("walk")") << unreadable;
-        QTest::newRow("no content") << FakeResponse::json("{}") << unreadable;
-        QTest::newRow("content as a list") << FakeResponse::json(R"({"content":[]})") << unreadable;
     }
     void failedTailIsNamedNotEmpty()
     {
@@ -676,6 +674,19 @@ private Q_SLOTS:
         QCoro::waitFor(model.refreshTail());
         QCOMPARE(model.state().error(), std::nullopt);
         QCOMPARE(files->tailView()->toPlainText(), u"listening"_s);
+    }
+
+    // A tail answer without its text is an empty log, as the runner means it.
+    void tailWithoutContentIsAnEmptyLog()
+    {
+        for (const char *answer : { "{}", R"({"content":[]})" }) {
+            Test::SettingsFixture f;
+            const auto pane = showLogFiles(f, answer);
+            QVERIFY(pane);
+            auto *files = qobject_cast<SysLogFilesView *>(pane->current());
+            QTRY_COMPARE(files->tailView()->toPlainText(), u"The log is empty."_s);
+            QCOMPARE(files->model().state().error(), std::nullopt);
+        }
     }
 
     // Files must be read whole: an answer of the wrong shape is named, never "0 files", over the

@@ -12,17 +12,11 @@ namespace Pelorin {
 namespace {
 
 // A secret's member holds any non-empty text (or a flag or number standing for one) while the
-// runner stores one; a list or an object there is no reply of ours.
+// runner stores one.
 bool browserStored(JSONDecoder &d, const char *key)
 {
     const auto value = d.optional<JSONValue>(key);
-    if (!value)
-        return false;
-    if (value->isArray() || value->isObject()) {
-        d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A stored secret's member is no text"));
-        return false;
-    }
-    return !value->string().value_or(QString()).isEmpty();
+    return value && !value->string().value_or(QString()).isEmpty();
 }
 
 const QString browserKeyMembers[] = { QStringLiteral("browserbaseApiKey"), QStringLiteral("stagehandApiKey"),
@@ -40,8 +34,8 @@ const QStringList &SysBrowserSettings::providers()
 
 SysBrowserSettings SysBrowserSettings::decode(JSONDecoder &d)
 {
-    // Members the runner left out keep the form's defaults (they are sent only once the user sets
-    // them); a member of the wrong type fails the read.
+    // Members the runner left out or that don't read keep the form's defaults (they are sent only
+    // once the user sets them).
     SysBrowserSettings s;
     const auto text
         = [&d](const char *key, Outside &field) { field = d.optional<Outside>(key).value_or(field); };
@@ -347,15 +341,25 @@ QCoro::Task<PaneResult> BrowserModel::saveOperation(
     if (!saved)
         co_return std::unexpected(PaneError(saved.error()));
     std::optional<SysBrowserSettings> settings = std::move(saved->settings);
+    // Settings holding none of the pane's members are no settings to show and save again.
+    const auto holdsOurs = [this](const JSONValue &object) {
+        const QStringList &members = m_settingsRead.members();
+        return std::any_of(
+            members.begin(), members.end(), [&](const QString &member) { return object.contains(member); });
+    };
+    if (settings && !holdsOurs((*posted)[QStringLiteral("settings")]))
+        co_return std::unexpected(PaneError(RunnerError::unreadable()));
     if (!settings) {
         auto reread = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
-        auto fetching = client.get<SysBrowserSettings>(std::move(reread));
-        auto fetched = co_await std::move(fetching);
+        auto fetched = co_await client.send(std::move(reread));
         if (!self)
             co_return PaneResult();
-        if (!fetched)
-            co_return std::unexpected(PaneError(fetched.error()));
-        settings = std::move(*fetched);
+        if (fetched && !holdsOurs(*fetched))
+            co_return std::unexpected(PaneError(RunnerError::unreadable()));
+        auto decoded = RunnerClient::decode<SysBrowserSettings>(fetched);
+        if (!decoded)
+            co_return std::unexpected(PaneError(decoded.error()));
+        settings = std::move(*decoded);
     }
     applySettings(*settings);
     m_state->answered(); // the fields show what the runner holds now

@@ -65,7 +65,7 @@ struct SysTunnel
     Outside provider = Outside(QStringLiteral("ngrok"));
     std::optional<qint64> localPort;
     std::optional<Outside> publicUrl; // shown and copied, never opened
-    Outside status;
+    Outside status = Outside(QStringLiteral("starting"));
     std::optional<Outside> error;
 
     bool hasId() const { return !id.isMade(); }

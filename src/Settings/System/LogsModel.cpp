@@ -25,13 +25,20 @@ struct LogsTail
     static constexpr FieldTable fields { field("content", &LogsTail::content) };
 };
 
+// The log files are the reply's list: an array that must be there, whose names of another type
+// read as their text.
+struct LogsNames
+{
+    bool decode(JSONDecoder &decoder, QList<Outside> &out) const { return decoder.readValue(out); }
+};
+
 struct LogsFiles
 {
     QList<Outside> files;
     std::optional<Outside> currentLog;
     PELORIN_JSON_READ_RECORD(LogsFiles)
     static constexpr FieldTable fields {
-        field("files", &LogsFiles::files),
+        field("files", &LogsFiles::files, LogsNames {}),
         field("currentLog", &LogsFiles::currentLog),
     };
 };
@@ -51,7 +58,7 @@ struct LogsConfig
     static constexpr FieldTable fields { field("logging", &LogsConfig::logging) };
 };
 
-// The tail's text: an object's `content` string, else unreadable (never an empty log).
+// The tail's text: an object's `content`, empty when it has none; a reply of no object is unreadable.
 std::expected<Outside, RunnerError> tailIn(const std::expected<JSONValue, RunnerError> &reply)
 {
     auto tail = RunnerClient::decode<LogsTail>(reply);
