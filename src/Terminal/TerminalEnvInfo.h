@@ -1,8 +1,8 @@
 #pragma once
 // What the runner's terminal offers, from GET /api/terminal/env: its shell and whether the coding
-// CLI ("claude") and npm are on the runner's PATH. Decoded strictly: whether each tool is installed
-// decides what the toolbar types into a shell, so both are required ("claude" and "npm" objects with
-// a boolean "installed"); the shell and the version may be left out. A plain value; any thread.
+// CLI ("claude") and npm are on the runner's PATH, read as the runner writes it: "installed" as a
+// boolean, "yes" or 1 too; a tool left out, or not an object, is not installed. A reply that is no
+// object is unreadable. A plain value; any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"

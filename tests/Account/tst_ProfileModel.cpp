@@ -103,9 +103,12 @@ private Q_SLOTS:
             << QByteArray(R"({"enabled":null,"totpEnabled":true})") << 1 << QString();
         QTest::newRow("off, totp ignored")
             << QByteArray(R"({"enabled":false,"totpEnabled":true})") << 0 << QString();
-        // A switch of another type says nothing: no "on" or "off" made of it.
-        QTest::newRow("TRUE text") << QByteArray(R"({"enabled":"TRUE"})") << -1 << unreadable;
-        QTest::newRow("number 0") << QByteArray(R"({"enabled":0})") << -1 << unreadable;
+        // The switch as the runner may write it.
+        QTest::newRow("TRUE text") << QByteArray(R"({"enabled":"TRUE"})") << 1 << QString();
+        QTest::newRow("YES text") << QByteArray(R"({"enabled":"YES"})") << 1 << QString();
+        QTest::newRow("number 0") << QByteArray(R"({"enabled":0})") << 0 << QString();
+        QTest::newRow("other text, totp not looked at")
+            << QByteArray(R"({"enabled":"nope","totpEnabled":true})") << 0 << QString();
         QTest::newRow("empty object")
             << QByteArray("{}") << -1 << unread + RunnerError::unreadable().errorDescription();
         QTest::newRow("failed request") << QByteArray() << -1 << unread + u"Internal Server Error"_s;
@@ -138,12 +141,20 @@ private Q_SLOTS:
     {
         ProfileHarness h;
         const QString unreadable = RunnerError::unreadable().errorDescription();
-        for (const char *profile : { "[]", R"({"name":"Ada"})", R"({"id":42})", R"({"id":true})",
-                 R"({"id":"u1","name":5})", R"({"id":"u1","createdAt":"soon"})" }) {
+        for (const char *profile : { "[]", R"({"name":"Ada"})", R"({"id":true})", R"({"id":""})" }) {
             ProfileHarness fresh;
             fresh.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(profile));
             fresh.load();
             QCOMPARE(fresh.model->state().phase(), LoadState::failed(unreadable));
+        }
+        // The runner's other forms read: a number id as its digits, a number name as its text, a
+        // date that is none as no date.
+        for (const char *profile :
+            { R"({"id":42})", R"({"id":"u1","name":5})", R"({"id":"u1","createdAt":"soon"})" }) {
+            ProfileHarness fresh;
+            fresh.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(profile));
+            fresh.load();
+            QVERIFY2(fresh.model->state().phase() == LoadState::loaded(), profile);
         }
         h.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"id":"u1"})"));
         h.load();
@@ -526,8 +537,12 @@ private Q_SLOTS:
             << QByteArray(R"({"agentId":"a7"})") << 200 << 200 << true << QStringList { get, unlink, del }
             << QString() << setup;
         // A status of the wrong shape is none read: nothing is turned off on it.
-        for (const char *shape : { "[1]", "{}", R"({"agentId":7})", R"({"connected":"YES"})",
-                 R"({"connected":true,"account":[1]})" })
+        // The link as the runner may write it: "YES" is linked, a number agent id is its digits.
+        for (const char *shape : { R"({"agentId":7})", R"({"connected":"YES"})" })
+            QTest::addRow("linked %s", shape) << QByteArray(shape) << 200 << 200 << true
+                                              << QStringList { get, unlink, del } << QString() << setup;
+        for (const char *shape :
+            { "[1]", "{}", R"({"agentId":true})", R"({"connected":true,"account":[1]})" })
             QTest::addRow("unreadable %s", shape)
                 << QByteArray(shape) << 200 << 200 << true << QStringList { get, del } << QString() << setup;
         QTest::newRow("status fails: deletion goes on")

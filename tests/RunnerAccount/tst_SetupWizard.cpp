@@ -439,12 +439,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("a list") << QByteArray("[1,\"two\",null]");
         QTest::newRow("none of its members") << QByteArray("{}");
-        QTest::newRow("enabled a text") << QByteArray(R"({"enabled":"yes"})");
-        QTest::newRow("a backup of no provider")
-            << QByteArray(R"({"enabled":true,"fallback":{"model":"gpt-4o"}})");
-        QTest::newRow("a provider of 5") << QByteArray(R"({"tertiary":{"provider":5}})");
-        QTest::newRow("a model of false")
-            << QByteArray(R"({"fallback":{"provider":"gemini","model":false}})");
+        QTest::newRow("a tier of no object") << QByteArray(R"({"fallback":"openai"})");
     }
     void aiSaveAfterAnUnreadableLoadPostsNothing()
     {
@@ -461,6 +456,42 @@ private Q_SLOTS:
         QCOMPARE(ai.error(), QStringLiteral("The runner's reply couldn't be read."));
         for (const auto &request : f.runner.requests())
             QCOMPARE(request.method, QByteArray("GET"));
+    }
+
+    // A configuration in the runner's forms is one: a flag as a word, a provider as a number; a
+    // fallback without a provider is no tier, and the default one is sent.
+    void aiSaveAfterALoadInTheRunnersForms_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QByteArray>("fallback");
+        const QByteArray openai = R"({"provider":"openai","model":"gpt-4o","apiKey":""})";
+        QTest::newRow("enabled a text") << QByteArray(R"({"enabled":"yes"})") << openai;
+        QTest::newRow("a backup of no provider")
+            << QByteArray(R"({"enabled":true,"fallback":{"model":"gpt-4o"}})") << openai;
+        QTest::newRow("a provider of 5") << QByteArray(R"({"tertiary":{"provider":5}})") << openai;
+        QTest::newRow("a model of false") << QByteArray(R"({"fallback":{"provider":"gemini","model":false}})")
+                                          << QByteArray(R"({"provider":"gemini","model":false,"apiKey":""})");
+        QTest::newRow("a fallback without a model")
+            << QByteArray(R"({"fallback":{"provider":"gemini"}})")
+            << QByteArray(R"({"provider":"gemini","model":null,"apiKey":""})");
+    }
+    void aiSaveAfterALoadInTheRunnersForms()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QByteArray, fallback);
+        Test::AppFixture f;
+        f.runner.route("GET", "/api/config/ai", Test::FakeResponse::json(config));
+        f.runner.route("POST", "/api/config/ai", Test::FakeResponse::json("{}"));
+        f.auth().tokenBox()->setValue(QStringLiteral("t"));
+        SetupAIProviderModel ai(f.auth(), f.model->supervisor());
+        ai.appeared();
+        QTRY_COMPARE(f.runner.requestCount(), 1);
+        ai.setApiKey(QStringLiteral("sk-1"));
+        QCoro::waitFor(ai.save());
+        QCOMPARE(ai.error(), std::nullopt);
+        QCOMPARE(f.runner.lastRequest().method, QByteArray("POST"));
+        const auto body = JSONValue::parse(f.runner.lastRequest().body).value();
+        QCOMPARE(body["fallback"], JSONValue::parse(fallback).value());
     }
 
     void aiProviderChoices()

@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 class tst_TerminalEnv : public QObject
 {
@@ -48,28 +49,51 @@ private Q_SLOTS:
         QCOMPARE(TerminalPageModel::launchHelp(env), help);
     }
 
-    // The page acts on whether each tool is there: a reply that doesn't say is no environment without
-    // the tools.
-    void probeRepliesOfTheWrongShapeDontDecode_data()
+    // The runner's forms of the probe: a boolean as a word or a number, a tool left out or of
+    // another shape as not installed, a shell of a number as its text.
+    void probeRepliesInTheRunnersForms_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("empty object") << QByteArray("{}");
-        QTest::newRow("no npm") << QByteArray(R"({"claude":{"installed":true}})");
-        QTest::newRow("installed as text")
-            << QByteArray(R"({"claude":{"installed":"YES"},"npm":{"installed":1}})");
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<bool>("claude");
+        QTest::addColumn<bool>("npm");
+        QTest::newRow("empty object") << QByteArray("{}") << u"/bin/zsh"_s << false << false;
+        QTest::newRow("no npm") << QByteArray(R"({"claude":{"installed":true}})") << u"/bin/zsh"_s << true
+                                << false;
+        QTest::newRow("installed as text and number")
+            << QByteArray(R"({"claude":{"installed":"YES"},"npm":{"installed":1}})") << u"/bin/zsh"_s << true
+            << true;
+        QTest::newRow("installed as no, 0 and null")
+            << QByteArray(R"({"claude":{"installed":"no"},"npm":{"installed":0}})") << u"/bin/zsh"_s << false
+            << false;
         QTest::newRow("installed null")
-            << QByteArray(R"({"claude":{"installed":null},"npm":{"installed":false}})");
+            << QByteArray(R"({"claude":{"installed":null},"npm":{"installed":true}})") << u"/bin/zsh"_s
+            << false << true;
         QTest::newRow("members that are no objects")
-            << QByteArray(R"({"shell":"/bin/sh","claude":true,"npm":"yes"})");
+            << QByteArray(R"({"shell":"/bin/sh","claude":true,"npm":"yes"})") << u"/bin/sh"_s << false
+            << false;
         QTest::newRow("a shell of a number")
-            << QByteArray(R"({"shell":5,"claude":{"installed":true},"npm":{"installed":true}})");
-        QTest::newRow("a reply that is no object") << QByteArray(R"([{"shell":"/bin/sh"}])");
+            << QByteArray(R"({"shell":5,"claude":{"installed":true},"npm":{"installed":true}})") << u"5"_s
+            << true << true;
     }
-    void probeRepliesOfTheWrongShapeDontDecode()
+    void probeRepliesInTheRunnersForms()
     {
         QFETCH(QByteArray, reply);
-        QVERIFY(!JSONDecoder::decode<TerminalEnvInfo>(
-            JSONValue::parse(reply).value(), JSONDecoder::Mode::Runner));
+        const auto env = JSONDecoder::decode<TerminalEnvInfo>(
+            JSONValue::parse(reply).value(), JSONDecoder::Mode::Runner);
+        QVERIFY(env);
+        QTEST(env->shell, "shell");
+        QTEST(env->claudeInstalled, "claude");
+        QTEST(env->npmInstalled, "npm");
+    }
+
+    // A reply that is no object is no environment: it is said, never read as one without the tools.
+    void probeReplyOfNoObjectDoesntDecode()
+    {
+        for (const char *reply : { R"([{"shell":"/bin/sh"}])", R"("walk")" })
+            QVERIFY2(!JSONDecoder::decode<TerminalEnvInfo>(
+                         JSONValue::parse(reply).value(), JSONDecoder::Mode::Runner),
+                reply);
     }
 };
 

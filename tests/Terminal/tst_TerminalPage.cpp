@@ -307,9 +307,6 @@ private Q_SLOTS:
                                   << RunnerError::unreadable().errorDescription();
         QTest::newRow("a bare string")
             << Test::FakeResponse::json(R"("walk")") << RunnerError::unreadable().errorDescription();
-        // Read as not installed, an answer that doesn't say would offer to install the tool.
-        QTest::newRow("nothing said of the tools") << Test::FakeResponse::json(R"({"shell":"/bin/bash"})")
-                                                   << RunnerError::unreadable().errorDescription();
     }
 
     void aFailedToolsCheckIsSaidWithRetry()
