@@ -21,7 +21,7 @@ class tst_AIHealth : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void recordsDecodeStrictly_data()
+    void recordsReadAsTheRunnerWritesThem_data()
     {
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<QString>("row");
@@ -33,15 +33,21 @@ private Q_SLOTS:
         QTest::newRow("degraded, dated") << QByteArray(
             R"({"provider":"claude","status":"degraded","totalCalls24h":1,"lastCallAt":1700000000})")
                                          << u"Claude (Anthropic)|Degraded|orange|1 call · 0% errors|dated"_s;
-        // A row names its provider; a member of the wrong type fails it ("!").
+        // Members in the runner's other forms read as their defaults or their values; a row that is
+        // no record fails ("!").
         QTest::newRow("not an object") << QByteArray("7") << u"!"_s;
-        QTest::newRow("no provider") << QByteArray(R"({"status":"ok"})") << u"!"_s;
-        QTest::newRow("status of 5") << QByteArray(R"({"provider":"openai","status":5})") << u"!"_s;
-        QTest::newRow("calls as text")
-            << QByteArray(R"({"provider":"openai","totalCalls24h":"12"})") << u"!"_s;
-        QTest::newRow("no date") << QByteArray(R"({"provider":"openai","lastCallAt":"soon"})") << u"!"_s;
+        QTest::newRow("no provider") << QByteArray(R"({"status":"ok"})")
+                                     << u"|Ok|green|0 calls · 0% errors|none"_s;
+        QTest::newRow("status of 5") << QByteArray(R"({"provider":"openai","status":5})")
+                                     << u"OpenAI|5|secondary|0 calls · 0% errors|none"_s;
+        QTest::newRow("no status") << QByteArray(R"({"provider":"openai"})")
+                                   << u"OpenAI|Unknown|secondary|0 calls · 0% errors|none"_s;
+        QTest::newRow("calls as text") << QByteArray(R"({"provider":"openai","totalCalls24h":"12"})")
+                                       << u"OpenAI|Unknown|secondary|12 calls · 0% errors|none"_s;
+        QTest::newRow("a date that is none") << QByteArray(R"({"provider":"openai","lastCallAt":"soon"})")
+                                             << u"OpenAI|Unknown|secondary|0 calls · 0% errors|none"_s;
     }
-    void recordsDecodeStrictly()
+    void recordsReadAsTheRunnerWritesThem()
     {
         QFETCH(QByteArray, record);
         QFETCH(QString, row);

@@ -85,9 +85,16 @@ private Q_SLOTS:
         QVERIFY(model.models().at(1).id != generated); // a fresh row key on every load
 
         // The list is the reply itself, whole: anything else is unreadable and changes nothing.
-        for (const char *bad : { R"({"models":[{"id":"a"}]})", R"([1,"two",null])", R"([{"id":42}])",
-                 R"([{"id":"a"},{"id":true}])", R"([{"id":"a","nickname":5}])",
-                 R"([{"id":"a","created_at":"x"}])" }) {
+        // Members in the runner's other forms read: a number id is its digits, a number nickname its
+        // text, a date that is none no date.
+        for (const char *other :
+            { R"([{"id":42}])", R"([{"id":"a","nickname":5}])", R"([{"id":"a","created_at":"x"}])" }) {
+            AIModelRegistryModel reading(*f.model);
+            QVERIFY2(reading.apply(*JSONValue::parse(other)), other);
+            QCOMPARE(reading.models().size(), 1);
+        }
+        for (const char *bad :
+            { R"({"models":[{"id":"a"}]})", R"([1,"two",null])", R"([{"id":"a"},{"id":true}])" }) {
             QVERIFY2(!model.apply(*JSONValue::parse(bad)), bad);
             QCOMPARE(model.models().size(), 3);
         }

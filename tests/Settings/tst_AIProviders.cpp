@@ -135,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(AIProviderOption::modelAfterChange(from, to, model), expected);
     }
 
-    void loadDecodesStrictly_data()
+    void loadReadsAsTheRunnerWritesIt_data()
     {
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<QString>("check");
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QTest::newRow("timeout 7999")
             << QByteArray(R"({"options":{"timeout":7999}})") << u"timeout"_s << u"7"_s;
         QTest::newRow("timeout as text")
-            << QByteArray(R"({"options":{"timeout":"7999"}})") << u"timeout"_s << u"!"_s;
+            << QByteArray(R"({"options":{"timeout":"7999"}})") << u"timeout"_s << u"7"_s;
         QTest::newRow("timeout negative")
             << QByteArray(R"({"options":{"timeout":-1}})") << u"timeout"_s << u"5"_s;
         QTest::newRow("timeout missing") << QByteArray(R"({"options":{}})") << u"timeout"_s << u"30"_s;
@@ -159,8 +159,10 @@ private Q_SLOTS:
         QTest::newRow("retries unbounded")
             << QByteArray(R"({"options":{"maxRetries":50}})") << u"retries"_s << u"50"_s;
         QTest::newRow("enabled off") << QByteArray(R"({"enabled":false})") << u"enabled"_s << u"false"_s;
-        QTest::newRow("enabled text no") << QByteArray(R"({"enabled":"no"})") << u"enabled"_s << u"!"_s;
-        QTest::newRow("enabled of another type") << QByteArray(R"({"enabled":[]})") << u"enabled"_s << u"!"_s;
+        QTest::newRow("enabled text no") << QByteArray(R"({"enabled":"no"})") << u"enabled"_s << u"false"_s;
+        QTest::newRow("enabled text YES") << QByteArray(R"({"enabled":"YES"})") << u"enabled"_s << u"true"_s;
+        QTest::newRow("enabled of another type")
+            << QByteArray(R"({"enabled":[]})") << u"enabled"_s << u"true"_s;
         QTest::newRow("tertiary absent")
             << QByteArray("{}") << u"tertiary"_s << u"false gemini gemini-2.0-flash"_s;
         QTest::newRow("tertiary null")
@@ -168,7 +170,7 @@ private Q_SLOTS:
         QTest::newRow("tertiary text") << QByteArray(R"({"tertiary":"x"})") << u"tertiary"_s << u"!"_s;
         QTest::newRow("tertiary of defaults")
             << QByteArray(R"({"tertiary":{}})") << u"tertiary"_s << u"true gemini gemini-2.0-flash"_s;
-        QTest::newRow("model of 5") << QByteArray(R"({"primary":{"model":5}})") << u"model"_s << u"!"_s;
+        QTest::newRow("model of 5") << QByteArray(R"({"primary":{"model":5}})") << u"model"_s << u"5"_s;
         QTest::newRow("flag false beside a key")
             << QByteArray(R"({"primary":{"provider":"openai","apiKey":"sk-x","apiKeySet":false}})")
             << u"key"_s << u"false"_s;
@@ -182,9 +184,10 @@ private Q_SLOTS:
             << QByteArray(R"({"primary":{"provider":"acme"}})") << u"model"_s << QString();
         QTest::newRow("not an object") << QByteArray("[1]") << u"model"_s << u"!"_s;
     }
-    // What the runner left out takes the form's defaults; a member of the wrong type makes the
-    // configuration unreadable ("!").
-    void loadDecodesStrictly()
+    // What the runner left out or wrote in a form that doesn't read takes the form's defaults; its
+    // other forms read as their values; a configuration or a part of it that is no object is
+    // unreadable ("!").
+    void loadReadsAsTheRunnerWritesIt()
     {
         QFETCH(QByteArray, config);
         QFETCH(QString, check);
@@ -211,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(seen.value(check), expected);
     }
 
-    void statusReplyDecodesStrictly()
+    void statusReplyReadsAsTheRunnerWritesIt()
     {
         Test::SettingsFixture f;
         AIProvidersModel model(*f.model);
@@ -226,9 +229,18 @@ private Q_SLOTS:
         model.apply(AIProvidersConfig(), *none);
         QVERIFY(!model.available());
         QVERIFY(!model.totalCost());
-        for (const char *bad :
-            { R"({"available":"yes"})", R"({"totalCost":"0"})", R"({"totalCost":{}})", "[]" })
-            QVERIFY2(!RunnerClient::decode<AIProvidersStatus>(aiJson(bad)), bad);
+        // The runner's other forms: a flag as a word, a figure as text; one that doesn't read is none.
+        const auto words
+            = RunnerClient::decode<AIProvidersStatus>(aiJson(R"({"available":"yes","totalCost":"0.5"})"));
+        QVERIFY(words);
+        model.apply(AIProvidersConfig(), *words);
+        QCOMPARE(model.available(), std::optional(true));
+        QCOMPARE(model.totalCost(), std::optional(0.5));
+        const auto odd = RunnerClient::decode<AIProvidersStatus>(aiJson(R"({"totalCost":{}})"));
+        QVERIFY(odd);
+        model.apply(AIProvidersConfig(), *odd);
+        QVERIFY(!model.totalCost());
+        QVERIFY(!RunnerClient::decode<AIProvidersStatus>(aiJson("[]")));
         QCOMPARE(model.tier(Tier::Fallback).provider, u"claude"_s);
         QVERIFY(!model.validation());
     }

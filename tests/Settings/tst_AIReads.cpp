@@ -168,8 +168,8 @@ class tst_AIReads : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // A settings read that holds none of the pane's members, or one of the wrong type, is said
-    // and Save stays off: nothing of defaults is written over what the runner holds.
+    // A settings read that holds none of the pane's members, or is no object, is said and Save
+    // stays off: nothing of defaults is written over what the runner holds.
     void settingsNeverSaveDefaultsOverAnUnreadReply_data()
     {
         QTest::addColumn<QString>("pane");
@@ -184,10 +184,9 @@ private Q_SLOTS:
             { "usage budgets", R"({"monthly":{"openai":"25"}})" },
         };
         for (const auto &[pane, typed] : wrongType) {
-            for (const auto &[name, body] :
-                std::initializer_list<std::pair<const char *, QByteArray>> { { "empty object", "{}" },
-                    { "none of its members", R"({"theme":"dark"})" }, { "a list", R"([1,"two",null])" },
-                    { "a text", R"("walk")" }, { "a member of the wrong type", typed } })
+            for (const auto &[name, body] : std::initializer_list<std::pair<const char *, QByteArray>> {
+                     { "empty object", "{}" }, { "none of its members", R"({"theme":"dark"})" },
+                     { "a list", R"([1,"two",null])" }, { "a text", R"("walk")" } })
                 QTest::addRow("%s: %s", pane, name) << QString::fromUtf8(pane) << body;
         }
     }
@@ -206,6 +205,60 @@ private Q_SLOTS:
         QCOMPARE(a.writes(p.path), 0);
     }
 
+    // Settings in the runner's other forms (a flag as a word, a number as text, an id as a number)
+    // are read: the pane loads with Save on, and a save goes.
+    void settingsInTheRunnersFormsRead_data()
+    {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QByteArray>("body");
+        const QList<std::pair<const char *, const char *>> forms {
+            { "advanced", R"({"streamingEnabled":"yes"})" },
+            { "system prompt", R"({"systemPrompt":42})" },
+            { "confidence", R"({"confidenceThreshold":"0.85"})" },
+            { "pii", R"({"piiCategories":{"email":{"enabled":"YES"}}})" },
+            { "optikon", R"({"port":"8100","detectionModel":"yolov8","vlmModel":"qwen2.5-vl"})" },
+            { "providers", R"({"primary":{"provider":5}})" },
+            { "usage budgets", R"({"monthly":{"openai":"25"}})" },
+        };
+        for (const auto &[pane, body] : forms)
+            QTest::newRow(pane) << QString::fromUtf8(pane) << QByteArray(body);
+    }
+    void settingsInTheRunnersFormsRead()
+    {
+        QFETCH(QString, pane);
+        QFETCH(QByteArray, body);
+        AIReadsFixture a;
+        AISettingsPane p = aiSettingsPane(pane, *a.f.model);
+        a.f.runner.route("GET", p.path, FakeResponse::json(body));
+        QCoro::waitFor(p.load());
+        QVERIFY(!p.failureSaid());
+        QVERIFY(p.canSave());
+    }
+
+    // Rows in the runner's other forms show: a provider left out, a number id or name, a filter
+    // without its pattern, a status of a number.
+    void rowsInTheRunnersFormsShow_data()
+    {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("health") << u"health"_s << QByteArray(R"({"providers":[{"status":"ok"}]})");
+        QTest::newRow("templates") << u"templates"_s << QByteArray(R"([{"id":5,"name":"t"}])");
+        QTest::newRow("filters") << u"filters"_s << QByteArray(R"({"filters":[{"name":"no pattern"}]})");
+        QTest::newRow("review") << u"review"_s << QByteArray(R"({"items":[{"id":"q","status":5}]})");
+        QTest::newRow("optikon models") << u"optikon models"_s << QByteArray(R"({"models":[{"name":7}]})");
+    }
+    void rowsInTheRunnersFormsShow()
+    {
+        QFETCH(QString, pane);
+        QFETCH(QByteArray, body);
+        AIReadsFixture a;
+        AIListPane p = aiListPane(pane, *a.f.model);
+        a.f.runner.route("GET", p.path, FakeResponse::json(body));
+        QCoro::waitFor(p.load());
+        QVERIFY(!p.failureSaid());
+        QCOMPARE(p.rows(), 1);
+    }
+
     // A list of the wrong items, the list as an object, an id of the wrong type or a row without
     // what the pane acts on is said and never shows as rows.
     void listsOfTheWrongShapeShowNoRows_data()
@@ -218,14 +271,14 @@ private Q_SLOTS:
             const char *key; // the list's member; none: the reply is the list
             const char *badRow;
         } panes[] = {
-            { "health", "providers", R"({"status":"ok"})" },
+            { "health", "providers", "7" },
             { "registry", nullptr, R"({"id":true})" },
-            { "templates", nullptr, R"({"id":5,"name":"t"})" },
+            { "templates", nullptr, R"({"id":true,"name":"t"})" },
             { "environments", "environments", R"({"id":true})" },
             { "rules", "rules", R"({"category":"urlBlocklist"})" },
-            { "filters", "filters", R"({"name":"no pattern"})" },
-            { "review", "items", R"({"id":"q","status":5})" },
-            { "optikon models", "models", R"({"name":7})" },
+            { "filters", "filters", R"("p")" },
+            { "review", "items", R"({"id":true,"status":"pending"})" },
+            { "optikon models", "models", R"("yolov8")" },
         };
         for (const auto &p : panes) {
             const auto wrap = [&p](const QByteArray &list) {

@@ -113,12 +113,16 @@ private Q_SLOTS:
         // A reply that isn't the configuration object, holds none of the section's keys or holds
         // one of the wrong type is unreadable and changes nothing.
         pii.setChoice(u"ssn"_s, { true, u"warn"_s });
-        for (const char *bad : { "[1]", "{}", R"({"confidenceThreshold":0.5})",
-                 R"({"piiCategories":{"email":{"enabled":"YES"}}})", R"({"piiCategories":{"phone":"on"}})",
-                 R"({"piiCategories":[],"confidenceThreshold":"0.85"})" })
+        for (const char *bad :
+            { "[1]", "{}", R"({"confidenceThreshold":0.5})", R"({"piiCategories":{"phone":"on"}})",
+                R"({"piiCategories":[],"confidenceThreshold":"0.85"})" })
             QVERIFY2(!pii.apply(*JSONValue::parse(bad)), bad);
         QCOMPARE(pii.threshold(), 0.7);
         QCOMPARE(pii.pii().size(), 1);
+        // A switch as the runner may write it reads as that switch.
+        QVERIFY(pii.apply(
+            *JSONValue::parse(R"({"piiCategories":{"email":{"enabled":"YES","action":"block"}}})")));
+        QCOMPARE(pii.choice(u"email"_s), (AIPIIChoice { true, u"block"_s }));
     }
 
     void thresholdRoundsHalvesAwayFromZero()

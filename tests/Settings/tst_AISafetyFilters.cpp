@@ -98,13 +98,18 @@ private Q_SLOTS:
             QByteArray(R"({"name":"7","pattern":"","type":"Regex","action":"warn","enabled":true})"));
         // A list that doesn't read whole never shows, nor replaces the one shown.
         for (const QByteArray &reply : { QByteArray("[]"), QByteArray(R"({"filters":{}})"), QByteArray("{}"),
-                 QByteArray(R"({"filters":[1,"two",null]})"),
-                 QByteArray(R"({"filters":[{"name":"no pattern"}]})"),
-                 QByteArray(R"({"filters":[{"pattern":"p","name":7}]})"),
-                 QByteArray(R"({"filters":[{"pattern":"p","enabled":"YES"}]})") }) {
+                 QByteArray(R"({"filters":[1,"two",null]})") }) {
             QVERIFY2(!model.apply(*JSONValue::parse(reply)), reply.constData());
             QCOMPARE(model.filters().size(), 4); // unreadable: never an empty list
         }
+        // A filter's members in the runner's other forms read: no pattern is an empty one, a number
+        // name its digits, a flag as a word.
+        QVERIFY(model.apply(*JSONValue::parse(R"({"filters":[{"name":"no pattern"},{"pattern":"p","name":7},)"
+                                              R"({"pattern":"p","enabled":"YES"}]})")));
+        QCOMPARE(model.filters().size(), 3);
+        QCOMPARE(model.filters().at(0).pattern.wire(), QString());
+        QCOMPARE(model.filters().at(1).name.wire(), u"7"_s);
+        QVERIFY(model.filters().at(2).enabled);
         AIContentFilter named;
         named.name = Outside(u"N"_s);
         QCOMPARE(

@@ -101,10 +101,15 @@ private Q_SLOTS:
         // The runner's id isolated: a right-to-left one leaves the step after it.
         QCOMPARE(read->runReference(), std::optional(u"Run \u2068\u05d0bc\u2069 \u00b7 step 1"_s));
         QCOMPARE(read->confidence, std::optional(0.5));
-        for (const char *bad : { "42", "{}", R"({"id":7,"status":"pending"})",
-                 R"({"id":"","status":"pending"})", R"({"status":5})",
-                 R"({"status":"pending","ai_output":true})", R"({"status":"pending","step_index":"0"})" })
+        for (const char *bad : { "42", R"({"id":"","status":"pending"})", R"({"id":true})" })
             QVERIFY2(!RunnerClient::decode<AIReviewItem>(*JSONValue::parse(bad)), bad);
+        // The runner's other forms read: an empty item, a number id as its digits, a number status,
+        // a flag output as text, a step as text.
+        for (const char *other : { "{}", R"({"id":7,"status":"pending"})", R"({"status":5})",
+                 R"({"status":"pending","ai_output":true})", R"({"status":"pending","step_index":"0"})" })
+            QVERIFY2(RunnerClient::decode<AIReviewItem>(*JSONValue::parse(other)), other);
+        QCOMPARE(RunnerClient::decode<AIReviewItem>(*JSONValue::parse(R"({"id":7})"))->runnerId,
+            std::optional(u"7"_s));
         const QList<std::pair<QString, QString>> badges { { u"pending"_s, u"pending"_s },
             { u"approved"_s, u"passed"_s }, { u"rejected"_s, u"failed"_s },
             { u"corrected"_s, u"completed"_s }, { u"Pending"_s, u"completed"_s } };

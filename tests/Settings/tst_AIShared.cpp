@@ -89,9 +89,15 @@ private Q_SLOTS:
         QCOMPARE(first->id.wire(), first->id.wire().toUpper());
         QVERIFY(!first->runnerId);
         QVERIFY(*first != *RunnerClient::decode<AIPromptTemplate>(anonymous));
-        for (const char *bad : { "[1]", R"({"id":7})", R"({"id":true})", R"({"version":"3"})",
-                 R"({"name":null,"content":5})", R"({"updatedAt":"soon"})", R"({"variables":"a, b"})" })
+        for (const char *bad : { "[1]", R"({"id":true})", R"({"id":""})" })
             QVERIFY2(!RunnerClient::decode<AIPromptTemplate>(aiSharedJson(bad)), bad);
+        // The runner's other forms read: a number id as its digits, a version as text, a number for
+        // a text, a date that is none.
+        for (const char *other : { R"({"id":7})", R"({"version":"3"})", R"({"name":null,"content":5})",
+                 R"({"updatedAt":"soon"})" })
+            QVERIFY2(RunnerClient::decode<AIPromptTemplate>(aiSharedJson(other)), other);
+        QCOMPARE(RunnerClient::decode<AIPromptTemplate>(aiSharedJson(R"({"id":7})"))->runnerId,
+            std::optional(Outside(u"7"_s)));
     }
 
     // A list of names, or a text holding one; anything else is no list ("!").

@@ -82,8 +82,9 @@ private Q_SLOTS:
             QVERIFY2(model.visible().size() == count, qPrintable(search));
         }
         // The list is the reply itself, whole: anything else is unreadable and changes nothing.
-        for (const char *bad : { R"({"templates":[{"id":"x"}]})", R"([1,"two",null])", R"([{"id":true}])",
-                 R"([{"id":"x","version":"2"}])" }) {
+        QVERIFY(AITemplatesModel(*f.model, u"/ai-models/templates"_s)
+                    .apply(*JSONValue::parse(R"([{"id":"x","version":"2"}])")));
+        for (const char *bad : { R"({"templates":[{"id":"x"}]})", R"([1,"two",null])", R"([{"id":true}])" }) {
             QVERIFY2(!model.apply(*JSONValue::parse(bad)), bad);
             QCOMPARE(model.templates().size(), 2);
         }

@@ -114,10 +114,17 @@ private Q_SLOTS:
         model.setUsage(*JSONValue::parse(aiUsageReply(1000)));
         QCOMPARE(model.callsText(), u"1000+"_s);
 
+        // Figures as the runner may write them: numbers as text read as those numbers.
+        QVERIFY(model.setUsage(*JSONValue::parse(R"({"rows":[],"totalCost":3,"totalInputTokens":1200})")));
+        const QString cost = model.costText(), tokens = model.inputTokensText();
+        QVERIFY(model.setUsage(*JSONValue::parse(R"({"rows":[{"input_tokens":"800","output_tokens":700}],)"
+                                                 R"("totalCost":"3","totalInputTokens":"1200"})")));
+        QCOMPARE(model.callsText(), u"1"_s);
+        QCOMPARE(model.costText(), cost);
+        QCOMPARE(model.inputTokensText(), tokens);
+        model.setUsage(*JSONValue::parse(aiUsageReply(1000)));
         // A report of the wrong shape is unreadable and the figures shown stay.
-        for (const char *bad : { "{}", R"({"rows":{}})", R"({"rows":[1,"two",null]})",
-                 R"({"rows":[],"totalCost":"3"})", R"({"rows":[],"byDay":[{"cost":1}]})",
-                 R"({"rows":[],"byProvider":{"c":5}})", R"({"rows":[{"input_tokens":"800"}]})" }) {
+        for (const char *bad : { "{}", R"({"rows":{}})", R"({"rows":[1,"two",null]})" }) {
             QVERIFY2(!model.setUsage(*JSONValue::parse(bad)), bad);
             QCOMPARE(model.callsText(), u"1000+"_s);
         }
@@ -182,8 +189,6 @@ private Q_SLOTS:
         QTest::newRow("a list") << FakeResponse::json("[]") << RunnerError::unreadable().errorDescription();
         QTest::newRow("none of its members")
             << FakeResponse::json(R"({"currency":"usd"})") << RunnerError::unreadable().errorDescription();
-        QTest::newRow("an amount as text") << FakeResponse::json(R"({"monthly":{"openai":"25"}})")
-                                           << RunnerError::unreadable().errorDescription();
     }
     void unreadBudgetsKeepTheUsageAndSaveNothing()
     {
@@ -212,6 +217,26 @@ private Q_SLOTS:
         AIUsageModel unread(*a.f.model);
         QCoro::waitFor(unread.load());
         QCOMPARE(unread.state().phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
+    }
+
+    // A budget as the runner may write it shows as that amount, and the tab can be edited.
+    void budgetsInTheRunnersFormsShow()
+    {
+        AIUsageFixture a;
+        a.f.runner.route("GET", u"/api/ai-models/usage/budget"_s,
+            FakeResponse::json(
+                R"({"monthly":{"openai":"25","claude":[1]},"alerts":{"at80":"yes","at100":0}})"));
+        AIUsageTab tab(*a.f.model);
+        tab.resize(760, 1100);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QCOMPARE(tab.model().state().error(), std::nullopt);
+        QCOMPARE(tab.model().budgets(), (QMap<QString, double> { { u"openai"_s, 25.0 } }));
+        QVERIFY(tab.model().alert80());
+        QVERIFY(!tab.model().alert100());
+        QVERIFY(tab.budgetField(u"openai"_s)->isEnabled());
+        QCOMPARE(tab.budgetField(u"openai"_s)->text(), u"$25.00"_s);
+        QVERIFY(tab.model().canSaveBudgets());
     }
 
     // Another period that fails or doesn't read keeps the figures shown and puts the picker back on

@@ -115,10 +115,19 @@ private Q_SLOTS:
         QCOMPARE(models.at(4),
             (AIOptikonModel { Outside(u"plain"_s), Outside(u"detect"_s), Outside(), -3, false }));
         QCOMPARE(models.at(4).sizeText(), std::nullopt);
-        // An element that is no model, or one of the wrong type, fails the whole list.
-        for (const char *bad : { R"([{"name":7}])", R"([{"name":null}])", R"(["junk"])",
-                 R"([{"name":"a","description":["no"]}])", R"([{"name":"a","downloaded":"nope"}])" })
+        // An element that is no model fails the whole list.
+        for (const char *bad : { R"(["junk"])", R"([{"name":"a"},3])" })
             QVERIFY2(!RunnerClient::decode<QList<AIOptikonModel::Listed>>(optikonJSON(bad)), bad);
+        // Members of other types read as their text forms: a number name is its digits, a name
+        // of null is none (skipped), a list description is empty, a flag of another word is off.
+        const auto others = RunnerClient::decode<QList<AIOptikonModel::Listed>>(optikonJSON(
+            R"([{"name":7},{"name":null},{"name":"a","description":["no"],"downloaded":"nope"},
+                {"name":"b","downloaded":"YES","sizeMb":"12"}])"));
+        QVERIFY(others);
+        QCOMPARE(AIOptikonModel::clean(*others),
+            (QList<AIOptikonModel> { { Outside(u"7"_s), Outside(), Outside(), 0, false },
+                { Outside(u"a"_s), Outside(), Outside(), 0, false },
+                { Outside(u"b"_s), Outside(), Outside(), 12, true } }));
 
         QCOMPARE(AIOptikonModel { .sizeMb = 1 }.sizeText(), std::optional(u"1.05 MB"_s));
         QCOMPARE((AIOptikonModel { .sizeMb = std::numeric_limits<qint64>::max() }.sizeText()),
@@ -136,13 +145,21 @@ private Q_SLOTS:
             QVERIFY2(model.applySettings(optikonJSON(QByteArray(R"({"timeoutMs":)") + ms + "}")), ms);
             QVERIFY2(model.timeoutSeconds() == seconds, ms);
         }
-        // Settings of the wrong type or shape, or none of them, change nothing.
-        for (const char *bad : { "[]", "{}", R"({"theme":"dark"})", R"({"timeoutMs":"2500"})",
-                 R"({"port":"8100"})", R"({"enabled":"yes","host":"h"})" })
+        // Settings of another shape, or none of them, change nothing.
+        for (const char *bad : { "[]", "{}", R"({"theme":"dark"})" })
             QVERIFY2(!model.applySettings(optikonJSON(bad)), bad);
         QCOMPARE(model.timeoutSeconds(), 15);
         QCOMPARE(model.host(), u"localhost"_s);
         QCOMPARE(model.port(), 8100);
+        // Numbers and flags as the runner may write them.
+        QVERIFY(model.applySettings(optikonJSON(R"({"timeoutMs":"2500","port":"8200","enabled":"yes"})")));
+        QCOMPARE(model.timeoutSeconds(), 2);
+        QCOMPARE(model.port(), 8200);
+        QVERIFY(model.enabled());
+        QVERIFY(model.applySettings(optikonJSON(R"({"timeoutMs":null})")));
+        QCOMPARE(model.timeoutSeconds(), 15);
+        QCOMPARE(model.port(), 8100);
+        QVERIFY(!model.enabled());
         QCOMPARE(model.detectionModel(), QString());
         QCOMPARE(model.configProblem(), std::optional(u"Detection model name is invalid."_s));
 
@@ -198,6 +215,9 @@ private Q_SLOTS:
             QString server, serving;
         } rows[] = {
             { R"({"healthy":true,"serve":{"running":true}})", true, u"Healthy"_s, QString() },
+            { R"({"healthy":"YES","serve":{"running":"true"}})", true, u"Healthy"_s, QString() },
+            { R"({"healthy":1})", true, u"Healthy"_s, u"Nothing"_s },
+            { R"({})", false, u"Not reachable"_s, u"Nothing"_s },
             { R"({"healthy":false,"error":"CLI missing","serve":{"running":false,"model":"x"}})", false,
                 u"CLI missing"_s, u"Nothing"_s },
         };
@@ -211,7 +231,7 @@ private Q_SLOTS:
             QCOMPARE(model.version(), std::nullopt);
         }
         // A status that doesn't read keeps the last one under the banner.
-        for (const char *bad : { "null", R"({"healthy":"YES"})", R"({"serve":{"running":"true"}})" }) {
+        for (const char *bad : { "null", R"("walk")", R"({"serve":[true]})" }) {
             o.f.runner.route("GET", u"/api/optikon/status"_s, FakeResponse::json(bad));
             model.state().setError(std::nullopt);
             model.refreshStatus();
@@ -242,6 +262,22 @@ private Q_SLOTS:
     // The status and the list are parts of the load: one that fails is named in the load's banner
     // (whose Retry loads again) over the settings and what was read before, never "No models
     // listed"; the next load that reads them takes the banner down.
+    // A status never read is said as such, never as a server that isn't reachable.
+    void statusNotReadIsNoState()
+    {
+        for (const FakeResponse &failure :
+            { FakeResponse::json(R"({"error":"CLI hung"})", 500), FakeResponse::json(R"("walk")") }) {
+            OptikonFixture o;
+            o.f.runner.route("GET", u"/api/optikon/status"_s, failure);
+            OptikonPaneModel model(*o.f.model);
+            QCoro::waitFor(model.load());
+            QCOMPARE(model.state().phase(), LoadState::loaded());
+            QVERIFY(model.state().error());
+            QVERIFY(!model.healthy());
+            QCOMPARE(model.serverText(), u"Couldn't read the status"_s);
+        }
+    }
+
     void failedStatusOrListIsNamedByTheLoad_data()
     {
         QTest::addColumn<QString>("route");

@@ -21,7 +21,7 @@ struct AIBenchmarkResult
     std::optional<Outside> error; // any text, even empty, makes an error row
     Outside outputSnippet;
 
-    // "provider" required; the rest may be left out (figures left out show as none).
+    // Any member may be left out (a provider as empty, figures left out show as none).
     static AIBenchmarkResult decode(JSONDecoder &decoder);
     QString name() const;
     QString figures() const; // "1234 ms · 56 tokens", of the figures the runner sent

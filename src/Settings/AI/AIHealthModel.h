@@ -23,7 +23,7 @@ struct AIProviderHealth
     qint64 errorRate = 0; // whole percent
     std::optional<QDateTime> lastCallAt;
 
-    // "provider" required; a status left out reads "unknown", counts left out none.
+    // A status left out reads "unknown", a provider or counts left out empty and none.
     static AIProviderHealth decode(JSONDecoder &decoder);
     QString name() const; // the option's label, else the id capitalised
     QString statusWord() const; // the status's row form capitalised word by word

@@ -37,7 +37,7 @@ QCoro::Task<AIReply> aiReviewList(RunnerClient client, CancellationToken cancel,
 // What clearing the reviewed items answers.
 struct AIReviewCleared
 {
-    qint64 deleted = 0;
+    std::optional<qint64> deleted; // a count left out is none, never 0
 
     PELORIN_JSON_READ_RECORD(AIReviewCleared)
     static constexpr FieldTable fields { field("deleted", &AIReviewCleared::deleted) };
@@ -216,7 +216,7 @@ QCoro::Task<PaneResult> AIReviewQueueModel::clearCall(RunnerClient client, Cance
     // The items are gone either way; a count the runner didn't give is not said as one.
     if (self) {
         const auto read = aiDecode<AIReviewCleared>(reply);
-        m_deleted = read ? std::optional(read->deleted) : std::nullopt;
+        m_deleted = read ? read->deleted : std::nullopt;
     }
     co_return PaneResult();
 }

@@ -33,6 +33,22 @@ QString aiUsageCompact(qint64 value)
     return PLFormat::compact(double(value));
 }
 
+// A budget of each provider that reads as an amount (a number, numeric text, a boolean); other
+// members are dropped, and a `monthly` of no object holds none.
+struct AIUsageAmounts
+{
+    bool decode(JSONDecoder &decoder, QMap<QString, double> &out) const
+    {
+        QMap<QString, double> amounts;
+        for (const auto &[provider, value] : decoder.value().members()) {
+            if (const std::optional<double> amount = value.doubleValue())
+                amounts.insert(provider, *amount);
+        }
+        out = std::move(amounts);
+        return true;
+    }
+};
+
 struct AIUsageBudgetRecord
 {
     std::optional<QMap<QString, double>> monthly;
@@ -51,7 +67,7 @@ struct AIUsageBudgetRecord
 
     PELORIN_JSON_READ_RECORD(AIUsageBudgetRecord)
     static constexpr FieldTable fields {
-        field("monthly", &AIUsageBudgetRecord::monthly),
+        field("monthly", &AIUsageBudgetRecord::monthly, AIUsageAmounts {}),
         field("alerts", &AIUsageBudgetRecord::alerts),
     };
 };

@@ -194,6 +194,8 @@ QString OptikonPaneModel::serverText() const
 {
     if (healthy())
         return u"Healthy"_s;
+    if (!m_healthRead)
+        return tr("Couldn't read the status");
     return m_health.error ? m_health.error->wrapped() : u"Not reachable"_s;
 }
 
@@ -293,6 +295,7 @@ QCoro::Task<PaneResult> OptikonPaneModel::fetchStatus(RunnerClient client, Cance
         co_return std::unexpected(health.error());
     m_serve = health->serve.value_or(OptikonServe());
     m_health = std::move(*health);
+    m_healthRead = true;
     Q_EMIT changed();
     co_return PaneResult();
 }

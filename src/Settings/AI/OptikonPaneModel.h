@@ -159,6 +159,7 @@ private:
     QString m_vlmModel = QStringLiteral("qwen2.5-vl");
     PaneSettings m_settingsRead; // the settings as the runner sent them
     OptikonHealth m_health;
+    bool m_healthRead = false; // a status was read: until then none is shown as a state
     OptikonServe m_serve;
     QList<AIOptikonModel> m_models;
     std::optional<QString> m_modelsError;
