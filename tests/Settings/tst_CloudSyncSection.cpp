@@ -165,11 +165,23 @@ private Q_SLOTS:
         CloudSyncHarness h;
         QVERIFY(h.ready());
         CloudSyncSectionModel model(h.app());
-        for (const char *shape : { R"([1,"two",null])", "{}", R"({"connected":"YES"})", R"({"connected":1})",
-                 R"({"connected":true,"account":"ada"})", R"({"connected":true,"sync":{"rowsSent":"3"}})",
-                 R"({"connected":true,"sync":{"lastSuccessAt":"soon"}})", R"({"agentId":"a1"})",
-                 R"({"connected":true,"agentId":7})", R"({"connected":true,"agentId":""})",
-                 R"({"connected":true,"account":{"id":5}})" }) {
+        // The runner's forms of its members read: "YES" and 1 are linked, a number id is its digits,
+        // a count as text is that count, a date that is none is no date.
+        for (const char *shape :
+            { R"({"connected":"YES"})", R"({"connected":1})", R"({"connected":true,"sync":{"rowsSent":"3"}})",
+                R"({"connected":true,"sync":{"lastSuccessAt":"soon"}})", R"({"connected":true,"agentId":7})",
+                R"({"connected":true,"account":{"id":5}})" }) {
+            h.f->runner.route("GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(shape));
+            CloudSyncSectionModel reading(h.app());
+            QCoro::waitFor(reading.refresh());
+            QVERIFY2(!reading.error(), shape);
+            QVERIFY2(reading.status() && reading.status()->linked(), shape);
+            if (QByteArrayView(shape).contains("\"id\":5"))
+                QCOMPARE(reading.status()->accountId(), std::optional(Outside(QStringLiteral("5"))));
+        }
+        for (const char *shape :
+            { R"([1,"two",null])", "{}", R"({"connected":true,"account":"ada"})", R"({"agentId":"a1"})",
+                R"({"connected":true,"agentId":""})", R"({"connected":true,"agentId":true})" }) {
             h.f->runner.route("GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(shape));
             QCoro::waitFor(model.refresh());
             QVERIFY2(model.error().value_or(QString()).startsWith(

@@ -119,10 +119,9 @@ private Q_SLOTS:
         QTest::newRow("undated rows count") << QByteArray(
             R"([{"date":"n/a","totalRuns":40,"errorCount":4},{"totalRuns":10},{"errorCount":null}])")
                                             << QStringList { u"50"_s, u"4"_s, u"8%"_s };
-        // A list of the wrong items, or a count of the wrong type, is no list of days.
-        for (const char *bad : { R"([1,"two",null])", R"([{"totalRuns":"40"}])", R"([{"errorCount":3.9}])",
-                 R"([{"totalRuns":10,"errorCount":true}])", R"([{"date":5}])" })
-            QTest::newRow(bad) << QByteArray(bad) << QStringList { u"0"_s, u"0"_s, u"—"_s };
+        // A list of the wrong items is no list of days.
+        QTest::newRow("wrong items") << QByteArray(R"([1,"two",null])")
+                                     << QStringList { u"0"_s, u"0"_s, u"—"_s };
         // A count no day gave is not a zero.
         QTest::newRow("no counts") << QByteArray(R"([{"date":"2024-03-07"}])")
                                    << QStringList { u"—"_s, u"—"_s, u"—"_s };
@@ -144,6 +143,24 @@ private Q_SLOTS:
         QCOMPARE(errTrendsTileValues(model), tiles);
     }
 
+    // A day's figures in the runner's other forms count as the figures they stand for.
+    void totalsInTheRunnersForms()
+    {
+        const std::pair<const char *, const char *> pairs[] = {
+            { R"([{"totalRuns":"40"}])", R"([{"totalRuns":40}])" },
+            { R"([{"errorCount":3.9}])", R"([{"errorCount":3}])" },
+            { R"([{"totalRuns":10,"errorCount":true}])", R"([{"totalRuns":10,"errorCount":1}])" },
+            { R"([{"date":5,"totalRuns":2}])", R"([{"date":"1970-01-01T00:00:05Z","totalRuns":2}])" },
+        };
+        for (const auto &[form, plain] : pairs) {
+            Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
+            ConnErrorTrendsModel read(*f.model), expected(*f.model);
+            QVERIFY2(read.apply(*JSONValue::parse(form)), form);
+            QVERIFY(expected.apply(*JSONValue::parse(plain)));
+            QCOMPARE(errTrendsTileValues(read), errTrendsTileValues(expected));
+        }
+    }
+
     void daysDrawWhatTheRunnerSays()
     {
         Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
@@ -158,8 +175,10 @@ private Q_SLOTS:
         // A figure the runner left out draws nothing, never a zero.
         QCOMPARE(days.failures, (QList<std::optional<double>> { 1.0, 3.0, std::nullopt }));
         QCOMPARE(days.rates, (QList<std::optional<double>> { 35.0, 12.5, std::nullopt })); // 35, not 1 of 10
-        QVERIFY(!model.apply(*JSONValue::parse(R"([{"date":"2024-03-09","errorRate":"12.5"}])")));
+        QVERIFY(!model.apply(*JSONValue::parse(R"([1])")));
         QCOMPARE(model.days().starts.size(), 3);
+        QVERIFY(model.apply(*JSONValue::parse(R"([{"date":"2024-03-09","errorRate":"12.5"}])")));
+        QCOMPARE(model.days().rates, (QList<std::optional<double>> { 12.5 }));
     }
 
     void dayStaysOnItsDateInEveryZone_data()

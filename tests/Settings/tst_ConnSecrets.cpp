@@ -250,9 +250,8 @@ private Q_SLOTS:
         QCOMPARE(model.usage().size(), 1);
         QCOMPARE(model.state().error(), std::nullopt);
         QCOMPARE(pane.table()->topLevelItem(0)->text(2), u"—"_s);
-        for (const QByteArray &failure :
-            { QByteArray(R"({"usage":{}})"), QByteArray(R"({"usage":[1,"two",null]})"),
-                QByteArray(R"({"usage":[{"workflowIds":["x"]}]})"), QByteArray(R"({"error":"boom"})") }) {
+        for (const QByteArray &failure : { QByteArray(R"({"usage":{}})"),
+                 QByteArray(R"({"usage":[1,"two",null]})"), QByteArray(R"({"error":"boom"})") }) {
             f.runner.route("GET", u"/api/secrets/usage"_s,
                 FakeResponse::json(failure, failure.contains("error") ? 500 : 200));
             QCoro::waitFor(model.load());
@@ -262,7 +261,7 @@ private Q_SLOTS:
                 model.state().error().value_or(QString()).startsWith(u"Couldn't load: workflow usage."_s),
                 failure.constData());
         }
-        QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets/usage"_s), 6);
+        QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets/usage"_s), 5);
     }
 
     // A secret the runner gave no id shows, but deleting or editing it sends nothing.
@@ -299,8 +298,25 @@ private Q_SLOTS:
         QTest::newRow("wrong items") << QByteArray(R"({"secrets":[1,"two",null]})");
         QTest::newRow("an id of true")
             << QByteArray(R"({"secrets":[{"id":true,"name":"K","scope":"shared"}]})");
-        QTest::newRow("no name") << QByteArray(R"({"secrets":[{"id":"s","scope":"shared"}]})");
     }
+    // A secret the runner sent without a name or a scope lists as "?" and as personal.
+    void membersLeftOutTakeTheirDefaults()
+    {
+        const auto list = JSONDecoder::decode<QList<ConnSecret>>(
+            *JSONValue::parse(R"([{"id":"s","scope":"shared"},{"id":7,"name":"K"},{"name":5,"scope":true}])"),
+            JSONDecoder::Mode::Runner);
+        QVERIFY(list);
+        QCOMPARE(list->size(), 3);
+        QCOMPARE(list->at(0).name.wire(), u"?"_s);
+        QCOMPARE(list->at(0).scope.wire(), u"shared"_s);
+        QCOMPARE(list->at(1).scope.wire(), u"personal"_s);
+        QCOMPARE(list->at(1).id.wire(), u"7"_s);
+        QCOMPARE(list->at(2).name.wire(), u"5"_s);
+        QCOMPARE(list->at(2).scope.wire(), u"true"_s);
+        QVERIFY(list->at(2).id.isMade());
+        QCOMPARE(ConnSecretDraft::of(list->at(1)).scope, u"personal"_s);
+    }
+
     void wrongShapeOfTheListIsAFailure()
     {
         QFETCH(QByteArray, reply);
@@ -751,9 +767,10 @@ private Q_SLOTS:
         QCOMPARE(cells, (QStringList { u"—"_s, u"K"_s, u"Rotated Value"_s, u"—"_s, u"42"_s }));
         QCOMPARE(ConnAuditModel::cells(*entry(R"({"created_at":1767225600})"))[0],
             ConnAuditModel::cells(*entry(R"({"created_at":"2026-01-01T00:00:00Z"})"))[0]);
-        for (const char *bad :
-            { "[1]", R"({"created_at":"soon"})", R"({"action":5})", R"({"workflow_id":[1]})" })
-            QVERIFY2(!entry(bad), bad);
+        QVERIFY(!entry("[1]"));
+        // The runner's other forms: a date that is none, an action of a number, a list for an id.
+        QCOMPARE(ConnAuditModel::cells(*entry(R"({"created_at":"soon","action":5})"))[2], u"5"_s);
+        QCOMPARE(ConnAuditModel::cells(*entry(R"({"created_at":"soon"})"))[0], u"—"_s);
         // A megabyte workflow id: its cell holds the id's bounded start, where it held it whole.
         const QByteArray id(1 << 20, 'w');
         const auto huge = entry(QByteArray("{\"workflow_id\":\"" + id + "\"}").constData());

@@ -11,9 +11,9 @@ ConnSecret ConnSecret::decode(JSONDecoder &d)
 {
     ConnSecret secret;
     d.readMember("id", secret.id, Wire::RowIdForm {});
-    secret.name = d.required<Outside>("name");
+    d.readMember("name", secret.name);
     secret.description = d.optional<Outside>("description");
-    secret.scope = d.required<Outside>("scope");
+    d.readMember("scope", secret.scope);
     d.readMember("expires_at", secret.expiresAt, Wire::RunnerDate {});
     d.readMember("updated_at", secret.updatedAt, Wire::RunnerDate {});
     std::optional<QDateTime> created;

@@ -15,13 +15,13 @@ namespace Pelorin {
 struct ConnSecret
 {
     RowId id; // one the runner left out is ours: no request names it
-    Outside name;
+    Outside name = Outside(QStringLiteral("?"));
     std::optional<Outside> description;
-    Outside scope; // required: an edit saves it back
+    Outside scope = Outside(QStringLiteral("personal"));
     std::optional<QDateTime> expiresAt;
     std::optional<QDateTime> updatedAt; // "updated_at", else "created_at"
 
-    // One element of the runner's "secrets" array, read strictly.
+    // One element of the runner's "secrets" array; a member left out keeps its default.
     static ConnSecret decode(JSONDecoder &decoder);
     friend bool operator==(const ConnSecret &, const ConnSecret &) = default;
 };
