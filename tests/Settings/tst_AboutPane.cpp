@@ -186,17 +186,25 @@ private Q_SLOTS:
             << QByteArray("{\"hasUpdate\":false,\"changelog\":\"\"}") << 200 << "Up to date"
             << ""
             << "";
-        // A reply of the wrong shape is said, never "Up to date".
+        // A reply that is no object is said, never "Up to date".
         QTest::newRow("not an object") << QByteArray("[]") << 200 << "The runner's reply couldn't be read."
                                        << ""
                                        << "";
-        QTest::newRow("no verdict") << QByteArray("{}") << 200 << "The runner's reply couldn't be read."
-                                    << ""
-                                    << "";
-        QTest::newRow("a verdict of the wrong type")
-            << QByteArray(R"({"hasUpdate":"no"})") << 200 << "The runner's reply couldn't be read."
+        // The runner's verdict as it writes it: "yes" and 1 are an update, a missing one is none.
+        QTest::newRow("hasUpdate as yes")
+            << QByteArray(R"({"latest":"1.5.0","hasUpdate":"yes"})") << 200 << "\u20681.5.0\u2069 available"
             << ""
             << "";
+        QTest::newRow("hasUpdate as 1")
+            << QByteArray(R"({"latest":"1.5.0","hasUpdate":1})") << 200 << "\u20681.5.0\u2069 available"
+            << ""
+            << "";
+        QTest::newRow("no verdict") << QByteArray("{}") << 200 << "Up to date"
+                                    << ""
+                                    << "";
+        QTest::newRow("a verdict of no") << QByteArray(R"({"hasUpdate":"no"})") << 200 << "Up to date"
+                                         << ""
+                                         << "";
         QTest::newRow("server failure") << QByteArray("{\"error\":\"GitHub down\"}") << 502 << "GitHub down"
                                         << ""
                                         << "";

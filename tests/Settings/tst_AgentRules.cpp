@@ -101,11 +101,16 @@ private Q_SLOTS:
         for (const char *bad : { R"({"id":"a","category":"URLBlocklist"})", R"({"id":"a","name":"x"})",
                  R"(["urlBlocklist"])", R"({"category":"urlBlocklist"})",
                  R"({"id":true,"category":"urlBlocklist"})", R"({"id":"","category":"urlBlocklist"})",
-                 R"({"id":"a","category":5})", R"({"id":"a","category":"urlBlocklist","patterns":["a",2]})",
-                 R"({"id":"a","category":"customRule","enabled":"no"})",
-                 R"({"id":"a","category":"screenRegionLock","regions":[{"x":0,"y":0,"width":5}]})",
-                 R"({"id":"a","category":"customRule","regions":"none"})" })
+                 R"({"id":"a","category":5})", R"({"id":"a","category":"customRule","regions":"none"})" })
             QVERIFY2(!RunnerClient::decode<AIAgentRule>(*JSONValue::parse(bad)), bad);
+        // The runner's other forms read: a number pattern as its text, a switch as a word, a region
+        // without its height.
+        QCOMPARE(agentRule(R"({"id":"a","category":"urlBlocklist","patterns":["a",2]})").patterns,
+            (QList<Outside> { Outside(u"a"_s), Outside(u"2"_s) }));
+        QVERIFY(!agentRule(R"({"id":"a","category":"customRule","enabled":"no"})").enabled);
+        QCOMPARE(agentRule(R"({"id":"a","category":"screenRegionLock","regions":[{"x":0,"y":0,"width":5}]})")
+                     .regions.size(),
+            1);
 
         const AIAgentRule bare = agentRule(R"({"id":"u1","category":"urlBlocklist"})");
         AIAgentRule expected = AIAgentRule::make(Category::UrlBlocklist);

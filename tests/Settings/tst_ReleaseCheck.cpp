@@ -10,7 +10,7 @@ class tst_ReleaseCheck : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void readsTheRunnersAnswerStrictly_data()
+    void readsTheRunnersAnswer_data()
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<std::optional<QString>>("latest");
@@ -65,23 +65,29 @@ private Q_SLOTS:
             << ""
             << ""
             << "" << none << true;
-        QTest::newRow("members of the wrong shape") << QByteArray(
+        QTest::newRow("members of other types") << QByteArray(
             "{\"latest\":[1],\"hasUpdate\":{},\"releaseUrl\":5,\"changelog\":7,\"error\":false}")
-                                                    << none << false << ""
-                                                    << ""
-                                                    << "" << none << false;
+                                                << none << false << "5"
+                                                << ""
+                                                << "7" << v("false") << true;
         QTest::newRow("not an object") << QByteArray("[\"1.5.0\"]") << none << false << ""
                                        << ""
                                        << "" << none << false;
-        // Each member of the wrong type alone, and a reply with no verdict and no failure.
-        for (const char *bad : { R"({"hasUpdate":"yes"})", R"({"hasUpdate":1})",
-                 R"({"latest":[1],"hasUpdate":true})", R"({"hasUpdate":true,"releaseUrl":5})",
-                 R"({"hasUpdate":true,"changelog":7})", R"({"error":false})", R"({"latest":"1.5.0"})", "{}" })
-            QTest::newRow(bad) << QByteArray(bad) << none << false << ""
+        // The verdict in the forms the runner writes it; none is no update.
+        for (const char *yes : { R"({"hasUpdate":"yes"})", R"({"hasUpdate":"YES"})", R"({"hasUpdate":1})",
+                 R"({"hasUpdate":"1"})" })
+            QTest::newRow(yes) << QByteArray(yes) << none << true << ""
                                << ""
-                               << "" << none << false;
+                               << "" << none << true;
+        for (const char *no : { R"({"hasUpdate":"no"})", R"({"hasUpdate":0})", "{}" })
+            QTest::newRow(no) << QByteArray(no) << none << false << ""
+                              << ""
+                              << "" << none << true;
+        QTest::newRow("a version alone") << QByteArray(R"({"latest":"1.5.0"})") << v("1.5.0") << false << ""
+                                         << ""
+                                         << "" << none << true;
     }
-    void readsTheRunnersAnswerStrictly()
+    void readsTheRunnersAnswer()
     {
         QFETCH(QByteArray, reply);
         const auto json = JSONValue::parse(reply);

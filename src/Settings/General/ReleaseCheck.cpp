@@ -7,16 +7,9 @@ namespace Pelorin {
 ReleaseCheck ReleaseCheck::decode(JSONDecoder &d)
 {
     ReleaseCheck check;
-    if (const auto latest = d.optional<JSONValue>("latest")) {
-        if (latest->isString() || latest->isNumber())
-            check.latest = Outside(latest->string().value_or(QString()));
-        else
-            d.fail(DecodingError::Kind::TypeMismatch, u"A version that is no text"_s);
-    }
+    check.latest = d.optional<Outside>("latest");
     check.error = d.optional<Outside>("error");
-    // Without a verdict, a reply that names no failure says nothing of an update.
-    check.hasUpdate
-        = check.error ? d.optional<bool>("hasUpdate").value_or(false) : d.required<bool>("hasUpdate");
+    check.hasUpdate = d.optional<bool>("hasUpdate").value_or(false);
     if (const auto page = d.optional<QString>("releaseUrl"); page && !page->trimmed().isEmpty()) {
         const QUrl url(page->trimmed(), QUrl::StrictMode);
         if (url.isValid())

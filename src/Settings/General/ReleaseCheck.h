@@ -1,7 +1,8 @@
 #pragma once
-// One answer of the runner's release check (POST /api/version/check), read strictly: a member of
-// the wrong type fails the read, and so does a reply without "hasUpdate" unless it carries the
-// check's "error". Whether an update exists is the runner's "hasUpdate"; we compare no versions.
+// One answer of the runner's release check (POST /api/version/check), read as the runner writes it:
+// "hasUpdate" as "yes" or 1 too, and a member missing or unreadable reads as none (no update). A
+// reply that is no object is unreadable. Whether an update exists is the runner's "hasUpdate"; we
+// compare no versions.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 #include "Shared/Outside.h"
