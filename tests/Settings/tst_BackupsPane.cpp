@@ -144,18 +144,13 @@ private Q_SLOTS:
         QTest::newRow("wrong items") << QByteArray(R"({"backups":[1,"two",null],)" + settings + "}");
         QTest::newRow("a copy without a name") << QByteArray(R"({"backups":[{"size":1}],)" + settings + "}");
         QTest::newRow("a name of true") << QByteArray(R"({"backups":[{"filename":true}],)" + settings + "}");
-        QTest::newRow("size as text")
-            << QByteArray(R"({"backups":[{"filename":"a","size":"2048"}],)" + settings + "}");
-        QTest::newRow("a bad date") << QByteArray(
-            R"({"backups":[{"filename":"a","createdAt":"soon"}],)" + settings + "}");
+        // Save sends the schedule and the folder back: one not read would be made up.
         QTest::newRow("no schedule") << QByteArray(
             R"({"backups":[],"settings":{"retentionCount":3,"backupDir":"/b"}})");
-        QTest::newRow("count as text") << QByteArray(
-            R"({"backups":[],"settings":{"schedule":"daily","retentionCount":"3","backupDir":"/b"}})");
         QTest::newRow("no folder") << QByteArray(
             R"({"backups":[],"settings":{"schedule":"daily","retentionCount":3}})");
-        QTest::newRow("warning as text")
-            << QByteArray(R"({"backups":[],"warnNoBackup":"yes",)" + settings + "}");
+        QTest::newRow("a count of no number") << QByteArray(
+            R"({"backups":[],"settings":{"schedule":"daily","retentionCount":"many","backupDir":"/b"}})");
     }
     void answerOfTheWrongShapeChangesNothing()
     {
@@ -179,6 +174,55 @@ private Q_SLOTS:
         pane.show();
         QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::LoadFailed);
         QCOMPARE(pane.gate()->failureText()->text(), RunnerError::unreadable().errorDescription());
+    }
+
+    // The runner's numbers, dates and flags read in the forms it writes them.
+    void answerReadsAsTheRunnerWritesIt_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<bool>("dated");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<bool>("warn");
+        const auto answer = [](const char *backup, const char *count, const char *warn) -> QByteArray {
+            return QByteArray(R"({"backups":[)") + backup + R"(],"warnNoBackup":)" + warn
+                + R"(,"settings":{"schedule":"daily","retentionCount":)" + count + R"(,"backupDir":"/b"}})";
+        };
+        QTest::newRow("size as text") << answer(R"({"filename":"a","size":"2048"})", "3", "false")
+                                      << u"2048"_s << false << qint64(3) << false;
+        QTest::newRow("a date that isn't one")
+            << answer(R"({"filename":"a","createdAt":"soon"})", "3", "false") << u"-"_s << false << qint64(3)
+            << false;
+        QTest::newRow("a date in seconds as text")
+            << answer(R"({"filename":"a","createdAt":"1700000000"})", "3", "false") << u"-"_s << true
+            << qint64(3) << false;
+        QTest::newRow("count as text")
+            << answer(R"({"filename":"a"})", R"("7")", "false") << u"-"_s << false << qint64(7) << false;
+        QTest::newRow("count of a fraction")
+            << answer(R"({"filename":"a"})", "7.9", "false") << u"-"_s << false << qint64(7) << false;
+        QTest::newRow("warning as text")
+            << answer(R"({"filename":"a"})", "3", R"("YeS")") << u"-"_s << false << qint64(3) << true;
+        QTest::newRow("warning as 1")
+            << answer(R"({"filename":"a"})", "3", "1") << u"-"_s << false << qint64(3) << true;
+        QTest::newRow("warning as other text")
+            << answer(R"({"filename":"a"})", "3", R"("on")") << u"-"_s << false << qint64(3) << false;
+    }
+    void answerReadsAsTheRunnerWritesIt()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, size);
+        QFETCH(bool, dated);
+        QFETCH(qint64, count);
+        QFETCH(bool, warn);
+        Test::SettingsFixture f;
+        BackupsModel model(*f.model);
+        QVERIFY(model.apply(*JSONValue::parse(answer)));
+        QCOMPARE(model.backups().size(), 1);
+        const SysBackup &backup = model.backups().first();
+        QCOMPARE(backup.size ? QString::number(*backup.size) : u"-"_s, size);
+        QCOMPARE(backup.createdAt.has_value(), dated);
+        QCOMPARE(model.settings().retentionCount, count);
+        QCOMPARE(model.warnNoBackup(), warn);
     }
 
     void fileTextSaturatesAndNamesJoinAsOneSegment()
