@@ -157,11 +157,25 @@ private Q_SLOTS:
         QVERIFY(plEnv(plJSON(R"({"id":"a"})")) == plEnv(plJSON(R"({"id":"a"})")));
         QVERIFY(list != plEnv(plJSON(R"({"id":"a"})")));
 
-        // An id of the wrong type, a member of the wrong type, a variable without its key: unreadable.
-        for (const char *bad : { "[1]", R"({"id":7})", R"({"id":true})", R"({"id":""})", R"({"name":5})",
-                 R"({"variables":"x"})", R"({"variables":[{"value":"v"}]})", R"({"variables":["junk"]})",
-                 R"({"variables":[{"key":"A","secret":"YES"}]})", R"({"variables":{"A":true}})" })
+        // An id of the wrong type or a list of variables of the wrong shape: unreadable.
+        for (const char *bad :
+            { "[1]", R"({"id":true})", R"({"id":""})", R"({"variables":"x"})", R"({"variables":["junk"]})" })
             QVERIFY2(!RunnerClient::decode<AIEnvironment>(plJSON(bad)), bad);
+        // The runner's other forms read: a number id as its digits, a number name as its text, a
+        // switch as a word, a variable without its key as one of an empty key.
+        for (const char *other : { R"({"id":7})", R"({"name":5})", R"({"variables":[{"value":"v"}]})",
+                 R"({"variables":[{"key":"A","secret":"YES"}]})" })
+            QVERIFY2(RunnerClient::decode<AIEnvironment>(plJSON(other)), other);
+        QCOMPARE(RunnerClient::decode<AIEnvironment>(plJSON(R"({"id":7})"))->runnerId, std::optional(u"7"_s));
+        QVERIFY(RunnerClient::decode<AIEnvironment>(plJSON(R"({"variables":[{"key":"A","secret":"YES"}]})"))
+                    ->variables.at(0)
+                    .secret);
+        const auto keyless = RunnerClient::decode<AIEnvironment>(plJSON(R"({"variables":[{"value":"v"}]})"));
+        QCOMPARE(keyless->variables.at(0).key, Outside());
+        QCOMPARE(keyless->variables.at(0).value, Outside(u"v"_s));
+        QCOMPARE(
+            RunnerClient::decode<AIEnvironment>(plJSON(R"({"variables":{"A":true}})"))->variables.at(0).value,
+            Outside(u"true"_s));
     }
 
     void environmentJSONTrimsKeysAndDropsBlankOnes()
@@ -206,8 +220,8 @@ private Q_SLOTS:
         QCOMPARE(
             (*AIEnvironmentsModel::mergedList(reply, missing, true))["environments"].at(3), missing.json());
         // A list that doesn't read whole is never written back, with or without the edit.
-        for (const char *noList : { "null", "[]", R"({"environments":{}})", R"({"items":[]})",
-                 R"({"environments":["junk"]})", R"({"environments":[{"id":7}]})" })
+        for (const char *noList :
+            { "null", "[]", R"({"environments":{}})", R"({"items":[]})", R"({"environments":["junk"]})" })
             QVERIFY2(!AIEnvironmentsModel::mergedList(plJSON(noList), missing, true), noList);
     }
 
@@ -245,9 +259,13 @@ private Q_SLOTS:
         Test::SettingsFixture f;
         AISystemPromptModel model(*f.model);
         // Of the wrong type, or holding none of the setting: unreadable, and nothing changes.
-        for (const char *bad : { R"({"systemPrompt":42})", R"({"enabled":"yes"})", R"({"applyTo":[1]})", "{}",
-                 "null", "[]", R"({"theme":"dark"})" })
+        for (const char *bad : { "{}", "null", "[]", R"({"theme":"dark"})" })
             QVERIFY2(!model.apply(plJSON(bad)), bad);
+        // The setting in the runner's other forms reads as it.
+        for (const char *other : { R"({"systemPrompt":42})", R"({"enabled":"yes"})", R"({"applyTo":[1]})" }) {
+            AISystemPromptModel reading(*f.model);
+            QVERIFY2(reading.apply(plJSON(other)), other);
+        }
         QVERIFY(model.apply(plJSON(R"({"systemPrompt":"42","enabled":true,"applyTo":["workflow","beta"]})")));
         QCOMPARE(model.prompt(), u"42"_s);
         QVERIFY(model.enabled());
