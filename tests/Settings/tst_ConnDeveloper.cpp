@@ -109,6 +109,13 @@ private Q_SLOTS:
             << true;
         QTest::newRow("future") << QByteArray(R"({"name":"CI","expires_at":"2099-01-01T00:00:00Z"})")
                                 << u"CI"_s << u"No scopes · created — · never used · expires "_s << false;
+        // The runner's other forms: scopes of no list are none, a date that isn't one no expiry,
+        // a number scope its text.
+        QTest::newRow("scopes of one text") << QByteArray(R"({"name":"CI","scopes":"admin"})") << u"CI"_s
+                                            << u"No scopes · created — · never used"_s << false;
+        QTest::newRow("an expiry that isn't a date")
+            << QByteArray(R"({"scopes":[7],"expires_at":"soon"})") << u"Token"_s
+            << u"\u20687\u2069 · created — · never used"_s << false;
     }
     void tokenRowTexts()
     {
@@ -133,10 +140,8 @@ private Q_SLOTS:
         ConnTokensModel model(*f.model);
         QVERIFY(model.apply(*JSONValue::parse(R"({"tokens":[{"id":"a"}]})")));
         QCOMPARE(model.tokens().size(), 1);
-        for (const char *reply :
-            { "[]", R"({"tokens":{}})", "null", R"({"items":[]})", R"({"tokens":[1,"two",null]})",
-                R"({"tokens":[{"id":true}]})", R"({"tokens":[{"id":"a","scopes":"admin"}]})",
-                R"({"tokens":[{"id":"a","expires_at":"soon"}]})" }) {
+        for (const char *reply : { "[]", R"({"tokens":{}})", "null", R"({"items":[]})",
+                 R"({"tokens":[1,"two",null]})", R"({"tokens":[{"id":true}]})" }) {
             QVERIFY2(!model.apply(*JSONValue::parse(reply)), reply);
             QCOMPARE(model.tokens().size(), 1);
         }

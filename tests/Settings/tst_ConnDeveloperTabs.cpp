@@ -300,8 +300,10 @@ private Q_SLOTS:
         // A reply of the wrong shape is said, never read as a status of 0.
         QTest::newRow("not an object")
             << QByteArray("[200]") << false << RunnerError::unreadable().errorDescription();
-        QTest::newRow("text status") << QByteArray(R"({"status":"ok"})") << false
-                                     << RunnerError::unreadable().errorDescription();
+        // The runner's other forms: a status as text is that status, one that isn't a number is 0.
+        QTest::newRow("status as text")
+            << QByteArray(R"({"status":"201","latency":"3"})") << true << u"HTTP 201 in 3ms"_s;
+        QTest::newRow("text status") << QByteArray(R"({"status":"ok"})") << false << u"HTTP 0"_s;
     }
     void webhookTestResults()
     {
@@ -366,12 +368,21 @@ private Q_SLOTS:
         QCOMPARE(M::requestLine(model.events().at(1)), u"\u2068PUT\u2069 \u2068/hooks/x\u2069"_s);
         QCOMPARE(M::requestLine(model.events().at(0)), u"\u2068POST\u2069 \u2068\u2069"_s);
         // A reply without its list is unreadable and changes nothing: never an empty log.
-        for (const char *reply : { "[]", R"({"events":{}})", "null", R"({"events":[1,"two",null]})",
-                 R"({"events":[{"response_status":"abc"}]})", R"({"events":[{"created_at":"soon"}]})",
-                 R"({"events":[{"endpoint":5}]})" }) {
+        for (const char *reply : { "[]", R"({"events":{}})", "null", R"({"events":[1,"two",null]})" }) {
             QVERIFY2(!model.apply(*JSONValue::parse(reply), 0), reply);
             QCOMPARE(model.rowCount(), 4);
         }
+        // The runner's other forms: a status of no number is an error, a date that isn't one none,
+        // a number endpoint its text, a status as text that status.
+        QVERIFY(model.apply(*JSONValue::parse(R"({"events":[
+            {"response_status":"abc","created_at":"soon","endpoint":5},{"response_status":"204"}]})"),
+            0));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(cell(0, M::Status).toString(), u"error"_s);
+        QCOMPARE(cell(0, M::When).toString(), u"—"_s);
+        QCOMPARE(cell(0, M::Endpoint).toString(), u"5"_s);
+        QCOMPARE(cell(1, M::Status).toString(), u"204"_s);
+        QCOMPARE(cell(1, M::Status, M::ToneRole).toInt(), int(M::Tone::Green));
     }
 
     // A 300-character endpoint, payload and response: neither its cell nor the selected record's detail
