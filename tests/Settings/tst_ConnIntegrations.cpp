@@ -476,13 +476,24 @@ private Q_SLOTS:
         // Custom OAuth apps missing or of the wrong shape are unreadable, never "No custom OAuth
         // apps"; a webhook address that fails otherwise than 404 is named over the rest.
         for (const char *shape : { R"({"oauthApps":{}})", "{}", R"({"github":{"connected":true}})",
-                 R"({"oauthApps":[1,"two",null]})", R"({"oauthApps":[{"name":5}]})",
-                 R"({"oauthApps":[],"github":{"connected":"TRUE"}})", R"({"oauthApps":[],"jira":"odd"})",
-                 R"({"oauthApps":[],"slack":{"connected":1}})" }) {
+                 R"({"oauthApps":[1,"two",null]})", R"({"oauthApps":[],"jira":"odd"})" }) {
             h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json(shape));
             QCoro::waitFor(model.load());
             QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
             QCOMPARE(model.oauthApps().size(), 3);
+        }
+        // The runner's other forms: a flag as a word or a number, a name of a number as its text.
+        {
+            h.f->runner.route("GET", u"/api/integrations"_s,
+                FakeResponse::json(R"({"oauthApps":[{"name":5}],"github":{"connected":"TRUE"},
+                    "slack":{"connected":1},"s3":{"enabled":"no"}})"));
+            IntegrationsModel reading(h.app());
+            QCoro::waitFor(reading.load());
+            QVERIFY(!reading.state().error());
+            QCOMPARE(reading.oauthApps().at(0).title, Outside(u"5"_s).shown());
+            QVERIFY(reading.githubConnected());
+            QVERIFY(reading.isOn(services[0]));
+            QVERIFY(!reading.isOn(ConnServiceSpec::storage()[0]));
         }
         h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json(R"({"oauthApps":[]})"));
         h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s,
@@ -490,9 +501,8 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().error(), u"Couldn't load: Zapier webhook address.\nTemplates offline"_s);
         QVERIFY(model.zapierFailed());
-        // An address of the wrong shape is named too, never "Unavailable on this runner."
-        for (const char *shape :
-            { "{}", R"({"urlTemplate":5})", R"({"urlTemplate":"x","instructions":[2]})" }) {
+        // A reply that is no object is named too, never "Unavailable on this runner."
+        for (const char *shape : { "[]", R"("x")" }) {
             h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::json(shape));
             QCoro::waitFor(model.load());
             QCOMPARE(model.state().error(),
@@ -500,6 +510,18 @@ private Q_SLOTS:
             QVERIFY(model.zapierFailed());
             QVERIFY(!model.webhookAddress());
         }
+        // One without an address is unavailable, unsaid; the runner's other forms read as text.
+        h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::json("{}"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
+        QVERIFY(!model.zapierFailed());
+        QVERIFY(!model.webhookAddress());
+        h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s,
+            FakeResponse::json(R"({"urlTemplate":5,"instructions":[2,"Copy it"]})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
+        QCOMPARE(model.webhookAddress(), std::optional(Outside(u"5"_s)));
+        QCOMPARE(model.setupSteps(), (QStringList { u"1. \u20682\u2069"_s, u"2. \u2068Copy it\u2069"_s }));
 
         // A runner without the webhook address (a 404 says nothing), without OAuth apps and GitHub.
         h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::empty(404));

@@ -39,8 +39,7 @@ IntegrationsConfig IntegrationsConfig::decode(JSONDecoder &d)
     specs += ConnServiceSpec::storage();
     for (const ConnServiceSpec &spec : specs) {
         const JSONValue section = config.raw[spec.key];
-        const JSONValue status = section[spec.statusKey];
-        if (!section.isNull() && (!section.isObject() || (!status.isNull() && !status.isBool()))) {
+        if (!section.isNull() && !section.isObject()) {
             d.fail(
                 DecodingError::Kind::TypeMismatch, QStringLiteral("A service's section of the wrong shape"));
             break;
@@ -87,9 +86,9 @@ bool IntegrationsModel::isOn(const ConnServiceSpec &spec) const
 
 std::optional<Outside> IntegrationsModel::webhookAddress() const
 {
-    if (!m_zapier)
+    if (!m_zapier || !m_zapier->urlTemplate)
         return std::nullopt;
-    QString address = m_zapier->urlTemplate.wire();
+    QString address = m_zapier->urlTemplate->wire();
     const QString live = QStringLiteral("localhost:%1").arg(m_app.supervisor().endpoint().port());
     address.replace(QLatin1String(integrationsDefaultAddress), live);
     return Outside(std::move(address));

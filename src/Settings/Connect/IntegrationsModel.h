@@ -44,7 +44,8 @@ struct IntegrationsGitHub
 
 // The runner's integrations object: its list of custom OAuth apps (required: a reply without it is
 // never "No custom OAuth apps"), GitHub's state, and each service's section, an object whose
-// status member is a flag; the sections go to the service sheets as they came (`raw`).
+// status member reads as a flag ("yes" and 1 too); the sections go to the service sheets as they
+// came (`raw`).
 struct IntegrationsConfig
 {
     QList<IntegrationsOAuthApp> oauthApps;
@@ -57,7 +58,7 @@ struct IntegrationsConfig
 // The Zapier webhook address.
 struct IntegrationsZapier
 {
-    Outside urlTemplate;
+    std::optional<Outside> urlTemplate; // none shows "Unavailable on this runner."
     std::optional<QList<Outside>> instructions;
     PELORIN_JSON_READ_RECORD(IntegrationsZapier)
     static constexpr FieldTable fields {
