@@ -203,8 +203,16 @@ private Q_SLOTS:
             "POST", u"/api/plugins/skills/a%2Fb/import"_s, FakeResponse::json(R"({"rawYaml":"name: x\n"})"));
         QCOMPARE(QCoro::waitFor(model.fetchWorkflow(u"a/b"_s)), std::optional(u"name: x\n"_s));
         QCOMPARE(h.sent("POST", u"/api/plugins/skills/a%2Fb/import"_s).value(0).body, QByteArray("{}"));
+        // The workflow's text form; an answer without one gives nothing and says nothing; one that is
+        // no object is said.
         h.f->runner.route(
             "POST", u"/api/plugins/skills/n/import"_s, FakeResponse::json(R"({"rawYaml":3.5})"));
+        QCOMPARE(QCoro::waitFor(model.fetchWorkflow(u"n"_s)), std::optional(u"3.5"_s));
+        h.f->runner.route(
+            "POST", u"/api/plugins/skills/n/import"_s, FakeResponse::json(R"({"rawYaml":[1]})"));
+        QCOMPARE(QCoro::waitFor(model.fetchWorkflow(u"n"_s)), std::nullopt);
+        QCOMPARE(model.state().error(), std::nullopt);
+        h.f->runner.route("POST", u"/api/plugins/skills/n/import"_s, FakeResponse::json("[]"));
         QCOMPARE(QCoro::waitFor(model.fetchWorkflow(u"n"_s)), std::nullopt);
         QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
         h.f->runner.route(
