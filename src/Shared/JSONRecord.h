@@ -156,6 +156,16 @@ struct OrDefault
     template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
 };
 
+// A scalar a page sends back or acts on: never defaulted, as an identity isn't, so one left out or
+// unreadable fails the record rather than going out as a value of ours. It reads in the runner's
+// forms all the same ("3" is 3).
+struct Sent
+{
+    static constexpr bool identity = true;
+    template<class T> bool decode(JSONDecoder &decoder, T &out) const { return decoder.readValue(out); }
+    template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
+};
+
 // A date as the runner writes one: an ISO 8601 text, or a number of seconds since 1970 (of
 // milliseconds past 10^10), as JSONValue::date() reads them. A text that is no date, or any other
 // type, fails.

@@ -145,7 +145,7 @@ private Q_SLOTS:
                 R"([{"id":5,"account":"acme","targetType":"Organization"},{"id":6,"account":"ada","targetType":"User"}])"));
         h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s,
             FakeResponse::json(
-                R"([{"repo":"acme/web","projects":[{"id":"p1","name":"Web","autoTrigger":true}]}])"));
+                R"([{"repo":"acme/web","projects":[{"id":"p1","name":"Web","type":"app-testing","autoTrigger":true}]}])"));
         h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s,
             FakeResponse::json(
                 R"([{"eventType":"pull_request","action":"opened","repoFullName":"acme/web","sender":"ada","status":"ok"}])"));
@@ -259,13 +259,22 @@ private Q_SLOTS:
         GitHubHarness h(R"({"clientId":"Iv1.abc"})");
         auto model = std::make_shared<ConnGitHubOAuthModel>(h.app(), h.github, h.reload());
         for (const FakeResponse &failure :
-            { FakeResponse::json(R"({"error":"GitHub down"})", 500), FakeResponse::json("[]"),
-                FakeResponse::json(R"({"connected":"yes"})"), FakeResponse::json(R"({"scopes":"repo"})") }) {
+            { FakeResponse::json(R"({"error":"GitHub down"})", 500), FakeResponse::json("[]") }) {
             h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s, failure);
             QCoro::waitFor(model->refreshStatus());
             QVERIFY2(model->statusText().startsWith(u"Couldn't load: authorization status.\n"_s),
                 qPrintable(model->statusText()));
         }
+        // The runner's other forms: a flag as a word, scopes of no list as none.
+        h.f->runner.route(
+            "GET", u"/api/integrations/github/oauth/status"_s, FakeResponse::json(R"({"connected":"yes"})"));
+        QCoro::waitFor(model->refreshStatus());
+        QCOMPARE(model->statusText(), u"Authorized as \u2068?\u2069"_s);
+        h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s,
+            FakeResponse::json(R"({"connected":1,"login":7,"scopes":"repo"})"));
+        QCoro::waitFor(model->refreshStatus());
+        QCOMPARE(model->statusText(), u"Authorized as \u20687\u2069"_s);
+        QVERIFY(model->scopes().isEmpty());
         h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s, FakeResponse::json("{}"));
         QCoro::waitFor(model->refreshStatus());
         QCOMPARE(model->statusText(), u"Not authorized"_s);
@@ -442,7 +451,8 @@ private Q_SLOTS:
         GitHubHarness h;
         h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s, FakeResponse::json(R"([
             {"repo":"acme/web","projects":[{"id":"p/1","name":"Web","type":"app-testing","autoTrigger":true},
-                {"name":"No id","type":"app-testing"}]},
+                {"name":"No id","type":"app-testing"},
+                {"id":"p2","type":"app-testing","autoTrigger":"Yes","triggerOnPush":0}]},
             {"projects":[]}])"));
         h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s, FakeResponse::json(R"([
             {"eventType":"push","repoFullName":"owner/repo","receivedAt":1700000000000,"dispatchedRuns":[1,2],"status":"Error"},
@@ -459,6 +469,9 @@ private Q_SLOTS:
         QVERIFY(model->projects(1).isEmpty());
         QVERIFY(model->flag(0, 0, u"autoTrigger"_s));
         QCOMPARE(ConnGitHubReposModel::kindLabel(model->projects(0).at(1)), u"App Testing"_s);
+        // The switches in the runner's other forms.
+        QVERIFY(model->flag(0, 2, u"autoTrigger"_s));
+        QVERIFY(!model->flag(0, 2, u"triggerOnPush"_s));
 
         // No id: nothing changes, nothing is sent.
         model->setFlag(0, 1, u"autoTrigger"_s, true);
@@ -594,9 +607,9 @@ private Q_SLOTS:
         QCOMPARE(model->unread(),
             u"Couldn't load: webhook deliveries.\n"_s + RunnerError::unreadable().errorDescription());
         // Linked projects of the wrong shape fail the load, keeping the groups shown.
+        // A project without its type is one too: each switch sends the type back.
         for (const char *shape : { R"({"repo":"c/d"})", R"([1,"two",null])", R"([{"projects":7}])",
-                 R"([{"projects":[{"id":true,"type":"app-testing"}]}])", R"([{"projects":[{"id":"p"}]}])",
-                 R"([{"projects":[{"id":"p","type":"app-testing","autoTrigger":"Yes"}]}])" }) {
+                 R"([{"projects":[{"id":true,"type":"app-testing"}]}])", R"([{"projects":[{"id":"p"}]}])" }) {
             h.f->runner.route(
                 "GET", u"/api/integrations/github/linked-projects"_s, FakeResponse::json(shape));
             QCoro::waitFor(model->load());

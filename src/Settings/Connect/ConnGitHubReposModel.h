@@ -28,14 +28,14 @@ struct ConnLinkedProject
 {
     std::optional<Outside> id;
     std::optional<Outside> name;
-    Outside type; // sent with each switch
+    Outside type; // sent with each switch, so one left out fails the list
     std::optional<bool> autoTrigger;
     std::optional<bool> triggerOnPush;
     PELORIN_JSON_READ_RECORD(ConnLinkedProject)
     static constexpr FieldTable fields {
         field("id", &ConnLinkedProject::id, Wire::Id {}),
         field("name", &ConnLinkedProject::name),
-        field("type", &ConnLinkedProject::type),
+        field("type", &ConnLinkedProject::type, Wire::Sent {}),
         field("autoTrigger", &ConnLinkedProject::autoTrigger),
         field("triggerOnPush", &ConnLinkedProject::triggerOnPush),
     };

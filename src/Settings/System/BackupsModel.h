@@ -37,15 +37,6 @@ class BackupsModel : public QObject
 {
     Q_OBJECT
 public:
-    // A member Save sends back: it must be there to be read (a default would be saved over the
-    // runner's value), and reads as the runner writes it ("3" is 3). Like an identity, it is never
-    // defaulted.
-    struct Saved
-    {
-        static constexpr bool identity = true;
-        template<class T> bool decode(JSONDecoder &decoder, T &out) const { return decoder.readValue(out); }
-    };
-
     // The automatic backup settings as the form edits them; values are held as the runner gives them.
     // Each is saved, so each must be read: none is made up.
     struct Settings
@@ -61,9 +52,9 @@ public:
                 && a.backupDir == b.backupDir;
         }
         static constexpr FieldTable fields {
-            field("schedule", &Settings::schedule, Saved {}),
-            field("retentionCount", &Settings::retentionCount, Saved {}),
-            field("backupDir", &Settings::backupDir, Saved {}),
+            field("schedule", &Settings::schedule, Wire::Sent {}),
+            field("retentionCount", &Settings::retentionCount, Wire::Sent {}),
+            field("backupDir", &Settings::backupDir, Wire::Sent {}),
             field("lastBackupAt", &Settings::lastBackupAt, Wire::RunnerDate {}),
         };
     };
