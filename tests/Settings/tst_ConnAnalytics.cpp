@@ -190,12 +190,9 @@ private Q_SLOTS:
         const QString unreadable = RunnerError::unreadable().errorDescription();
         for (const auto &[config, sla] :
             { std::pair("[]", "[]"), std::pair("{}", R"({"x":1})"), std::pair("{}", "[]"),
-                std::pair(R"({"other":1})", "[]"), std::pair(R"({"slaTargets":{"a":"95"}})", "[]"),
-                std::pair(R"({"anomalyDetection":[]})", "[]"),
-                std::pair(R"({"workflowLabels":{"a":5}})", "[]"),
+                std::pair(R"({"other":1})", "[]"), std::pair(R"({"anomalyDetection":[]})", "[]"),
                 std::pair(R"({"slaTargets":{}})", R"([1,"two",null])"),
-                std::pair(R"({"slaTargets":{}})", R"([{"workflowId":true}])"),
-                std::pair(R"({"slaTargets":{}})", R"([{"workflowId":"a","met":"yes"}])") }) {
+                std::pair(R"({"slaTargets":{}})", R"([{"workflowId":true}])") }) {
             SlaRunner r;
             r.serve(config, sla, "[]");
             ConnSlaView view(*r.f.model);
@@ -213,6 +210,18 @@ private Q_SLOTS:
         QVERIFY(!view.anomalyToggle()->isChecked());
         QCOMPARE(view.model().state().error(), u"Couldn't load: workflows.\n"_s + unreadable);
         QVERIFY(!view.model().workflowsRead());
+
+        // The runner's other forms: a target as text, a label of a number, a verdict as a word.
+        SlaRunner other;
+        other.serve(
+            R"({"slaTargets":{"a":"95"},"workflowLabels":{"a":5},"anomalyDetection":{"enabled":"yes"}})",
+            R"([{"workflowId":"a","met":"yes"}])", "[]");
+        ConnSlaView otherView(*other.f.model);
+        otherView.show();
+        QTRY_COMPARE(otherView.model().state().phase().kind, LoadState::Kind::Loaded);
+        QCOMPARE(otherView.model().targets().value(u"a"_s), 95.0);
+        QCOMPARE(otherView.model().labels().value(u"a"_s), u"5"_s);
+        QVERIFY(otherView.model().anomalyOn());
     }
 
     void liveTilesReadStrictly_data()
@@ -224,6 +233,10 @@ private Q_SLOTS:
         QTest::newRow("every figure") << QByteArray(
             R"({"totalRuns":12,"activeRuns":12,"failedRuns":1,"successRate":100,"avgDurationMs":1500})")
                                       << QStringList { u"12"_s, u"12"_s, u"1"_s, u"100%"_s, u"1.5s"_s };
+        // The runner's other forms: a count as text or a fraction, a flag as 1, a rate as text.
+        QTest::newRow("figures as the runner writes them")
+            << QByteArray(R"({"totalRuns":"12","activeRuns":12.9,"failedRuns":true,"successRate":"95"})")
+            << QStringList { u"12"_s, u"12"_s, u"1"_s, u"95%"_s, u"—"_s };
     }
     void liveTilesReadStrictly()
     {
@@ -232,9 +245,9 @@ private Q_SLOTS:
         Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
         ConnLiveMetricsModel model(*f.model);
         QVERIFY(model.applyMetrics(*JSONValue::parse(metrics)));
-        // Unreadable: the tiles stay.
-        for (const char *unreadable : { "[1]", "{}", R"({"total":3})", R"({"totalRuns":"12"})",
-                 R"({"activeRuns":12.9})", R"({"failedRuns":true})", R"({"successRate":"100%"})" })
+        // Unreadable, or of no figure that reads: the tiles stay.
+        for (const char *unreadable :
+            { "[1]", "{}", R"({"total":3})", R"({"successRate":"100%"})", R"({"failedRuns":[2]})" })
             QVERIFY2(!model.applyMetrics(*JSONValue::parse(unreadable)), unreadable);
         QStringList got;
         for (const auto &tile : model.tiles())
@@ -254,10 +267,16 @@ private Q_SLOTS:
         QCOMPARE(hours.runs, (QList<std::optional<double>> { 0.0, 2.0 }));
         QCOMPARE(hours.failures, (QList<std::optional<double>> { std::nullopt, 1.0 }));
         // A history that isn't a list of hours is unreadable and changes nothing; an empty one has no runs.
-        for (const char *bad : { R"({"hour":1})", R"([1,"two",null])", R"([{"hour":"x","runs":3}])",
-                 R"([{"hour":1735729200,"runs":"2"}])" })
+        for (const char *bad : { R"({"hour":1})", R"([1,"two",null])" })
             QVERIFY2(!model.applyHistory(*JSONValue::parse(bad)), bad);
         QCOMPARE(model.history().size(), 3);
+        // An hour that isn't a date still counts its runs; counts as text read as counts.
+        QVERIFY(model.applyHistory(*JSONValue::parse(R"([{"hour":"x","runs":3}])")));
+        QVERIFY(!model.noRuns());
+        QVERIFY(model.hours().hours.isEmpty());
+        QVERIFY(model.applyHistory(*JSONValue::parse(R"([{"hour":1735729200,"runs":"2","failures":"1"}])")));
+        QCOMPARE(model.hours().runs, (QList<std::optional<double>> { 2.0 }));
+        QCOMPARE(model.hours().failures, (QList<std::optional<double>> { 1.0 }));
         QVERIFY(model.applyHistory(*JSONValue::parse("[]")));
         QVERIFY(model.noRuns());
     }
@@ -408,11 +427,15 @@ private Q_SLOTS:
         model.apply(*JSONValue::parse(R"({"lines":["a"],"total":1})"), 0);
         QCOMPARE(model.caption(), u"1 match"_s);
         // Unreadable: nothing changes.
-        for (const char *bad :
-            { "[1]", R"({"lines":["a",2,true]})", R"({"lines":["a"],"total":"9"})", R"({"total":1})" })
+        for (const char *bad : { "[1]", R"({"total":1})", R"({"lines":"a"})" })
             QVERIFY2(!model.apply(*JSONValue::parse(bad), 0), bad);
         QCOMPARE(model.lines(), QList<Outside> { Outside(u"a"_s) });
         QCOMPARE(model.total(), 1);
+        // The runner's other forms: lines of numbers and flags as their text, a total as text.
+        QVERIFY(model.apply(*JSONValue::parse(R"({"lines":["b",2,true],"total":"9"})"), 0));
+        QCOMPARE(model.lines(), (QList<Outside> { Outside(u"b"_s), Outside(u"2"_s), Outside(u"true"_s) }));
+        QCOMPARE(model.total(), 9);
+        QVERIFY(model.apply(*JSONValue::parse(R"({"lines":["a"],"total":1})"), 0));
         QVERIFY(model.apply(*JSONValue::parse(R"({"lines":["old"]})"), 7)); // not the newest search
         QCOMPARE(model.lines(), QList<Outside> { Outside(u"a"_s) });
         using T = ConnLogSearchModel::Tone;

@@ -126,7 +126,7 @@ namespace {
 // A page of matching lines, and how many matched in all.
 struct ConnLogLines
 {
-    QList<Outside> lines;
+    std::optional<QList<Outside>> lines; // none when left out or no list: never "0 matches"
     std::optional<qint64> total;
     PELORIN_JSON_READ_RECORD(ConnLogLines)
     static constexpr FieldTable fields {
@@ -144,7 +144,9 @@ PaneResult ConnLogSearchModel::apply(const JSONValue &reply, quint64 generation)
     auto lines = RunnerClient::decode<ConnLogLines>(reply);
     if (!lines)
         return std::unexpected(PaneError(lines.error()));
-    m_lines = std::move(lines->lines);
+    if (!lines->lines)
+        return std::unexpected(PaneError(RunnerError::unreadable()));
+    m_lines = std::move(*lines->lines);
     m_rows.clear();
     m_rows.reserve(m_lines.size());
     for (const Outside &line : std::as_const(m_lines))
