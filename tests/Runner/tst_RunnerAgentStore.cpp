@@ -321,7 +321,6 @@ private Q_SLOTS:
         QTest::newRow("no messages") << QByteArray(R"({"conversation":{"id":"a"}})");
         QTest::newRow("a bare list") << QByteArray("[]");
         QTest::newRow("wrong items") << QByteArray(R"({"messages":[1,"two",null]})");
-        QTest::newRow("content of 5") << QByteArray(R"({"messages":[{"id":"m","content":5}]})");
         QTest::newRow("id of true") << QByteArray(R"({"messages":[{"id":true,"content":"x"}]})");
     }
 
@@ -401,13 +400,32 @@ private Q_SLOTS:
         DesktopAgentFixture f;
         QVERIFY(f.start());
         for (const char *bad : { R"({"conversations":[1,"two",null]})", R"({"conversations":{}})",
-                 R"({"conversations":[{"id":"a","title":5}]})", R"({"conversations":[{"id":true}]})",
-                 R"({"conversations":[{"id":""}]})", "{}" }) {
+                 R"({"conversations":[{"id":true}]})", R"({"conversations":[{"id":""}]})", "{}" }) {
             f.routeList(bad);
             QCoro::waitFor(f.store->loadConversations());
             QCOMPARE(f.store->listState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
             QVERIFY(f.store->conversations().isEmpty());
         }
+    }
+
+    // Texts take their text form: a number id, title or content reads as its decimal text.
+    void numbersReadAsTheirText()
+    {
+        DesktopAgentFixture f;
+        QVERIFY(f.start());
+        f.routeList(R"({"conversations":[{"id":42,"title":5}]})");
+        f.server().route("GET", u"/api/agent/conversations/42"_s,
+            Test::FakeResponse::json(R"({"messages":[{"id":7,"content":5}]})"));
+        QCoro::waitFor(f.store->loadConversations());
+        QCOMPARE(f.store->listState(), LoadState::loaded());
+        QCOMPARE(f.store->conversations().size(), 1);
+        const RunnerConversation conversation = f.store->conversations().first();
+        QCOMPARE(conversation.id.key(), u"42"_s);
+        QVERIFY(!conversation.id.isMade());
+        QCOMPARE(conversation.title.wire(), u"5"_s);
+        QCoro::waitFor(f.store->loadMessages(u"42"_s));
+        QVERIFY(!f.store->error(u"42"_s));
+        QCOMPARE(f.contents(u"42"_s), QStringList { u"5"_s });
     }
 
     // A conversation the runner listed without an id shows, but nothing is ever sent for it.

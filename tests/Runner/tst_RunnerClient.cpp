@@ -608,8 +608,9 @@ private Q_SLOTS:
         QTest::newRow("id of the wrong type")
             << QByteArray(R"({"runs":[{"id":true,"status":"done"}],"run":{"id":true,"status":"done"}})")
             << false << false;
-        QTest::newRow("status of the wrong type")
-            << QByteArray(R"({"runs":[{"id":"r1","status":5}],"run":{"id":"r1","status":false}})") << false
+        // An identity reads a number as its text, never a Boolean.
+        QTest::newRow("status as a number, and as a Boolean")
+            << QByteArray(R"({"runs":[{"id":"r1","status":5}],"run":{"id":"r1","status":false}})") << true
             << false;
         QTest::newRow("empty id") << QByteArray(R"({"run":{"id":"","status":"done"}})") << false << false;
         QTest::newRow("another run") << QByteArray(R"({"run":{"id":"r2","status":"done"}})") << false
@@ -619,12 +620,14 @@ private Q_SLOTS:
             << QByteArray(R"({"runs":[{"id":"r1","status":"done","startedAt":1700000000},)"
                           R"({"id":"r2","status":"done","startedAt":"2026-01-01T00:00:00Z"}]})")
             << true << false;
-        QTest::newRow("a date of the wrong type")
-            << QByteArray(R"({"runs":[{"id":"r1","status":"done","startedAt":true}]})") << false << false;
-        QTest::newRow("a text that is no date")
-            << QByteArray(R"({"runs":[{"id":"r1","status":"done","startedAt":"soon"}]})") << false << false;
-        QTest::newRow("name of the wrong type")
-            << QByteArray(R"({"runs":[{"id":"r1","status":"done","name":3}]})") << false << false;
+        // A scalar the runner sent in another form reads as its text, or is left out.
+        QTest::newRow("a date of another type is left out")
+            << QByteArray(R"({"runs":[{"id":"r1","status":"done","startedAt":true}]})") << true << false;
+        QTest::newRow("a text that is no date is left out")
+            << QByteArray(R"({"runs":[{"id":"r1","status":"done","startedAt":"soon"}]})") << true << false;
+        QTest::newRow("a name as a number reads as its text") << QByteArray(
+            R"({"runs":[{"id":"r1","status":"done","name":3}],"run":{"id":"r1","status":"done","name":3}})")
+                                                              << true << true;
     }
 
     void typedReadsTakeOnlyWholeRecords()
@@ -648,6 +651,20 @@ private Q_SLOTS:
         const Result failed = std::unexpected(RunnerError::server(500, QStringLiteral("Boom")));
         QCOMPARE(RunnerClient::decode<TypedRuns>(failed).error(), failed.error());
         QCOMPARE(RunnerClient::decode<TypedRunReply>(failed, "r1").error(), failed.error());
+    }
+
+    // The runner's number id names its decimal text: the record read for "42" is the one asked for,
+    // and one of another number is not.
+    void aNumberIdNamesItsText()
+    {
+        const auto read = [](const char *body, const QString &id) {
+            return RunnerClient::decode<TypedRunReply>(RunnerClient::read(body), id);
+        };
+        const auto asked = read(R"({"run":{"id":42,"status":"done"}})", u"42"_s);
+        QVERIFY(asked);
+        QCOMPARE(asked->record.id, u"42"_s);
+        QCOMPARE(read(R"({"run":{"id":43,"status":"done"}})", u"42"_s).error(), RunnerError::unreadable());
+        QCOMPARE(read(R"({"run":{"id":42.5,"status":"done"}})", u"42"_s).error(), RunnerError::unreadable());
     }
 
     void healthReadsTheAnswer_data()
