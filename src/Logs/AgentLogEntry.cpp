@@ -48,6 +48,17 @@ AgentLogEntry AgentLogEntry::decode(JSONDecoder &d)
     return entry;
 }
 
+AgentLogSources AgentLogSources::decode(JSONDecoder &decoder)
+{
+    std::optional<QList<Outside>> items;
+    decoder.readMember("sources", items);
+    if (!items) {
+        decoder.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("No list of sources"));
+        return {};
+    }
+    return { std::move(*items) };
+}
+
 qint64 AgentLogEntry::createdSortKey() const
 {
     return createdAt ? createdAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();

@@ -4,7 +4,6 @@
 // detail pane's metadata. Plain values and pure functions; any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
-#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 #include "Shared/Outside.h"
 #include "Shared/RowId.h"
@@ -55,7 +54,14 @@ struct AgentLogPage
     };
 };
 
-using AgentLogSources = ListUnder<"sources", Outside>;
+// {"sources": [...]}: texts, numbers and booleans as their text, other elements skipped; a reply
+// without the list fails, so a failed read is never an empty list.
+struct AgentLogSources
+{
+    QList<Outside> items;
+
+    static AgentLogSources decode(JSONDecoder &decoder);
+};
 
 // The loaded entries: live ones go in front and older pages at the end, each without moving what
 // is already held (a contiguous list of 100,000 entries costs a copy of all of them when it grows).

@@ -69,6 +69,22 @@ private Q_SLOTS:
         QTest::newRow("meta text is no metadata")
             << QByteArray(R"({"id":"h","meta":"text"})") << u"h"_s << u"info"_s << 2 << u"system"_s
             << QString() << QString() << none << false;
+        // Texts take their text form; an array, an object or null counts as missing.
+        QTest::newRow("a number id is its integer text")
+            << QByteArray(R"({"id":42,"level":3,"message":true,"sessionId":1.5})") << u"42"_s << u"3"_s << 4
+            << u"system"_s << u"true"_s << u"1.5"_s << none << false;
+        QTest::newRow("an object or a list counts as missing")
+            << QByteArray(R"({"id":"i","level":[1],"source":{},"message":[1]})") << u"i"_s << u"info"_s << 2
+            << u"system"_s << QString() << QString() << none << false;
+        QTest::newRow("seconds as text")
+            << QByteArray(R"({"id":"j","createdAt":"1741593909"})") << u"j"_s << u"info"_s << 2 << u"system"_s
+            << QString() << QString() << logMoment << false;
+        QTest::newRow("no such date is left absent")
+            << QByteArray(R"({"id":"k","createdAt":"2024-02-30T00:00:00Z"})") << u"k"_s << u"info"_s << 2
+            << u"system"_s << QString() << QString() << none << false;
+        QTest::newRow("a date of true is left absent")
+            << QByteArray(R"({"id":"l","createdAt":true})") << u"l"_s << u"info"_s << 2 << u"system"_s
+            << QString() << QString() << none << false;
     }
     void readsEachField()
     {
@@ -94,31 +110,37 @@ private Q_SLOTS:
         QCOMPARE(entry.hasMeta(), hasMeta);
     }
 
-    // A member of the wrong type fails the entry, and so its whole page: no entry shows a value
-    // the runner didn't send.
+    // What can't be an entry fails it, and so its whole page: a value that is no record is never a
+    // row of defaults, and an id is the runner's own text or number, never a Boolean or empty.
     void entriesOfTheWrongShapeDontDecode_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("not an object") << QByteArray(R"("entry")");
-        QTest::newRow("id of a number") << QByteArray(R"({"id":42})");
         QTest::newRow("id of true") << QByteArray(R"({"id":true})");
         QTest::newRow("empty id") << QByteArray(R"({"id":""})");
-        QTest::newRow("level of a number") << QByteArray(R"({"id":"a","level":3})");
-        QTest::newRow("source of an object") << QByteArray(R"({"id":"a","source":{}})");
-        QTest::newRow("message of a list") << QByteArray(R"({"id":"a","message":[1]})");
-        QTest::newRow("no such date") << QByteArray(R"({"id":"a","createdAt":"2024-02-30T00:00:00Z"})");
-        QTest::newRow("date of true") << QByteArray(R"({"id":"a","createdAt":true})");
     }
     void entriesOfTheWrongShapeDontDecode()
     {
         QFETCH(QByteArray, json);
         QVERIFY(!logDecodes(json));
         for (const QByteArray &page : { QByteArray(R"({"logs":[1,"two",null]})"), QByteArray("{}"),
-                 QByteArray(R"({"logs":{"id":"a"}})"), QByteArray(R"({"logs":[],"total":"3"})"),
-                 QByteArray(QByteArray(R"({"logs":[)") + json + "]}") })
+                 QByteArray(R"({"logs":{"id":"a"}})"), QByteArray(QByteArray(R"({"logs":[)") + json + "]}") })
             QVERIFY2(
                 !JSONDecoder::decode<AgentLogPage>(JSONValue::parse(page).value(), JSONDecoder::Mode::Runner),
                 page.constData());
+    }
+
+    // One entry with a number id and a total as text are read, so the page loads.
+    void aPageWithANumberIdReads()
+    {
+        const auto page = JSONDecoder::decode<AgentLogPage>(
+            JSONValue::parse(R"({"logs":[{"id":"a"},{"id":42}],"total":"3"})").value(),
+            JSONDecoder::Mode::Runner);
+        QVERIFY(page);
+        QCOMPARE(page->logs.size(), 2);
+        QCOMPARE(page->logs.at(1).id.wire(), u"42"_s);
+        QVERIFY(!page->logs.at(1).id.isMade());
+        QCOMPARE(page->total, std::optional<qint64>(3));
     }
 
     // An entry without an id shows under an id of ours, which no request and no export names.

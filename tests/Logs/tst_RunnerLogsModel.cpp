@@ -63,7 +63,24 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << FakeResponse::text("<html>");
         QTest::newRow("a bare string") << FakeResponse::json(R"("walk")");
         QTest::newRow("no list") << FakeResponse::json("{}");
-        QTest::newRow("wrong items") << FakeResponse::json(R"({"sources":[1,"two",null]})");
+        QTest::newRow("a list of an object") << FakeResponse::json(R"({"sources":{"a":"agent"}})");
+        QTest::newRow("a null list") << FakeResponse::json(R"({"sources":null})");
+    }
+
+    // Sources are texts: numbers and booleans as their text, other elements skipped.
+    void sourcesReadAsTheirText()
+    {
+        LogsFixture f;
+        f.page = [](const FakeRequest &) { return LogsFixture::reply(LogsFixture::entries(3), 3); };
+        f.makeReady();
+        RunnerLogsModel model(*f.model);
+        startLoaded(f, model);
+        f.runner.route("GET", QStringLiteral("/api/agent-logs/sources"),
+            FakeResponse::json(R"({"sources":["two",1,true,null,{}]})"));
+        QCoro::waitFor(model.reload());
+        QVERIFY(!model.sourcesError());
+        QCOMPARE(
+            model.sources(), (QList<Outside> { Outside(u"1"_s), Outside(u"true"_s), Outside(u"two"_s) }));
     }
 
     void sourcesThatCouldntBeReadAreSaid()
@@ -91,6 +108,24 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QVERIFY(!model.sourcesError());
         QCOMPARE(model.sources(), QList<Outside> { Outside(u"agent"_s) });
+    }
+
+    // An entry's number id is its text and the total may come as text: the page loads, and a delete
+    // names the runner's id.
+    void aNumberIdLoadsThePage()
+    {
+        LogsFixture f;
+        f.page = [](const FakeRequest &) {
+            return QByteArray(
+                R"({"logs":[{"id":"e1","message":"one"},{"id":42,"message":"two"}],"total":"2"})");
+        };
+        f.makeReady();
+        RunnerLogsModel model(*f.model);
+        startLoaded(f, model);
+        QCOMPARE(logIds(model), (QStringList { u"e1"_s, u"42"_s }));
+        QCOMPARE(model.total(), 2);
+        QCoro::waitFor(model.deleteEntries({ model.logs().at(1) }));
+        QCOMPARE(f.sent("DELETE", "/api/agent-logs/42").size(), 1);
     }
 
     void aNewPageLoadsTheFirstPageAndTheSources()
@@ -392,20 +427,23 @@ private Q_SLOTS:
         QTRY_COMPARE(logIds(model), (QStringList { u"x5"_s, u"x1"_s, u"e1"_s, u"e2"_s }));
         QCOMPARE(model.total(), 4);
 
-        // Without a "log" member, or with one of the wrong shape: no entry of defaults. One without an
-        // id shows under an id of ours, with the defaults of what it left out.
+        // Without a "log" member, or with one of the wrong shape: no entry of defaults. A number id is
+        // its text; one without an id shows under an id of ours, with the defaults of what it left out.
         model.clearFilters();
         QTRY_COMPARE(f.pages().size(), 4);
         QTRY_COMPARE(model.loadState(), LoadState::loaded());
         f.pushEvent(R"({"type":"agent_log"})");
+        f.pushEvent(logEvent(R"({"id":true,"message":"true"})"));
         f.pushEvent(logEvent(R"({"id":5,"message":"five"})"));
         f.pushEvent(logEvent(R"({"message":"late"})"));
-        QTRY_COMPARE(model.logs().size(), size_t(3));
+        QTRY_COMPARE(model.logs().size(), size_t(4));
         QCOMPARE(model.logs().front().message.wire(), u"late"_s);
         QVERIFY(model.logs().front().id.isMade());
         QCOMPARE(model.logs().front().source, u"system"_s);
         QCOMPARE(model.logs().front().level, u"info"_s);
-        QCOMPARE(model.total(), 3);
+        QCOMPARE(model.logs().at(1).id.wire(), u"5"_s);
+        QCOMPARE(model.logs().at(1).message.wire(), u"five"_s);
+        QCOMPARE(model.total(), 4);
     }
 
     void theRowMenuFollowsWhatIsPicked()
