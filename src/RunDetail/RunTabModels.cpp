@@ -16,7 +16,7 @@ namespace {
 struct TabVariable
 {
     std::optional<qint64> stepIndex;
-    Outside key;
+    Outside key { QStringLiteral("?") };
     std::optional<JSONValue> value;
     static constexpr FieldTable fields {
         field("stepIndex", &TabVariable::stepIndex),
@@ -125,11 +125,12 @@ std::expected<QList<RunNetworkRequest>, RunnerError> requests(
     for (const TabRequest &element : decoded->items) {
         RunNetworkRequest request;
         request.id = index++;
-        request.step = element.stepIndex;
-        request.method = element.method.value_or(Outside(QStringLiteral("—")));
+        // What the runner left out takes the defaults of a plain request: step 1, GET, 0 ms.
+        request.step = element.stepIndex.value_or(0);
+        request.method = element.method.value_or(Outside(QStringLiteral("GET")));
         request.url = element.url;
         request.status = element.status.value_or(0);
-        request.latency = element.latencyMs;
+        request.latency = element.latencyMs.value_or(0);
         out.append(std::move(request));
     }
     return out;

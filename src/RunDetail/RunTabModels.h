@@ -43,7 +43,7 @@ struct RunNetworkRequest
 {
     qint64 id = 0; // position in the reply
     std::optional<qint64> step;
-    Outside method; // "—" when the runner gave none
+    Outside method; // "GET" when the runner gave none
     Outside url;
     qint64 status = 0; // 0: none
     std::optional<double> latency; // ms

@@ -12,16 +12,16 @@ namespace Pelorin {
 
 namespace {
 
-// One step of a run's steps reply.
+// One step of a run's steps reply; one without a readable index is dropped, never read as step 0.
 struct CompareStep
 {
-    qint64 stepIndex = 0;
+    std::optional<qint64> stepIndex;
     RunCompareCell cell;
 
     static CompareStep decode(JSONDecoder &decoder)
     {
         CompareStep step;
-        step.stepIndex = decoder.required<qint64>("stepIndex");
+        step.stepIndex = decoder.optional<qint64>("stepIndex");
         step.cell = RunCompareCell::decode(decoder);
         return step;
     }
@@ -32,7 +32,7 @@ using CompareStepsReply = ListUnder<"steps", CompareStep>;
 // A step the runner found to differ, with the outcome of each run it names.
 struct CompareServerRow
 {
-    qint64 stepIndex = 0;
+    std::optional<qint64> stepIndex; // a row without one is skipped
     std::optional<QMap<QString, RunCompareCell>> differences;
     static constexpr FieldTable fields {
         field("stepIndex", &CompareServerRow::stepIndex),
@@ -168,8 +168,10 @@ QCoro::Task<std::expected<QList<RunCompareModel::StepCell>, RunnerError>> RunCom
         co_return std::unexpected(reply.error());
     QList<StepCell> cells;
     cells.reserve(reply->items.size());
-    for (const CompareStep &step : reply->items)
-        cells.append({ step.stepIndex, step.cell });
+    for (const CompareStep &step : reply->items) {
+        if (step.stepIndex)
+            cells.append({ *step.stepIndex, step.cell });
+    }
     co_return cells;
 }
 
@@ -222,8 +224,10 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
     const QList<CompareServerRow> serverRows = listed->comparison
         ? listed->comparison->stepDiff.value_or(QList<CompareServerRow>())
         : QList<CompareServerRow>();
-    for (const CompareServerRow &row : serverRows)
-        serverDifferences.insert(row.stepIndex);
+    for (const CompareServerRow &row : serverRows) {
+        if (row.stepIndex)
+            serverDifferences.insert(*row.stepIndex);
+    }
 
     // All step requests at once; each is awaited in turn, and they finish in any order.
     std::vector<QCoro::Task<std::expected<QList<StepCell>, RunnerError>>> requests;
@@ -258,10 +262,10 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
             table[step.index].insert(runId, step.cell);
     }
     for (const CompareServerRow &row : serverRows) {
-        if (!row.differences)
+        if (!row.differences || !row.stepIndex)
             continue;
         for (auto it = row.differences->cbegin(); it != row.differences->cend(); ++it) {
-            QMap<QString, RunCompareCell> &cells = table[row.stepIndex];
+            QMap<QString, RunCompareCell> &cells = table[*row.stepIndex];
             if (!cells.contains(it.key()) && !unreadRuns.contains(it.key()))
                 cells.insert(it.key(), *it);
         }

@@ -10,9 +10,9 @@ WorkflowRun WorkflowRun::decode(JSONDecoder &decoder)
 {
     WorkflowRun run;
     decoder.readMember("id", run.id, Wire::Id {});
-    run.workflowId = decoder.required<Outside>("workflowId");
-    run.workflowName = decoder.required<Outside>("workflowName");
-    run.status = decoder.required<Outside>("status");
+    decoder.readMember("workflowId", run.workflowId);
+    decoder.readMember("workflowName", run.workflowName);
+    decoder.readMember("status", run.status);
     run.startedAt = decoder.optional<QDateTime>("startedAt");
     run.completedAt = decoder.optional<QDateTime>("completedAt");
     run.currentStepIndex = decoder.optional<qint64>("currentStepIndex");

@@ -18,8 +18,8 @@ struct WorkflowRun
 {
     Outside id; // identity
     Outside workflowId;
-    Outside workflowName;
-    Outside status; // as the runner sends it
+    Outside workflowName { QStringLiteral("Workflow") };
+    Outside status { QStringLiteral("pending") }; // as the runner sends it
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<qint64> currentStepIndex; // zero-based: the number of steps done
@@ -29,7 +29,8 @@ struct WorkflowRun
     std::optional<qint64> resumedFromCheckpoint; // zero-based step; absent when not resumed
     std::optional<Outside> priority;
 
-    // Required: "id" (a non-empty string), "workflowId", "workflowName" and "status" (strings).
+    // Required: "id" (a non-empty string, or a number as its text); what else is missing or
+    // unreadable takes its default, so a run never fails on it.
     static WorkflowRun decode(JSONDecoder &decoder);
     QString identity() const { return id.wire(); }
     // "2/5"; the total for a completed run; "—" without steps.

@@ -96,8 +96,8 @@ bool RunsQuery::isFiltered() const
 RunStepItem RunStepItem::decode(JSONDecoder &decoder)
 {
     RunStepItem step;
-    step.stepIndex = decoder.required<qint64>("stepIndex");
-    step.status = decoder.required<Outside>("status");
+    decoder.readMember("stepIndex", step.stepIndex);
+    decoder.readMember("status", step.status);
     const std::optional<JSONValue> config = decoder.optional<JSONValue>("stepConfig");
     if (std::optional<Outside> type = decoder.optional<Outside>("stepType"))
         step.stepType = std::move(*type);
@@ -135,7 +135,7 @@ RunCommentItem RunCommentItem::decode(JSONDecoder &decoder)
     RunCommentItem comment;
     decoder.readMember("id", comment.id, Wire::RowIdForm {});
     comment.userId = decoder.optional<Outside>("userId").value_or(Outside());
-    comment.content = decoder.required<Outside>("content");
+    decoder.readMember("content", comment.content);
     comment.createdAt = decoder.optional<QDateTime>("createdAt");
     comment.updatedAt = decoder.optional<QDateTime>("updatedAt");
     return comment;
@@ -145,7 +145,7 @@ RunTagItem RunTagItem::decode(JSONDecoder &decoder)
 {
     RunTagItem tag;
     decoder.readMember("id", tag.id, Wire::RowIdForm {});
-    tag.name = decoder.required<Outside>("name");
+    decoder.readMember("name", tag.name);
     tag.colorHex = decoder.optional<QString>("color").value_or(tag.colorHex);
     return tag;
 }

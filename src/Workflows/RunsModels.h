@@ -45,12 +45,12 @@ struct RunsQuery
     friend bool operator==(const RunsQuery &, const RunsQuery &) = default;
 };
 
-// One step of a run. Required: "stepIndex" (an integer) and "status" (a string).
+// One step of a run; what is missing or unreadable takes its default, so a step never fails.
 struct RunStepItem
 {
     qint64 stepIndex = 0; // identity
     Outside stepType { QStringLiteral("step") }; // "stepType", else the config's "type", else "step"
-    Outside status;
+    Outside status { QStringLiteral("pending") };
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
@@ -64,8 +64,7 @@ struct RunStepItem
     friend bool operator==(const RunStepItem &, const RunStepItem &) = default;
 };
 
-// A comment on a run. Required: "content" (a string). A comment without an id is shown under a key
-// of ours, but no request names it.
+// A comment on a run. A comment without an id is shown under a key of ours, but no request names it.
 struct RunCommentItem
 {
     RowId id; // wire(): "id", as the runner gave it
@@ -78,14 +77,14 @@ struct RunCommentItem
     friend bool operator==(const RunCommentItem &, const RunCommentItem &) = default;
 };
 
-// A run tag. Required: "name" (a string). A tag without an id is shown under a key of ours, but no
+// A run tag, "tag" when it has no name. A tag without an id is shown under a key of ours, but no
 // request names it.
 struct RunTagItem
 {
     static constexpr auto defaultColor = "#6366F1";
 
     RowId id; // wire(): "id", as the runner gave it
-    Outside name;
+    Outside name { QStringLiteral("tag") };
     QString colorHex = QString::fromLatin1(defaultColor); // read from "color"
 
     static RunTagItem decode(JSONDecoder &decoder);

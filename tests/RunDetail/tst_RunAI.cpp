@@ -2,6 +2,7 @@
 #include "RunDetailFixture.h"
 #include "TestRegistry.h"
 
+#include "PelorinKit/Fmt.h"
 #include "RunDetail/RunAIPane.h"
 
 #include <QPushButton>
@@ -47,6 +48,8 @@ void tst_RunAI::readers_data()
     QTest::newRow("80") << QByteArray(R"({"score":80})") << "80" << int(NamedColor::Green);
     QTest::newRow("50") << QByteArray(R"({"score":50})") << "50" << int(NamedColor::Orange);
     QTest::newRow("49.9") << QByteArray(R"({"score":49.9})") << "49" << int(NamedColor::Red);
+    QTest::newRow("no score is 0 in red") << QByteArray("{}") << "0" << int(NamedColor::Red);
+    QTest::newRow("a score as text") << QByteArray(R"({"score":"50"})") << "50" << int(NamedColor::Orange);
 }
 
 void tst_RunAI::readers()
@@ -73,6 +76,8 @@ void tst_RunAI::readers()
     QCOMPARE(RunAI::blameTitle(aiCard("blame", R"({"blame":"flaky_selector"})")),
         QStringLiteral("Flaky Selector"));
     QCOMPARE(RunAI::blameTitle(aiCard("blame", "{}")), QStringLiteral("Unknown"));
+    QCOMPARE(RunAI::confidenceText(aiCard("blame", R"({"blame":"x","confidence":"0.8"})")),
+        std::optional(QStringLiteral("Confidence ") + Fmt::percent(0.8)));
     QVERIFY(!RunAI::confidenceText(aiCard("blame", "{}")));
     QVERIFY(RunAI::confidenceText(aiCard("blame", R"({"confidence":0.82})"))->contains(u"82"));
     QCOMPARE(RunAI::postmortemText(aiCard("postmortem", R"({"summary":"s"})")), QStringLiteral("s"));
@@ -154,11 +159,7 @@ void tst_RunAI::repliesItCantReadFailTheirCard_data()
         << "suggestions" << QByteArray(R"({"suggestions":[1,"two",null]})");
     QTest::newRow("a suggestion without a title")
         << "suggestions" << QByteArray(R"({"suggestions":[{"x":1}]})");
-    // Read as 0 in red, a quality without its score said nothing of the run.
-    QTest::newRow("quality without its score") << "quality" << QByteArray("{}");
-    QTest::newRow("score as text") << "quality" << QByteArray(R"({"score":"50"})");
     QTest::newRow("a dimension of text") << "quality" << QByteArray(R"({"score":5,"dimensions":{"a":"x"}})");
-    QTest::newRow("confidence as text") << "blame" << QByteArray(R"({"blame":"x","confidence":"0.8"})");
 }
 
 void tst_RunAI::repliesItCantReadFailTheirCard()

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void failedLoadKeepsListsAndSignsNothingOut();
     void failedFirstLoadRetriesAndShowsNothingAsEmpty_data();
     void failedFirstLoadRetriesAndShowsNothingAsEmpty();
+    void theRunnersFormsRead();
     void failedActionSignsOutAndShowsTheBanner();
     void postEditAndDeleteComments();
     void editingALongCommentOpensItsStart();
@@ -94,9 +95,10 @@ void tst_RunCollaborate::shareLinks_data()
     QTest::addColumn<QString>("url"); // empty: none
     QTest::newRow("token only") << QByteArray(R"({"token":"abc"})")
                                 << "http://127.0.0.1:4000/api/runs/shared/abc";
-    QTest::newRow("numeric token") << QByteArray(R"({"token":42})") << "";
+    QTest::newRow("numeric token") << QByteArray(R"({"token":42})")
+                                   << "http://127.0.0.1:4000/api/runs/shared/42";
     QTest::newRow("empty token") << QByteArray(R"({"token":""})") << "";
-    QTest::newRow("url of another kind") << QByteArray(R"({"token":"a","url":5})") << "";
+    QTest::newRow("url of a number is its text") << QByteArray(R"({"token":"a","url":5})") << "5";
     QTest::newRow("default port rewritten")
         << QByteArray(R"({"token":"a","url":"http://localhost:3847/s/a"})") << "http://127.0.0.1:4000/s/a";
     QTest::newRow("other host kept") << QByteArray(R"({"token":"a","url":"https://share.example/a"})")
@@ -184,14 +186,12 @@ void tst_RunCollaborate::failedFirstLoadRetriesAndShowsNothingAsEmpty_data()
         << u"/api/runs/r1/comments"_s << FakeResponse::json(R"({"comments":[]})")
         << u"Couldn't load the comments: \u2068The runner's reply couldn't be read.\u2069"_s;
     const QString unreadable = u"\u2068The runner's reply couldn't be read.\u2069"_s;
-    for (const auto &[name, body] :
-        QList<std::pair<const char *, QByteArray>> { { "wrong items", R"([1,"two",null])" },
-            { "id of true", R"([{"id":true,"content":"x"}])" }, { "no content", R"([{"id":"c2"}])" } })
+    for (const auto &[name, body] : QList<std::pair<const char *, QByteArray>> {
+             { "wrong items", R"([1,"two",null])" }, { "id of true", R"([{"id":true,"content":"x"}])" } })
         QTest::addRow("comments: %s", name) << u"/api/runs/r1/comments"_s << FakeResponse::json(body)
                                             << u"Couldn't load the comments: "_s + unreadable;
-    for (const auto &[name, body] :
-        QList<std::pair<const char *, QByteArray>> { { "wrong items", R"([1,"two",null])" },
-            { "id of 5", R"([{"id":5,"name":"x"}])" }, { "no name", R"([{"id":"t9"}])" } })
+    for (const auto &[name, body] : QList<std::pair<const char *, QByteArray>> {
+             { "wrong items", R"([1,"two",null])" }, { "id of true", R"([{"id":true,"name":"x"}])" } })
         QTest::addRow("run's tags: %s", name) << u"/api/runs/r1/tags"_s << FakeResponse::json(body)
                                               << u"Couldn't load the tags: "_s + unreadable;
     QTest::newRow("run's tags fail") << u"/api/runs/r1/tags"_s
@@ -201,6 +201,36 @@ void tst_RunCollaborate::failedFirstLoadRetriesAndShowsNothingAsEmpty_data()
     QTest::newRow("runner's tags of the wrong shape")
         << u"/api/tags"_s << FakeResponse::json("{}")
         << u"Couldn't load the runner's tags: \u2068The runner's reply couldn't be read.\u2069"_s;
+}
+
+// A comment without content is empty, a tag without a name is "tag" in indigo, and a number id is
+// its text: the lists load.
+void tst_RunCollaborate::theRunnersFormsRead()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    collaborateRoutes(f, 0);
+    f.runner.server.route(
+        "GET", "/api/runs/r1/comments", FakeResponse::json(R"([{"id":7},{"id":"c2","content":5}])"));
+    f.runner.server.route(
+        "GET", "/api/runs/r1/tags", FakeResponse::json(R"([{"id":5},{"id":"t2","name":3}])"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunCollaboratePane pane(model, {});
+    pane.show();
+    QTRY_VERIFY(pane.model().commentsLoaded() && pane.model().tagsLoaded());
+    QVERIFY(!pane.model().error());
+    const QList<RunCommentItem> &comments = pane.model().comments();
+    QCOMPARE(comments.size(), 2);
+    QCOMPARE(comments.at(0).id.wire(), u"7"_s);
+    QVERIFY(comments.at(0).content.wire().isEmpty());
+    QCOMPARE(comments.at(1).content.wire(), u"5"_s);
+    const QList<RunTagItem> &tags = pane.model().runTags();
+    QCOMPARE(tags.size(), 2);
+    QCOMPARE(tags.at(0).id.wire(), u"5"_s);
+    QCOMPARE(tags.at(0).name.wire(), u"tag"_s);
+    QCOMPARE(tags.at(0).colorHex, u"#6366F1"_s);
+    QCOMPARE(tags.at(1).name.wire(), u"3"_s);
 }
 
 void tst_RunCollaborate::failedFirstLoadRetriesAndShowsNothingAsEmpty()

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void loadReadsRunStepsEventsAndArtifacts();
     void repliesItCantReadFailTheLoad_data();
     void repliesItCantReadFailTheLoad();
+    void theRunnersFormsRead_data();
+    void theRunnersFormsRead();
     void firstLoadFailure_data();
     void firstLoadFailure();
     void aFailedPartKeepsTheRunAndSaysSo_data();
@@ -108,7 +110,6 @@ void tst_RunDetailModel::repliesItCantReadFailTheLoad_data()
     QTest::newRow("run an empty object") << u"/api/runs/r1"_s << FakeResponse::json("{}");
     QTest::newRow("run wrapped in another member")
         << u"/api/runs/r1"_s << FakeResponse::json(R"({"run":{"id":"r1","status":"running"}})");
-    QTest::newRow("run without its status") << u"/api/runs/r1"_s << FakeResponse::json(R"({"id":"r1"})");
     QTest::newRow("run not JSON") << u"/api/runs/r1"_s << FakeResponse::text("not json");
     const QByteArray run = Test::detailRun(u"running"_s);
     const auto changed = [&run](const char *from, const char *to) {
@@ -117,10 +118,6 @@ void tst_RunDetailModel::repliesItCantReadFailTheLoad_data()
     // Each shown as the run asked for, with Stop sent to r1.
     QTest::newRow("another run") << u"/api/runs/r1"_s << changed(R"("id":"r1")", R"("id":"r2")");
     QTest::newRow("id of true") << u"/api/runs/r1"_s << changed(R"("id":"r1")", R"("id":true)");
-    QTest::newRow("status of 5") << u"/api/runs/r1"_s << changed(R"("status":"running")", R"("status":5)");
-    QTest::newRow("status of false") << u"/api/runs/r1"_s
-                                     << changed(R"("status":"running")", R"("status":false)");
-    QTest::newRow("no workflow name") << u"/api/runs/r1"_s << changed(R"("workflowName":"Checkout",)", "");
     QTest::newRow("artifacts of the wrong items")
         << u"/api/runs/r1"_s << changed(R"("totalSteps")", R"("artifacts":[1,"two",null],"totalSteps")");
 }
@@ -137,6 +134,54 @@ void tst_RunDetailModel::repliesItCantReadFailTheLoad()
     QVERIFY(f.load());
     QCOMPARE(model.state(), LoadState::failed(u"The runner's reply couldn't be read."_s));
     QVERIFY(!model.run());
+}
+
+// Read as the runner writes them: what a run or a step leaves out or sends in another form takes
+// its default or its text, and the run loads.
+void tst_RunDetailModel::theRunnersFormsRead_data()
+{
+    QTest::addColumn<QByteArray>("run");
+    QTest::addColumn<QByteArray>("timeline");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("steps");
+    const QByteArray steps = R"({"timeline":[{"stepIndex":0,"status":"completed"}]})";
+    QTest::newRow("run without its status") << QByteArray(R"({"id":"r1"})") << steps << u"pending"_s
+                                            << u"Workflow"_s << QStringList { u"0 completed"_s };
+    QTest::newRow("status of 5") << QByteArray(R"({"id":"r1","status":5,"workflowName":7})") << steps
+                                 << u"5"_s << u"7"_s << QStringList { u"0 completed"_s };
+    QTest::newRow("status of false") << QByteArray(R"({"id":"r1","status":false})") << steps << u"false"_s
+                                     << u"Workflow"_s << QStringList { u"0 completed"_s };
+    QTest::newRow("numbers as text")
+        << QByteArray(R"({"id":"r1","totalSteps":"4"})")
+        << QByteArray(R"({"timeline":[{"stepIndex":"3"},{"stepIndex":1.7,"status":2}]})") << u"pending"_s
+        << u"Workflow"_s << QStringList { u"3 pending"_s, u"1 2"_s };
+    QTest::newRow("a step without its index")
+        << QByteArray(R"({"id":"r1","status":"running"})")
+        << QByteArray(R"({"timeline":[{"stepIndex":1,"status":"completed"},{"status":"x"}]})") << u"running"_s
+        << u"Workflow"_s << QStringList { u"1 completed"_s, u"0 x"_s };
+}
+
+void tst_RunDetailModel::theRunnersFormsRead()
+{
+    QFETCH(QByteArray, run);
+    QFETCH(QByteArray, timeline);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.route(run);
+    f.runner.server.route("GET", "/api/runs/r1/timeline", FakeResponse::json(timeline));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    QCOMPARE(model.state(), LoadState::loaded());
+    QVERIFY(model.run());
+    QCOMPARE(model.run()->id, u"r1"_s);
+    QTEST(model.run()->status.wire(), "status");
+    QTEST(model.run()->workflowName.wire(), "name");
+    QStringList steps;
+    for (const RunStepItem &step : model.steps())
+        steps.append(QString::number(step.stepIndex) + u' ' + step.status.wire());
+    QTEST(steps, "steps");
+    QVERIFY(!model.message());
 }
 
 void tst_RunDetailModel::firstLoadFailure_data()
@@ -187,10 +232,6 @@ void tst_RunDetailModel::aFailedPartKeepsTheRunAndSaysSo_data()
         << events << FakeResponse::json("{}") << u"Couldn't load: the events.\n"_s + unreadable;
     QTest::newRow("timeline of the wrong items")
         << timeline << FakeResponse::json(R"({"timeline":[1,"two",null]})")
-        << u"Couldn't load: the timeline.\n"_s + unreadable;
-    QTest::newRow("a step without its index")
-        << timeline
-        << FakeResponse::json(R"({"timeline":[{"stepIndex":0,"status":"completed"},{"status":"x"}]})")
         << u"Couldn't load: the timeline.\n"_s + unreadable;
     QTest::newRow("events of the wrong items") << events << FakeResponse::json(R"({"events":[1,"two",null]})")
                                                << u"Couldn't load: the events.\n"_s + unreadable;

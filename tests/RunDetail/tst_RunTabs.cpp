@@ -85,6 +85,9 @@ void tst_RunTabs::variablesMerge_data()
         << QByteArray(R"({"variables":[{"key":"a","value":{"k":1},"stepIndex":1},{"key":"a","value":2}]})")
         << QList<WorkflowEventRow> { tabsSnapshot(R"({"variables":{"a":9,"c":3}})") }
         << QStringList { R"(a@2={"k":1}/Extracted)", "a@—=2/Extracted", "c@—=3/Snapshot" };
+    QTest::newRow("no key is ?, a step as text its number")
+        << QByteArray(R"({"variables":[{"value":1},{"key":5,"stepIndex":"1"}]})")
+        << QList<WorkflowEventRow> {} << QStringList { "?@—=1/Extracted", "5@2=null/Extracted" };
     QTest::newRow("empty snapshot payload")
         << QByteArray(R"({"variables":[]})") << QList<WorkflowEventRow> { tabsSnapshot(R"({})") }
         << QStringList {};
@@ -174,10 +177,10 @@ void tst_RunTabs::networkRows()
     QVERIFY(read);
     const QList<RunNetworkRequest> &rows = *read;
     QCOMPARE(rows.size(), 6);
-    // What the runner left out shows as absent.
-    QCOMPARE(rows.at(0).method, QStringLiteral("—"));
-    QCOMPARE(rows.at(0).step, std::nullopt);
-    QCOMPARE(rows.at(0).latency, std::nullopt);
+    // What the runner left out takes its default: step 1, GET, no status, 0 ms.
+    QCOMPARE(rows.at(0).method, QStringLiteral("GET"));
+    QCOMPARE(rows.at(0).step, std::optional<qint64>(0));
+    QCOMPARE(rows.at(0).latency, std::optional<double>(0));
     QCOMPARE(rows.at(1).step, std::optional<qint64>(2));
     QCOMPARE(RunNetwork::statusText(rows.at(0).status), QStringLiteral("—"));
     QCOMPARE(RunNetwork::statusColor(0), NamedColor::Red);
@@ -187,6 +190,15 @@ void tst_RunTabs::networkRows()
     QCOMPARE(RunNetwork::statusColor(400), NamedColor::Red);
     QCOMPARE(RunNetwork::failedCount(rows), 4); // none, 404, 400 and 0
     QCOMPARE(rows.at(5).id, 5);
+    // Numbers from text, texts from numbers, and no url an empty one.
+    const auto lenient = RunNetwork::requests(
+        Test::json(R"({"requests":[{"status":"200","stepIndex":"1","latencyMs":"1500","method":5}]})"));
+    QVERIFY(lenient);
+    QCOMPARE(lenient->first().status, 200);
+    QCOMPARE(lenient->first().step, std::optional<qint64>(1));
+    QCOMPARE(lenient->first().latency, std::optional<double>(1500));
+    QCOMPARE(lenient->first().method, QStringLiteral("5"));
+    QVERIFY(lenient->first().url.wire().isEmpty());
 }
 
 // A reply without its list is no empty tab: it fails with Try Again, and no count is shown.
@@ -199,15 +211,9 @@ void tst_RunTabs::repliesWithoutTheirListFailTheTab_data()
     QTest::newRow("network: nothing") << true << QByteArray("{}");
     QTest::newRow("variables: list a string") << false << QByteArray(R"({"variables":"no"})");
     QTest::newRow("variables: nothing") << false << QByteArray("{}");
-    // A list of the wrong items, or a row without what names it, is no list of rows.
+    // A list of the wrong items is no list of rows.
     QTest::newRow("network: wrong items") << true << QByteArray(R"({"requests":[1,"two",null]})");
-    QTest::newRow("network: no url") << true << QByteArray(R"({"requests":[{"status":200}]})");
-    QTest::newRow("network: status as text")
-        << true << QByteArray(R"({"requests":[{"url":"a","status":"200"}]})");
     QTest::newRow("variables: wrong items") << false << QByteArray(R"({"variables":[1,"two",null]})");
-    QTest::newRow("variables: no key") << false << QByteArray(R"({"variables":[{"value":1}]})");
-    QTest::newRow("variables: step as text")
-        << false << QByteArray(R"({"variables":[{"key":"a","stepIndex":"1"}]})");
 }
 
 void tst_RunTabs::repliesWithoutTheirListFailTheTab()

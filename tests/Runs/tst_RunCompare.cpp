@@ -99,6 +99,7 @@ private Q_SLOTS:
     void runsFollowTheOrderAsked();
     void stepsAndServerDifferencesMakeRows();
     void noneOfTheRunsKnown();
+    void theRunnersFormsCompare();
     void failedStepsAreNamedAndNotCompared();
     void aStatusOfTheRunnersOwnIsItsBadgesStart();
     void aLongRunIdShowsItsStart();
@@ -235,9 +236,7 @@ void tst_RunCompare::noneOfTheRunsKnown()
     for (const QByteArray &body : QList<QByteArray> { QByteArray(R"({"runs":{"id":"p"}})"), QByteArray("{}"),
              QByteArray(R"({"runs":[1,"two",null]})"), "{\"runs\":[" + p + ",1]}",
              "{\"runs\":[" + QByteArray(p).replace(R"("id":"p")", R"("id":true)") + "]}",
-             "{\"runs\":[" + QByteArray(p).replace(R"("status":"completed")", R"("status":5)") + "]}",
-             "{\"runs\":[" + QByteArray(p).replace(R"("workflowName":"Checkout",)", "") + "]}",
-             "{\"runs\":[" + p + "," + q + R"(],"comparison":{"stepDiff":[{"stepIndex":"3"}]}})" }) {
+             "{\"runs\":[" + p + "," + q + R"(],"comparison":{"stepDiff":[1]}})" }) {
         f.runner.server.route("GET", "/api/runs/compare", FakeResponse::json(body));
         f.model->reload();
         QTRY_COMPARE(f.model->state().message, "The runner's reply couldn't be read.");
@@ -248,6 +247,33 @@ void tst_RunCompare::noneOfTheRunsKnown()
     QTRY_VERIFY(f.model->state().message.contains("boom"));
 }
 
+// Runs read as the runner writes them: one without its workflow or name compares, a step index
+// as text is that step, and a step or a difference without a readable index is dropped.
+void tst_RunCompare::theRunnersFormsCompare()
+{
+    CompareFixture f;
+    QVERIFY(f.start({ "a", "b" }));
+    QByteArray a = compareRunJson("a", 0, 10);
+    a.replace(R"("workflowId":"w","workflowName":"Checkout",)", "");
+    f.runner.server.route("GET", "/api/runs/compare",
+        FakeResponse::json("{\"runs\":[" + a + "," + compareRunJson("b", 0, 10) + R"(],
+            "comparison":{"stepDiff":[{"stepIndex":"1"},{"differences":{"a":{"status":"x"}}}]}})"));
+    f.runner.server.route("GET", "/api/runs/a/steps",
+        FakeResponse::json(
+            R"({"steps":[{"stepIndex":"0","status":"completed"},{"stepIndex":"1","status":"completed"},
+            {"status":"failed"}]})"));
+    f.runner.server.route("GET", "/api/runs/b/steps",
+        FakeResponse::json(
+            R"({"steps":[{"stepIndex":0,"status":"completed"},{"stepIndex":1,"status":"completed"}]})"));
+    f.model->reload();
+    QTRY_COMPARE(f.model->state().kind, LoadState::Kind::Loaded);
+    QCOMPARE(f.runIds(), (QStringList { "a", "b" }));
+    QCOMPARE(f.model->runs().first().workflowName.wire(), u"Workflow"_s);
+    QVERIFY(f.model->runs().first().workflowId.wire().isEmpty());
+    QCOMPARE(f.rows(), (QStringList { "0 a=completed,b=completed", "1! a=completed,b=completed" }));
+    QVERIFY(f.model->unread().isEmpty());
+}
+
 void tst_RunCompare::failedStepsAreNamedAndNotCompared()
 {
     // Run 2's steps fail or can't be read: the page says so, and no step differs for want of them.
@@ -255,7 +281,6 @@ void tst_RunCompare::failedStepsAreNamedAndNotCompared()
         { "500", FakeResponse::json(R"({"error":"boom"})", 500) },
         { "wrong items", FakeResponse::json(R"({"steps":[1,"two",null]})") },
         { "list as an object", FakeResponse::json(R"({"steps":{"stepIndex":0}})") },
-        { "no stepIndex", FakeResponse::json(R"({"steps":[{"status":"completed"}]})") },
     };
     for (const auto &[name, reply] : replies) {
         CompareFixture f;

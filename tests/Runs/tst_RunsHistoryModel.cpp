@@ -63,14 +63,19 @@ void tst_RunsHistoryModel::replyShapes_data()
     QTest::newRow("an id of true fails")
         << "{\"runs\":[" + QByteArray(a).replace(R"("id":"a")", R"("id":true)") + "]}" << QStringList {}
         << qint64(0) << 1;
-    QTest::newRow("a status of 5 fails")
-        << "{\"runs\":[" + QByteArray(a).replace(R"("status":"completed")", R"("status":5)") + "]}"
-        << QStringList {} << qint64(0) << 1;
-    QTest::newRow("a run without its status fails")
-        << "{\"runs\":[" + QByteArray(a).replace(R"(,"status":"completed")", "") + "]}" << QStringList {}
-        << qint64(0) << 1;
-    QTest::newRow("a total as text fails")
-        << "{\"runs\":[" + a + R"(],"pagination":{"total":"7"}})" << QStringList {} << qint64(0) << 1;
+    // Read as the runner writes them: a status of 5 is "5", a run without one is pending, and a
+    // total as text is that number.
+    QTest::newRow("a status of 5") << "{\"runs\":["
+            + QByteArray(a).replace(R"("status":"completed")", R"("status":5)") + "]}"
+                                   << QStringList { "a" } << qint64(1) << 1;
+    QTest::newRow("a run without its status or workflow") << "{\"runs\":["
+            + QByteArray(a).replace(R"(,"status":"completed")", "").replace(R"("workflowId":"w",)", "")
+            + "]}" << QStringList { "a" } << qint64(1) << 1;
+    QTest::newRow("a total and pages as text")
+        << "{\"runs\":[" + a + R"(],"pagination":{"total":"7","totalPages":"3"}})" << QStringList { "a" }
+        << qint64(7) << 3;
+    QTest::newRow("a number id") << "{\"runs\":[" + QByteArray(a).replace(R"("id":"a")", R"("id":42)") + "]}"
+                                 << QStringList { "42" } << qint64(1) << 1;
 }
 
 void tst_RunsHistoryModel::replyShapes()
@@ -87,6 +92,11 @@ void tst_RunsHistoryModel::replyShapes()
     QTEST(Test::idsOf(f.model->runs()), "runs");
     QTEST(f.model->total(), "total");
     QTEST(f.model->totalPages(), "pages");
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag == "a status of 5")
+        QCOMPARE(f.model->runs().first().status.wire(), u"5"_s);
+    else if (tag == "a run without its status or workflow")
+        QCOMPARE(f.model->runs().first().status.wire(), u"pending"_s);
 }
 
 void tst_RunsHistoryModel::pageBeyondTheLastIsClamped()

@@ -362,6 +362,68 @@ private Q_SLOTS:
         QVERIFY(!JSONDecoder::decode<WorkflowRun>(json(R"("run")")));
     }
 
+    // The runner's run objects read as it writes them: what is missing or unreadable takes its
+    // default, numbers come from text, and only the id is required.
+    void runnerRuns_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("workflowId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<qint64>("totalSteps");
+        QTest::addColumn<bool>("dryRun");
+        QTest::newRow("only an id") << QByteArray(R"({"id":"r1"})") << "r1"
+                                    << ""
+                                    << "Workflow"
+                                    << "pending" << qint64(0) << false;
+        QTest::newRow("nulls take the defaults") << QByteArray(
+            R"({"id":"r1","workflowId":null,"workflowName":null,"status":null,"totalSteps":null})")
+                                                 << "r1"
+                                                 << ""
+                                                 << "Workflow"
+                                                 << "pending" << qint64(0) << false;
+        QTest::newRow("total steps as text") << QByteArray(R"({"id":"r1","totalSteps":"5"})") << "r1"
+                                             << ""
+                                             << "Workflow"
+                                             << "pending" << qint64(5) << false;
+        QTest::newRow("total steps of 5.9") << QByteArray(R"({"id":"r1","totalSteps":5.9})") << "r1"
+                                            << ""
+                                            << "Workflow"
+                                            << "pending" << qint64(5) << false;
+        QTest::newRow("numbers and booleans as text")
+            << QByteArray(R"({"id":42,"workflowId":7,"workflowName":true,"status":5,"dryRun":"yes"})") << "42"
+            << "7"
+            << "true"
+            << "5" << qint64(0) << true;
+        QTest::newRow("an object or a list is unreadable")
+            << QByteArray(R"({"id":"r1","workflowName":{},"status":[1],"totalSteps":"many","dryRun":{}})")
+            << "r1"
+            << ""
+            << "Workflow"
+            << "pending" << qint64(0) << false;
+    }
+    void runnerRuns()
+    {
+        QFETCH(QByteArray, body);
+        const auto run = JSONDecoder::decode<WorkflowRun>(json(body), JSONDecoder::Mode::Runner);
+        QVERIFY(run);
+        QTEST(run->id.wire(), "id");
+        QTEST(run->workflowId.wire(), "workflowId");
+        QTEST(run->workflowName.wire(), "name");
+        QTEST(run->status.wire(), "status");
+        QTEST(run->totalSteps, "totalSteps");
+        QTEST(run->dryRun, "dryRun");
+        QCOMPARE(run->resumedFromCheckpoint, std::nullopt);
+        QCOMPARE(JSONDecoder::decode<WorkflowRun>(
+                     json(R"({"id":"r","resumedFromCheckpoint":"0"})"), JSONDecoder::Mode::Runner)
+                     ->resumedFromCheckpoint,
+            std::optional<qint64>(0));
+        // A run without an id, or with one of no text form, is none we can name: it fails.
+        for (const char *bad : { "{}", R"({"id":true})", R"({"id":""})", R"("run")" })
+            QVERIFY2(!JSONDecoder::decode<WorkflowRun>(json(bad), JSONDecoder::Mode::Runner), bad);
+    }
+
     void runEventReadings()
     {
         using namespace WorkflowEvents;
