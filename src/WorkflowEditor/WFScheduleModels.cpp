@@ -2,7 +2,6 @@
 
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
-#include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
 #include "WFPaneRunner.h"
 
@@ -17,8 +16,24 @@ namespace Pelorin {
 
 namespace {
 
-// The runs a cron expression gives next: a list of dates, whole or not at all.
-using ScheduleNext = ListUnder<"nextExecutions", QDateTime>;
+// The runs a cron expression gives next: the dates of the list, skipping what reads as none. A reply
+// without the list, or with one of nothing but junk, fails: read as none, it would show no runs to
+// come.
+struct ScheduleNext
+{
+    QList<QDateTime> items;
+
+    static ScheduleNext decode(JSONDecoder &decoder)
+    {
+        std::optional<QList<QDateTime>> dates;
+        decoder.readMember("nextExecutions", dates);
+        if (!dates || (dates->isEmpty() && !decoder.value()["nextExecutions"].elements().isEmpty())) {
+            decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("No dates to come"));
+            return {};
+        }
+        return { std::move(*dates) };
+    }
+};
 
 } // namespace
 
@@ -411,6 +426,9 @@ QString WFScheduleEditorModel::previewLine(const QDateTime &date) const
 QString WorkflowSchedulesModel::subtitle() const
 {
     const QList<WFSchedule> all = m_library ? m_library->schedules() : QList<WFSchedule>();
+    // A count over a list never read would say there are none.
+    if (m_error && !m_read && all.isEmpty())
+        return {};
     const auto enabled
         = std::count_if(all.cbegin(), all.cend(), [](const WFSchedule &s) { return s.enabled; });
     return u"%1 enabled"_s.arg(enabled);
@@ -438,10 +456,25 @@ QCoro::Task<> WorkflowSchedulesModel::reload()
     return m_reload.start([this](CancellationToken cancel) { return reloadTask(std::move(cancel)); });
 }
 
-QCoro::Task<> WorkflowSchedulesModel::reloadTask(CancellationToken)
+QCoro::Task<> WorkflowSchedulesModel::reloadTask(CancellationToken cancel)
 {
-    if (m_library)
-        co_await m_library->reloadSchedules(m_runner);
+    if (!m_library)
+        co_return;
+    QPointer self(this);
+    m_loading = true;
+    Q_EMIT changed();
+    const auto read = co_await m_library->reloadSchedules(m_runner);
+    if (!self)
+        co_return;
+    m_loading = false;
+    if (read) {
+        m_read = true;
+        m_error.reset();
+    } else if (!cancel.isCancelled() && !WFRunner::isCancellation(read.error())) {
+        // Said over the schedules read before, which stay.
+        m_error = WFRunner::message(read.error());
+    }
+    Q_EMIT changed();
 }
 
 QCoro::Task<> WorkflowSchedulesModel::toggle(WFSchedule schedule, bool enabled)

@@ -137,9 +137,11 @@ public:
     void setSort(Column column, Qt::SortOrder order);
     Column sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
-    QString subtitle() const; // "<n> enabled"
+    QString subtitle() const; // "<n> enabled"; nothing while no list was read
+    // Why the last reload or action failed; the schedules read before stay under it.
     std::optional<QString> error() const { return m_error; }
     void clearError();
+    bool loading() const { return m_loading; }
     // The context menu's target: the first schedule in the library's order among `ids`.
     std::optional<WFSchedule> target(const QStringList &ids) const;
 
@@ -160,6 +162,8 @@ private:
     Column m_sortColumn = Column::Workflow;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::optional<QString> m_error;
+    bool m_read = false; // a reload read the list
+    bool m_loading = false;
     TaskRunner m_reload;
 };
 

@@ -4,6 +4,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/RefreshButton.h"
 #include "Widgets/SheetPresenter.h"
 #include "Widgets/Theme.h"
 
@@ -30,8 +31,9 @@ WorkflowSchedulesView::WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerL
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    auto *headerRow = new QHBoxLayout;
+    headerRow->setContentsMargins(14, 10, 14, 10);
     auto *header = new QVBoxLayout;
-    header->setContentsMargins(14, 10, 14, 10);
     auto *title = new QLabel(QStringLiteral("Schedules"), this);
     title->setTextFormat(Qt::PlainText);
     QFont f = title->font();
@@ -43,9 +45,17 @@ WorkflowSchedulesView::WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerL
     m_subtitle->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
     header->addWidget(title);
     header->addWidget(m_subtitle);
-    column->addLayout(header);
+    headerRow->addLayout(header, 1);
+    // Ctrl+R presses it, as on the sibling pages.
+    m_refresh = new RefreshButton(this);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { detach(m_model->reload()); });
+    headerRow->addWidget(m_refresh, 0, Qt::AlignTop);
+    column->addLayout(headerRow);
     m_error = new ErrorBanner(QStringLiteral("WorkflowEditor/WorkflowEditorView.cpp"), this);
-    m_error->setRetry([this] { m_model->clearError(); });
+    m_error->setRetry([this] {
+        m_model->clearError();
+        detach(m_model->reload());
+    });
     m_error->hide();
     column->addWidget(m_error);
     m_table = new QTableWidget(0, 5, this);
@@ -172,7 +182,9 @@ void WorkflowSchedulesView::sync()
         m_table->setItem(i, 4, lastRun);
     }
     m_table->setAlternatingRowColors(!rows.isEmpty());
-    m_empty->setVisible(rows.isEmpty());
+    // A list that couldn't be read is no list of none.
+    m_empty->setVisible(rows.isEmpty() && !m_model->error());
+    m_refresh->setLoading(m_model->loading());
     m_empty->setGeometry(m_table->viewport()->geometry());
     m_subtitle->setText(m_model->subtitle());
     m_error->setVisible(m_model->error().has_value());

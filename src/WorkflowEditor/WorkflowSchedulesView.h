@@ -11,6 +11,7 @@ class QTableWidget;
 namespace Pelorin {
 
 class ErrorBanner;
+class RefreshButton;
 class SheetPresenter;
 
 // The table of every workflow schedule: switch, workflow, cron with its preset, zone, last run;
@@ -23,6 +24,9 @@ public:
         std::function<void(const QString &)> onOpen, SheetPresenter &sheets, QWidget *parent = nullptr);
     WorkflowSchedulesModel &model() { return *m_model; }
     QString subtitle() const;
+    RefreshButton *refreshButton() const { return m_refresh; }
+    ErrorBanner *errorBanner() const { return m_error; }
+    QLabel *emptyLine() const { return m_empty; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -36,6 +40,7 @@ private:
     ErrorBanner *m_error;
     QLabel *m_empty;
     QLabel *m_subtitle;
+    RefreshButton *m_refresh;
 };
 
 } // namespace Pelorin

@@ -96,7 +96,7 @@ WFProject WFProject::decode(JSONDecoder &decoder)
 {
     WFProject project;
     decoder.readMember("id", project.id, Wire::RowIdForm {});
-    project.name = decoder.required<Outside>("name");
+    decoder.readMember("name", project.name);
     project.description = decoder.optional<Outside>("description");
     return project;
 }
@@ -106,9 +106,19 @@ WFSchedule WFSchedule::decode(JSONDecoder &decoder)
     WFSchedule schedule;
     decoder.readMember("workflowId", schedule.workflowId, Wire::Id {});
     schedule.workflowName = decoder.optional<Outside>("workflowName").value_or(schedule.workflowId);
-    schedule.cronExpr = decoder.required<Outside>("cronExpr");
+    // The Schedule tab saves the expression and the switch back: a schedule without them is none
+    // to show, never one of made-up values. An "enabled" it can't read as a Boolean ("on") is off.
+    std::optional<Outside> cron;
+    decoder.readMember("cronExpr", cron);
     schedule.timezone = decoder.optional<Outside>("timezone").value_or(schedule.timezone);
-    schedule.enabled = decoder.required<bool>("enabled");
+    const std::optional<bool> enabled = decoder.optional<bool>("enabled");
+    if (!cron || decoder.value()["enabled"].isNull()) {
+        decoder.fail(
+            DecodingError::Kind::KeyNotFound, QStringLiteral("A schedule without its expression or switch"));
+        return schedule;
+    }
+    schedule.cronExpr = std::move(*cron);
+    schedule.enabled = enabled.value_or(false);
     schedule.lastRunAt = decoder.optional<QDateTime>("lastRunAt");
     schedule.nextRunAt = decoder.optional<QDateTime>("nextRunAt");
     schedule.workflowJson = decoder.optional<JSONValue>("workflowJson").value_or(JSONValue());
@@ -118,7 +128,7 @@ WFSchedule WFSchedule::decode(JSONDecoder &decoder)
 WFVersion WFVersion::decode(JSONDecoder &decoder)
 {
     WFVersion version;
-    version.version = decoder.required<qint64>("version");
+    decoder.readMember("version", version.version);
     version.id = decoder.optional<qint64>("id").value_or(version.version);
     version.savedAt = decoder.optional<QDateTime>("savedAt");
     version.label = decoder.optional<Outside>("label");

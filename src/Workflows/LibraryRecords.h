@@ -94,12 +94,12 @@ struct WorkflowItem
     }
 };
 
-// A project of the runner. Required: "name" (a string). A project without an id is shown under a
+// A project of the runner, "Project" when it has no name. A project without an id is shown under a
 // key of ours, but no request or document names it.
 struct WFProject
 {
     RowId id; // wire(): "id", as the runner gave it
-    Outside name;
+    Outside name { QStringLiteral("Project") };
     std::optional<Outside> description;
 
     static WFProject decode(JSONDecoder &decoder);
@@ -111,8 +111,8 @@ struct WFProject
 };
 
 // The schedule of one workflow; its identity is the workflow's id. Required, as the Schedule tab
-// saves them back and the schedules list acts on them: "workflowId" (a non-empty string), "cronExpr"
-// (a string) and "enabled" (a Boolean). Without a "timezone" it runs in UTC.
+// saves them back and the schedules list acts on them: "workflowId" (a non-empty string or a number),
+// "cronExpr" and "enabled". Without a "timezone" it runs in UTC.
 struct WFSchedule
 {
     Outside workflowId;
@@ -134,8 +134,8 @@ struct WFSchedule
     }
 };
 
-// One saved version from a workflow's history on the runner. Required: "version" (an integer) and
-// "workflowJson" (what a restore saves).
+// One saved version from a workflow's history on the runner. Required: "workflowJson" (what a
+// restore saves); a version without its number is version 0.
 struct WFVersion
 {
     qint64 id = 0; // identity: "id", else "version"

@@ -115,8 +115,12 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->answerLabel()->text(), u"Checkout fails most."_s);
         QCOMPARE(tab->answerCaption()->text(), u"Confidence 87%"_s);
         QCOMPARE(tab->questionField()->text(), u"Which fails?"_s);
-        // An answer of the wrong shape is said as a failure, not shown as an empty one.
+        // A number answer is its text; one of the wrong shape is said as a failure, not shown as an
+        // empty one.
         f.runner.route("POST", u"/api/insights/query"_s, Test::FakeResponse::json(R"({"answer":5})"));
+        QTest::mouseClick(tab->askButton(), Qt::LeftButton);
+        QTRY_COMPARE(tab->answerLabel()->text(), u"5"_s);
+        f.runner.route("POST", u"/api/insights/query"_s, Test::FakeResponse::json(R"([5])"));
         QTest::mouseClick(tab->askButton(), Qt::LeftButton);
         QTRY_COMPARE(tab->answerLabel()->text(), RunnerError::unreadable().errorDescription());
         QCOMPARE(tab->answerCaption()->text(), QString());

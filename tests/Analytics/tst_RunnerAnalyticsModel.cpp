@@ -233,7 +233,8 @@ private Q_SLOTS:
     // Each request's reply lands in its own field, decoded as its record, and its failure names that
     // field's figure: stale over what an earlier load read, not loaded where none had. A reply of the
     // wrong shape fails as a failed request does: a list of the wrong items, `{}`, the list as an
-    // object, a figure of the wrong type or a required member left out never shows as figures.
+    // object, a list or record figure of the wrong type or an identity left out never shows as
+    // figures. A scalar figure the runner wrote as something else reads as the record reads it.
     void everyRequestFillsItsOwnField()
     {
         struct Row
@@ -243,15 +244,16 @@ private Q_SLOTS:
             QString figure;
             QByteArray record; // the members of a record the field reads, a required one first
             QByteArray figureKey; // a figure of the record, sent as `true` to be of the wrong type
-            bool required = false; // whether the record's first member is required
+            bool required = false; // whether the record's first member is its identity
+            bool figureScalar = true; // whether `true` for the figure reads, as for a scalar
         };
         const QList<Row> rows {
             { u"/api/stats"_s, {}, u"Run totals"_s, R"("totalRuns":3)", "successRate", true },
             { u"/api/stats"_s, {}, u"Previous period"_s, R"("totalRuns":3)", "totalRuns", true },
             { u"/api/stats/timeseries"_s, "points", u"Run volume and success rate"_s,
                 R"("date":"2025-12-30")", "runs" },
-            { u"/api/stats/weekly-heatmap"_s, "cells", u"When runs happen"_s, R"("day":1,"hour":9)", "count",
-                true },
+            { u"/api/stats/weekly-heatmap"_s, "cells", u"When runs happen"_s, R"("day":1,"hour":9)",
+                "count" },
             { u"/api/stats/anomalies"_s, "anomalies", u"Anomalies"_s, R"("workflowName":"N")", "value" },
             { u"/api/insights/proactive"_s, "cards", u"Insights"_s, R"("title":"T")", "body" },
             { u"/api/stats/flakiness"_s, "scores", u"Flakiness by step type"_s, R"("stepType":"click")",
@@ -274,7 +276,8 @@ private Q_SLOTS:
                 true },
             { u"/api/stats/health"_s, "workflows", u"Workflow health"_s, R"("workflowId":"w1")", "status",
                 true },
-            { u"/api/insights/productivity"_s, {}, u"Productivity"_s, R"("topApps":[])", "summary" },
+            { u"/api/insights/productivity"_s, {}, u"Productivity"_s, R"("topApps":[])", "summary", false,
+                false },
         };
         // Plain literals: the meta-object compiler misreads unbalanced braces inside raw strings.
         const auto body = [](const Row &row, const QByteArray &record) -> QByteArray {
@@ -297,22 +300,29 @@ private Q_SLOTS:
             return names;
         }());
         const AnalyticsData loaded = model.data();
-        // Totals without their count are none read: shown, they would be zeros and "No Runs in This
-        // Period". The gate, which reads nothing, lets the load go on.
-        for (const QByteArray &totals : { QByteArray("{}"), QByteArray(R"({"totalRuns":"3"})") }) {
+        // Totals without any of their members are none read: shown, they would be zeros and "No Runs
+        // in This Period". A count as text is that count. The gate, which reads nothing, lets the
+        // load go on.
+        for (const auto &[totals, runs] : { std::pair { QByteArray("{}"), std::optional<qint64>() },
+                 std::pair { QByteArray(R"({"totalRuns":"3"})"), std::optional<qint64>(3) } }) {
             const QByteArray reply = std::exchange(f.replies[u"/api/stats"_s], totals);
             RunnerAnalyticsModel first(*f.model);
             QCoro::waitFor(first.load());
             QVERIFY(!first.error());
-            QCOMPARE(first.data().unread, (QStringList { u"Run totals"_s, u"Previous period"_s }));
-            QVERIFY(!first.data().stats);
+            QCOMPARE(first.data().unread,
+                runs ? QStringList() : (QStringList { u"Run totals"_s, u"Previous period"_s }));
+            QCOMPARE(first.data().stats.has_value(), runs.has_value());
+            if (runs)
+                QCOMPARE(first.data().stats->totalRuns, *runs);
             f.replies[u"/api/stats"_s] = reply;
         }
         for (const Row &row : rows.mid(2)) { // "/api/stats" is also the gate: its failure fails the load
             const QByteArray good = f.replies.take(row.path);
             const QByteArray wrongType = row.record + ",\"" + row.figureKey + "\":true";
             QList<QByteArray> failures { QByteArray(), QByteArray(R"("walk")"), QByteArray("{}"),
-                QByteArray("null"), QByteArray(R"([1,"two",null])"), body(row, wrongType) };
+                QByteArray("null"), QByteArray(R"([1,"two",null])") };
+            if (!row.figureScalar)
+                failures.append(body(row, wrongType));
             if (row.member.isEmpty()) {
                 failures.append("[{" + row.record + "}]"); // the record in a list
             } else {
@@ -349,6 +359,12 @@ private Q_SLOTS:
             QCoro::waitFor(first.load());
             QCOMPARE(first.data().unread, QStringList { row.figure });
             QVERIFY(first.data().stale.isEmpty());
+            if (row.figureScalar) {
+                f.replies[row.path] = body(row, wrongType);
+                QCoro::waitFor(model.load());
+                QVERIFY2(model.data().stale.isEmpty(), qPrintable(row.figure + u" of the wrong type"_s));
+                QVERIFY(AnalyticsRequests::shownFigures(model.data()).contains(row.figure));
+            }
             f.replies[row.path] = good;
             QCoro::waitFor(model.load());
             QVERIFY(model.data().stale.isEmpty());
@@ -483,11 +499,15 @@ private Q_SLOTS:
         QVERIFY(model.data().roi.has_value()); // of this rate still
         QVERIFY(model.data().stats.has_value());
         QVERIFY(!model.error().has_value());
+        // The runner's forms read: hours as text, a count it can't read left out.
+        f.replies[u"/api/insights/roi"_s] = R"({"estimatedHoursSaved":"7","totalRuns":"many"})";
+        QCoro::waitFor(model.loadROI());
+        QVERIFY(model.data().stale.isEmpty());
+        QCOMPARE(model.data().roi.value_or(AnalyticsROI()).estimatedHoursSaved, 7.0);
+        QVERIFY(!model.data().roi.value_or(AnalyticsROI()).totalRuns);
         // A reply of the wrong shape fails the same way, where read as it came it showed no figures.
-        for (const QByteArray &body :
-            { QByteArray(R"("walk")"), QByteArray("{}"), QByteArray(R"({"error":"down"})"),
-                QByteArray(R"([1,"two",null])"), QByteArray(R"({"estimatedHoursSaved":"7"})"),
-                QByteArray(R"({"estimatedHoursSaved":3,"totalRuns":true})") }) {
+        for (const QByteArray &body : { QByteArray(R"("walk")"), QByteArray("{}"),
+                 QByteArray(R"({"error":"down"})"), QByteArray(R"([1,"two",null])") }) {
             f.replies[u"/api/insights/roi"_s] = body;
             QCoro::waitFor(model.loadROI());
             QVERIFY2(model.data().roi.value_or(AnalyticsROI()).estimatedHoursSaved == 7.0, body.constData());

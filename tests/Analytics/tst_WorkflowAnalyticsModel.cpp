@@ -95,10 +95,25 @@ private Q_SLOTS:
             << uR"(/api/stats/health={"workflows":[1,"two",null]})"_s << false;
         QTest::newRow("runs") << u"/api/runs"_s << false;
         QTest::newRow("runs of the wrong items") << uR"(/api/runs={"runs":[1,"two",null]})"_s << false;
-        QTest::newRow("a run without its workflow")
-            << uR"(/api/runs={"runs":[{"id":"r","workflowName":"Nightly","status":"completed"}]})"_s << false;
-        QTest::newRow("steps with a count as text")
-            << uR"(/api/stats/step-analytics={"steps":[{"stepIndex":0,"totalExecutions":"9"}]})"_s << false;
+    }
+
+    // A run without its workflow and a step count as text are read as the records read them.
+    void theRunnersFormsRead()
+    {
+        Test::AnalyticsFixture f;
+        workflowRoutes(f);
+        f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"r","workflowName":"Nightly","status":"completed"}]})";
+        f.replies[u"/api/stats/step-analytics"_s] = R"({"steps":[{"stepIndex":"0","totalExecutions":"9"}]})";
+        f.replies[u"/api/stats/duration-distribution"_s] = R"({"buckets":[]})";
+        f.makeReady();
+        WorkflowAnalyticsModel model(*f.model, u"w1"_s, Outside(u"Nightly"_s));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state(), LoadState::loaded());
+        QVERIFY(model.unread().isEmpty());
+        QCOMPARE(model.runs().size(), 1);
+        QVERIFY(model.runs().first().workflowId.wire().isEmpty());
+        QCOMPARE(model.steps().size(), 1);
+        QCOMPARE(model.steps().first().totalExecutions, std::optional<qint64>(9));
     }
     void failures()
     {
@@ -270,8 +285,14 @@ private Q_SLOTS:
         QVERIFY(model.ai());
         QCOMPARE(model.ai()->reason, Outside(u"model offline"_s));
         QVERIFY(!model.ai()->summary);
-        // An answer of the wrong shape is said as the card's reason, never as the AI's words.
+        // A number is the AI's words as its text; an answer of the wrong shape is said as the card's
+        // reason, never as the AI's words.
         f.replies[u"/api/stats/ai-insights"_s] = R"({"summary":5})";
+        QCoro::waitFor(model.loadAI());
+        QVERIFY(model.ai());
+        QCOMPARE(model.ai()->summary, Outside(u"5"_s));
+        QVERIFY(!model.ai()->reason);
+        f.replies[u"/api/stats/ai-insights"_s] = R"([1])";
         QCoro::waitFor(model.loadAI());
         QVERIFY(model.ai());
         QCOMPARE(model.ai()->reason, Outside(RunnerError::unreadable().errorDescription()));

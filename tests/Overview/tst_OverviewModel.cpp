@@ -231,13 +231,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("named");
         QTest::newRow("runs of the wrong items")
             << u"/api/runs"_s << QByteArray(R"({"runs":[1,"two",null]})") << u"recent runs"_s;
-        QTest::newRow("a run without its workflow")
-            << u"/api/runs"_s << QByteArray(R"({"runs":[{"id":"r","workflowName":"W","status":"running"}]})")
-            << u"recent runs"_s;
-        QTest::newRow("a run of status 5")
-            << u"/api/runs?status"_s
-            << QByteArray(R"({"runs":[{"id":"r","workflowId":"w","workflowName":"W","status":5}]})")
-            << u"recent failures"_s;
         QTest::newRow("a run with an id of true")
             << u"/api/runs?status"_s
             << QByteArray(R"({"runs":[{"id":true,"workflowId":"w","workflowName":"W","status":"failed"}]})")
@@ -248,16 +241,43 @@ private Q_SLOTS:
         QTest::newRow("webapps of the wrong items")
             << u"/api/beta-testing/projects"_s << QByteArray(R"({"projects":[1,"two",null]})")
             << u"webapps"_s;
-        QTest::newRow("a webapp with an id of 5")
-            << u"/api/beta-testing/projects"_s << QByteArray(R"({"projects":[{"id":5}]})") << u"webapps"_s;
-        QTest::newRow("no count of runs")
-            << u"/api/stats"_s << QByteArray(R"({"successRate":50})") << u"last hour"_s;
-        QTest::newRow("a count as text")
-            << u"/api/stats"_s << QByteArray(R"({"totalRuns":"4"})") << u"last hour"_s;
         QTest::newRow("anomalies of the wrong items")
             << u"/api/stats/anomalies"_s << QByteArray(R"({"anomalies":[1,"two",null]})") << u"anomalies"_s;
-        QTest::newRow("an anomaly's rate as text")
-            << u"/api/stats/anomalies"_s << QByteArray(R"({"anomalies":[{"value":"40"}]})") << u"anomalies"_s;
+    }
+
+    // The runner's forms read as the records read them: a run without its workflow or with a status
+    // of 5, a webapp id of 5, a count or a rate as text, a count left out.
+    void partsInTheRunnersFormsRead()
+    {
+        Test::OverviewFixture f;
+        f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"r","workflowName":"W","status":"running"}]})";
+        f.replies[u"/api/runs?status"_s]
+            = R"({"runs":[{"id":7,"workflowId":"w","status":5,"startedAt":"2025-12-29T01:00:00Z"}]})";
+        f.replies[u"/api/beta-testing/projects"_s] = R"({"projects":[{"id":5}]})";
+        f.replies[u"/api/stats"_s] = R"({"totalRuns":"4","successRate":"50"})";
+        f.replies[u"/api/stats/anomalies"_s] = R"({"anomalies":[{"value":"40"}]})";
+        f.makeReady();
+        OverviewModel model(*f.model);
+        loadAndWait(model);
+        QCOMPARE(model.error(), std::nullopt);
+        QCOMPARE(model.recentWorkflowRuns().size(), 1);
+        QVERIFY(model.recentWorkflowRuns().first().workflowId.wire().isEmpty());
+        QCOMPARE(model.recentFailures().size(), 1);
+        QCOMPARE(model.recentFailures().first().id.wire(), u"7"_s);
+        QCOMPARE(model.recentFailures().first().status.wire(), u"5"_s);
+        QCOMPARE(model.recentFailures().first().workflowName.wire(), u"Workflow"_s);
+        QCOMPARE(model.betaProjects().size(), 1);
+        QVERIFY(model.lastHour());
+        QCOMPARE(model.lastHour()->totalRuns, 4);
+        QCOMPARE(model.lastHour()->successRate, std::optional<double>(50));
+        QCOMPARE(model.anomalies().size(), 1);
+        QCOMPARE(model.anomalies().first().value, std::optional<double>(40));
+
+        f.replies[u"/api/stats"_s] = R"({"successRate":50})";
+        loadAndWait(model);
+        QCOMPARE(model.error(), std::nullopt);
+        QVERIFY(model.lastHour());
+        QCOMPARE(model.lastHour()->totalRuns, 0);
     }
     void partsOfTheWrongItemsFail()
     {
@@ -356,7 +376,7 @@ private Q_SLOTS:
         f.runs[u"r3"_s] = runJSON(u"r3"_s, u"timed_out"_s);
         f.runs[u"r4"_s] = runJSON(u"r4"_s, u"pending"_s);
         f.runs[u"r21"_s] = runJSON(u"r21"_s, u"running"_s);
-        // Of another shape, a run is left out rather than shown as a pending run of nothing.
+        // Of another shape, a run is left out; one of its id without a status is pending.
         f.runs[u"r5"_s] = R"({"run":{"id":"r5","status":"running"}})";
         f.runs[u"r6"_s] = R"({"id":"r6"})";
         f.runs[u"r7"_s] = runJSON(u"r8"_s, u"running"_s); // another run: not the one asked for
@@ -372,7 +392,7 @@ private Q_SLOTS:
         QStringList ids;
         for (const WorkflowRun &run : model.activeRuns())
             ids.append(run.id.wire());
-        QCOMPARE(ids, (QStringList { u"r1"_s, u"r0"_s, u"r4"_s }));
+        QCOMPARE(ids, (QStringList { u"r1"_s, u"r0"_s, u"r4"_s, u"r6"_s }));
 
         // Every fetch failing empties the list.
         f.runs.clear();

@@ -136,10 +136,11 @@ void tst_WFPaneModels::historyLoad_data()
     QTest::newRow("an array answer") << QByteArray(R"([{"id":1,"version":1}])") << u"!"_s;
     // A list of the wrong items, or a version Restore can't act on, is no history.
     QTest::newRow("wrong items") << QByteArray(R"({"history":[1,"two",null]})") << u"!"_s;
+    // A version without its number is version 0; a number as text is that number.
     QTest::newRow("a version without its number")
-        << QByteArray(R"({"history":[{"id":1,"workflowJson":{}}]})") << u"!"_s;
+        << QByteArray(R"({"history":[{"id":1,"workflowJson":{}}]})") << u"1:0"_s;
     QTest::newRow("a version as text")
-        << QByteArray(R"({"history":[{"version":"1","workflowJson":{}}]})") << u"!"_s;
+        << QByteArray(R"({"history":[{"version":"1","workflowJson":{}}]})") << u"1:1"_s;
     QTest::newRow("a version without its workflow") << QByteArray(R"({"history":[{"version":1}]})") << u"!"_s;
 }
 
@@ -332,9 +333,11 @@ void tst_WFPaneModels::previewReplies_data()
     // The runner writes a date as an ISO text or as seconds since 1970.
     QTest::newRow("dates as the runner writes them")
         << 200 << QByteArray(R"({"nextExecutions":["2026-01-05T09:00:00Z",1767690000]})") << 2 << QString();
+    // A date that reads as none is skipped.
     QTest::newRow("one date of another kind")
-        << 200 << QByteArray(R"({"nextExecutions":["2026-01-05T09:00:00Z",true]})") << 0
-        << u"The runner's reply couldn't be read."_s;
+        << 200 << QByteArray(R"({"nextExecutions":["2026-01-05T09:00:00Z",true,"soon"]})") << 1 << QString();
+    QTest::newRow("dates as text of seconds")
+        << 200 << QByteArray(R"({"nextExecutions":["1767690000"]})") << 1 << QString();
     QTest::newRow("an array answer") << 200 << QByteArray(R"(["2026-01-05T09:00:00Z"])") << 0
                                      << u"The runner's reply couldn't be read."_s;
     QTest::newRow("the runner's own message, dates cleared")

@@ -7,6 +7,8 @@
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/RefreshButton.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/SheetPresenter.h"
 #include "Widgets/Theme.h"
@@ -158,6 +160,7 @@ private Q_SLOTS:
     void tabQuestionsAreSheets_data();
     void tabQuestionsAreSheets();
     void anUnsavedScheduleAsksBeforeItGoes();
+    void theSchedulesPageSaysAFailedReadAndReloads();
     void typedTextOutlivesAnApproval();
     void runWithInputsStaysOpenUntilTheRunStarted();
     void pageShortcuts();
@@ -1775,6 +1778,48 @@ void tst_WorkflowEditorView::look()
         viewGrab(schedules, QStringLiteral("schedules") + scheme);
     }
     Theme::apply(false);
+}
+
+// The standalone Schedules page says a list it couldn't read, with Retry, over the schedules read
+// before; never "No Schedules · 0 enabled". Ctrl+R presses its Refresh.
+void tst_WorkflowEditorView::theSchedulesPageSaysAFailedReadAndReloads()
+{
+    Test::EditorFixture f;
+    QWidget window;
+    SheetPresenter sheets(&window);
+    const QString unreadable = u"The runner's reply couldn't be read."_s;
+    f.runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(R"({"schedules":{}})"));
+    WorkflowSchedulesView view(f.library, f.runner.link(), {}, sheets);
+    view.resize(1000, 500);
+    view.show();
+    QTRY_VERIFY(view.model().error());
+    QCOMPARE(*view.model().error(), unreadable);
+    QTRY_VERIFY(view.errorBanner()->isVisible());
+    QCOMPARE(view.errorBanner()->message(), unreadable);
+    QVERIFY(!view.emptyLine()->isVisible());
+    QVERIFY(view.subtitle().isEmpty());
+    QCOMPARE(RefreshButton::keyTarget(&view), view.refreshButton());
+
+    // Retry reads it again.
+    f.runner.server.route("GET", "/api/workflow-schedules",
+        FakeResponse::json(R"({"schedules":[{"workflowId":"demo","cronExpr":"0 9 * * *","enabled":true}]})"));
+    view.errorBanner()->retryButton()->click();
+    QTRY_COMPARE(view.model().rows().size(), 1);
+    QVERIFY(!view.model().error());
+    QTRY_VERIFY(!view.errorBanner()->isVisible());
+    QCOMPARE(view.subtitle(), u"1 enabled"_s);
+
+    // A 500 is said over the list read before, which stays; Refresh reads again.
+    f.runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(R"({"error":"boom"})", 500));
+    const qsizetype before = f.runner.server.requestCount();
+    view.refreshButton()->click();
+    QTRY_VERIFY(view.model().error());
+    QVERIFY(f.runner.server.requestCount() > before);
+    QCOMPARE(*view.model().error(), u"boom"_s);
+    QTRY_VERIFY(view.errorBanner()->isVisible());
+    QCOMPARE(view.model().rows().size(), 1);
+    QCOMPARE(view.subtitle(), u"1 enabled"_s);
+    QVERIFY(!view.emptyLine()->isVisible());
 }
 
 // The schedule is the runner's, apart from the document: a cron typed and not saved is an edit that

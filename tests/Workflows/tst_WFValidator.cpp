@@ -223,10 +223,19 @@ private Q_SLOTS:
         QVERIFY(named->at(1).message.shown().size() <= OutsideText::shownLimit + 1);
 
         const FakeRequest request = runner.server.lastRequest();
-        // A list of the wrong items, or a finding of the wrong kinds, is no list of findings.
+        // A step index as text is that step, and a message of 5 is its text.
+        runner.server.route("POST", "/api/workflows/validate-import",
+            FakeResponse::json(R"({"diagnostics":[{"stepIndex":"4"},{"message":5,"severity":"warning"}]})"));
+        const auto lenient = QCoro::waitFor(WFValidator::server(document, runner.link()));
+        QVERIFY(lenient);
+        QCOMPARE(lenient->size(), 2);
+        QVERIFY(lenient->at(0).path.has_value());
+        QCOMPARE(lenient->at(0).message.wire(), QStringLiteral("Invalid"));
+        QCOMPARE(lenient->at(1).message.wire(), QStringLiteral("5"));
+        QCOMPARE(lenient->at(1).severity, WFIssue::Severity::Warning);
+        // A list of the wrong items is no list of findings.
         for (const QByteArray &body :
-            QList<QByteArray> { R"({"diagnostics":[1,"two",null]})", R"({"diagnostics":{"message":"x"}})",
-                R"({"diagnostics":[{"stepIndex":"4"}]})", R"({"diagnostics":[{"message":5}]})" }) {
+            QList<QByteArray> { R"({"diagnostics":[1,"two",null]})", R"({"diagnostics":{"message":"x"}})" }) {
             runner.server.route("POST", "/api/workflows/validate-import", FakeResponse::json(body));
             const auto unread = QCoro::waitFor(WFValidator::server(document, runner.link()));
             QVERIFY2(!unread, body.constData());

@@ -157,14 +157,26 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
     // Nor does a list of the wrong items, or a schedule without what the Schedule tab saves back.
     for (const QByteArray &body : QList<QByteArray> { R"({"schedules":[1,"two",null]})",
              R"({"schedules":[{"workflowId":"a","enabled":true}]})",
-             R"({"schedules":[{"workflowId":"a","cronExpr":"0 9 * * *","enabled":"on"}]})",
-             R"({"schedules":[{"workflowId":5,"cronExpr":"0 9 * * *","enabled":true}]})" }) {
+             R"({"schedules":[{"workflowId":"a","cronExpr":"0 9 * * *"}]})",
+             R"({"schedules":[{"workflowId":true,"cronExpr":"0 9 * * *","enabled":true}]})" }) {
         runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(body));
         QVERIFY(!QCoro::waitFor(library.reloadSchedules(runner.link())));
         QVERIFY2(ids(library.items()) == QStringList { "a:f+on" }, body.constData());
     }
+    // "on" is no Boolean: that schedule is off; "YES" is on, and a number id names its text.
+    runner.server.route("GET", "/api/workflow-schedules",
+        FakeResponse::json(R"({"schedules":[{"workflowId":"a","cronExpr":"0 9 * * *","enabled":"on"}]})"));
+    QVERIFY(QCoro::waitFor(library.reloadSchedules(runner.link())));
+    QCOMPARE(ids(library.items()), QStringList { "a:f+off" });
+    runner.server.route("GET", "/api/workflow-schedules",
+        FakeResponse::json(R"({"schedules":[{"workflowId":"a","cronExpr":"0 9 * * *","enabled":"YES"},)"
+                           R"({"workflowId":5,"cronExpr":"0 9 * * *","enabled":1}]})"));
+    QVERIFY(QCoro::waitFor(library.reloadSchedules(runner.link())));
+    QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
+    QVERIFY(library.schedule("5"));
+    QCOMPARE(library.schedule("5")->workflowName.wire(), "5");
     for (const QByteArray &body : QList<QByteArray> { R"({"items":[]})", R"({"projects":[1,"two",null]})",
-             R"({"projects":[{"id":"q"}]})", R"({"projects":[{"id":true,"name":"Q"}]})" }) {
+             R"({"projects":[{"id":true,"name":"Q"}]})" }) {
         runner.server.route("GET", "/api/projects", FakeResponse::json(body));
         QCoro::waitFor(library.reloadProjects(runner.link()));
         QVERIFY2(
@@ -173,6 +185,16 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
     runner.server.route("GET", "/api/projects", FakeResponse::json(R"({"items":[]})"));
     QCoro::waitFor(library.reloadProjects(runner.link()));
     QCOMPARE(library.projects().size(), 1);
+    // A project without a name is "Project".
+    runner.server.route(
+        "GET", "/api/projects", FakeResponse::json(R"({"projects":[{"id":"p"},{"id":7,"name":"N"}]})"));
+    QCoro::waitFor(library.reloadProjects(runner.link()));
+    QCOMPARE(library.projects().size(), 2);
+    QCOMPARE(library.projects().first().name.wire(), "Project");
+    QCOMPARE(library.projects().at(1).id.key(), u"7");
+    runner.server.route(
+        "GET", "/api/projects", FakeResponse::json(R"({"projects":[{"id":"p","name":"P"}]})"));
+    QCoro::waitFor(library.reloadProjects(runner.link()));
 
     // The schedule is gone: its flags are cleared.
     runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(R"({"schedules":[]})"));

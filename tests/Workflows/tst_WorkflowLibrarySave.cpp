@@ -417,15 +417,17 @@ void tst_WorkflowLibrarySave::savesFileAndRecordsVersion()
 void tst_WorkflowLibrarySave::aVersionReplyOfTheWrongShapeIsSaid_data()
 {
     QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<qint64>("version"); // -1: none
     QTest::addColumn<bool>("said");
-    QTest::newRow("nothing") << QByteArray() << false;
-    QTest::newRow("no version") << QByteArray("{}") << false;
-    QTest::newRow("a version text") << QByteArray(R"({"version":"7"})") << true;
-    QTest::newRow("a fraction") << QByteArray(R"({"version":7.5})") << true;
-    QTest::newRow("a list") << QByteArray("[7]") << true;
+    QTest::newRow("nothing") << QByteArray() << qint64(-1) << false;
+    QTest::newRow("no version") << QByteArray("{}") << qint64(-1) << false;
+    // The version is read as an integer: numeric text, a fraction cut.
+    QTest::newRow("a version text") << QByteArray(R"({"version":"7"})") << qint64(7) << false;
+    QTest::newRow("a fraction") << QByteArray(R"({"version":7.5})") << qint64(7) << false;
+    QTest::newRow("a list") << QByteArray("[7]") << qint64(-1) << true;
 }
 
-// A version of the wrong type is no version, and is said rather than dropped.
+// A reply of the wrong shape has no version, and is said rather than dropped.
 void tst_WorkflowLibrarySave::aVersionReplyOfTheWrongShapeIsSaid()
 {
     QFETCH(QByteArray, reply);
@@ -438,7 +440,7 @@ void tst_WorkflowLibrarySave::aVersionReplyOfTheWrongShapeIsSaid()
         library.save(json(workflow("abc")), std::nullopt, std::nullopt, false, runner.link()));
     QVERIFY(result);
     QCOMPARE(runner.server.requestCount(), 1);
-    QVERIFY(!result->version);
+    QTEST(result->version.value_or(-1), "version");
     QCOMPARE(result->runnerNote.has_value(), said);
     QCOMPARE(library.items().size(), 1);
 }
