@@ -204,12 +204,13 @@ RecordingEvent RecordingEvent::decode(JSONDecoder &decoder)
     return event;
 }
 
-RecordingFrame RecordingFrame::decode(JSONDecoder &decoder)
+ListedRecordingFrame ListedRecordingFrame::decode(JSONDecoder &decoder)
 {
-    RecordingFrame frame;
-    frame.index = decoder.required<qint64>("index");
-    frame.timestamp = recordingDate(decoder, "timestamp");
-    return frame;
+    const std::optional<qint64> index = decoder.optional<qint64>("index");
+    const std::optional<QDateTime> timestamp = recordingDate(decoder, "timestamp");
+    if (!index)
+        return {};
+    return { RecordingFrame { *index, timestamp } };
 }
 
 QString RecordingEvent::symbol() const

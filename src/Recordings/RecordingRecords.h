@@ -99,9 +99,16 @@ struct RecordingFrame
     qint64 index = 0; // the frame's number in its session: the key of its image
     std::optional<QDateTime> timestamp;
 
-    static RecordingFrame decode(JSONDecoder &decoder);
-
     friend bool operator==(const RecordingFrame &, const RecordingFrame &) = default;
+};
+
+// One element of the runner's frame list: no frame when its "index" reads as no integer, as an image
+// of a made index would be another frame's.
+struct ListedRecordingFrame
+{
+    std::optional<RecordingFrame> frame;
+
+    static ListedRecordingFrame decode(JSONDecoder &decoder);
 };
 
 struct RecordingAnnotation

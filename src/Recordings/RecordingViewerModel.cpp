@@ -26,13 +26,12 @@ namespace Pelorin {
 namespace {
 
 using ViewerSession = RecordUnder<"session", RecordingSession>;
-using ViewerFrames = ListUnder<"frames", RecordingFrame>;
+using ViewerFrames = ListUnder<"frames", ListedRecordingFrame>;
 using ViewerEvents = ListUnder<"events", RecordingEvent>;
 using ViewerNotes = ListUnder<"annotations", RecordingAnnotation>;
 using ViewerSuggestions = ListUnder<"suggestions", RecordingSuggestion>;
 
-// The summary is absent until one is made; a summary of another type is an unreadable reply, never
-// "No summary yet".
+// The summary is absent until one is made; a number or a Boolean is its text.
 struct ViewerSummary
 {
     std::optional<Outside> summary;
@@ -306,7 +305,11 @@ QCoro::Task<> RecordingViewerModel::loadFrames(bool jumpToEnd)
         setPart(Part::Frames, list.error());
         co_return;
     }
-    QList<RecordingFrame> frames = list->items;
+    QList<RecordingFrame> frames;
+    for (const ListedRecordingFrame &listed : list->items) {
+        if (listed.frame)
+            frames.append(*listed.frame);
+    }
     m_framesLoaded = true;
     setPart(Part::Frames, std::nullopt);
     std::stable_sort(frames.begin(), frames.end(),

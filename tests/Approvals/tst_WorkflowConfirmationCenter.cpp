@@ -52,16 +52,24 @@ private Q_SLOTS:
         QTest::newRow("list fails: the event's record")
             << QStringList() << step3 << QByteArray() << QStringList { u"r1:3:h1"_qs } << u"r1:3:h1"_qs << 1;
         // Rows of the wrong shape are a failed list: the step the event names still waits.
-        for (const char *bad : { R"({"pendingConfirmations":[1,"two",null]})",
-                 R"({"pendingConfirmations":{}})", R"({})", R"({"pendingConfirmations":[{"stepIndex":"3"}]})",
-                 R"({"pendingConfirmations":[{"stepIndex":3,"planHash":5}]})",
-                 R"({"pendingConfirmations":[{"plan":{"v":2}}]})",
-                 R"({"pendingConfirmations":[{"stepIndex":3,"timestamp":"soon"}]})",
-                 R"({"pendingConfirmations":[{"stepIndex":3,"timeoutMs":"5000"}]})",
-                 R"({"pendingConfirmations":[{"stepIndex":3,"expiresAt":true}]})" })
+        for (const char *bad :
+            { R"({"pendingConfirmations":[1,"two",null]})", R"({"pendingConfirmations":{}})", R"({})",
+                R"({"pendingConfirmations":[{"plan":{"v":2}}]})" })
             QTest::addRow("list %s: the event's record", bad)
                 << QStringList() << step3 << QByteArray(bad) << QStringList { u"r1:3:h1"_qs } << u"r1:3:h1"_qs
                 << 1;
+        // The runner's forms read: a step as text is that step, a hash of 5 its text, and a time it
+        // wrote as something else is left out.
+        for (const auto &[form, id] :
+            { std::pair { R"({"pendingConfirmations":[{"stepIndex":"3"}]})", "r1:3:h1" },
+                std::pair {
+                    R"({"pendingConfirmations":[{"stepIndex":3,"plan":{"v":2},"planHash":5}]})", "r1:3:5" },
+                std::pair { R"({"pendingConfirmations":[{"stepIndex":3,"timestamp":"soon"}]})", "r1:3:h1" },
+                std::pair { R"({"pendingConfirmations":[{"stepIndex":3,"timeoutMs":"5000"}]})", "r1:3:h1" },
+                std::pair { R"({"pendingConfirmations":[{"stepIndex":3,"expiresAt":true}]})", "r1:3:h1" } })
+            QTest::addRow("read %s", form)
+                << QStringList() << step3 << QByteArray(form) << QStringList { QString::fromLatin1(id) }
+                << QString::fromLatin1(id) << 1;
         QTest::newRow("runner's plan and hash win")
             << QStringList() << step3
             << QByteArray(R"({"pendingConfirmations":[{"stepIndex":3,"plan":{"v":2},"planHash":"h2"}]})")
@@ -140,7 +148,7 @@ private Q_SLOTS:
         QTest::newRow("another run") << QByteArray(R"({"id":"r2","workflowName":"Invoice sync"})")
                                      << u"A workflow"_qs;
         QTest::newRow("no id") << QByteArray(R"({"workflowName":"Invoice sync"})") << u"A workflow"_qs;
-        QTest::newRow("a name of 5") << QByteArray(R"({"id":"r1","workflowName":5})") << u"A workflow"_qs;
+        QTest::newRow("a name of 5") << QByteArray(R"({"id":"r1","workflowName":5})") << u"5"_qs;
     }
     void theNoticeNamesOnlyTheRunAskedFor()
     {

@@ -155,52 +155,56 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("commands");
         QTest::addColumn<QByteArray>("executions");
         QTest::addColumn<QStringList>("ids"); // none: the load fails
-        QTest::newRow("members missing") << QByteArray("{}") << QByteArray("{}") << QStringList();
+        QTest::addColumn<bool>("said"); // a list is unreadable
+        QTest::newRow("members missing") << QByteArray("{}") << QByteArray("{}") << QStringList() << true;
         QTest::newRow("arrays at the top")
-            << QByteArray(R"([{"id":"x"}])") << QByteArray("[]") << QStringList();
+            << QByteArray(R"([{"id":"x"}])") << QByteArray("[]") << QStringList() << true;
         QTest::newRow("objects in place of arrays")
             << QByteArray(R"({"commands":{"id":"x"}})") << QByteArray(R"({"executions":{"id":"e"}})")
-            << QStringList();
+            << QStringList() << true;
         QTest::newRow("wrong items") << QByteArray(R"({"commands":[1,"two",null]})")
-                                     << QByteArray(R"({"executions":[1,"two",null]})") << QStringList();
+                                     << QByteArray(R"({"executions":[1,"two",null]})") << QStringList()
+                                     << true;
         QTest::newRow("an id of true")
             << QByteArray(R"({"commands":[{"id":"a"},{"id":true}]})")
-            << QByteArray(R"({"executions":[{"id":true,"commandId":"a","status":"done"}]})") << QStringList();
+            << QByteArray(R"({"executions":[{"id":true,"commandId":"a","status":"done"}]})") << QStringList()
+            << true;
+        // A status of 5 is its text.
         QTest::newRow("an execution's status of 5")
             << QByteArray(R"({"commands":[{"id":"a"}]})")
             << QByteArray(R"({"executions":[{"id":"e","commandId":"a","status":5}]})")
-            << QStringList { u"a"_s };
+            << QStringList { u"a"_s } << false;
         QTest::newRow("an execution without its command")
             << QByteArray(R"({"commands":[{"id":"a"}]})")
-            << QByteArray(R"({"executions":[{"id":"e","status":"done"}]})") << QStringList { u"a"_s };
+            << QByteArray(R"({"executions":[{"id":"e","status":"done"}]})") << QStringList { u"a"_s } << true;
         QTest::newRow("a command without an id shows, under an id of ours")
             << QByteArray(R"({"commands":[{"name":"x"},{"id":"a/b"}]})") << QByteArray(R"({"executions":[]})")
-            << QStringList { u"?"_s, u"a/b"_s };
+            << QStringList { u"?"_s, u"a/b"_s } << false;
     }
     void repliesOfTheWrongShape()
     {
         QFETCH(QByteArray, commands);
         QFETCH(QByteArray, executions);
         QFETCH(QStringList, ids);
+        QFETCH(bool, said);
         Test::CommandsFixture f;
         f.commands = commands;
         f.executions = executions;
         f.makeReady();
         CommandsModel model(*f.model);
         QCoro::waitFor(model.load());
-        const bool executionsWhole = executions == R"({"executions":[]})";
         // Either list unreadable is said; the commands read stay shown.
         QCOMPARE(model.loadState(),
-            ids.isEmpty() || !executionsWhole ? LoadState::failed(u"The runner's reply couldn't be read."_s)
-                                              : LoadState::loaded());
+            said ? LoadState::failed(u"The runner's reply couldn't be read."_s) : LoadState::loaded());
         QStringList got = commandIds(model.commands());
         if (!got.isEmpty())
             got[0] = got[0].size() == 36 ? u"?"_s : got[0]; // a new UUID of ours
         QCOMPARE(got, ids);
         QCOMPARE(model.selection().has_value(), !ids.isEmpty());
         // Executions of the wrong shape show as none read, never as rows, and are said.
-        QCOMPARE(!model.executionsError(), executionsWhole);
-        QVERIFY(model.executions().isEmpty());
+        QCOMPARE(model.executionsError().has_value(), said);
+        if (said)
+            QVERIFY(model.executions().isEmpty());
     }
 
     // A command the runner sent without an id is never addressed by an id of ours.

@@ -49,6 +49,24 @@ private Q_SLOTS:
         QTest::newRow("runner's count wins") << QByteArray(R"(,"unreadCount":5)") << qint64(5);
         QTest::newRow("missing: counted") << QByteArray() << qint64(2);
         QTest::newRow("negative: zero") << QByteArray(R"(,"unreadCount":-3)") << qint64(0);
+        QTest::newRow("as text") << QByteArray(R"(,"unreadCount":"4")") << qint64(4);
+        QTest::newRow("of another kind: counted") << QByteArray(R"(,"unreadCount":"many")") << qint64(2);
+    }
+
+    // A read flag as the runner writes it: a non-zero number or "yes" is read, 0 is not.
+    void readFlagsInTheRunnersForms()
+    {
+        Test::NotificationsFixture f;
+        f.list
+            = R"({"notifications":[{"id":"a","read":5,"createdAt":1},{"id":"b","read":"yes","createdAt":1},)"
+              R"({"id":"c","read":0,"createdAt":1}]})";
+        f.makeReady();
+        NotificationHistoryModel model(*f.model);
+        QCoro::waitFor(model.refresh());
+        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(historyIds(model.items()), (QStringList { u"a"_s, u"b"_s, u"c"_s }));
+        QCOMPARE(model.subtitle(), u"1 unread"_s);
+        QCOMPARE(f.model->unreadNotifications(), 1);
     }
     void refreshReadsTheHistoryAndTheUnreadCount()
     {
@@ -80,10 +98,7 @@ private Q_SLOTS:
         QTest::newRow("one without an id") << QByteArray(
             R"({"notifications":[)" + whole + R"(,{"title":"no id","createdAt":1}],"unreadCount":2})");
         QTest::newRow("id of true") << QByteArray(R"({"notifications":[{"id":true,"createdAt":1}]})");
-        QTest::newRow("read of 5") << QByteArray(R"({"notifications":[{"id":"a","read":5,"createdAt":1}]})");
         QTest::newRow("no time") << QByteArray(R"({"notifications":[{"id":"a"}]})");
-        QTest::newRow("count as text")
-            << QByteArray(R"({"notifications":[)" + whole + R"(],"unreadCount":"many"})");
     }
     void repliesOfTheWrongShapeFailTheLoad()
     {

@@ -86,8 +86,9 @@ private Q_SLOTS:
         const bool read = kind == 0 ? bool(recordFrom<RecordingSession>(json))
             : kind == 1             ? bool(recordFrom<RecordingEvent>(json))
             : kind == 2             ? bool(recordFrom<RecordingAnnotation>(json))
-            : kind == 3             ? bool(recordFrom<RecordingSuggestion>(json))
-                                    : bool(recordFrom<RecordingFrame>(json));
+            : kind == 3
+            ? bool(recordFrom<RecordingSuggestion>(json))
+            : recordFrom<ListedRecordingFrame>(json).value_or(ListedRecordingFrame()).frame.has_value();
         QVERIFY(!read);
     }
 

@@ -117,7 +117,6 @@ private Q_SLOTS:
         QTest::newRow("session without its id") << QByteArray(R"({"session":{"name":"Demo"}})");
         QTest::newRow("another session") << QByteArray(R"({"session":{"id":"s/2","name":"Demo"}})");
         QTest::newRow("id of true") << QByteArray(R"({"session":{"id":true,"name":"Demo"}})");
-        QTest::newRow("status of 5") << QByteArray(R"({"session":{"id":"s/1","status":5}})");
         QTest::newRow("session a list") << QByteArray(R"({"session":[]})");
     }
 
@@ -164,10 +163,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tail");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("part");
-        QTest::newRow("summary a number")
-            << u"/summary"_s << QByteArray(R"({"summary":5})") << u"AI results"_s;
-        QTest::newRow("summary an object")
-            << u"/summary"_s << QByteArray(R"({"summary":{}})") << u"AI results"_s;
         QTest::newRow("summary a list") << u"/summary"_s << QByteArray("[]") << u"AI results"_s;
         QTest::newRow("suggestions of the wrong items")
             << u"/suggestions"_s << QByteArray(R"({"suggestions":[1,"two",null]})") << u"AI results"_s;
@@ -175,12 +170,8 @@ private Q_SLOTS:
             << u"/suggestions"_s << QByteArray(R"({"suggestions":[{"id":true}]})") << u"AI results"_s;
         QTest::newRow("frames of the wrong items")
             << u"/frames/list"_s << QByteArray(R"({"frames":[1,"two",null]})") << u"frames"_s;
-        QTest::newRow("frame without its index")
-            << u"/frames/list"_s << QByteArray(R"({"frames":[{"index":0},{}]})") << u"frames"_s;
         QTest::newRow("notes as an object")
             << u"/annotations"_s << QByteArray(R"({"annotations":{}})") << u"notes"_s;
-        QTest::newRow("note without its frame")
-            << u"/annotations"_s << QByteArray(R"({"annotations":[{"id":"n"}]})") << u"notes"_s;
         QTest::newRow("events of the wrong items")
             << u"/events"_s << QByteArray(R"({"events":[1]})") << u"events"_s;
     }
@@ -202,6 +193,38 @@ private Q_SLOTS:
             QCOMPARE(viewer.summaryError(), std::optional(u"The runner's reply couldn't be read."_s));
         } else {
             QVERIFY(!viewer.summaryError());
+        }
+    }
+
+    // The runner's forms read: a status of 5 is its text, a summary of 5 or true its text and one of
+    // another kind none; a frame whose index reads as no integer is left out, "12" and 12.9 are 12;
+    // a note without its frame is on frame 0.
+    void theRunnersFormsRead()
+    {
+        ViewerFixture f;
+        f.session = R"({"session":{"id":"s/1","status":5}})";
+        f.frameList = R"({"frames":[{"index":0},{},{"index":"12"},{"index":12.9},{"index":"x"}]})";
+        f.notes = R"({"annotations":[{"id":"n"}]})";
+        f.makeReady();
+        const QString summary = u"/api/recordings/s%2F1/summary"_s;
+        f.runner.route("GET", summary, Test::FakeResponse::json(R"({"summary":5})"));
+        RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
+        QCoro::waitFor(viewer.loadAll());
+        QCOMPARE(viewer.loadState(), LoadState::loaded());
+        QVERIFY2(viewer.partsError().isEmpty(), qPrintable(viewer.partsError()));
+        QCOMPARE(viewer.session()->status, u"5"_s);
+        QCOMPARE(viewerIndexes(viewer.frames()), (QList<qint64> { 0, 12, 12 }));
+        QCOMPARE(viewer.annotations().size(), 1);
+        QCOMPARE(viewer.annotations().first().frameIndex, 0);
+        QCOMPARE(viewer.summary(), std::optional(Outside(u"5"_s)));
+        for (const auto &[body, text] : { std::pair { R"({"summary":true})", std::optional(u"true"_s) },
+                 std::pair { R"({"summary":{}})", std::optional<QString>() } }) {
+            f.runner.route("GET", summary, Test::FakeResponse::json(body));
+            QCoro::waitFor(viewer.loadAI());
+            QVERIFY(!viewer.summaryError());
+            QCOMPARE(viewer.summary().has_value(), text.has_value());
+            if (text)
+                QCOMPARE(viewer.summary()->wire(), *text);
         }
     }
 

@@ -103,6 +103,14 @@ private Q_SLOTS:
             page.allTags(), (QList<Outside> { Outside(u"Alpha"_s), Outside(u"work"_s), Outside(u"zeta"_s) }));
         QCOMPARE(page.subtitle(), u"3 recordings"_s);
 
+        // A status of 5 is its text, a total as text that total.
+        f.list = R"({"sessions":[{"id":"x","status":5}],"total":"3"})";
+        QCoro::waitFor(page.load());
+        QCOMPARE(page.loadState(), LoadState::loaded());
+        QCOMPARE(page.sessions().size(), 1);
+        QCOMPARE(page.sessions()[0].status, u"5"_s);
+        QCOMPARE(page.total(), 3);
+
         f.list = R"({"sessions":[{"id":"x"},{}]})"; // no total: the count; no id: shown under one of ours
         QCoro::waitFor(page.load());
         QCOMPARE(page.total(), 2);
@@ -120,8 +128,7 @@ private Q_SLOTS:
         QCOMPARE(f.runner.requestCount(), 0);
         // A list of the wrong shape fails the load and keeps the rows.
         for (const char *bad : { R"({"sessions":[{"id":"x"},5]})", R"({"sessions":[1,"two",null]})",
-                 R"({"sessions":{}})", R"({"sessions":[{"id":true}]})",
-                 R"({"sessions":[{"id":"x","status":5}]})", R"({"sessions":[],"total":"3"})" }) {
+                 R"({"sessions":{}})", R"({"sessions":[{"id":true}]})" }) {
             f.list = bad;
             QCoro::waitFor(page.load());
             QCOMPARE(page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
@@ -313,13 +320,15 @@ private Q_SLOTS:
         f.storageStatus = 200;
         QCoro::waitFor(page.loadStorage());
         QCOMPARE(*page.storageText(), u"2.00 KiB on disk · 3 sessions"_s);
-        // Figures left out or of another type are unread figures, never zero.
-        for (const char *bad : { "{}", R"({"totalBytes":1e300,"sessionCount":"7"})", "[]" }) {
-            f.storage = bad;
-            QCoro::waitFor(page.loadStorage());
-            QCOMPARE(*page.storageText(), u"2.00 KiB on disk · 3 sessions"_s);
-            QVERIFY(page.listError());
-        }
+        // Figures as the runner writes them: a count as text is that count; left out, 0.
+        f.storage = R"({"totalBytes":"2048","sessionCount":"7"})";
+        QCoro::waitFor(page.loadStorage());
+        QCOMPARE(*page.storageText(), u"2.00 KiB on disk · 7 sessions"_s);
+        QVERIFY(!page.listError());
+        f.storage = "{}";
+        QCoro::waitFor(page.loadStorage());
+        QCOMPARE(*page.storageText(), u"0 bytes on disk · 0 sessions"_s);
+        QVERIFY(!page.listError());
         f.storage = R"({"totalBytes":1e300,"sessionCount":7})";
         QCoro::waitFor(page.loadStorage());
         QVERIFY(page.storageText()->endsWith(u" on disk · 7 sessions"_s));
