@@ -484,8 +484,12 @@ void BrowserProjectView::syncHeader()
 
 void BrowserProjectView::syncTabs()
 {
-    m_tabs->setOptions({ tr("Runs (") + QString::number(m_model->runs().size()) + u')',
-        tr("AI Suites (") + QString::number(m_model->suites().size()) + u')' });
+    // A list never read has no count to show, so its tab shows none.
+    const auto tab = [](const QString &title, bool read, qsizetype n) {
+        return read ? title + u" (" + QString::number(n) + u')' : title;
+    };
+    m_tabs->setOptions({ tab(tr("Runs"), m_model->runsRead(), m_model->runs().size()),
+        tab(tr("AI Suites"), m_model->suitesRead(), m_model->suites().size()) });
     m_tabs->setCurrentIndex(m_model->tab() == 0 ? 0 : 1);
     m_tabStack->setCurrentIndex(m_model->tab() == 0 ? 0 : 1);
     // "None" only of a list the newest load read.

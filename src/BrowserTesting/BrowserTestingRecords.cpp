@@ -8,8 +8,7 @@ namespace Pelorin {
 
 namespace {
 
-// A member the runner may leave out: its value when present (of the right type, else the record
-// fails), else the fallback.
+// A member the runner may leave out: its value when it reads, else the fallback.
 template<typename T> T orDefault(JSONDecoder &decoder, const char *key, T fallback)
 {
     return decoder.optional<T>(key).value_or(std::move(fallback));
@@ -222,7 +221,7 @@ BrowserTestRun BrowserTestRun::decode(JSONDecoder &d)
     r.projectId = orDefault(d, "projectId", r.projectId);
     r.runner = orDefault(d, "runner", r.runner);
     r.testKind = orDefault(d, "testKind", r.testKind);
-    d.readMember("status", r.status, Wire::Id {});
+    r.status = orDefault(d, "status", r.status);
     d.readMember("startedAt", r.startedAt, Wire::RunnerDate {});
     d.readMember("completedAt", r.completedAt, Wire::RunnerDate {});
     r.durationMs = d.optional<double>("durationMs");
@@ -342,7 +341,7 @@ BrowserTestSuite BrowserTestSuite::decode(JSONDecoder &d)
     s.scenarios = orDefault(d, "scenarios", QList<BrowserTestScenario>());
     s.aiModelUsed = d.optional<Outside>("aiModelUsed");
     s.version = orDefault<qint64>(d, "version", s.version);
-    d.readMember("isActive", s.isActive); // the toggle flips what the runner holds
+    d.readMember("isActive", s.isActive);
     d.readMember("updatedAt", s.updatedAt, Wire::RunnerDate {});
     return s;
 }
@@ -362,7 +361,7 @@ BrowserTestResult BrowserTestResult::decode(JSONDecoder &d)
     BrowserTestResult r;
     d.readMember("id", r.id, Wire::RowIdForm {});
     r.testName = orDefault(d, "testName", r.testName);
-    d.readMember("status", r.status, Wire::Id {});
+    r.status = orDefault(d, "status", r.status);
     r.durationMs = d.optional<double>("durationMs");
     r.errorMessage = d.optional<Outside>("errorMessage");
     r.screenshotPath = d.optional<QString>("screenshotPath");

@@ -3,12 +3,12 @@
 // and their steps, and one test result of a run; the three word lists the sheets offer; and the
 // labels every Browser Testing page shows for them.
 //
-// Each is decoded strictly (JSONDecoder): a value that is not an object, or a member of the wrong
-// type, fails the record and so its whole reply. A member the runner may leave out takes the default
-// below; what a page acts on is required (a run's status, the flags the pin, archive and
-// deactivate toggles flip). A record without "id" gets an id of ours for its row, which no request
-// names (RowId). Words such as a status, mode or runner stay the text received. Plain values;
-// equality and hashing take every field. Any thread.
+// Each is decoded as the runner writes it (JSONDecoder's runner mode): a scalar is read leniently
+// (numbers and flags as text or words, texts from numbers) and a member missing or unreadable takes the
+// default below, so a record never fails on one. What stays strict is the shape: a reply's list must
+// be a list of records, a record an object. A record without "id" gets an id of ours for its row,
+// which no request names (RowId). Words such as a status, mode or runner stay the text received.
+// Plain values; equality and hashing take every field. Any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
@@ -92,7 +92,7 @@ struct BrowserTestRun
     Outside projectId;
     Outside runner = Outside(QStringLiteral("playwright"));
     Outside testKind = Outside(QStringLiteral("smoke-test"));
-    Outside status; // required: what the pages offer (Stop) follows it
+    Outside status = Outside(QStringLiteral("pending"));
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
@@ -178,7 +178,7 @@ struct BrowserTestResult
 {
     RowId id;
     Outside testName = Outside(QStringLiteral("Test"));
-    Outside status; // required
+    Outside status = Outside(QStringLiteral("skipped"));
     std::optional<double> durationMs;
     std::optional<Outside> errorMessage;
     std::optional<QString> screenshotPath;
@@ -202,7 +202,20 @@ using BrowserSuitesReply = ListUnder<"suites", BrowserTestSuite>;
 using BrowserSuiteReply = RecordUnder<"suite", BrowserTestSuite>;
 
 using BrowserResultsReply = ListUnder<"results", BrowserTestResult>;
-using BrowserActiveRunsReply = ListUnder<"activeRunIds", Outside>;
+
+// The ids of the runs now running: a list or the reply fails, never read as none running; a number
+// id reads as its text.
+struct BrowserActiveRunsReply
+{
+    struct IdList
+    {
+        bool decode(JSONDecoder &decoder, QList<Outside> &out) const { return decoder.readValue(out); }
+        JSONValue encode(const QList<Outside> &ids) const { return JSONEncoder::value(ids); }
+    };
+    QList<Outside> items;
+    PELORIN_JSON_READ_RECORD(BrowserActiveRunsReply)
+    static constexpr FieldTable fields { field("activeRunIds", &BrowserActiveRunsReply::items, IdList {}) };
+};
 
 // What a scaffold wrote: only the number of its files is shown.
 struct BrowserScaffoldReply

@@ -157,6 +157,34 @@ private Q_SLOTS:
         QVERIFY(model.results().isEmpty());
     }
 
+    // The run asked for, as the runner writes it: a number id names its text, a status of another
+    // form reads as its text and a status left out as pending.
+    void theAskedRunReadsAsTheRunnerWritesIt_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("status of 5") << QByteArray(R"({"run":{"id":42,"status":5}})") << u"5"_s;
+        QTest::newRow("status of false") << QByteArray(R"({"run":{"id":42,"status":false}})") << u"false"_s;
+        QTest::newRow("no status") << QByteArray(R"({"run":{"id":"42","totalTests":"3"}})") << u"pending"_s;
+    }
+    void theAskedRunReadsAsTheRunnerWritesIt()
+    {
+        QFETCH(QByteArray, reply);
+        Test::BrowserFixture f;
+        const QString runKey = u"GET /api/browser-testing/runs/42"_s;
+        f.reply(runKey, reply);
+        f.reply(runKey + u"/results"_s, R"({"results":[{"id":1,"testName":"a"}]})");
+        f.makeReady();
+        BrowserRunDetailModel model(*f.model, u"42"_s);
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.loadState(), LoadState::loaded());
+        QVERIFY(model.run());
+        QCOMPARE(model.run()->id.wire(), u"42"_s);
+        QTEST(model.run()->status.wire(), "status");
+        QCOMPARE(model.results().size(), 1);
+        QCOMPARE(model.results()[0].status, u"skipped"_s);
+    }
+
     // What the page was asked for is the only run it shows: a record of another run, or one of the
     // wrong shape, is said over the run shown before and never replaces it.
     void onlyTheAskedRunShows_data()
@@ -164,9 +192,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("another run") << QByteArray(R"({"run":{"id":"r2","status":"failed"}})");
         QTest::newRow("id of true") << QByteArray(R"({"run":{"id":true,"status":"failed"}})");
-        QTest::newRow("status of 5") << QByteArray(R"({"run":{"id":"r","status":5}})");
-        QTest::newRow("status of false") << QByteArray(R"({"run":{"id":"r","status":false}})");
-        QTest::newRow("no status") << QByteArray(R"({"run":{"id":"r"}})");
+        QTest::newRow("no id") << QByteArray(R"({"run":{"status":"failed"}})");
+        QTest::newRow("another run by number") << QByteArray(R"({"run":{"id":42,"status":"failed"}})");
         QTest::newRow("the run itself") << QByteArray(R"({"id":"r","status":"failed"})");
     }
     void onlyTheAskedRunShows()

@@ -381,14 +381,20 @@ private Q_SLOTS:
         QCOMPARE(got.size(), 1);
         QVERIFY(got[0]);
         QCOMPARE(got[0]->id.wire(), u"s9"_s);
-        // A reply whose suite doesn't read hands over nothing, so no suite of defaults is listed.
+        // A suite the runner gave no id reaches it with an id of ours, which no request names.
         f.reply(key, R"({"suite":{"name":"x"}})");
         QCoro::waitFor(form->generate());
-        QVERIFY(!got[1]);
+        QVERIFY(got[1]);
+        QCOMPARE(got[1]->name, Outside(u"x"_s));
+        QVERIFY(got[1]->id.isMade());
+        // A reply whose suite doesn't read hands over nothing, so no suite of defaults is listed.
+        f.reply(key, R"({"suite":"x"})");
+        QCoro::waitFor(form->generate());
+        QVERIFY(!got[2]);
         f.reply(key, R"({"error":"AI offline"})", 502);
         QCoro::waitFor(form->generate());
         QCOMPARE(form->error(), u"AI offline"_s);
-        QCOMPARE(got.size(), 2);
+        QCOMPARE(got.size(), 3);
         // Cancelled while the AI works: the suite still arrives.
         f.held.insert(key);
         auto generating = form->generate();

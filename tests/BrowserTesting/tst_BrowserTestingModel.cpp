@@ -103,8 +103,8 @@ private Q_SLOTS:
             LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: Projects."_s));
     }
 
-    // A run record that can't be read (no id, no status) is never listed as a pending run of
-    // defaults; the one that reads is.
+    // A run reply without its record, or with another run's, is never listed as a pending run of
+    // defaults; a run of the asked id the runner left its status out of reads as pending.
     void aRunWithoutItsRecordIsNotListed()
     {
         Test::BrowserFixture f;
@@ -116,14 +116,13 @@ private Q_SLOTS:
         f.makeReady();
         BrowserTestingModel model(*f.model);
         QCoro::waitFor(model.reload());
-        QVERIFY(model.activeRuns().isEmpty());
+        QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r8:pending"_s });
         QCOMPARE(model.loadState(),
-            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: the run \u2068r9\u2069, "
-                              u"the run \u2068r8\u2069 "
+            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: the run \u2068r9\u2069 "
                               u"and the run \u2068r7\u2069."_s));
         f.reply(u"GET /api/browser-testing/runs/r9"_s, R"({"run":{"id":"r9","status":"running"}})");
         QCoro::waitFor(model.reload());
-        QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r9:running"_s });
+        QCOMPARE(browserKeys(model.activeRuns()), (QStringList { u"r8:pending"_s, u"r9:running"_s }));
     }
 
     void progressEventsKeepTheRunsInProgress()

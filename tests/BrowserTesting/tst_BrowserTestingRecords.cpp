@@ -31,7 +31,8 @@ class tst_BrowserTestingRecords : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // Every reply a page reads, with each shape that must not show as the runner's records.
+    // Every reply a page reads, with each shape that must not show as the runner's records: a list
+    // that is missing, no list or of things that aren't records, an id that is no id.
     void repliesOfTheWrongShapeDontDecode_data()
     {
         QTest::addColumn<QString>("reply");
@@ -48,28 +49,15 @@ private Q_SLOTS:
         }
         row("projects", "id of true", R"({"projects":[{"id":true,"isPinned":false,"archived":false}]})");
         row("projects", "empty id", R"({"projects":[{"id":"","isPinned":false,"archived":false}]})");
-        row("projects", "no pin flag", R"({"projects":[{"id":"p","archived":false}]})");
-        row("projects", "archived as text", R"({"projects":[{"id":"p","isPinned":false,"archived":"no"}]})");
-        row("projects", "name a number",
-            R"({"projects":[{"id":"p","isPinned":false,"archived":false,"name":3}]})");
-        row("runs", "no status", R"({"runs":[{"id":"r"}]})");
-        row("runs", "status of 5", R"({"runs":[{"id":"r","status":5}]})");
-        row("runs", "status of false", R"({"runs":[{"id":"r","status":false}]})");
-        row("runs", "id of 5", R"({"runs":[{"id":5,"status":"running"}]})");
-        row("runs", "count as text", R"({"runs":[{"id":"r","status":"running","totalTests":"10"}]})");
-        row("runs", "no date", R"({"runs":[{"id":"r","status":"running","startedAt":"last tuesday"}]})");
         row("run", "no run", R"({"id":"r","status":"running"})");
-        row("suites", "no active flag", R"({"suites":[{"id":"s"}]})");
-        row("suites", "version as text", R"({"suites":[{"id":"s","isActive":true,"version":"3"}]})");
         row("suites", "scenarios as object",
             R"({"suites":[{"id":"s","isActive":true,"scenarios":{"a":1}}]})");
         row("suites", "a scenario not a record",
             R"({"suites":[{"id":"s","isActive":true,"scenarios":[7]}]})");
         row("suites", "a step not a record",
             R"({"suites":[{"id":"s","isActive":true,"scenarios":[{"id":"c","steps":[3]}]}]})");
-        row("results", "no status", R"({"results":[{"id":"t","testName":"Login"}]})");
-        row("active", "ids of numbers", R"({"activeRunIds":[1,2]})");
         row("active", "ids as text", R"({"activeRunIds":"r1"})");
+        row("active", "no ids", R"({})");
         row("scaffold", "no files", R"({"warnings":[]})");
         row("scaffold", "files as object", R"({"files":{"a":1}})");
     }
@@ -97,6 +85,106 @@ private Q_SLOTS:
         else
             failed = fails(std::type_identity<BrowserScaffoldReply>());
         QVERIFY2(failed, json.constData());
+    }
+
+    // An empty object is a project of every default, with a fresh id of ours each time it is read.
+    void anEmptyObjectTakesEveryDefault()
+    {
+        const auto p = read<BrowserTestProject>("{}");
+        QVERIFY(p);
+        QCOMPARE(p->name, Outside(u"Untitled"_s));
+        QCOMPARE(p->mode, u"built-in"_s);
+        QVERIFY(p->appUrl.isEmpty());
+        QVERIFY(p->enabledRunners.isEmpty());
+        QCOMPARE(p->runners(), (QList { BrowserRunnerKind::ClaudeCode, BrowserRunnerKind::Playwright }));
+        QVERIFY(p->envVars.isNull());
+        QVERIFY(!p->isPinned && !p->archived);
+        QVERIFY(p->id.isMade());
+        QVERIFY(p->id.wire().isEmpty()); // never sent
+        QCOMPARE(p->id.key().size(), 36);
+        QCOMPARE(p->id.key(), p->id.key().toUpper());
+        QVERIFY(read<BrowserTestProject>("{}")->id.key() != p->id.key());
+
+        const auto run = read<BrowserTestRun>("{}");
+        QVERIFY(run);
+        QCOMPARE(run->status, u"pending"_s);
+        QCOMPARE(run->runner, u"playwright"_s);
+        QCOMPARE(run->testKind, u"smoke-test"_s);
+        const auto suite = read<BrowserTestSuite>("{}");
+        QVERIFY(suite);
+        QCOMPARE(suite->name, Outside(u"Suite"_s));
+        QCOMPARE(suite->version, 1);
+        QVERIFY(suite->isActive);
+        QCOMPARE(read<BrowserTestResult>("{}")->status, u"skipped"_s);
+        // A list of such records reads as rows; a list of other things does not (above).
+        const auto projects = JSONDecoder::decode<BrowserProjectsReply>(
+            parsed(R"({"projects":[{},{"id":"p2"}]})"), JSONDecoder::Mode::Runner);
+        QVERIFY(projects);
+        QCOMPARE(projects->items.size(), 2);
+    }
+
+    void scalarsReadAsTheRunnerWritesThem_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<bool>("suiteActive");
+        QTest::addColumn<qint64>("version");
+        QTest::newRow("capital TRUE, text 3") << QByteArray(R"({"id":42,"isPinned":"TRUE","version":"3"})")
+                                              << u"42"_s << true << true << qint64(3);
+        QTest::newRow("yes, 2.9") << QByteArray(
+            R"({"id":4.5,"isPinned":"yes","version":2.9,"isActive":null})")
+                                  << u"4.5"_s << true << true << qint64(2);
+        QTest::newRow("number 2, array active")
+            << QByteArray(R"({"id":"p","isPinned":2,"isActive":[],"version":"abc"})") << u"p"_s << true
+            << true << qint64(1);
+        QTest::newRow("no, text false") << QByteArray(R"({"id":"p","isPinned":"no","isActive":"false"})")
+                                        << u"p"_s << false << false << qint64(1);
+        QTest::newRow("zero, text no") << QByteArray(R"({"id":"p","isPinned":0,"isActive":"no"})") << u"p"_s
+                                       << false << false << qint64(1);
+        QTest::newRow("null, number 0") << QByteArray(R"({"id":"p","isPinned":null,"isActive":0})") << u"p"_s
+                                        << false << false << qint64(1);
+    }
+    void scalarsReadAsTheRunnerWritesThem()
+    {
+        QFETCH(QByteArray, json);
+        const auto p = read<BrowserTestProject>(json.constData());
+        QVERIFY(p);
+        QTEST(p->id.wire(), "id");
+        QTEST(p->isPinned, "pinned");
+        const auto s = read<BrowserTestSuite>(json.constData());
+        QVERIFY(s);
+        QTEST(s->isActive, "suiteActive");
+        QTEST(s->version, "version");
+    }
+
+    // Members of the runner's other forms read as their values, never failing the list.
+    void membersOfOtherFormsReadAsTheirValues()
+    {
+        const auto p = read<BrowserTestProject>(R"({"id":"p","name":3,"archived":"no"})");
+        QVERIFY(p);
+        QCOMPARE(p->name, Outside(u"3"_s));
+        QVERIFY(!p->archived);
+        const auto runs = JSONDecoder::decode<BrowserRunsReply>(parsed(R"({"runs":[
+            {"id":5,"status":5,"totalTests":"10","passedTests":"7","startedAt":"last tuesday"},
+            {"id":"r2","status":false}]})"),
+            JSONDecoder::Mode::Runner);
+        QVERIFY(runs);
+        QCOMPARE(runs->items.size(), 2);
+        const BrowserTestRun &run = runs->items[0];
+        QCOMPARE(run.id.wire(), u"5"_s);
+        QCOMPARE(run.status, u"5"_s);
+        QCOMPARE(run.totalTests, 10);
+        QCOMPARE(run.resultLabel(), u"7/10"_s);
+        QVERIFY(!run.startedAt);
+        QCOMPARE(runs->items[1].status, u"false"_s);
+        const auto active = JSONDecoder::decode<BrowserActiveRunsReply>(
+            parsed(R"({"activeRunIds":[1,"r2"]})"), JSONDecoder::Mode::Runner);
+        QVERIFY(active);
+        QCOMPARE(active->items, (QList { Outside(u"1"_s), Outside(u"r2"_s) }));
+        const auto result = read<BrowserTestResult>(R"({"id":"t","testName":"Login"})");
+        QVERIFY(result);
+        QCOMPARE(result->status, u"skipped"_s);
     }
 
     // What the runner may leave out takes its default; an element without an id gets a key of ours
@@ -157,6 +245,8 @@ private Q_SLOTS:
         QCOMPARE(date(R"({"createdAt":"2023-11-14T22:13:20Z","isPinned":false,"archived":false})"), seconds);
         QCOMPARE(
             date(R"({"createdAt":"2023-11-14T22:13:20.000Z","isPinned":false,"archived":false})"), seconds);
+        QCOMPARE(date(R"({"createdAt":"1700000000"})"), seconds);
+        QVERIFY(!date(R"({"createdAt":"last tuesday"})"));
         // The sort key falls back from updatedAt to createdAt.
         const auto created
             = read<BrowserTestProject>(R"({"createdAt":1700000000,"isPinned":false,"archived":false})");
@@ -215,6 +305,7 @@ private Q_SLOTS:
         QTest::newRow("passes absent") << QByteArray(R"({"status":"running","totalTests":10})") << u"0/10"_s;
         QTest::newRow("not clamped") << QByteArray(R"({"status":"running","totalTests":10,"passedTests":12})")
                                      << u"12/10"_s;
+        QTest::newRow("seven of ten") << QByteArray(R"({"totalTests":"10","passedTests":7})") << u"7/10"_s;
     }
     void resultLabelShowsPassedOverTotal()
     {

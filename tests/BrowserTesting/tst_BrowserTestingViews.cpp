@@ -19,6 +19,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
+#include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
 
 #include <QApplication>
@@ -426,6 +427,30 @@ private Q_SLOTS:
             = Test::widgetContrast(console->viewport(), &view, view.grab().toImage(), &background);
         QCOMPARE(background.lightness() < 128, !darkFirst);
         QVERIFY2(contrast >= 40, qPrintable(u"text against background: %1"_s.arg(contrast)));
+    }
+
+    // A tab counts only a list a load read: over a failed load it shows no count, never 0.
+    void theTabsCountOnlyListsThatWereRead()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/projects"_s, viewProjects);
+        f.reply(u"GET /api/browser-testing/projects/p1/runs"_s, R"({"error":"Database is locked"})", 500);
+        f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"suites":{}})");
+        f.makeReady();
+        NavPath path;
+        BrowserProjectView view(*f.model, u"p1"_s, path);
+        view.show();
+        QTRY_VERIFY(view.model().loadState().isFailed());
+        auto *tabs = view.findChild<SegmentedControl *>();
+        QVERIFY(tabs);
+        QCOMPARE(tabs->options(), (QStringList { u"Runs"_s, u"AI Suites"_s }));
+
+        f.reply(
+            u"GET /api/browser-testing/projects/p1/runs"_s, R"({"runs":[{"id":"r1","status":"failed"}]})");
+        f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"suites":[]})");
+        view.model().refresh();
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        QCOMPARE(tabs->options(), (QStringList { u"Runs (1)"_s, u"AI Suites (0)"_s }));
     }
 
     void aFailedRefreshKeepsTheListAndTheProjectAndRetryLoadsAgain()
