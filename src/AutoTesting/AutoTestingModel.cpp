@@ -166,6 +166,9 @@ QList<AutoTestSession> AutoTestingModel::sortedSessions() const
 
 QString AutoTestingModel::subtitle() const
 {
+    // A list never read has no count; the page says why it couldn't be read.
+    if (!m_sessionsRead)
+        return {};
     return QString::number(m_sessions.size()) + u" sessions";
 }
 
@@ -220,6 +223,7 @@ QCoro::Task<> AutoTestingModel::load(CancellationToken cancel)
     if (!list) {
         setLoadState(LoadState::failed(list.error().errorDescription()));
     } else {
+        m_sessionsRead = true;
         setSessions(std::move(list->items));
         setLoadState(LoadState::loaded());
     }

@@ -73,7 +73,7 @@ public:
     bool canStart() const;
     JSONValue startBody() const;
     QList<AutoTestSession> sortedSessions() const; // by start time, then the runner's order
-    QString subtitle() const; // "3 sessions"
+    QString subtitle() const; // "3 sessions", "1 sessions"; nothing until a list is read
     const AutoTestSession *target(const QSet<QString> &ids) const;
     static QList<MenuItem> menu(const AutoTestSession &session);
 
@@ -104,6 +104,7 @@ private:
 
     AppModel &m_app;
     QList<AutoTestSession> m_sessions;
+    bool m_sessionsRead = false; // a list was read once: the header has a count to show
     LoadState m_state;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     QString m_url;

@@ -41,7 +41,7 @@ AutoTestSession AutoTestSession::decode(JSONDecoder &decoder)
     decoder.readMember("inputType", s.inputType, OrDefault {});
     decoder.readMember("githubRepo", s.githubRepo);
     decoder.readMember("detectedUrl", s.detectedUrl);
-    decoder.readMember("status", s.status, Wire::Id {});
+    decoder.readMember("status", s.status, OrDefault {});
     decoder.readMember("phases", s.phases, OrDefault {});
     decoder.readMember("createdProjects", s.createdProjects, OrDefault {});
     decoder.readMember("totalFindings", s.totalFindings, OrDefault {});
@@ -101,7 +101,8 @@ void AutoTestSession::apply(const JSONValue &progress, const QDateTime &now)
     // A list that isn't one of created projects keeps the list the session has.
     const JSONValue created = progress["createdProjects"];
     if (!created.isNull()) {
-        if (auto projects = JSONDecoder::decode<QList<AutoTestCreatedProject>>(created))
+        if (auto projects
+            = JSONDecoder::decode<QList<AutoTestCreatedProject>>(created, JSONDecoder::Mode::Runner))
             createdProjects = std::move(*projects);
     }
     if (isFinished(*phase) && !completedAt)

@@ -2,11 +2,11 @@
 // What the runner reports about Auto Testing sessions: the session, each of its phases and each
 // project it created, and how a live "auto_test_progress" payload is merged into a session.
 //
-// Decoded strictly (JSONDecoder.h): a session's status, a phase's key and a created project's
-// system and id are required; a member of the wrong type, or a list holding anything but its
-// records, fails the whole reply. A session without "id" keeps the empty id, so nothing is sent for
-// it, and its row goes by a key made here (an upper-case UUID text). Plain values; equality and
-// hashing take every field. Any thread.
+// Decoded as the runner writes them (JSONDecoder's runner mode): scalars leniently, each member the
+// runner left out or wrote unreadably taking the default below, so a record never fails on one. A list
+// holding anything but its records fails the whole reply. A session without "id" keeps the empty id,
+// so nothing is sent for it, and its row goes by a key made here (an upper-case UUID text). Plain
+// values; equality and hashing take every field. Any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
@@ -51,10 +51,10 @@ struct AutoTestCreatedProject
     std::optional<qint64> findingCount;
 
     static constexpr FieldTable fields {
-        field("system", &AutoTestCreatedProject::system, Wire::Id {}),
-        field("projectId", &AutoTestCreatedProject::projectId, Wire::Id {}),
+        field("system", &AutoTestCreatedProject::system),
+        field("projectId", &AutoTestCreatedProject::projectId),
         field("projectName", &AutoTestCreatedProject::projectName, Wire::OrDefault {}),
-        field("runId", &AutoTestCreatedProject::runId, Wire::Id {}),
+        field("runId", &AutoTestCreatedProject::runId),
         field("runStatus", &AutoTestCreatedProject::runStatus),
         field("findingCount", &AutoTestCreatedProject::findingCount),
     };
@@ -72,7 +72,7 @@ struct AutoTestSession
     Outside inputType = Outside(QStringLiteral("app"));
     std::optional<Outside> githubRepo;
     std::optional<Outside> detectedUrl;
-    Outside status;
+    Outside status = Outside(QStringLiteral("analyzing"));
     QList<AutoTestPhaseDetail> phases;
     QList<AutoTestCreatedProject> createdProjects;
     qint64 totalFindings = 0;

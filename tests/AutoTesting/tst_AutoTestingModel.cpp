@@ -264,17 +264,26 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QCOMPARE(model.session()->status, u"completed"_s);
-        // Nor can one without its status, of another session, or of ids and statuses of the wrong type.
-        for (const QByteArray &body : { R"({"session":{"id":"a/b","inputUrl":"https:\/\/app.test"}})"_ba,
-                 R"({"session":{"id":"c","status":"running_tests"}})"_ba,
+        // Nor can one of another session, or of an id that is none.
+        for (const QByteArray &body : { R"({"session":{"id":"c","status":"running_tests"}})"_ba,
                  R"({"session":{"id":true,"status":"running_tests"}})"_ba,
-                 R"({"session":{"id":"a/b","status":5}})"_ba }) {
+                 R"({"session":{"inputUrl":"https:\/\/app.test"}})"_ba }) {
             f.reply(key, body);
             QCoro::waitFor(model.reload());
             QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
             QCOMPARE(model.session()->id.wire(), u"a/b"_s);
             QCOMPARE(model.session()->status, u"completed"_s);
         }
+        // The session asked for reads as the runner writes it: without its status it is analyzing,
+        // and a status of 5 is "5".
+        f.reply(key, R"({"session":{"id":"a/b","inputUrl":"https:\/\/app.test"}})");
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.session()->status, u"analyzing"_s);
+        f.reply(key, R"({"session":{"id":"a/b","status":5}})");
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.session()->status, u"5"_s);
     }
 
     // A list of the wrong items is no sessions; a session without an id shows, but nothing is sent
@@ -288,6 +297,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QVERIFY(model.sessions().isEmpty());
+        QCOMPARE(model.subtitle(), QString()); // no count of a list never read
         f.reply(u"GET /api/auto-testing/sessions"_s, R"({"sessions":[{"status":"scanning"}]})");
         QCoro::waitFor(model.reload());
         QCOMPARE(model.sessions().size(), 1);

@@ -31,8 +31,9 @@ class tst_AutoTestingRecords : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // A session list or session of the wrong shape never shows as sessions.
-    void readingIsStrict_data()
+    // A session list or session of the wrong shape never shows as sessions; the runner's other forms
+    // of a scalar read.
+    void readingKeepsTheShape_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("read");
@@ -43,22 +44,24 @@ private Q_SLOTS:
         QTest::newRow("list as an object") << QByteArray(R"({"sessions":{}})") << false;
         QTest::newRow("id of true") << QByteArray(R"({"sessions":[{"id":true,"status":"scanning"}]})")
                                     << false;
-        QTest::newRow("id of 42") << QByteArray(R"({"sessions":[{"id":42,"status":"scanning"}]})") << false;
-        QTest::newRow("status of 5") << QByteArray(R"({"sessions":[{"id":"s1","status":5}]})") << false;
-        QTest::newRow("status left out") << QByteArray(R"({"sessions":[{"id":"s1"}]})") << false;
+        QTest::newRow("id of 42") << QByteArray(R"({"sessions":[{"id":42,"status":"scanning"}]})") << true;
+        QTest::newRow("status of 5") << QByteArray(R"({"sessions":[{"id":"s1","status":5}]})") << true;
+        QTest::newRow("status left out") << QByteArray(R"({"sessions":[{"id":"s1"}]})") << true;
         QTest::newRow("count as text")
-            << QByteArray(R"({"sessions":[{"id":"s1","status":"scanning","totalFindings":"7"}]})") << false;
+            << QByteArray(R"({"sessions":[{"id":"s1","status":"scanning","totalFindings":"7"}]})") << true;
         QTest::newRow("phases of junk")
             << QByteArray(R"({"sessions":[{"id":"s1","status":"scanning","phases":[1]}]})") << false;
+        QTest::newRow("phases as an object")
+            << QByteArray(R"({"sessions":[{"id":"s1","status":"scanning","phases":{}}]})") << false;
         QTest::newRow("created project without its id") << QByteArray(
             R"({"sessions":[{"id":"s1","status":"scanning","createdProjects":[{"system":"app-testing"}]}]})")
-                                                        << false;
+                                                        << true;
     }
-    void readingIsStrict()
+    void readingKeepsTheShape()
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, read);
-        QCOMPARE(bool(JSONDecoder::decode<AutoTestSessionList>(Test::json(body))), read);
+        QCOMPARE(bool(RunnerClient::decode<AutoTestSessionList>(Test::json(body))), read);
     }
 
     void aSessionWithoutIdKeepsNoneAndARowKey()
@@ -79,6 +82,30 @@ private Q_SLOTS:
         const auto reply = parsed(R"({"session":{"id":"s2","status":"scanning"}})");
         QVERIFY(!RunnerClient::decode<AutoTestSessionReply>(reply, u"s1"_s));
         QVERIFY(RunnerClient::decode<AutoTestSessionReply>(reply, u"s2"_s));
+    }
+
+    // A session of nothing but what it may leave out reads with every default; the runner's numbers
+    // and flags of other forms read as their values.
+    void aSessionReadsAsTheRunnerWritesIt()
+    {
+        const auto none = Test::decoded<AutoTestSession>(QByteArray("{}"));
+        QCOMPARE(none.inputType, u"app"_s);
+        QCOMPARE(none.status, u"analyzing"_s);
+        QVERIFY(none.phases.isEmpty() && none.createdProjects.isEmpty() && !none.createdAt);
+        QCOMPARE(none.totalFindings, 0);
+        QVERIFY(none.id.isMade());
+        QVERIFY(Test::decoded<AutoTestSession>(QByteArray("{}")).id.key() != none.id.key());
+
+        const auto s = Test::decoded<AutoTestSession>(
+            R"({"id":42,"totalFindings":"7","criticalFindings":true,"phases":[{}],"createdProjects":[{"findingCount":3.9}]})");
+        QCOMPARE(s.id.wire(), u"42"_s);
+        QCOMPARE(s.totalFindings, 7);
+        QCOMPARE(s.criticalFindings, 1);
+        QCOMPARE(s.phases.size(), 1);
+        QCOMPARE(s.phases[0].phase, u"analyzing"_s);
+        QCOMPARE(s.phases[0].status, u"pending"_s);
+        QCOMPARE(s.createdProjects[0].findingCount, 3);
+        QCOMPARE(s.createdProjects[0].id(), u"app-testing:"_s);
     }
 
     void progressMerges_data()
@@ -109,8 +136,11 @@ private Q_SLOTS:
             << QByteArray(R"({"phase":"scanning","createdProjects":"x"})") << u"scanning"_s << u"pending"_s
             << 1 << false;
         QTest::newRow("projects of junk keep the list")
-            << QByteArray(R"({"phase":"scanning","createdProjects":[{},{}]})") << u"scanning"_s
-            << u"pending"_s << 1 << false;
+            << QByteArray(R"({"phase":"scanning","createdProjects":[1,2]})") << u"scanning"_s << u"pending"_s
+            << 1 << false;
+        QTest::newRow("projects of defaults replace it")
+            << QByteArray(R"({"phase":"scanning","createdProjects":[{},{"findingCount":"2"}]})")
+            << u"scanning"_s << u"pending"_s << 2 << false;
         QTest::newRow("projects replaced") << QByteArray(
             R"({"phase":"scanning","createdProjects":[{"system":"a","projectId":"1"},{"system":"a","projectId":"2"}]})")
                                            << u"scanning"_s << u"pending"_s << 2 << false;
