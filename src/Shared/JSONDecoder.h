@@ -386,9 +386,15 @@ template<class T> bool JSONDecoder::readValue(T &out)
         if (!expect(JSONValue::Type::Object, "an object"))
             return false;
         T result;
+        using Element = typename Internal::IsTextMap<T>::Element;
         for (const auto &[key, item] : m_value.members()) {
             JSONDecoder child(item, *this, key);
-            typename Internal::IsTextMap<T>::Element element {};
+            // A map of the runner's scalars keeps those it can read, as a list of them does.
+            if constexpr (Internal::RunnerScalar<Element>) {
+                if (m_mode == Mode::Runner)
+                    child.m_error = &child.m_ownError;
+            }
+            Element element {};
             if (child.readValue(element))
                 result.insert(key, std::move(element));
             else if (failed())

@@ -166,6 +166,15 @@ struct Sent
     template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
 };
 
+// A list of the runner's texts or numbers that the reply must hold as an array: missing or of another
+// type it fails the record, where a list of scalars alone would read as empty and show "nothing here".
+// Its elements read as a list of scalars does.
+struct WholeList
+{
+    template<class T> bool decode(JSONDecoder &decoder, T &out) const { return decoder.readValue(out); }
+    template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
+};
+
 // A date as the runner writes one: an ISO 8601 text, or a number of seconds since 1970 (of
 // milliseconds past 10^10), as JSONValue::date() reads them. A text that is no date, or any other
 // type, fails.

@@ -78,6 +78,18 @@ struct RunnerProbe
     };
 };
 
+struct RunnerLists
+{
+    QMap<QString, QString> vars;
+    QStringList names;
+
+    PELORIN_JSON_READ_RECORD(RunnerLists)
+    static constexpr FieldTable fields {
+        field("vars", &RunnerLists::vars),
+        field("names", &RunnerLists::names, Wire::WholeList {}),
+    };
+};
+
 std::expected<RunnerProbe, DecodingError> runner(const QByteArray &json)
 {
     return JSONDecoder::decode<RunnerProbe>(Test::json(json), JSONDecoder::Mode::Runner);
@@ -217,6 +229,26 @@ private Q_SLOTS:
         QCOMPARE(ids->items, QStringList({ u"42"_s, u"w3"_s, u"true"_s }));
         for (const char *wrong : { "{}", R"({"ids":null})", R"({"ids":{}})", R"({"ids":"w1"})", R"("busy")" })
             QVERIFY2(!JSONDecoder::decode<Ids>(Test::json(wrong), JSONDecoder::Mode::Runner), wrong);
+    }
+
+    // A map of scalars keeps the entries it can read, as a list of them does; a whole list must be
+    // there as an array, or the record fails.
+    void runnerMapsAndWholeLists()
+    {
+        const auto read = [](const QByteArray &json) {
+            return JSONDecoder::decode<RunnerLists>(Test::json(json), JSONDecoder::Mode::Runner);
+        };
+        const auto lists
+            = read(R"({"vars":{"A":"x","B":3,"C":true,"D":{},"E":null},"names":["a",1,null,[]]})");
+        QVERIFY2(lists, lists ? "" : qPrintable(lists.error().debugDescription));
+        QCOMPARE(lists->vars,
+            (QMap<QString, QString> { { u"A"_s, u"x"_s }, { u"B"_s, u"3"_s }, { u"C"_s, u"true"_s } }));
+        QCOMPARE(lists->names, (QStringList { u"a"_s, u"1"_s }));
+        QVERIFY(read(R"({"vars":{},"names":[]})"));
+        QVERIFY(!read(R"({"vars":{}})"));
+        QVERIFY(!read(R"({"vars":{},"names":null})"));
+        QVERIFY(!read(R"({"vars":{},"names":{"a":1}})"));
+        QVERIFY(!read(R"({"vars":{},"names":"a"})"));
     }
 
     void wireFormReportsTheKeyPathOfItsOwnMember()
