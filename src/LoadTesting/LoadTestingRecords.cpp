@@ -206,7 +206,7 @@ LoadTestRun LoadTestRun::decode(JSONDecoder &d)
     LoadTestRun run;
     d.readMember("id", run.id, Wire::RowIdForm {});
     run.projectId = orDefault(d, "projectId", run.projectId);
-    d.readMember("status", run.status, Wire::Id {});
+    run.status = orDefault(d, "status", run.status);
     d.readMember("startedAt", run.startedAt, Wire::RunnerDate {});
     d.readMember("completedAt", run.completedAt, Wire::RunnerDate {});
     run.durationMs = d.optional<double>("durationMs");

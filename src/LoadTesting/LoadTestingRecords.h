@@ -1,9 +1,9 @@
 #pragma once
 // What the runner reports about load testing: projects, stress configurations with their weighted
-// endpoints, pytest and stress runs, and the samples of a stress run. Each is decoded strictly
-// (JSONDecoder): a value that is not an object, or a member of the wrong type, fails the record and
-// so its whole reply; a member the runner may leave out takes the default below. A record without
-// "id" gets an id of ours for its row, which no request names (RowId); a run needs its status.
+// endpoints, pytest and stress runs, and the samples of a stress run. Each is decoded as the runner
+// writes it (JSONDecoder's runner mode): a value that is not an object fails the record and so its
+// whole reply; a scalar left out, null or unreadable takes the default below. A record without
+// "id" gets an id of ours for its row, which no request names (RowId).
 // Plain values; equality and hashing take every field. Nothing here is written back to JSON: the
 // sheets build their own request bodies.
 #include "Shared/JSONDecoder.h"
@@ -109,7 +109,7 @@ struct LoadTestRun
 {
     RowId id;
     Outside projectId;
-    Outside status; // required: what the page offers (Stop) follows it
+    Outside status = Outside(QStringLiteral("pending")); // what the page offers (Stop) follows it
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;

@@ -76,15 +76,21 @@ private Q_SLOTS:
         QCoro::waitFor(f.page.reload());
         QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QCOMPARE(f.page.run()->status, u"running"_s);
-        // Nor can a run without its status: it would read as a pending run of nothing.
+        // A run without its status is pending, and a status of a number is its text.
         f.run = FakeResponse::json(R"({"run":{"id":"r1"}})");
         QCoro::waitFor(f.page.reload());
-        QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.page.loadState(), LoadState::loaded());
+        QCOMPARE(f.page.run()->status, u"pending"_s);
+        f.run = FakeResponse::json(R"({"run":{"id":"r1","status":5}})");
+        QCoro::waitFor(f.page.reload());
+        QCOMPARE(f.page.loadState(), LoadState::loaded());
+        QCOMPARE(f.page.run()->status, u"5"_s);
+        f.run = FakeResponse::json(R"({"run":{"id":"r1","status":"running"}})");
+        QCoro::waitFor(f.page.reload());
         QCOMPARE(f.page.run()->status, u"running"_s);
-        // Nor a record of another run, or an id or status of the wrong type: Stop names this run.
-        for (const char *other :
-            { R"({"run":{"id":"other","status":"running"}})", R"({"run":{"id":true,"status":"running"}})",
-                R"({"run":{"id":"r1","status":5}})", R"({"run":{"status":"running"}})" }) {
+        // Nor a record of another run, or an id of the wrong type or none: Stop names this run.
+        for (const char *other : { R"({"run":{"id":"other","status":"running"}})",
+                 R"({"run":{"id":true,"status":"running"}})", R"({"run":{"status":"running"}})" }) {
             f.run = FakeResponse::json(other);
             QCoro::waitFor(f.page.reload());
             QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));

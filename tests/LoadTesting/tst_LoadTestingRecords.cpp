@@ -94,9 +94,10 @@ private Q_SLOTS:
         QCOMPARE(config->durationSeconds, 30);
         QVERIFY(config->endpoints.isEmpty() && !config->rampSteps && config->headers.isNull());
 
-        // A run is read only with its status, which decides what the page offers.
-        QVERIFY(!JSONDecoder::decode<LoadTestRun>(json("{}")));
-        QVERIFY(!JSONDecoder::decode<LoadTestRun>(json(R"({"id":"r","status":5})")));
+        // A run without its status is pending; a status of a number is its text.
+        constexpr auto runner = JSONDecoder::Mode::Runner;
+        QCOMPARE(JSONDecoder::decode<LoadTestRun>(json("{}"), runner)->status, u"pending"_s);
+        QCOMPARE(JSONDecoder::decode<LoadTestRun>(json(R"({"id":"r","status":5})"), runner)->status, u"5"_s);
         const auto run = JSONDecoder::decode<LoadTestRun>(json(R"({"status":"running"})"));
         QVERIFY(run);
         QVERIFY(run->id.isMade() && run->isActive());
