@@ -41,9 +41,9 @@ public:
         static constexpr FieldTable fields {
             field("runA", &Comparison::runA),
             field("runB", &Comparison::runB),
-            field("newlyFailing", &Comparison::newlyFailing),
-            field("newlyPassing", &Comparison::newlyPassing),
-            field("stable", &Comparison::stable),
+            field("newlyFailing", &Comparison::newlyFailing, Wire::WholeList {}),
+            field("newlyPassing", &Comparison::newlyPassing, Wire::WholeList {}),
+            field("stable", &Comparison::stable, Wire::WholeList {}),
         };
     };
     // The comparison of `runA` with `runB` a reply holds; unreadable unless it decodes whole and

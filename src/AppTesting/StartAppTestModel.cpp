@@ -12,6 +12,19 @@
 
 namespace Pelorin {
 
+namespace {
+
+// A result read for its scenario's name alone: one without a name offers none.
+struct NamedResult
+{
+    std::optional<Outside> scenarioName;
+    PELORIN_JSON_READ_RECORD(NamedResult)
+    static constexpr FieldTable fields { field("scenarioName", &NamedResult::scenarioName) };
+};
+using NamedResults = ListUnder<"results", NamedResult>;
+
+} // namespace
+
 StartAppTestModel::StartAppTestModel(WFRunnerLink runner, AppTestProject project, QObject *parent)
     : QObject(parent)
     , m_runner(runner)
@@ -160,11 +173,12 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
         const auto results = co_await send("GET", std::move(resultsPath), std::nullopt, noQuery, cancel);
         if (!self || cancel.isCancelled())
             co_return;
-        if (const auto list = RunnerClient::decode<AppTestResultList>(results); !list) {
+        if (const auto list = RunnerClient::decode<NamedResults>(results); !list) {
             failed(QStringLiteral("the last run's results"), list.error());
         } else {
-            for (const AppTestResult &result : list->items)
-                names.append(result.scenarioName.wire());
+            for (const NamedResult &result : list->items)
+                if (result.scenarioName)
+                    names.append(result.scenarioName->wire());
         }
     }
     names.removeDuplicates();

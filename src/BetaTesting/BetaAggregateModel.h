@@ -43,12 +43,19 @@ struct BetaAnalytics
     };
 };
 
-// The webapps' totals: the one figure the pane reads is required.
+// The webapps' totals: the one figure the pane reads is required, so a reply that holds no count
+// (or one that is no number) is unreadable, never a Critical tile of 0.
 struct BetaProjectTotals
 {
     qint64 criticalCount = 0;
-    PELORIN_JSON_READ_RECORD(BetaProjectTotals)
-    static constexpr FieldTable fields { field("criticalCount", &BetaProjectTotals::criticalCount) };
+    static BetaProjectTotals decode(JSONDecoder &decoder)
+    {
+        std::optional<qint64> count;
+        decoder.readMember("criticalCount", count);
+        if (!count)
+            decoder.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("No critical count"));
+        return { count.value_or(0) };
+    }
 };
 
 // A webapp's grade.

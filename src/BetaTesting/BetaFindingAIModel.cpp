@@ -23,7 +23,7 @@ struct BetaChatSession
 
 struct BetaChatAnswer
 {
-    Outside reply;
+    std::optional<Outside> reply; // none: the answer couldn't be read
     PELORIN_JSON_READ_RECORD(BetaChatAnswer)
     static constexpr FieldTable fields { field("reply", &BetaChatAnswer::reply) };
 };
@@ -192,8 +192,10 @@ QCoro::Task<> BetaFindingAIModel::send()
             co_return;
         if (!reply)
             failure = reply.error();
+        else if (!reply->reply)
+            failure = RunnerError::unreadable();
         else if (id == m_finding.id)
-            m_messages.append({ QStringLiteral("assistant"), reply->reply });
+            m_messages.append({ QStringLiteral("assistant"), *reply->reply });
     }
     if (failure && id == m_finding.id) {
         m_sessionId.reset();

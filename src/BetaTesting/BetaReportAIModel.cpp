@@ -27,11 +27,18 @@ std::expected<QList<BetaReportAIModel::Cluster>, RunnerError> clustersOf(
     return std::move(list->items);
 }
 
+// A reply without its text is unreadable: never a postmortem of no text.
 struct PostmortemReply
 {
     Outside postmortem;
-    PELORIN_JSON_READ_RECORD(PostmortemReply)
-    static constexpr FieldTable fields { field("postmortem", &PostmortemReply::postmortem) };
+    static PostmortemReply decode(JSONDecoder &d)
+    {
+        std::optional<Outside> text;
+        d.readMember("postmortem", text);
+        if (!text)
+            d.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("No postmortem"));
+        return { text.value_or(Outside()) };
+    }
 };
 
 // Release notes come as a text, or as a structure shown as its JSON.

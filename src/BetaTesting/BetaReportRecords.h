@@ -1,8 +1,8 @@
 #pragma once
-// What the sections of a beta run's report read of their replies, decoded strictly: each member of
-// the type the tabs read it as, and a member the runner may leave out is absent. A section whose
-// value doesn't decode is unreadable, so nothing of the wrong type shows as a count of 0 or an
-// empty title.
+// What the sections of a beta run's report read of their replies, as the runner writes them: each
+// scalar read leniently, and one the runner left out or wrote unreadably is absent. A section whose
+// shape doesn't decode (a list of junk, a list left out) is unreadable, so nothing shows as a count
+// of 0 or an empty title.
 #include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"
 
@@ -13,24 +13,36 @@
 
 namespace Pelorin::BetaReport {
 
-// The comparison with the previous run; only its lists' lengths are shown.
+// The comparison with the previous run; only its lists' lengths are shown, so each list must be
+// there: a count the runner didn't send is unknown, never 0.
 struct DiffCounts
 {
-    std::optional<QList<JSONValue>> newFindings, resolvedFindings, recurringFindings, regressions;
+    QList<JSONValue> newFindings, resolvedFindings, recurringFindings, regressions;
     PELORIN_JSON_READ_RECORD(DiffCounts)
     static constexpr FieldTable fields { field("newFindings", &DiffCounts::newFindings),
         field("resolvedFindings", &DiffCounts::resolvedFindings),
         field("recurringFindings", &DiffCounts::recurringFindings),
         field("regressions", &DiffCounts::regressions) };
 };
+// A first run (hasPrevious false) needs no counts; any other comparison without its "diff" is
+// unreadable, so it never shows as four counts of 0 nor offers the previous run.
 struct DiffRecord
 {
     std::optional<bool> hasPrevious;
     std::optional<Outside> previousRunId;
     std::optional<DiffCounts> diff;
-    PELORIN_JSON_READ_RECORD(DiffRecord)
-    static constexpr FieldTable fields { field("hasPrevious", &DiffRecord::hasPrevious),
-        field("previousRunId", &DiffRecord::previousRunId, Wire::Id {}), field("diff", &DiffRecord::diff) };
+    static DiffRecord decode(JSONDecoder &decoder)
+    {
+        DiffRecord record;
+        decoder.readMember("hasPrevious", record.hasPrevious);
+        decoder.readMember("previousRunId", record.previousRunId, Wire::Id {});
+        if (record.hasPrevious != false) {
+            DiffCounts counts;
+            if (decoder.readMember("diff", counts))
+                record.diff = std::move(counts);
+        }
+        return record;
+    }
 };
 // One run of the severity trend.
 struct TrendPoint

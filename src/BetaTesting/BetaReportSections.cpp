@@ -13,15 +13,6 @@
 
 namespace Pelorin::BetaReport {
 
-namespace {
-
-template<class T> qint64 countOf(const std::optional<QList<T>> &list)
-{
-    return list ? list->size() : 0;
-}
-
-} // namespace
-
 QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
     const std::optional<ReliabilityRecord> &reliability, const QDateTime &now, bool cut)
 {
@@ -67,12 +58,13 @@ DiffSummary diffSummary(const std::optional<DiffRecord> &diff)
         summary.kind = DiffSummary::Kind::FirstRun;
         return summary;
     }
+    if (!diff->diff)
+        return summary; // not read: no counts to show
     summary.kind = DiffSummary::Kind::Counts;
-    const DiffCounts counts = diff->diff.value_or(DiffCounts());
-    summary.added = countOf(counts.newFindings);
-    summary.resolved = countOf(counts.resolvedFindings);
-    summary.recurring = countOf(counts.recurringFindings);
-    summary.regressions = countOf(counts.regressions);
+    summary.added = diff->diff->newFindings.size();
+    summary.resolved = diff->diff->resolvedFindings.size();
+    summary.recurring = diff->diff->recurringFindings.size();
+    summary.regressions = diff->diff->regressions.size();
     return summary;
 }
 

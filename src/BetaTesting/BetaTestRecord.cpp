@@ -39,7 +39,7 @@ BetaTest BetaTest::decode(JSONDecoder &d)
     t.testEdgeCases = orDefault(d, "testEdgeCases", true);
     t.testAccessibility = orDefault(d, "testAccessibility", true);
     t.testPerformance = orDefault(d, "testPerformance", true);
-    t.viewports = orDefault(d, "viewports", QList<TestingViewport>());
+    d.readMember("viewports", t.viewports, Wire::ViewportList {});
     t.scheduleCron = orDefault(d, "scheduleCron", t.scheduleCron);
     t.scheduleEnabled = orDefault(d, "scheduleEnabled", false);
     t.notifyOnCritical = orDefault(d, "notifyOnCritical", true);

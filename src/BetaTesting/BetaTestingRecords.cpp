@@ -216,7 +216,7 @@ BetaRun BetaRun::decode(JSONDecoder &d)
     BetaRun r;
     d.readMember("id", r.id, Wire::RowIdForm {});
     r.projectId = orDefault(d, "projectId", r.projectId);
-    d.readMember("status", r.status, Wire::Id {});
+    r.status = orDefault(d, "status", r.status);
     if (const std::optional<QString> detail = eitherText(d, "phaseDetail", "phase"))
         r.phaseDetail = Outside(*detail);
     r.startedAt = date(d, "startedAt");

@@ -80,6 +80,40 @@ size_t qHash(const AppTestEnvironment &environment, size_t seed)
 
 // ---- project ----
 
+namespace {
+
+// A project's environments: an array of objects, or the project fails. One without the text of its
+// name or its address is none to run against and is left out, never saved back with an empty one.
+struct EnvironmentList
+{
+    static constexpr bool keepsDefault = true; // left out or null: none
+    bool decode(JSONDecoder &decoder, QList<AppTestEnvironment> &out) const
+    {
+        const JSONValue &value = decoder.value();
+        if (value.isNull())
+            return false;
+        if (!value.isArray()) {
+            decoder.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("Environments that are no list"));
+            return false;
+        }
+        out.clear();
+        for (const JSONValue &element : value.elements()) {
+            if (!element.isObject()) {
+                decoder.fail(
+                    DecodingError::Kind::TypeMismatch, QStringLiteral("An environment that is no record"));
+                return false;
+            }
+            const std::optional<QString> name = element["name"].string();
+            const std::optional<QString> url = element["url"].string();
+            if (name && url)
+                out.append({ Outside(*name), Outside(*url) });
+        }
+        return true;
+    }
+};
+
+} // namespace
+
 AppTestProject AppTestProject::decode(JSONDecoder &decoder)
 {
     AppTestProject p;
@@ -89,7 +123,7 @@ AppTestProject AppTestProject::decode(JSONDecoder &decoder)
     decoder.readMember("description", p.description);
     decoder.readMember("githubRepo", p.githubRepo, OrDefault {});
     decoder.readMember("defaultBranch", p.defaultBranch, OrDefault {});
-    decoder.readMember("environments", p.environments, OrDefault {});
+    decoder.readMember("environments", p.environments, EnvironmentList {});
     decoder.readMember("createdAt", p.createdAt, Wire::RunnerDate {});
     decoder.readMember("lastTestedAt", p.lastTestedAt, Wire::RunnerDate {});
     decoder.readMember("totalRuns", p.totalRuns, OrDefault {});
@@ -98,7 +132,7 @@ AppTestProject AppTestProject::decode(JSONDecoder &decoder)
     decoder.readMember("scheduleEnabled", p.scheduleEnabled, OrDefault {});
     decoder.readMember("scheduleCron", p.scheduleCron);
     decoder.readMember("notifyPrComment", p.notifyPrComment, OrDefault {});
-    decoder.readMember("defaultViewports", p.defaultViewports, OrDefault {});
+    decoder.readMember("defaultViewports", p.defaultViewports, Wire::ViewportList {});
     decoder.readMember("envVars", p.envVars, OrDefault {});
     decoder.readMember("slackWebhook", p.slackWebhook);
     decoder.readMember("discordWebhook", p.discordWebhook);
@@ -146,7 +180,7 @@ AppTestRun AppTestRun::decode(JSONDecoder &decoder)
     decoder.readMember("projectId", r.projectId, TestingWire::GivenId {});
     decoder.readMember("environment", r.environment, OrDefault {});
     decoder.readMember("environmentUrl", r.environmentUrl, OrDefault {});
-    decoder.readMember("status", r.status, Wire::Id {});
+    decoder.readMember("status", r.status, OrDefault {});
     decoder.readMember("phase", r.phase);
     decoder.readMember("phaseDetail", r.phaseDetail);
     decoder.readMember("startedAt", r.startedAt, Wire::RunnerDate {});
@@ -253,7 +287,7 @@ AppTestResult AppTestResult::decode(JSONDecoder &decoder)
     decoder.readMember("id", r.id, Wire::RowIdForm {});
     decoder.readMember("scenarioName", r.scenarioName);
     decoder.readMember("scenarioDescription", r.scenarioDescription);
-    decoder.readMember("status", r.status, Wire::Id {});
+    decoder.readMember("status", r.status, OrDefault {});
     decoder.readMember("durationMs", r.durationMs);
     decoder.readMember("errorMessage", r.errorMessage);
     decoder.readMember("screenshotPath", r.screenshotPath);

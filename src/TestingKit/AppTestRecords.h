@@ -2,9 +2,9 @@
 // What the runner reports about App Testing: a project with its environments, a run, a scenario
 // result with its executed steps, and one live step of a running scenario.
 //
-// Each record decodes strictly (JSONDecoder.h): its identity and status are required, a member the
-// runner may leave out shows as absent or as the record's own default, and a member of the wrong type,
-// or a list holding anything but records of its kind, fails the whole reply. A record without "id"
+// Each record decodes as the runner writes it (JSONDecoder's runner mode): scalars leniently, and a
+// member left out, null or unreadable shows as absent or as the record's own default below; a list
+// holding anything but records of its kind fails the whole reply. A record without "id"
 // keeps the empty id, so no request is sent for it; `key` names its row then (a random UUID, upper
 // case). Plain values; any thread.
 #include "Shared/JSONDecoder.h"
@@ -97,7 +97,7 @@ struct AppTestRun
     Outside projectId; // empty when the runner gave none
     Outside environment = Outside(QStringLiteral("\u2014"));
     Outside environmentUrl; // shown, and opened when it is a URL
-    Outside status;
+    Outside status = Outside(QStringLiteral("pending"));
     std::optional<Outside> phase;
     std::optional<Outside> phaseDetail;
     std::optional<QDateTime> startedAt;
@@ -180,9 +180,9 @@ struct AppTestMetric
 struct AppTestResult
 {
     RowId id; // wire(): empty when the runner gave none
-    Outside scenarioName; // required: runs and videos go by it
+    Outside scenarioName = Outside(QStringLiteral("Scenario")); // runs and videos go by it
     std::optional<Outside> scenarioDescription;
-    Outside status;
+    Outside status = Outside(QStringLiteral("error"));
     std::optional<double> durationMs;
     std::optional<Outside> errorMessage;
     std::optional<QString> screenshotPath;

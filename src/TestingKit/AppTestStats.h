@@ -1,6 +1,6 @@
 #pragma once
 // What the App Testing analytics and report read: how flaky each scenario is, which routes the
-// scenarios cover, and the runner's "yyyy-MM-dd" day keys. Decoded strictly (as AppTestRecords.h).
+// scenarios cover, and the runner's "yyyy-MM-dd" day keys. Decoded as AppTestRecords.h says.
 // Plain values; any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONReply.h"
@@ -18,7 +18,7 @@ namespace Pelorin {
 
 struct AppTestFlakiness
 {
-    Outside scenarioName; // its identity, required
+    Outside scenarioName = Outside(QStringLiteral("Scenario")); // its identity
     qint64 totalRuns = 0;
     qint64 passCount = 0;
     qint64 failCount = 0;
@@ -33,7 +33,7 @@ struct AppTestCoverage
 {
     struct Route
     {
-        Outside path; // required
+        Outside path = Outside(QStringLiteral("/"));
         Outside sourceFile;
         bool pelorinCovered = false; // our scenarios cover it
         bool nativeCovered = false; // the app's own tests do ("nativeTestCovered")
@@ -48,11 +48,11 @@ struct AppTestCoverage
     };
 
     QList<Route> routes;
-    double percent = 0; // "coveragePercent" / 100, always; required
+    double percent = 0; // "coveragePercent" / 100, always
     Outside framework = Outside(QStringLiteral("unknown"));
     qint64 total = 0; // "totalRoutes", else the number of routes
 
-    // "routes" and "coveragePercent" are required.
+    // "routes" is required: a coverage without its list of routes is none.
     static AppTestCoverage decode(JSONDecoder &decoder);
     friend bool operator==(const AppTestCoverage &, const AppTestCoverage &) = default;
 };

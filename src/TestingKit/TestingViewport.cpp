@@ -22,8 +22,15 @@ const QList<TestingViewport> &TestingViewport::presets()
 TestingViewport TestingViewport::decode(JSONDecoder &decoder)
 {
     TestingViewport viewport;
-    decoder.readMember("width", viewport.width);
-    decoder.readMember("height", viewport.height);
+    std::optional<qint64> width, height;
+    decoder.readMember("width", width);
+    decoder.readMember("height", height);
+    if (!width || !height) {
+        decoder.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("A viewport without its size"));
+        return viewport;
+    }
+    viewport.width = *width;
+    viewport.height = *height;
     std::optional<Outside> name;
     decoder.readMember("name", name);
     viewport.name = name.value_or(
@@ -32,6 +39,27 @@ TestingViewport TestingViewport::decode(JSONDecoder &decoder)
     decoder.readMember("isMobile", mobile);
     viewport.isMobile = mobile.value_or(false);
     return viewport;
+}
+
+bool Wire::ViewportList::decode(JSONDecoder &decoder, QList<TestingViewport> &out) const
+{
+    const JSONValue &value = decoder.value();
+    if (value.isNull())
+        return false;
+    if (!value.isArray()) {
+        decoder.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("Viewports that are no list"));
+        return false;
+    }
+    out.clear();
+    for (const JSONValue &element : value.elements()) {
+        if (!element.isObject()) {
+            decoder.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A viewport that is no record"));
+            return false;
+        }
+        if (auto viewport = JSONDecoder::decode<TestingViewport>(element, JSONDecoder::Mode::Runner))
+            out.append(std::move(*viewport));
+    }
+    return true;
 }
 
 JSONValue TestingViewport::requestJSON() const

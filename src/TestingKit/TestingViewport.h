@@ -21,8 +21,8 @@ struct TestingViewport
     // desktop, laptop, tablet, mobile, iPhone 14.
     static const QList<TestingViewport> &presets();
 
-    // Strict: "width" and "height" integers are required; the name defaults to "1280×720". No range
-    // applies: zero and negative sizes are read.
+    // "width" and "height" are required, read as the runner writes integers (numeric text too); the
+    // name defaults to "1280×720". No range applies: zero and negative sizes are read.
     static TestingViewport decode(JSONDecoder &decoder);
 
     // {"name", "width", "height"}, plus "isMobile" and "hasTouch" true for a mobile viewport.
@@ -36,6 +36,20 @@ struct TestingViewport
     friend bool operator==(const TestingViewport &, const TestingViewport &) = default;
 };
 size_t qHash(const TestingViewport &viewport, size_t seed = 0);
+
+namespace Wire {
+// A list of viewports: an array of objects, or the record fails; an object that describes no
+// viewport (no width or height) is left out, so no size of ours is sent back for it.
+struct ViewportList
+{
+    static constexpr bool keepsDefault = true; // left out or null: none
+    bool decode(JSONDecoder &decoder, QList<TestingViewport> &out) const;
+    JSONValue encode(const QList<TestingViewport> &viewports) const
+    {
+        return TestingViewport::requestJSON(viewports);
+    }
+};
+} // namespace Wire
 
 // What the viewport picker offers and allows; the view is TestingViewportPicker.
 namespace TestingViewports {

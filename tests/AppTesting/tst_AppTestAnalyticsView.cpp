@@ -175,11 +175,6 @@ private Q_SLOTS:
             << u"flakiness"_s << QByteArray(R"({"flakiness":[1,"two",null]})") << u"Flakiness"_s;
         QTest::newRow("flakiness as an object")
             << u"flakiness"_s << QByteArray(R"({"flakiness":{}})") << u"Flakiness"_s;
-        QTest::newRow("a score of text")
-            << u"flakiness"_s << QByteArray(R"({"flakiness":[{"scenarioName":"A","flakinessScore":"45"}]})")
-            << u"Flakiness"_s;
-        QTest::newRow("a row without its scenario")
-            << u"flakiness"_s << QByteArray(R"({"flakiness":[{"flakinessScore":45}]})") << u"Flakiness"_s;
     }
     void partsOfTheWrongShapeAreNamed()
     {
@@ -201,6 +196,27 @@ private Q_SLOTS:
         QCOMPARE(a.model.trend().size(), kind == u"sparklines" ? 0 : 1);
         QCOMPARE(a.model.heatmap().size(), kind == u"heatmap" ? 0 : 1);
         QCOMPARE(a.model.flakiness().size(), kind == u"flakiness" ? 0 : 1);
+    }
+
+    // A flakiness row as the runner writes it: a score as text is the number, a row without its
+    // scenario is "Scenario".
+    void flakinessRowsReadAsTheRunnerWritesThem()
+    {
+        Test::AppTestingFixture f;
+        f.makeReady();
+        f.reply(analyticsKey(u"sparklines"_s, u"p1"_s), R"({"sparkline":[]})");
+        f.reply(analyticsKey(u"heatmap"_s, u"p1"_s), R"({"heatmap":[]})");
+        f.reply(analyticsKey(u"flakiness"_s, u"p1"_s),
+            R"({"flakiness":[{"scenarioName":"A","flakinessScore":"45"},{"flakinessScore":40,"totalRuns":"5"}]})");
+        Analytics a(f, std::nullopt);
+        a.model.setProjectId(u"p1"_s);
+        QTRY_COMPARE(a.model.flakiness().size(), 2);
+        QVERIFY(!a.model.error());
+        QCOMPARE(a.model.flakiness()[0].scenarioName, Outside(u"A"_s));
+        QCOMPARE(a.model.flakiness()[0].score, 0.45);
+        QCOMPARE(a.model.flakiness()[1].scenarioName, Outside(u"Scenario"_s));
+        QCOMPARE(a.model.flakiness()[1].score, 0.4);
+        QCOMPARE(a.model.flakiness()[1].totalRuns, 5);
     }
 
     // A project's part that fails is named and never shows as none; one read before keeps its

@@ -53,8 +53,8 @@ class tst_AppTestCompareView : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // A reply with both runs and the three lists shows them; any other shape fails the page,
-    // never showing two "Pending" runs of nothing or lists of none.
+    // A reply with both runs and the three lists shows them, each run read as the runner writes it;
+    // any other shape fails the page, never showing two "Pending" runs of nothing or lists of none.
     void replyShapes_data()
     {
         QTest::addColumn<QByteArray>("reply");
@@ -80,15 +80,22 @@ private Q_SLOTS:
             << comparison(R"("newlyFailing":["Checkout","Login"],"newlyPassing":[],"stable":[])") << 2
             << QStringList { u"Newly failing (2)"_s, u"Checkout"_s, u"Login"_s, u"Unchanged (0)"_s }
             << QStringList {};
-        QTest::newRow("a list of the wrong items")
-            << comparison(R"("newlyFailing":[1,"two",null],"newlyPassing":[],"stable":[])") << 1 << unreadable
-            << QStringList { u"Newly failing (1)"_s, u"two"_s };
+        // Names are texts as the runner writes them: a number is its text, a null is no name.
+        QTest::newRow("names of a number and a null")
+            << comparison(R"("newlyFailing":[1,"two",null],"newlyPassing":[],"stable":[])") << 2
+            << QStringList { u"Newly failing (2)"_s, u"1"_s, u"two"_s }
+            << QStringList { u"Newly failing (3)"_s };
+        QTest::newRow("names of records")
+            << comparison(R"("newlyFailing":[{"name":"x"}],"newlyPassing":[],"stable":[])") << 2
+            << QStringList { u"Newly failing (0)"_s } << QStringList { u"Newly failing (1)"_s };
         QTest::newRow("another run than the one asked for")
             << comparison(lists, R"({"id":"other","status":"passed"})") << 1 << unreadable << noDefaults;
         QTest::newRow("an id of true")
             << comparison(lists, R"({"id":true,"status":"passed"})") << 1 << unreadable << noDefaults;
-        QTest::newRow("a status of 5")
-            << comparison(lists, R"({"id":"a/1","status":5})") << 1 << unreadable << noDefaults;
+        QTest::newRow("a status of 5") << comparison(lists, R"({"id":"a/1","status":5})") << 2
+                                       << QStringList { u"Newly failing (0)"_s } << unreadable;
+        QTest::newRow("another run by number")
+            << comparison(lists, R"({"id":1,"status":"passed"})") << 1 << unreadable << noDefaults;
         QTest::newRow("empty object") << QByteArray("{}") << 1 << unreadable << noDefaults;
         QTest::newRow("a bare array") << QByteArray("[1,2]") << 1 << unreadable << noDefaults;
         QTest::newRow("a list as an object")
@@ -97,7 +104,8 @@ private Q_SLOTS:
         QTest::newRow("a run without its id")
             << comparison(lists, R"({"status":"passed"})") << 1 << unreadable << noDefaults;
         QTest::newRow("a run without its status")
-            << comparison(lists, R"({"id":"a/1"})") << 1 << unreadable << noDefaults;
+            << comparison(lists, R"({"id":"a/1"})") << 2
+            << QStringList { u"Pending"_s, u"Newly failing (0)"_s } << unreadable;
         QTest::newRow("a run as a list") << comparison(lists, "[]") << 1 << unreadable << noDefaults;
     }
 

@@ -36,23 +36,33 @@ class tst_AppTestCoverageView : public QObject
     Q_OBJECT
 private Q_SLOTS:
     // A coverage reply of the wrong shape is no coverage: routes of junk never show as "/" at 0 %.
+    // What the runner writes in its other forms, or leaves out, reads as the runner means it.
     void repliesOfTheWrongShapeAreNoCoverage_data()
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("read");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("path");
         QTest::newRow("whole") << QByteArray(
             R"({"coverage":{"routes":[{"path":"/a"}],"coveragePercent":50}})")
-                               << true;
+                               << true << 0.5 << u"/a"_s;
         QTest::newRow("routes of junk")
-            << QByteArray(R"({"coverage":{"routes":[1,"two",null],"coveragePercent":0}})") << false;
+            << QByteArray(R"({"coverage":{"routes":[1,"two",null],"coveragePercent":0}})") << false << 0.0
+            << QString();
         QTest::newRow("a route without its path")
-            << QByteArray(R"({"coverage":{"routes":[{"sourceFile":"a.tsx"}],"coveragePercent":0}})") << false;
+            << QByteArray(R"({"coverage":{"routes":[{"sourceFile":"a.tsx"}],"coveragePercent":0}})") << true
+            << 0.0 << u"/"_s;
         QTest::newRow("routes as an object")
-            << QByteArray(R"({"coverage":{"routes":{},"coveragePercent":0}})") << false;
-        QTest::newRow("no percent") << QByteArray(R"({"coverage":{"routes":[]}})") << false;
+            << QByteArray(R"({"coverage":{"routes":{},"coveragePercent":0}})") << false << 0.0 << QString();
+        QTest::newRow("no percent") << QByteArray(R"({"coverage":{"routes":[{"path":"/a"}]}})") << true << 0.0
+                                    << u"/a"_s;
         QTest::newRow("a percent of text")
-            << QByteArray(R"({"coverage":{"routes":[],"coveragePercent":"50"}})") << false;
-        QTest::newRow("empty object") << QByteArray("{}") << false;
+            << QByteArray(R"({"coverage":{"routes":[{"path":"/a"}],"coveragePercent":"62.5"}})") << true
+            << 0.625 << u"/a"_s;
+        QTest::newRow("a path of a number")
+            << QByteArray(R"({"coverage":{"routes":[{"path":404}],"coveragePercent":1}})") << true << 0.01
+            << u"404"_s;
+        QTest::newRow("empty object") << QByteArray("{}") << false << 0.0 << QString();
     }
     void repliesOfTheWrongShapeAreNoCoverage()
     {
@@ -64,6 +74,10 @@ private Q_SLOTS:
         QCOMPARE(coverage.has_value(), read);
         QCOMPARE(
             state, read ? LoadState::loaded() : LoadState::failed(u"The runner's reply couldn't be read."_s));
+        if (!read)
+            return;
+        QTEST(coverage->percent, "percent");
+        QTEST(coverage->routes.value(0).path.wire(), "path");
     }
 
     void rowsFollowTheFilter_data()

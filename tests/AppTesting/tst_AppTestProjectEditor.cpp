@@ -588,9 +588,8 @@ private Q_SLOTS:
             << u"GET /api/app-testing/projects/p/scenarios"_s << 200
             << QByteArray(R"({"scenarios":[1,"two",null]})")
             << u"Couldn't load: saved scenarios.\nThe runner's reply couldn't be read."_s;
-        QTest::newRow("a result without its scenario")
-            << u"GET /api/app-testing/runs/r1/results"_s << 200
-            << QByteArray(R"({"results":[{"status":"passed"}]})")
+        QTest::newRow("results of the wrong items")
+            << u"GET /api/app-testing/runs/r1/results"_s << 200 << QByteArray(R"({"results":[1,"two"]})")
             << u"Couldn't load: the last run's results.\nThe runner's reply couldn't be read."_s;
         QTest::newRow("its results, {}")
             << u"GET /api/app-testing/runs/r1/results"_s << 200 << QByteArray("{}")
@@ -612,6 +611,21 @@ private Q_SLOTS:
         StartAppTestModel model(linkOf(f), Test::decoded<AppTestProject>(json(R"({"id":"p"})")));
         QCoro::waitFor(model.loadScenarioNames());
         QCOMPARE(model.namesState(), LoadState::failed(message));
+    }
+
+    // A result without its scenario's name offers none; a name of a number offers its text.
+    void aResultWithoutItsScenarioOffersNoName()
+    {
+        Test::AppTestingFixture f;
+        f.reply(u"GET /api/app-testing/projects/p/scenarios"_s, R"({"scenarios":[{"name":"Login"}]})");
+        f.reply(u"GET /api/app-testing/projects/p/runs"_s, R"({"runs":[{"id":7,"status":"completed"}]})");
+        f.reply(u"GET /api/app-testing/runs/7/results"_s,
+            R"({"results":[{"status":"passed"},{"scenarioName":42},{"scenarioName":"Login"}]})");
+        f.makeReady();
+        StartAppTestModel model(linkOf(f), Test::decoded<AppTestProject>(json(R"({"id":"p"})")));
+        QCoro::waitFor(model.loadScenarioNames());
+        QCOMPARE(model.namesState(), LoadState::loaded());
+        QCOMPARE(model.knownScenarios(), (QStringList { u"Login"_s, u"42"_s }));
     }
 
     // The sheet's Retry starts the run again (it never only hides the banner), and names that

@@ -185,8 +185,9 @@ private Q_SLOTS:
         QTest::newRow("a sparkline of the wrong items")
             << 200 << QByteArray(R"({"sparkline":[1,"two",null]})")
             << u"The runner's reply couldn't be read."_s << 2;
-        QTest::newRow("a rate of text") << 200 << QByteArray(R"({"sparkline":[{"passRate":"0.5"}]})")
-                                        << u"The runner's reply couldn't be read."_s << 2;
+        // A rate as text is the runner's number: the trend reads.
+        QTest::newRow("a rate of text")
+            << 200 << QByteArray(R"({"sparkline":[{"passRate":"0.5"}]})") << QString() << 1;
         QTest::newRow("a sparkline that isn't a list")
             << 200 << QByteArray(R"({"sparkline":"no"})") << u"The runner's reply couldn't be read."_s << 2;
         QTest::newRow("no trend for the project")

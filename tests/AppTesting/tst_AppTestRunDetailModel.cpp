@@ -130,7 +130,7 @@ private Q_SLOTS:
             << u"Couldn't load: the run.\n"_s + unreadable << 1 << QStringList { "y" };
         for (const char *other : { R"({"run":{"id":"r2","status":"passed","scenariosTotal":7}})",
                  R"({"run":{"id":true,"status":"passed","scenariosTotal":7}})",
-                 R"({"run":{"id":"r1","status":5,"scenariosTotal":7}})" })
+                 R"({"run":{"id":42,"status":"passed","scenariosTotal":7}})" })
             QTest::newRow(other) << QByteArray(
                 other) << QByteArray(R"({"results":[{"scenarioName":"S","id":"y","status":"error"}]})")
                                  << u"Couldn't load: the run.\n"_s + unreadable << 1 << QStringList { "y" };
@@ -160,6 +160,31 @@ private Q_SLOTS:
         QCOMPARE(d->loadState(), LoadState::failed(message));
         QCOMPARE(d->run()->scenariosTotal, total);
         QCOMPARE(d.ids(), ids);
+    }
+
+    // The run as the runner writes it: a status of a number is its text, one left out is pending, and
+    // a count as text is the number.
+    void theRunReadsAsTheRunnerWritesIt_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("status of 5") << QByteArray(R"({"run":{"id":"r1","status":5,"scenariosTotal":"7"}})")
+                                     << u"5"_s;
+        QTest::newRow("no status") << QByteArray(R"({"run":{"id":"r1","scenariosTotal":7.9}})")
+                                   << u"pending"_s;
+    }
+    void theRunReadsAsTheRunnerWritesIt()
+    {
+        QFETCH(QByteArray, run);
+        Test::AppTestingFixture f;
+        serveDetail(f, run, R"({"results":[{"id":"x","status":"passed"}]})");
+        f.makeReady();
+        DetailPage d(f, u"r1"_s, u"Nightly"_s);
+        QCoro::waitFor(d->load());
+        QCOMPARE(d->loadState(), LoadState::loaded());
+        QTEST(d->run()->status.wire(), "status");
+        QCOMPARE(d->run()->scenariosTotal, 7);
+        QCOMPARE(d.ids(), QStringList { u"x"_s });
     }
 
     // One of the two failing as the page opens: what the other read shows, and the failure names

@@ -124,8 +124,6 @@ private Q_SLOTS:
         const QStringList noAnalytics { u"2"_s, u"—"_s, u"—"_s, u"3"_s, u"—"_s };
         QTest::newRow("no critical count")
             << overviewTotalsKey << QByteArray("{}") << noCritical << u"Critical"_s;
-        QTest::newRow("critical as text")
-            << overviewTotalsKey << QByteArray(R"({"criticalCount":"3"})") << noCritical << u"Critical"_s;
         QTest::newRow("critical past 64 bits")
             << overviewTotalsKey << QByteArray(R"({"criticalCount":1e300})") << noCritical << u"Critical"_s;
         QTest::newRow("totals a list")
@@ -151,6 +149,19 @@ private Q_SLOTS:
         QCOMPARE(tileValues(*f.pane), values);
         QVERIFY2(f.pane->failureText().contains(named), qPrintable(f.pane->failureText()));
         QVERIFY2(f.pane->failureText().contains(u"couldn't be read"_s), qPrintable(f.pane->failureText()));
+    }
+
+    // A count as text is the runner's number.
+    void aCriticalCountAsTextIsTheNumber()
+    {
+        OverviewReady f(overviewWebapps(2));
+        f.actions.insert(overviewAggregateKey,
+            FakeResponse::json(
+                R"({"totalProjects":"7","totalRuns":5,"totalFindings":6.2,"avgReliabilityScore":"80"})"));
+        f.actions.insert(overviewTotalsKey, FakeResponse::json(R"({"criticalCount":"3"})"));
+        f.pane->start();
+        QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());
+        QCOMPARE(tileValues(*f.pane), (QStringList { u"7"_s, u"5"_s, u"6"_s, u"3"_s, u"80"_s }));
     }
 
     // One of the two totals failing keeps what the other read, shows "—" for what it never read

@@ -625,9 +625,9 @@ private Q_SLOTS:
             << u"Created issue #0"_s << u"https://gh.test/i"_s << none << qint64(-1);
         QTest::newRow("github number only")
             << u"github"_s << QByteArray("{\"issueNumber\":7}") << 200 << none << none << none << qint64(7);
-        // Filed, but the reply can't be read: said, and the finding keeps its number.
+        // A number as text is the runner's number.
         QTest::newRow("github number as text") << u"github"_s << QByteArray("{\"issueNumber\":\"7\"}") << 200
-                                               << none << none << unreadable << qint64(3);
+                                               << none << none << none << qint64(7);
         QTest::newRow("github no repository")
             << u"github"_s << QByteArray("{\"error\":\"githubRepo missing\"}") << 400 << none << none
             << u"Set a GitHub repository and token in Edit Webapp → Integrations first."_s << qint64(-1);
@@ -651,7 +651,7 @@ private Q_SLOTS:
             << u"sentry"_s << QByteArray("[1]") << 200 << none << none << unreadable << qint64(-1);
         QTest::newRow("sentry matched as text")
             << u"sentry"_s << QByteArray(R"({"matched":"yes","sentryIssueUrl":"https:\/\/s.test\/1"})") << 200
-            << none << none << unreadable << qint64(-1);
+            << u"Matched a Sentry issue"_s << u"https://s.test/1"_s << none << qint64(-1);
     }
 
     void filingReplies()

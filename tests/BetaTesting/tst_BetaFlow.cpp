@@ -65,6 +65,20 @@ private Q_SLOTS:
         QCOMPARE(Test::decoded<BetaFlow>(json(R"({"id":"f","timeoutMs":90000})")).timeoutMs, 90000);
     }
 
+    // A flow as the runner writes it: a number id is its text, a name of a flag its word, a timeout
+    // as text or a fraction its whole number, and numbers among the users their text.
+    void flowsReadAsTheRunnerWritesThem()
+    {
+        const auto flow = Test::decoded<BetaFlow>(R"({"id":7,"name":true,"timeoutMs":"90000",
+            "syncPoints":[{"id":"s1","requiredUsers":[1]}],"actions":[{"value":5}]})");
+        QCOMPARE(flow.id.wire(), u"7"_s);
+        QCOMPARE(flow.name.wire(), u"true"_s);
+        QCOMPARE(flow.timeoutMs, 90000);
+        QCOMPARE(BetaTesting::wireTexts(flow.syncPoints[0].requiredUsers), QStringList({ u"1"_s }));
+        QCOMPARE(flow.actions[0].value.wire(), u"5"_s);
+        QCOMPARE(Test::decoded<BetaFlow>(R"({"id":"f","timeoutMs":12.7})").timeoutMs, 12);
+    }
+
     // A flow of the wrong shape is no flow: Run and Delete would act on what the runner never sent.
     void flowsOfTheWrongShapeFail_data()
     {
@@ -72,15 +86,9 @@ private Q_SLOTS:
         QTest::newRow("not an object") << QByteArray(R"("a flow")");
         QTest::newRow("no id") << QByteArray(R"({"name":"Race"})");
         QTest::newRow("id of true") << QByteArray(R"({"id":true})");
-        QTest::newRow("id of 7") << QByteArray(R"({"id":7})");
-        QTest::newRow("name of true") << QByteArray(R"({"id":"f","name":true})");
-        QTest::newRow("timeout as text") << QByteArray(R"({"id":"f","timeoutMs":"90000"})");
-        QTest::newRow("timeout a fraction") << QByteArray(R"({"id":"f","timeoutMs":12.7})");
         QTest::newRow("users as an object") << QByteArray(R"({"id":"f","userProfiles":{"id":"u1"}})");
         QTest::newRow("a user of 3") << QByteArray(R"({"id":"f","userProfiles":[3]})");
-        QTest::newRow("required users of numbers")
-            << QByteArray(R"({"id":"f","syncPoints":[{"id":"s1","requiredUsers":[1]}]})");
-        QTest::newRow("an action's value of 5") << QByteArray(R"({"id":"f","actions":[{"value":5}]})");
+        QTest::newRow("actions as text") << QByteArray(R"({"id":"f","actions":"navigate"})");
     }
     void flowsOfTheWrongShapeFail()
     {
@@ -245,16 +253,29 @@ private Q_SLOTS:
             QCOMPARE(BetaGeo::coordinate(text), json(value).doubleValue());
     }
 
+    // A region as the runner writes it: a coordinate as text or a flag is its number, a password key
+    // of 0 is one, a name of a number its text.
+    void regionsReadAsTheRunnerWritesThem()
+    {
+        const auto read = [](const QByteArray &body) {
+            auto reply = JSONDecoder::decode<BetaGeoRegionsReply>(
+                json(R"({"regions":[)" + body + "]}"), JSONDecoder::Mode::Runner);
+            return reply && reply->items.size() == 1 ? reply->items[0] : BetaGeoRegion {};
+        };
+        QCOMPARE(read(R"({"id":"g","latitude":"52.52"})").latitude, u"52.52"_s);
+        QCOMPARE(read(R"({"id":"g","longitude":true})").longitude, u"1.0"_s);
+        QVERIFY(read(R"({"id":"g","proxyPasswordKey":0})").hasProxyPassword);
+        const BetaGeoRegion named = read(R"({"id":5,"name":5})");
+        QCOMPARE(named.id.wire(), u"5"_s);
+        QCOMPARE(named.name.wire(), u"5"_s);
+    }
+
     // A region of the wrong shape is no region: Delete and Edit would act on what the runner never sent.
     void regionsOfTheWrongShapeFail_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("no id") << QByteArray(R"({"name":"EU"})");
         QTest::newRow("id of true") << QByteArray(R"({"id":true})");
-        QTest::newRow("coordinate as text") << QByteArray(R"({"id":"g","latitude":"52.52"})");
-        QTest::newRow("coordinate of true") << QByteArray(R"({"id":"g","longitude":true})");
-        QTest::newRow("password key of 0") << QByteArray(R"({"id":"g","proxyPasswordKey":0})");
-        QTest::newRow("name of 5") << QByteArray(R"({"id":"g","name":5})");
     }
     void regionsOfTheWrongShapeFail()
     {

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.tab->comparison());
     }
 
-    void comparisonRowsDecodeStrictly_data()
+    void comparisonRowsKeepTheirShape_data()
     {
         QTest::addColumn<QByteArray>("element");
         QTest::addColumn<bool>("reads");
@@ -139,16 +139,20 @@ private Q_SLOTS:
         QTest::newRow("minutes") << QByteArray(R"({"avgLoadMs":65000})") << true << qint64(-1) << u"1m 5s"_s;
         QTest::newRow("hours") << QByteArray(R"({"avgLoadMs":3700000})") << true << qint64(-1) << u"1h 1m"_s;
         QTest::newRow("negative") << QByteArray(R"({"avgLoadMs":-1})") << true << qint64(-1) << u"—"_s;
-        // A row of the wrong shape fails the whole comparison, never a row of "— 0 —".
+        // A count as the runner writes it: numeric text is the number, any other text or one past 64
+        // bits is unknown ("—"), never 0.
+        QTest::newRow("count as numeric text")
+            << QByteArray(R"({"findingsCount":"3","avgLoadMs":"850"})") << true << qint64(3) << u"850ms"_s;
         QTest::newRow("count as text")
-            << QByteArray(R"({"findingsCount":"x"})") << false << qint64(0) << QString();
+            << QByteArray(R"({"findingsCount":"x","avgLoadMs":850})") << true << qint64(-1) << u"850ms"_s;
         QTest::newRow("count past 64 bits")
-            << QByteArray(R"({"findingsCount":1e300})") << false << qint64(0) << QString();
+            << QByteArray(R"({"findingsCount":1e300,"avgLoadMs":850})") << true << qint64(-1) << u"850ms"_s;
+        // A row of the wrong shape fails the whole comparison, never a row of "— 0 —".
         QTest::newRow("a number") << QByteArray("7") << false << qint64(0) << QString();
         QTest::newRow("a text") << QByteArray(R"("two")") << false << qint64(0) << QString();
         QTest::newRow("null") << QByteArray("null") << false << qint64(0) << QString();
     }
-    void comparisonRowsDecodeStrictly()
+    void comparisonRowsKeepTheirShape()
     {
         QFETCH(QByteArray, element);
         QFETCH(bool, reads);

@@ -17,7 +17,8 @@ const QString reportFindingsKey = reportBase + u"runs/r%2F1/findings"_s;
 
 // Every optional request of run "r/1" of webapp "w", by its key.
 const QList<std::pair<QString, QByteArray>> reportSections {
-    { reportBase + u"runs/r%2F1/compare"_s, R"({"hasPrevious":true,"diff":{"newFindings":[1]}})" },
+    { reportBase + u"runs/r%2F1/compare"_s,
+        R"({"hasPrevious":true,"diff":{"newFindings":[1],"resolvedFindings":[],"recurringFindings":[],"regressions":[]}})" },
     { reportBase + u"analytics/trend/w"_s, R"([{"critical":1},{"critical":2}])" },
     { reportBase + u"analytics/reliability/w"_s, R"({"grade":"B","score":87.6})" },
     { reportBase + u"runs/r%2F1/pages"_s, R"({"pages":[{"url":"a"}]})" },
@@ -132,9 +133,10 @@ private Q_SLOTS:
         QTest::newRow("run id of true")
             << reportRunKey << QByteArray(R"({"run":{"id":true,"status":"completed","projectId":"w"}})")
             << partFails(u"The runner's reply couldn't be read."_s, u"Run"_s);
+        // A status of a number is its text: the run asked for reads.
         QTest::newRow("run status of 5")
             << reportRunKey << QByteArray(R"({"run":{"id":"r/1","status":5,"projectId":"w"}})")
-            << partFails(u"The runner's reply couldn't be read."_s, u"Run"_s);
+            << reportEverything;
         QTest::newRow("findings of the wrong items")
             << reportFindingsKey << QByteArray(R"({"findings":[1,"two",null]})")
             << partFails(u"The runner didn't return the run's findings."_s, u"Findings"_s);
@@ -169,12 +171,17 @@ private Q_SLOTS:
         QTest::newRow("trend of the wrong items")
             << reportSections[1].first << QByteArray(R"([1,"two",null])")
             << sectionFails(unreadable, u"trend 2"_s, u"trend 0"_s, u"Severity trend"_s);
+        // Scalars as the runner writes them read: a count as text, a flag as a word.
         QTest::newRow("trend count as text")
             << reportSections[1].first << QByteArray(R"([{"critical":"1"},{"critical":2}])")
-            << sectionFails(unreadable, u"trend 2"_s, u"trend 0"_s, u"Severity trend"_s);
+            << reportEverything;
         QTest::newRow("endpoint auth as text")
             << reportSections[6].first << QByteArray(R"({"endpoints":[{"authRequired":"yes"}]})")
-            << sectionFails(unreadable, u"endpoints 1"_s, u"endpoints 0"_s, u"Discovered endpoints"_s);
+            << reportEverything;
+        // A comparison without its counts is unreadable, never four counts of 0.
+        QTest::newRow("comparison without its counts")
+            << reportSections[0].first << QByteArray(R"({"hasPrevious":true,"previousRunId":"r0"})")
+            << sectionFails(unreadable, u"diff set"_s, u"diff null"_s, u"Compared with the previous run"_s);
         QTest::newRow("comparison's previous run of true")
             << reportSections[0].first << QByteArray(R"({"hasPrevious":true,"previousRunId":true})")
             << sectionFails(unreadable, u"diff set"_s, u"diff null"_s, u"Compared with the previous run"_s);

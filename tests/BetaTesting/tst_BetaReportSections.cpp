@@ -94,16 +94,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("counts"); // new resolved recurring regressions
         QTest::addColumn<QString>("previous");
         using Kind = BetaReport::DiffSummary::Kind;
+        const QByteArray empty
+            = R"("diff":{"newFindings":[],"resolvedFindings":[],"recurringFindings":[],"regressions":[]})";
         QTest::newRow("counts") << QByteArray(
-            R"({"hasPrevious":true,"previousRunId":"r0","diff":{"newFindings":[1,2],"regressions":[3]}})")
+            R"({"hasPrevious":true,"previousRunId":"r0","diff":{"newFindings":[1,2],
+            "resolvedFindings":[],"recurringFindings":[],"regressions":[3]}})")
                                 << int(Kind::Counts) << u"2 0 0 1"_s << u"r0"_s;
         QTest::newRow("first run, button still there")
             << QByteArray(R"({"hasPrevious":false,"previousRunId":"r0"})") << int(Kind::FirstRun)
             << u"0 0 0 0"_s << u"r0"_s;
-        QTest::newRow("no hasPrevious, no diff")
-            << QByteArray(R"({"other":1})") << int(Kind::Counts) << u"0 0 0 0"_s << QString();
-        QTest::newRow("counts left out") << QByteArray(R"({"diff":{"resolvedFindings":[1,2,3]}})")
-                                         << int(Kind::Counts) << u"0 3 0 0"_s << QString();
+        QTest::newRow("first run of a word, a number id")
+            << QByteArray(R"({"hasPrevious":"no","previousRunId":42})") << int(Kind::FirstRun) << u"0 0 0 0"_s
+            << u"42"_s;
+        QTest::newRow("no hasPrevious, empty lists")
+            << QByteArray("{" + empty + "}") << int(Kind::Counts) << u"0 0 0 0"_s << QString();
         QTest::newRow("not loaded") << QByteArray("null") << int(Kind::Loading) << u"0 0 0 0"_s << QString();
     }
     void comparison()
@@ -117,6 +121,19 @@ private Q_SLOTS:
                   .join(u' '),
             "counts");
         QTEST(summary.previousRunId.value_or(Outside()).wire(), "previous");
+    }
+
+    // A comparison without its counts is unreadable, never four counts of 0 with the previous run
+    // offered: the section says it couldn't load them.
+    void aComparisonWithoutItsCountsIsUnreadable()
+    {
+        for (const char *body :
+            { R"({"other":1})", R"({"hasPrevious":true,"previousRunId":"r0"})",
+                R"({"previousRunId":"r0","diff":{"resolvedFindings":[1,2,3]}})",
+                R"({"previousRunId":"r0","diff":{"newFindings":{},"resolvedFindings":[],"recurringFindings":[],"regressions":[]}})" })
+            QVERIFY2(
+                !JSONDecoder::decode<BetaReport::DiffRecord>(QByteArrayView(body), JSONDecoder::Mode::Runner),
+                body);
     }
 
     void trendNeedsTwoPointsAndLabelsByPosition()

@@ -419,6 +419,21 @@ private Q_SLOTS:
         QVERIFY(!texts.contains(u"No API calls were captured during this run."_s));
     }
 
+    // A comparison without its counts is said as not loaded, never as four counts of 0, and the
+    // previous run it names is not offered.
+    void aComparisonWithoutItsCountsSaysSo()
+    {
+        ReportPage f;
+        f.actions.insert(viewBase + u"runs/r1/compare"_s,
+            FakeResponse::json(R"({"hasPrevious":true,"previousRunId":"r0"})"));
+        f.open();
+        QTRY_VERIFY(f.view->loadError()->isVisible());
+        const QStringList texts = f.labelTexts(f.view->tabContent());
+        QVERIFY2(texts.contains(u"Couldn't load."_s), qPrintable(texts.join(u" | "_s)));
+        QVERIFY(!texts.contains(u"Regressions"_s));
+        QVERIFY(!f.view->tabContent()->findChild<QPushButton *>(u"openComparison"_s));
+    }
+
     // A 300-character word in every text the runner gives a tab (the grade, pages, stability, API
     // findings, endpoints, the AI's clusters and postmortem) keeps each tab inside its window.
     void aLongRunnerTextKeepsEveryTabInsideItsWindow()
@@ -708,11 +723,12 @@ private Q_SLOTS:
         QCOMPARE(cluster(R"({"confidence":82})").confidence, 0.82);
         QCOMPARE(
             cluster(R"({"findingIds":["a","b"]})"), (BetaReportAIModel::Cluster { std::nullopt, 2, {}, {} }));
-        // A cluster of the wrong shape is no cluster.
-        for (const char *bad : { R"({"label":7})", R"({"findingIds":{"a":1}})", R"({"confidence":"82"})" })
-            QVERIFY2(
-                !JSONDecoder::decode<BetaReportAIModel::Cluster>(Test::json(bad), JSONDecoder::Mode::Runner),
-                bad);
+        // A cluster reads as the runner writes it: a label of a number is its text, ids that are no
+        // list count none, a confidence of text is its number.
+        QCOMPARE(cluster(R"({"label":7})").label, Outside(u"7"_s));
+        QCOMPARE(cluster(R"({"findingIds":{"a":1}})").findings, 0);
+        QCOMPARE(cluster(R"({"findingIds":["a"]})").findings, 1);
+        QCOMPARE(cluster(R"({"confidence":"82"})").confidence, 0.82);
     }
 };
 

@@ -232,8 +232,8 @@ private Q_SLOTS:
                                           << QByteArray(R"({"findings":[1,"two",null]})") << noList << false;
         QTest::newRow("B's finding of id true")
             << 200 << empty << 200 << QByteArray(R"({"findings":[{"id":true}]})") << noList << true;
-        QTest::newRow("A's title of 5")
-            << 200 << QByteArray(R"({"findings":[{"id":"a","title":5}]})") << 200 << empty << noList << false;
+        QTest::newRow("A's findings as an object")
+            << 200 << QByteArray(R"({"findings":{"id":"a","title":"T"}})") << 200 << empty << noList << false;
     }
     void failuresNameTheirSideAndKeepTheLists()
     {

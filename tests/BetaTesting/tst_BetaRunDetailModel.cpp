@@ -122,17 +122,37 @@ private Q_SLOTS:
 
     // A run of the wrong shape, or another run, never shows as the one asked for: Stop would go to
     // the asked id under another run's state.
+    // The run asked for as the runner writes it: a status of another form is its text, one left out
+    // pending, a count as text the number.
+    void theAskedRunReadsAsTheRunnerWritesIt_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("a status of 5")
+            << QByteArray(R"({"run":{"id":"r/1","status":5,"findingsCount":"3"}})") << u"5"_s;
+        QTest::newRow("a status of false")
+            << QByteArray(R"({"run":{"id":"r/1","status":false,"findingsCount":3.5}})") << u"false"_s;
+        QTest::newRow("no status") << QByteArray(R"({"run":{"id":"r/1","findingsCount":3}})") << u"pending"_s;
+    }
+    void theAskedRunReadsAsTheRunnerWritesIt()
+    {
+        QFETCH(QByteArray, body);
+        RunReady f;
+        f.actions.insert(runKey, FakeResponse::json(body));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->loadState(), LoadState::loaded());
+        QVERIFY(f.page->run());
+        QTEST(f.page->run()->status.wire(), "status");
+        QCOMPARE(f.page->run()->findingsCount, 3);
+    }
+
     void aRunOfTheWrongShapeIsNotTheRunAskedFor_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("another run") << QByteArray(R"({"run":{"id":"r2","status":"completed"}})");
         QTest::newRow("no id") << QByteArray(R"({"run":{"status":"completed"}})");
         QTest::newRow("an id of true") << QByteArray(R"({"run":{"id":true,"status":"completed"}})");
-        QTest::newRow("a status of 5") << QByteArray(R"({"run":{"id":"r/1","status":5}})");
-        QTest::newRow("a status of false") << QByteArray(R"({"run":{"id":"r/1","status":false}})");
-        QTest::newRow("no status") << QByteArray(R"({"run":{"id":"r/1"}})");
-        QTest::newRow("a count as text")
-            << QByteArray(R"({"run":{"id":"r/1","status":"completed","findingsCount":"3"}})");
+        QTest::newRow("another run by number") << QByteArray(R"({"run":{"id":1,"status":"completed"}})");
         QTest::newRow("wrong items") << QByteArray(R"({"run":[1,"two",null]})");
         QTest::newRow("no run") << QByteArray("{}");
     }

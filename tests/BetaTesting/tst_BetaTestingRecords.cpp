@@ -73,6 +73,50 @@ private Q_SLOTS:
         QCOMPARE(Test::decoded<BetaTest>(R"({"name":""})").name, Outside(QString()));
     }
 
+    // Scalars read as the runner writes them: numbers and flags as text or of another kind, a
+    // number id as its text, a date that is none as no date.
+    void scalarsReadAsTheRunnerWritesThem()
+    {
+        const auto project
+            = [](const char *members) { return Test::decoded<BetaProject>(QByteArray("{") + members + "}"); };
+        QCOMPARE(project(R"("id":5)").id.wire(), u"5"_s);
+        QCOMPARE(project(R"("totalRuns":"12")").totalRuns, 12);
+        QCOMPARE(project(R"("totalRuns":12.9)").totalRuns, 12);
+        QCOMPARE(project(R"("totalRuns":"twelve")").totalRuns, 0);
+        QCOMPARE(project(R"("totalRuns":1e30)").totalRuns, 0);
+        QVERIFY(project(R"("notifyOnCritical":"YES")").notifyOnCritical);
+        QVERIFY(project(R"("notifyOnCritical":2.5)").notifyOnCritical);
+        QVERIFY(project(R"("notifyOnCritical":[])").notifyOnCritical);
+        QVERIFY(!project(R"("notifyOnCritical":0)").notifyOnCritical);
+        QVERIFY(!project(R"("notifyOnCritical":"nope")").notifyOnCritical);
+        QVERIFY(project(R"("slackWebhook":7)").hasSlackWebhook);
+        QVERIFY(!project(R"("slackWebhook":"")").hasSlackWebhook);
+        QCOMPARE(project(R"("envVars":{"A":"x","B":3,"C":true,"D":{},"E":null})").envVars.size(), 3);
+        QVERIFY(!project(R"("createdAt":"soon")").createdAt);
+        QCOMPARE(project(R"("createdAt":"1700000000")").createdAt,
+            project(R"("createdAt":1700000000000)").createdAt);
+
+        QCOMPARE(Test::decoded<BetaRun>(R"({"id":"r"})").status, u"pending"_s);
+        QCOMPARE(Test::decoded<BetaRun>(R"({"id":"r","status":5})").status, u"5"_s);
+        QCOMPARE(Test::decoded<BetaRun>(R"({"status":"running","criticalCount":"2"})").criticalCount, 2);
+
+        const auto finding = Test::decoded<BetaFinding>(
+            R"({"id":3,"labels":[1],"confirmed":true,"axeViolations":[{"id":"color","nodes":"3"}]})");
+        QCOMPARE(finding.id.wire(), u"3"_s);
+        QCOMPARE(BetaTesting::wireTexts(finding.labels), QStringList { u"1"_s });
+        QCOMPARE(finding.confirmed, 1);
+        QCOMPARE(finding.axeViolations.value(0).nodes, 3);
+        QCOMPARE(Test::decoded<BetaComment>(R"({"body":5})").body.wire(), u"5"_s);
+
+        QCOMPARE(Test::decoded<BetaTest>(R"({"id":5})").id, u"5"_s);
+        QVERIFY(!Test::decoded<BetaTest>(R"({"testPerformance":"false"})").testPerformance);
+        // A viewport without its height describes none: it is left out, never sent back as 0 high.
+        const auto test
+            = Test::decoded<BetaTest>(R"({"viewports":[{"width":10,"height":"5"},{"width":10}]})");
+        QCOMPARE(test.viewports.size(), 1);
+        QCOMPARE(test.viewports[0].height, 5);
+    }
+
     // A record of the wrong shape fails, and with it the list it is in: nothing of it shows as the
     // runner's, nor as a row an action could name.
     void recordsOfTheWrongShapeFail_data()
@@ -84,34 +128,16 @@ private Q_SLOTS:
         };
         row("project", "webapp not an object", R"("webapp")");
         row("project", "webapp id of true", R"({"id":true})");
-        row("project", "webapp id of 5", R"({"id":5})");
         row("project", "webapp empty id", R"({"id":""})");
-        row("project", "runs as text", R"({"totalRuns":"12"})");
-        row("project", "runs a fraction", R"({"totalRuns":12.9})");
-        row("project", "notify as text", R"({"notifyOnCritical":"YES"})");
-        row("project", "notify of 0", R"({"notifyOnCritical":0})");
-        row("project", "secret of 7", R"({"slackWebhook":7})");
-        row("project", "env var of 3", R"({"envVars":{"A":"x","B":3}})");
         row("project", "env vars as a list", R"({"envVars":["A"]})");
-        row("project", "date that is no date", R"({"createdAt":"soon"})");
-        row("run", "run without status", R"({"id":"r"})");
-        row("run", "run status of 5", R"({"id":"r","status":5})");
-        row("run", "run status of false", R"({"id":"r","status":false})");
         row("run", "run id of true", R"({"id":true,"status":"running"})");
-        row("run", "critical as text", R"({"status":"running","criticalCount":"2"})");
         row("run", "config as text", R"({"status":"running","config":"liveViewMode cdp"})");
-        row("finding", "finding id of 3", R"({"id":3})");
         row("finding", "finding not an object", "[]");
-        row("finding", "labels of numbers", R"({"labels":[1]})");
         row("finding", "network error of text", R"({"networkErrors":[{"url":"/a"},"x"]})");
         row("finding", "network errors as an object", R"({"networkErrors":{"url":"/a"}})");
-        row("finding", "axe nodes as text", R"({"axeViolations":[{"id":"color","nodes":"3"}]})");
-        row("finding", "confirmed of true", R"({"confirmed":true})");
+        row("test", "a viewport that is no record", R"({"viewports":[7]})");
+        row("test", "viewports as an object", R"({"viewports":{"width":10,"height":5}})");
         row("comment", "comment id of true", R"({"id":true})");
-        row("comment", "comment body of 5", R"({"body":5})");
-        row("test", "test id of 5", R"({"id":5})");
-        row("test", "performance as text", R"({"testPerformance":"false"})");
-        row("test", "a viewport without its height", R"({"viewports":[{"width":10}]})");
     }
     void recordsOfTheWrongShapeFail()
     {

@@ -103,6 +103,17 @@ private Q_SLOTS:
         QCOMPARE(f.pane->cutText(), QString());
     }
 
+    // Findings as the runner writes them are the queue: a severity of a number is its text, a
+    // number id its text, and a confirmation that is no number unreviewed.
+    void findingsOfTheRunnersOtherFormsAreQueued()
+    {
+        QueueReady f(R"({"findings":[{"id":"a","severity":5},{"id":2,"confirmed":"yes"}]})");
+        QCOMPARE(f.pane->loadState(), LoadState::loaded());
+        QCOMPARE(Test::findingIds(f.pane->findings()), (QStringList { u"a"_s, u"2"_s }));
+        QCOMPARE(f.pane->findings()[0].severity, u"5"_s);
+        QCOMPARE(f.pane->findings()[1].confirmed, 0);
+    }
+
     // An empty list is an empty queue; a reply without its list fails, never reading as one.
     void malformedRepliesFailAndOnlyAnEmptyListIsAnEmptyQueue_data()
     {
@@ -116,11 +127,8 @@ private Q_SLOTS:
         // A list of the wrong items is no queue: it read as "3 to review".
         QTest::newRow("wrong items") << QByteArray(R"({"findings":[1,"two",null]})") << unreadable;
         QTest::newRow("an id of true") << QByteArray(R"({"findings":[{"id":true}]})") << unreadable;
-        QTest::newRow("a severity of 5")
-            << QByteArray(R"({"findings":[{"id":"a","severity":5}]})") << unreadable;
         QTest::newRow("one bad of two")
-            << QByteArray(R"({"findings":[{"id":"a","severity":"high"},{"id":"b","confirmed":"yes"}]})")
-            << unreadable;
+            << QByteArray(R"({"findings":[{"id":"a","severity":"high"},7]})") << unreadable;
     }
     void malformedRepliesFailAndOnlyAnEmptyListIsAnEmptyQueue()
     {

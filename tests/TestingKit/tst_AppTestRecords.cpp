@@ -28,60 +28,86 @@ class tst_AppTestRecords : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // Each record refuses a body of the wrong shape whole; what may be left out shows as absent or
-    // as the record's own default.
-    void recordsRefuseBodiesOfTheWrongShape_data()
+    // A reply whose list is missing, not an array or not of records fails whole, and so does an id that
+    // is no id; a scalar reads as the runner writes it, and one left out or unreadable keeps its default.
+    void recordsReadScalarsButRefuseBodiesOfTheWrongShape_data()
     {
         QTest::addColumn<QByteArray>("projects");
         QTest::addColumn<QByteArray>("runs");
         QTest::addColumn<QByteArray>("results");
-        QTest::addColumn<bool>("read");
+        QTest::addColumn<QList<bool>>("read");
         const QByteArray project = R"({"id":"p1","name":"Shop","githubRepo":"o/r"})";
         const QByteArray run = R"({"id":"r1","status":"running"})";
         const QByteArray result = R"({"id":"x1","status":"passed","scenarioName":"Login"})";
         const auto list = [](const char *key, const QByteArray &items) -> QByteArray {
             return "{\"" + QByteArray(key) + "\":[" + items + "]}";
         };
+        const QList<bool> all { true, true, true };
+        const QList<bool> none { false, false, false };
         QTest::newRow("whole") << list("projects", project) << list("runs", run) << list("results", result)
-                               << true;
+                               << all;
         QTest::newRow("empty lists") << list("projects", {}) << list("runs", {}) << list("results", {})
-                                     << true;
+                                     << all;
         QTest::newRow("list of the wrong items")
             << list("projects", "1,\"two\",null") << list("runs", "1,\"two\",null")
-            << list("results", "1,\"two\",null") << false;
-        QTest::newRow("empty object") << QByteArray("{}") << QByteArray("{}") << QByteArray("{}") << false;
+            << list("results", "1,\"two\",null") << none;
+        QTest::newRow("empty object") << QByteArray("{}") << QByteArray("{}") << QByteArray("{}") << none;
         QTest::newRow("list as an object") << QByteArray(R"({"projects":{}})") << QByteArray(R"({"runs":{}})")
-                                           << QByteArray(R"({"results":{}})") << false;
+                                           << QByteArray(R"({"results":{}})") << none;
         QTest::newRow("id of true") << list("projects", R"({"id":true,"name":"Shop","githubRepo":"o/r"})")
                                     << list("runs", R"({"id":true,"status":"running"})")
                                     << list("results", R"({"id":true,"status":"passed","scenarioName":"L"})")
-                                    << false;
-        QTest::newRow("status of 5") << list("projects", R"({"id":"p1","name":5,"githubRepo":"o/r"})")
-                                     << list("runs", R"({"id":"r1","status":5})")
-                                     << list("results", R"({"id":"x1","status":false,"scenarioName":"L"})")
-                                     << false;
-        QTest::newRow("required member left out")
-            << list("projects", R"({"id":"p1","name":"Shop","environments":[{"name":"e"}]})")
-            << list("runs", R"({"id":"r1"})") << list("results", R"({"id":"x1","status":"passed"})") << false;
-        QTest::newRow("a member of the wrong type")
+                                    << none;
+        QTest::newRow("texts as numbers and booleans")
+            << list("projects", R"({"id":"p1","name":5,"githubRepo":"o/r"})")
+            << list("runs", R"({"id":"r1","status":5})")
+            << list("results", R"({"id":"x1","status":false,"scenarioName":"L"})") << all;
+        QTest::newRow("members left out")
+            << list("projects", R"({"id":"p1"})") << list("runs", R"({"id":"r1"})")
+            << list("results", R"({"id":"x1"})") << all;
+        QTest::newRow("numbers as text, a step that is no record")
             << list("projects", R"({"id":"p1","name":"Shop","githubRepo":"o/r","totalRuns":"7"})")
             << list("runs", R"({"id":"r1","status":"done","scenariosTotal":"3"})")
-            << list("results", R"({"id":"x1","status":"passed","scenarioName":"L","steps":[4]})") << false;
+            << list("results", R"({"id":"x1","status":"passed","scenarioName":"L","steps":[4]})")
+            << QList<bool> { true, true, false };
         QTest::newRow("a date that is none")
             << list("projects", R"({"id":"p1","name":"S","githubRepo":"o/r","createdAt":"yesterday"})")
             << list("runs", R"({"id":"r1","status":"done","startedAt":true})")
-            << list("results", R"({"id":"x1","status":"passed","scenarioName":"L","executedAt":"x"})")
-            << false;
+            << list("results", R"({"id":"x1","status":"passed","scenarioName":"L","executedAt":"x"})") << all;
     }
-    void recordsRefuseBodiesOfTheWrongShape()
+    void recordsReadScalarsButRefuseBodiesOfTheWrongShape()
     {
         QFETCH(QByteArray, projects);
         QFETCH(QByteArray, runs);
         QFETCH(QByteArray, results);
-        QFETCH(bool, read);
-        QCOMPARE(bool(JSONDecoder::decode<AppTestProjectList>(json(projects))), read);
-        QCOMPARE(bool(JSONDecoder::decode<AppTestRunList>(json(runs))), read);
-        QCOMPARE(bool(JSONDecoder::decode<AppTestResultList>(json(results))), read);
+        QFETCH(QList<bool>, read);
+        constexpr auto runner = JSONDecoder::Mode::Runner;
+        QCOMPARE(bool(JSONDecoder::decode<AppTestProjectList>(json(projects), runner)), read[0]);
+        QCOMPARE(bool(JSONDecoder::decode<AppTestRunList>(json(runs), runner)), read[1]);
+        QCOMPARE(bool(JSONDecoder::decode<AppTestResultList>(json(results), runner)), read[2]);
+    }
+
+    void recordsLeftBareReadTheirDefaults()
+    {
+        constexpr auto runner = JSONDecoder::Mode::Runner;
+        const auto project = JSONDecoder::decode<AppTestProject>(json(R"({"id":"p1","totalRuns":"7",
+            "isPinned":"yes","createdAt":"yesterday"})"),
+            runner);
+        QVERIFY(project);
+        QCOMPARE(project->totalRuns, 7);
+        QVERIFY(project->isPinned);
+        QVERIFY(!project->createdAt);
+        const auto run = JSONDecoder::decode<AppTestRun>(json(R"({"id":42,"scenariosTotal":"3"})"), runner);
+        QVERIFY(run);
+        QCOMPARE(run->id.wire(), u"42"_s);
+        QCOMPARE(run->status.wire(), u"pending"_s);
+        QCOMPARE(run->scenariosTotal, std::optional<qint64>(3));
+        const auto result
+            = JSONDecoder::decode<AppTestResult>(json(R"({"id":"x1","retryCount":"2"})"), runner);
+        QVERIFY(result);
+        QCOMPARE(result->scenarioName.wire(), u"Scenario"_s);
+        QCOMPARE(result->status.wire(), u"error"_s);
+        QCOMPARE(result->retryCount, 2);
     }
 
     void aRecordWithoutIdKeepsNoneAndARowKey()
@@ -118,9 +144,12 @@ private Q_SLOTS:
         QCOMPARE(p.defaultBranch.wire(), u"main"_s);
         QCOMPARE(p.createdAt, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
         QCOMPARE(p.lastTestedSortKey(), AppTestRecords::distantPast());
-        // An environment without its address is no environment to run against.
+        // An environment without its address is no environment to run against: it is left out.
+        const auto some = Test::decoded<AppTestProject>(R"({"id":"p1","environments":[{"name":"staging"},
+            {"url":"u"},{"name":"prod","url":7}]})");
+        QCOMPARE(some.environments, (QList<AppTestEnvironment> { { Outside(u"prod"_s), Outside(u"7"_s) } }));
         QVERIFY(!JSONDecoder::decode<AppTestProject>(
-            json(R"({"id":"p1","name":"Shop","githubRepo":"o/r","environments":[{"name":"staging"}]})")));
+            json(R"({"id":"p1","environments":[{"name":"e","url":"u"},3]})"), JSONDecoder::Mode::Runner));
     }
 
     void projectsCompareEveryField()
