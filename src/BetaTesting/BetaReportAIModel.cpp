@@ -27,34 +27,28 @@ std::expected<QList<BetaReportAIModel::Cluster>, RunnerError> clustersOf(
     return std::move(list->items);
 }
 
-// A reply without its text is unreadable: never a postmortem of no text.
+// A reply without its text has no postmortem: it takes away the one shown.
 struct PostmortemReply
 {
-    Outside postmortem;
-    static PostmortemReply decode(JSONDecoder &d)
-    {
-        std::optional<Outside> text;
-        d.readMember("postmortem", text);
-        if (!text)
-            d.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("No postmortem"));
-        return { text.value_or(Outside()) };
-    }
+    std::optional<Outside> postmortem;
+    PELORIN_JSON_READ_RECORD(PostmortemReply)
+    static constexpr FieldTable fields { field("postmortem", &PostmortemReply::postmortem) };
 };
 
-// Release notes come as a text, or as a structure shown as its JSON.
+// Release notes come as a text, or as a structure shown as its JSON; without them, none.
 struct NotesReply
 {
-    Outside notes;
+    std::optional<Outside> notes;
     static NotesReply decode(JSONDecoder &d)
     {
         NotesReply reply;
-        const JSONValue notes = d.required<JSONValue>("notes");
+        const JSONValue notes = d.optional<JSONValue>("notes").value_or(JSONValue());
         if (notes.isArray() || notes.isObject())
             reply.notes = Outside(
                 QString::fromUtf8(notes.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted)
                                       .value_or(QByteArray())));
-        else if (!d.failed())
-            reply.notes = d.required<Outside>("notes");
+        else
+            reply.notes = d.optional<Outside>("notes");
         return reply;
     }
 };
@@ -198,7 +192,6 @@ QCoro::Task<> BetaReportAIModel::generatePostmortem()
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
-    // A reply without its text fails and keeps an earlier postmortem.
     if (auto text = RunnerClient::decode<PostmortemReply>(reply))
         m_postmortem = std::move(text->postmortem);
     else
@@ -217,7 +210,6 @@ QCoro::Task<> BetaReportAIModel::draftReleaseNotes()
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
-    // Without its notes the reply would wipe the ones shown.
     if (auto notes = RunnerClient::decode<NotesReply>(reply))
         m_notes = std::move(notes->notes);
     else

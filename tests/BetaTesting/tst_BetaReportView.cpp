@@ -687,12 +687,22 @@ private Q_SLOTS:
         QTRY_COMPARE(model.clusters().size(), 1);
         QCOMPARE(f.count("POST", "/api/beta-testing/ai/cluster-findings/r1"), 2);
 
-        // A reply without what was asked for fails and keeps what is shown: never no text.
+        // A postmortem reply without its text takes the earlier one away, and so do notes of null.
         f.actions.insert(u"POST /api/beta-testing/ai/postmortem/r1"_s, FakeResponse::json(R"({"other":1})"));
         QCoro::waitFor(model.generatePostmortem());
-        QCOMPARE(model.postmortem(), Outside(u"Fine"_s));
-        QCOMPARE(model.error(), u"The runner's reply couldn't be read."_s);
-        model.clearError();
+        QVERIFY(!model.postmortem());
+        QVERIFY(!model.error());
+        const QString notes = u"POST /api/beta-testing/ai/release-notes/w"_s;
+        for (const char *none : { R"({"notes":null})", R"({})" }) {
+            f.actions.insert(notes, FakeResponse::json(R"({"notes":"v1"})"));
+            QCoro::waitFor(model.draftReleaseNotes());
+            QCOMPARE(model.releaseNotes(), Outside(u"v1"_s));
+            f.actions.insert(notes, FakeResponse::json(none));
+            QCoro::waitFor(model.draftReleaseNotes());
+            QVERIFY2(!model.releaseNotes(), none);
+        }
+        QVERIFY(!model.error());
+        // A reply of the wrong shape still fails and says so.
         f.actions.insert(
             u"POST /api/beta-testing/ai/cluster-findings/r1"_s, FakeResponse::json(R"({"clusters":{}})"));
         QCoro::waitFor(model.clusterFindings());
