@@ -1152,7 +1152,9 @@ public:
                     plants.append({ kind, {} });
                 plants += listPlants(route, usual.value(route));
                 plants += leftOutPlants(route, usual.value(route), shapesLeftOut);
-                plants.append({ Fault::LenientForms, {} });
+                // The runner's forms: the cloud's records are strict, as its pages read them.
+                if (!route.startsWith(u"cloud "))
+                    plants.append({ Fault::LenientForms, {} });
                 // What a pane saves is what it read: a reply with some of its members, not all.
                 if (place.kind == WalkPlace::Kind::Pane)
                     plants.append({ Fault::OneOfItsOwn, {}, true });
