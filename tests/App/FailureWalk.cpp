@@ -1292,9 +1292,12 @@ public:
         // A reply without what it may leave out is read: what shows is the runner's, never made up.
         if (shown.how.isEmpty() && !unchanged && kind != Fault::OptionalLeftOut && kind != Fault::OneOfItsOwn)
             fault(at + u", shows nothing of it");
-        if (const QStringList nothing
-            = added(nothingHere(app.shown()), neverUp ? good.nothingBeneath : good.nothing);
-            !nothing.isEmpty())
+        QStringList nothing = added(nothingHere(app.shown()), neverUp ? good.nothingBeneath : good.nothing);
+        // A run the runner sent without its status is pending, as it reads: the default is the
+        // runner's reading, not one made up.
+        if (kind == Fault::OptionalLeftOut)
+            nothing.removeIf([](const QString &text) { return text.startsWith(u"a pending run"); });
+        if (!nothing.isEmpty())
             fault(at + u", shows " + nothing.join(u", "));
         for (const QString &item : kept)
             if (!now.contains(item)) {
