@@ -331,13 +331,8 @@ bool JSONDecoder::readDefaulting(const JSONValue &item, QAnyStringView key, T &o
     if (item.isNull())
         return false;
     JSONDecoder child(item, *this, key);
-    // A list of scalars that is there but no list fails: its shape is wrong, not one of its values.
-    if constexpr (Internal::IsList<T>::value) {
-        if (!item.isArray()) {
-            child.failTypeMismatch("an array");
-            return false;
-        }
-    }
+    // A list of scalars that is no list reads as none, as stringArray() does; a reply's own list
+    // is read whole (Wire::WholeList) and fails instead.
     child.m_error = &child.m_ownError;
     T value {};
     if (!child.readWith(value, form) || child.failed())

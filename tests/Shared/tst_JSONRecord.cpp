@@ -173,6 +173,9 @@ private Q_SLOTS:
             << QByteArray(R"({"id":"a","name":{},"count":"many","small":1e12,"on":[],"level":"high",)"
                           R"("at":"soon","pinned":{},"tags":[{},[]],"items":[]})")
             << u"a|made|Untitled|7|3|0|0.5|-|-|"_s;
+        // A member's list of texts that is no list is none, as stringArray() reads it.
+        QTest::newRow("a list of texts that is no list")
+            << QByteArray(R"({"id":"a","tags":"a","items":[]})") << u"a|made|Untitled|7|3|0|0.5|-|-|"_s;
     }
 
     void runnerScalarsReadAsTheRunnerWritesThem()
@@ -208,7 +211,6 @@ private Q_SLOTS:
         QTest::newRow("an empty row id") << QByteArray(R"({"id":"a","rowId":"","items":[]})");
         QTest::newRow("a row id that is a boolean") << QByteArray(R"({"id":"a","rowId":false,"items":[]})");
         QTest::newRow("the list missing") << QByteArray(R"({"id":"a"})");
-        QTest::newRow("a list of texts that is no list") << QByteArray(R"({"id":"a","tags":"a","items":[]})");
         QTest::newRow("the list as an object") << QByteArray(R"({"id":"a","items":{}})");
         QTest::newRow("a list of junk") << QByteArray(R"({"id":"a","items":[1,"two",null]})");
         QTest::newRow("a row without its id") << QByteArray(R"({"id":"a","items":[{"id":"b"},{}]})");
