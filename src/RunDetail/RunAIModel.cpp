@@ -45,7 +45,8 @@ struct SuggestionItems
 struct QualityReply
 {
     double score = 0;
-    std::optional<QMap<QString, double>> dimensions;
+    // Every entry is a row, a value that isn't a number reading as 0; no object is no rows.
+    std::optional<JSONValue> dimensions;
     static constexpr FieldTable fields {
         field("score", &QualityReply::score),
         field("dimensions", &QualityReply::dimensions),
@@ -182,7 +183,11 @@ std::expected<Card, RunnerError> read(
         if (!quality)
             return std::unexpected(quality.error());
         card.score = quality->score;
-        card.dimensions = std::move(quality->dimensions);
+        if (quality->dimensions && quality->dimensions->isObject()) {
+            QMap<QString, double> &dimensions = card.dimensions.emplace();
+            for (const auto &[name, value] : quality->dimensions->members())
+                dimensions.insert(name, value.doubleValue().value_or(0));
+        }
     } else if (section == u"blame") {
         auto blame = RunnerClient::decode<BlameReply>(reply);
         if (!blame)

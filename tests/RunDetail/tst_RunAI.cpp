@@ -73,6 +73,17 @@ void tst_RunAI::readers()
     QCOMPARE(dims.at(2).label, QStringLiteral("Error Handling"));
     QCOMPARE(dims.at(2).bar, 100.0);
     QCOMPARE(dims.at(2).value, 120);
+    // A dimension's value reads leniently, 0 when it has none; dimensions not an object are none.
+    const QList<RunAI::Dimension> lenient
+        = RunAI::dimensions(aiCard("quality", R"({"score":5,"dimensions":{"a":"x","b":"7","c":null}})"));
+    QCOMPARE(lenient.size(), 3);
+    QCOMPARE(lenient.at(0).value, 0);
+    QCOMPARE(lenient.at(1).value, 7);
+    QCOMPARE(lenient.at(1).bar, 7.0);
+    QCOMPARE(lenient.at(2).value, 0);
+    const auto listed = RunAI::read(QStringLiteral("quality"), Test::json(R"({"score":5,"dimensions":[1]})"));
+    QVERIFY(listed);
+    QVERIFY(RunAI::dimensions(*listed).isEmpty());
     QCOMPARE(RunAI::blameTitle(aiCard("blame", R"({"blame":"flaky_selector"})")),
         QStringLiteral("Flaky Selector"));
     QCOMPARE(RunAI::blameTitle(aiCard("blame", "{}")), QStringLiteral("Unknown"));
@@ -159,7 +170,6 @@ void tst_RunAI::repliesItCantReadFailTheirCard_data()
         << "suggestions" << QByteArray(R"({"suggestions":[1,"two",null]})");
     QTest::newRow("a suggestion without a title")
         << "suggestions" << QByteArray(R"({"suggestions":[{"x":1}]})");
-    QTest::newRow("a dimension of text") << "quality" << QByteArray(R"({"score":5,"dimensions":{"a":"x"}})");
 }
 
 void tst_RunAI::repliesItCantReadFailTheirCard()
