@@ -466,6 +466,10 @@ std::optional<QByteArray> reshaped(
             [&](const ReplyShapes::Part &part) { return refuses(part.shape, valueAt(out, part.path)); });
     if (parts.isEmpty() && plant.kind != Fault::OtherRecord)
         mustSay = false;
+    // Wrong items that every shape reads (a list of texts takes those with a text form) are a reply
+    // like another, with other rows: no failure to plant.
+    if (plant.kind == Fault::WrongItems && !parts.isEmpty() && !mustSay)
+        return std::nullopt;
     return bytesOf(out);
 }
 
@@ -1295,8 +1299,11 @@ public:
         QStringList nothing = added(nothingHere(app.shown()), neverUp ? good.nothingBeneath : good.nothing);
         // A run the runner sent without its status is pending, as it reads: the default is the
         // runner's reading, not one made up.
+        // Nor are flakiness rows without their score: a score of 0 is no flaky scenario.
         if (kind == Fault::OptionalLeftOut)
-            nothing.removeIf([](const QString &text) { return text.startsWith(u"a pending run"); });
+            nothing.removeIf([](const QString &text) {
+                return text.startsWith(u"a pending run") || text.startsWith(u"“No flaky scenarios detected");
+            });
         if (!nothing.isEmpty())
             fault(at + u", shows " + nothing.join(u", "));
         for (const QString &item : kept)
@@ -1318,6 +1325,15 @@ public:
     // it showed gone, no "nothing here". Checked once the place settled: nothing is awaited.
     Shown readAsUsual(const QString &at, const Good &good)
     {
+        // What the plant before it said fades out on the app's clock once this load ended.
+        (void)app.f->clock.runUntil(
+            [&] {
+                const QSet<QString> now = dataShown(good.routes);
+                return failureShown(app.shown(), anyFailure).how.isEmpty()
+                    && std::all_of(good.data.begin(), good.data.end(),
+                        [&](const QString &item) { return now.contains(item); });
+            },
+            2'000, 50);
         if (!mustSay.isEmpty())
             fault(at + u", refuses it as unreadable");
         else if (const Shown shown = failureShown(app.shown(), anyFailure); !shown.how.isEmpty())
