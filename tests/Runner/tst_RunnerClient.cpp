@@ -15,6 +15,7 @@ using Test::FakeResponse;
 using Test::FakeServer;
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 using Query = QList<HttpQueryItem>;
 using Result = std::expected<JSONValue, RunnerError>;
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Test::FakeRequest;
 using Test::FakeResponse;
 using Test::runsReply;
