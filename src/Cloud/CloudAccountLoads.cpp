@@ -1,6 +1,7 @@
 #include "Cloud/CloudAccountLoads.h"
 
 #include "AppModel/AppModel.h"
+#include "PelorinKit/CloudSession.h"
 
 namespace Pelorin {
 
@@ -14,6 +15,9 @@ void loadOnCloudVersion(
 {
     const auto keyed = [&runner, load = std::move(load)] { runner.start(load); };
     QObject::connect(&app, &AppModel::cloudVersionChanged, owner, keyed);
+    // The page kept for its user through an ended session: what that session was loading was
+    // dropped with it, and what it failed with spoke of it.
+    QObject::connect(&app.cloud(), &CloudSession::sessionResumed, owner, keyed);
     keyed();
 }
 

@@ -18,8 +18,8 @@ class CloudError;
 // Hands the error to the cloud session (a 401 signs out) and returns its user text.
 std::function<QString(const CloudError &)> cloudAccountHandler(AppModel &app);
 
-// Runs `load` in `runner` now and again whenever the cloud version changes, the newer load
-// cancelling the older; `owner` ends the reaction.
+// Runs `load` in `runner` now and again whenever the cloud version changes or the same user's
+// session begins again, the newer load cancelling the older; `owner` ends the reaction.
 void loadOnCloudVersion(
     QObject *owner, AppModel &app, TaskRunner &runner, std::function<QCoro::Task<>(CancellationToken)> load);
 

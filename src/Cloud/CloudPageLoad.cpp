@@ -17,6 +17,14 @@ CloudPageLoad::CloudPageLoad(AppModel &app, QObject *parent)
     , m_app(app)
 {
     connect(&app, &AppModel::cloudVersionChanged, this, &CloudPageLoad::sync);
+    // The page kept for its user through an ended session reads again under the new one; a message
+    // that only said the session ended goes at once.
+    connect(&app.cloud(), &CloudSession::sessionResumed, this, [this] {
+        if (m_errorEndedSession)
+            setError(std::nullopt);
+        m_key.clear();
+        sync();
+    });
     // Also picks up a range another cloud page chose.
     connect(&app.defaults(), &UserDefaults::changed, this, [this](const QString &key) {
         if (key != CloudSettings::cloudRange.name())
@@ -88,6 +96,7 @@ void CloudPageLoad::endLoad(quint64 id)
 
 void CloudPageLoad::setError(std::optional<QString> error)
 {
+    m_errorEndedSession = false;
     if (error == m_error)
         return;
     m_error = std::move(error);
@@ -101,8 +110,10 @@ void CloudPageLoad::fail(const CloudError &error, const CancellationToken &cance
     // A 401 ends the session, and the page may be going with it.
     const QPointer self(this);
     const QString text = m_app.cloudErrorHandler(error);
-    if (self)
-        setError(text);
+    if (!self)
+        return;
+    setError(text);
+    m_errorEndedSession = error.kind() == CloudError::Kind::Unauthorized;
 }
 
 } // namespace Pelorin

@@ -3,7 +3,8 @@
 // "range-cloudVersion-tick": a new range, a bump of AppModel::cloudVersion or a refresh (tick + 1)
 // cancels the running load and starts the next. Each load takes a fresh id; only the newest load
 // clears `loading`. A cancelled load shows nothing; any other failure goes to the cloud session
-// (a 401 signs out) and its user message becomes `error`, kept until a later load succeeds.
+// (a 401 signs out) and its user message becomes `error`, kept until a later load succeeds. The
+// same user's session beginning again reloads, and takes down an `error` of the 401 at once.
 //
 // The range is the shared user default "cloudRange" (a text that is no range reads as "24h"), so a
 // range picked on one cloud page applies to the others at once. Nothing loads before start().
@@ -88,6 +89,7 @@ private:
     quint64 m_loadID = 0;
     bool m_loading = false;
     std::optional<QString> m_error;
+    bool m_errorEndedSession = false; // m_error is a 401's
 };
 
 } // namespace Pelorin

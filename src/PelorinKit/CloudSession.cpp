@@ -65,11 +65,17 @@ Relay::RunnerClient CloudSession::runnerClient() const
 
 void CloudSession::setState(State state)
 {
+    const bool began = state.user() && m_state.kind() != State::Kind::SignedIn;
     const bool another = state.user() && m_owners.enter(state.user()->id.wire());
+    // Said of the session before; the gate shows whatever is left over the page.
+    if (began && m_lastError == sessionEndedText())
+        setLastError(std::nullopt);
     if (assignIfChanged(m_state, std::move(state)))
         Q_EMIT stateChanged();
     if (another)
         Q_EMIT accountChanged();
+    else if (began)
+        Q_EMIT sessionResumed();
 }
 
 void CloudSession::setLastError(std::optional<QString> text)
@@ -165,6 +171,11 @@ QString CloudSession::revokeFailedText()
                           "revoke this computer under Settings › Accounts › Signed-in devices.");
 }
 
+QString CloudSession::sessionEndedText()
+{
+    return QStringLiteral("Your session ended. Sign in again.");
+}
+
 void CloudSession::handle(const CloudError &error)
 {
     // Only the session the request went out under ends: a late 401 to the previous user's token
@@ -177,7 +188,7 @@ void CloudSession::handle(const CloudError &error)
             Log::auth().notice(u"Session rejected (401); signing out"_s);
         detach(clear()); // the deletes finish on their own
         if (wasSignedIn)
-            setLastError(u"Your session ended. Sign in again."_s);
+            setLastError(sessionEndedText());
     }
     if (ClientErrorReporter::shouldReport(error))
         sendReport(ClientErrorReporter::reportFor(error, std::nullopt));

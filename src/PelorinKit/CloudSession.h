@@ -17,6 +17,9 @@
 //   worth reporting goes to the error reporter. A failed sign-in reports itself.
 // - Every client handed out ties its requests to the session they go out under (HttpAuth): the
 //   answer of a session that ended meanwhile never reaches its caller as an answer.
+// - A session beginning takes down sessionEndedText(): it spoke of the session before. When it is
+//   the same user's again, sessionResumed() tells what was kept for them (hidden pages) to read
+//   afresh.
 //
 // The Keychain writes and deletes run after the state has changed; they complete in the order
 // started. stateChanged and lastErrorChanged are emitted only when the value differs.
@@ -116,6 +119,8 @@ public:
     // on at the cloud) leaves revokeFailedText() in lastError().
     QCoro::Task<> signOut();
     static QString revokeFailedText();
+    // lastError() after the cloud refused the signed-in session: "Your session ended. Sign in again."
+    static QString sessionEndedText();
 
     void handle(const CloudError &error);
     template<typename E> void handle(const E &error)
@@ -137,6 +142,9 @@ Q_SIGNALS:
     void stateChanged();
     void lastErrorChanged();
     void accountChanged();
+    // The user whose session ended last is signed in again (after stateChanged): what the ended
+    // session left (a load dropped with it, a message that it ended) is read afresh.
+    void sessionResumed();
 
 private:
     void setState(State state);

@@ -61,7 +61,14 @@ void LoadableStore::setError(std::optional<QString> error)
 {
     if (!error)
         setUnreadParts({});
+    m_errorEndedSession = false;
     assign(m_error, std::move(error), &LoadableStore::errorChanged);
+}
+
+void LoadableStore::dropSessionEndedError()
+{
+    if (m_errorEndedSession)
+        setError(std::nullopt);
 }
 
 void LoadableStore::setUnreadParts(QStringList parts)
@@ -76,6 +83,7 @@ bool LoadableStore::failWith(const CloudError &error, const Handler &handle)
     if (!*guard)
         return false;
     setError(text);
+    m_errorEndedSession = error.kind() == CloudError::Kind::Unauthorized;
     return true;
 }
 

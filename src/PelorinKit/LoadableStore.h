@@ -8,7 +8,8 @@
 // caller.
 //
 // A load (runLoad) counts in inFlight, awaits its call as the newest load of its Slot, then on a
-// current reply applies it and clears `error`, and on a current failure sets `error`. Newest wins:
+// current reply applies it and clears `error`, and on a current failure sets `error`. An `error`
+// that only said the session ended (a 401) goes as the next load begins, under the new session. Newest wins:
 // starting a load cancels the running one of the same slot, and a filter change invalidates the
 // slot, so an outdated reply or failure is dropped silently. A cancelled load (by the caller, a
 // newer load, or the store going away) changes nothing. The previous data stays visible while a
@@ -126,6 +127,8 @@ protected:
 
     // No error also means no unread part.
     void setError(std::optional<QString> error);
+    // A load begins: an error that only said the session ended goes (the load runs under a new one).
+    void dropSessionEndedError();
     void setUnreadParts(QStringList parts);
     // The store's error becomes the handler's text for `error`. The handler may end the session (a
     // 401), and what owns the store may go with it: false when the store was gone by then, and then
@@ -163,6 +166,7 @@ private:
 
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::optional<QString> m_error;
+    bool m_errorEndedSession = false; // m_error is a 401's
     QStringList m_unreadParts;
     qint64 m_inFlight = 0;
     CancellationSource m_lifetime; // last: cancelled once everything else is gone
@@ -216,6 +220,7 @@ QCoro::Task<> LoadableStore::runParts(Slot &slot, std::array<QString, 2> parts, 
 {
     const std::shared_ptr<const bool> guard = m_alive;
     countIn();
+    dropSessionEndedError();
     auto make = [makeFirst, makeSecond](CancellationToken token) {
         return both([makeFirst](CancellationToken t) { return Internal::keptApart(makeFirst(std::move(t))); },
             [makeSecond](CancellationToken t) { return Internal::keptApart(makeSecond(std::move(t))); },
@@ -262,6 +267,7 @@ QCoro::Task<> LoadableStore::runLoad(
 {
     const std::shared_ptr<const bool> guard = m_alive;
     countIn();
+    dropSessionEndedError();
     // Named: see Gcc12Coroutines.h.
     auto fetching = fetch(slot, std::move(make), std::move(cancel));
     auto result = co_await fetching;

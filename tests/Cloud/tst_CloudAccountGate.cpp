@@ -4,9 +4,12 @@
 #include "TestRegistry.h"
 
 #include "Cloud/AppSheets.h"
+#include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CloudGate.h"
+#include "Cloud/CloudProjectsModel.h"
 #include "Cloud/CloudProjectsView.h"
 #include "Cloud/DevelopersView.h"
+#include "PelorinKit/ProjectsStore.h"
 #include "Shared/Keychain.h"
 #include "Shared/MachineName.h"
 #include "Shared/TaskRunner.h"
@@ -305,7 +308,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet);
     }
 
-    // The form's message of a create the ended session refused goes once a new session begins.
+    // The form's message of a create the ended session refused goes once a new session begins, as
+    // does the session's own "Your session ended." over the page.
     void aFormMessageOfAnEndedSessionGoesWithTheNewSession()
     {
         Test::CloudAccountHarness h;
@@ -315,15 +319,93 @@ private Q_SLOTS:
         gate.show();
         QPointer<QLineEdit> name = gate.content()->findChild<QLineEdit *>(u"projectName"_s);
         QLabel *error = gate.content()->findChild<QLabel *>(u"formError"_s);
+        QTRY_VERIFY(name->isVisible()); // the form shows once the page has read
         QTest::keyClicks(name, u"Checkout"_s);
         QTest::mouseClick(gate.content()->findChild<QPushButton *>(u"createProject"_s), Qt::LeftButton);
         QTRY_VERIFY(!h.session().user());
         QVERIFY(!error->text().isEmpty());
+        QCOMPARE(h.session().lastError(), std::optional(CloudSession::sessionEndedText()));
 
         h.signInToCloud();
         QTRY_VERIFY(name->isVisible());
         QCOMPARE(name->text(), u"Checkout"_s);
         QVERIFY(!error->isVisible());
+        QCOMPARE(h.session().lastError(), std::nullopt);
+        QVERIFY(!gate.notKeptBanner()->isVisible());
+    }
+
+    // What the ended session left on the kept page goes when the same user signs in again, and the
+    // page reads afresh: a load its end dropped (the page still loading), a load it refused (a 401:
+    // its message goes as the new load begins), or a load that failed otherwise (its message stays
+    // until that load answers).
+    void theSameUserBackReloadsWhatTheEndedSessionLeft_data()
+    {
+        QTest::addColumn<QString>("first"); // how the page's first load ends
+        QTest::addColumn<bool>("messageWhileReloading");
+        QTest::newRow("dropped with the session") << u"dropped"_s << false;
+        QTest::newRow("refused with a 401") << u"401"_s << false;
+        QTest::newRow("a server error, then a 401 elsewhere") << u"500"_s << true;
+    }
+    void theSameUserBackReloadsWhatTheEndedSessionLeft()
+    {
+        QFETCH(QString, first);
+        QFETCH(bool, messageWhileReloading);
+        Test::CloudAccountHarness h;
+        const QStringList lists { u"/api/projects"_s, u"/api/app-testing/projects"_s };
+        // Each held list from `from` on gets its read.
+        const auto answerHeld = [&h](int from) {
+            for (int i = from; i < h.cloud.heldCount(); ++i) {
+                const bool suites = h.cloud.server().heldRequest(i).path == u"/api/app-testing/projects";
+                h.cloud.release(i,
+                    suites ? Test::FakeCloud::reply(Test::FakeCloud::sampleSuites().encode())
+                           : Test::FakeCloud::reply(Test::FakeCloud::sampleProjects().encode()));
+            }
+        };
+        for (const QString &list : lists) {
+            if (first == u"dropped")
+                h.cloud.hold("GET", list);
+            else if (first == u"401")
+                h.cloud.answer("GET", list, Test::FakeCloud::errorReply(401, u"expired"_s));
+            else
+                h.cloud.answer("GET", list, Test::FakeCloud::errorReply(500, u"Down"_s));
+        }
+        CloudGate gate(*h.model, [&](QWidget *parent) { return new CloudProjectsView(*h.model, parent); });
+        gate.resize(1000, 800);
+        gate.show();
+        auto *page = qobject_cast<CloudProjectsView *>(gate.content());
+        QVERIFY(page);
+        QPointer<QLineEdit> name = page->findChild<QLineEdit *>(u"projectName"_s);
+        auto *failure = page->findChild<CloudUnavailable *>();
+        const auto failed = [&] { return failure->isVisible() ? failure->message() : QString(); };
+        const auto endSession
+            = [&] { h.session().handle(CloudError::unauthorized(h.session().tokenBox()->serial())); };
+        if (first == u"dropped") {
+            QTRY_COMPARE(h.cloud.heldCount(), 2);
+            endSession();
+            answerHeld(0); // too late: the session they went under has ended
+        } else if (first == u"500") {
+            QTRY_VERIFY(!failed().isEmpty());
+            endSession();
+        }
+        QTRY_VERIFY(!h.session().user());
+        QTRY_VERIFY(!page->model().store().isLoading());
+        QVERIFY(!page->model().store().projects() && !page->model().store().suites());
+        QCOMPARE(page->model().store().error().has_value(), first != u"dropped");
+
+        for (const QString &list : lists)
+            h.cloud.hold("GET", list);
+        const int held = h.cloud.heldCount();
+        h.signInToCloud();
+        QTRY_VERIFY(gate.content() == page && page->isVisible());
+        QTRY_COMPARE(h.cloud.heldCount(), held + 2); // the page reads again
+        QCOMPARE(!failed().isEmpty(), messageWhileReloading);
+        QVERIFY(!name->isVisible());
+        answerHeld(held);
+        QTRY_VERIFY(name->isVisible());
+        QVERIFY(failed().isEmpty());
+        QVERIFY(page->model().store().projects());
+        QCOMPARE(page->model().store().error(), std::nullopt);
+        QVERIFY(!gate.notKeptBanner()->isVisible());
     }
 
 private:
