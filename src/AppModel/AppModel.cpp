@@ -213,6 +213,10 @@ void AppModel::installHooks()
         detach(refreshActivity());
         refreshUnreadSoon();
     });
+    // The same account signed in again after its session ended: the runner refused what the pages
+    // kept asked meanwhile, so they read afresh as after the stream's gap, and a page's "Your runner
+    // session has expired." goes with its next load.
+    connect(m_auth.get(), &RunnerAuth::sessionResumed, m_events.get(), &EventStream::resumed);
 }
 
 void AppModel::launch(RunnerBoot runner)

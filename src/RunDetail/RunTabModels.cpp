@@ -1,6 +1,7 @@
 #include "RunDetail/RunTabModels.h"
 
 #include "RunDetail/RunDetailRequests.h"
+#include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
@@ -168,7 +169,13 @@ RunTabLoader::RunTabLoader(WFRunnerLink runner, QString runId, QString resource,
     , m_runId(std::move(runId))
     , m_resource(std::move(resource))
     , m_read(std::move(read))
-{ }
+{
+    // The same account back after its session ended: the tab read under it reads again.
+    connect(&runner.auth, &RunnerAuth::sessionResumed, this, [this] {
+        if (m_state.kind != LoadState::Kind::Idle)
+            load();
+    });
+}
 
 void RunTabLoader::load()
 {

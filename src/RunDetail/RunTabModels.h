@@ -61,7 +61,8 @@ QString statusText(qint64 status); // "—" for none
 } // namespace RunNetwork
 
 // One GET of a run's tab resource and its state. `read` decodes each answer (its failure too) into
-// the tab's rows, or says why it couldn't.
+// the tab's rows, or says why it couldn't. A tab that loaded loads again when the same account's
+// session comes back after it ended.
 class RunTabLoader : public QObject
 {
     Q_OBJECT

@@ -11,6 +11,8 @@
 // recent(), eventCount(), onEvent and the subscribers survive every disconnect, reconnect and
 // endpoint change; nothing clears them. Events the runner sent while the stream was not connected
 // are lost: resumed() says when it is connected again, so whoever keeps live state reads it afresh.
+// The application model raises it too when the runner account's session comes back after it ended
+// (RunnerAuth::sessionResumed), as the runner refused whatever was asked meanwhile.
 // Main thread only. The stream keeps no error: failures show only as state changes.
 #include "Runner/EventSubscription.h"
 #include "Runner/RunnerEndpoint.h"

@@ -97,6 +97,7 @@ QCoro::Task<> RunnerAuth::loadStoredTokens()
 void RunnerAuth::setState(State state)
 {
     // The runner is single-user: the name it reports tells its accounts apart, as a cloud user's id.
+    const bool began = state.isSignedIn() && !m_state.isSignedIn();
     const bool another = state.isSignedIn() && m_owners.enter(state.value);
     if (state.isSignedIn() || state.kind == State::Kind::NeedsSetup)
         publish(m_signInReason, std::optional<SignInReason>());
@@ -104,6 +105,8 @@ void RunnerAuth::setState(State state)
         Q_EMIT stateChanged();
     if (another)
         Q_EMIT accountChanged();
+    else if (began)
+        Q_EMIT sessionResumed();
 }
 
 void RunnerAuth::rename(QString name)

@@ -199,6 +199,9 @@ Q_SIGNALS:
     void changed();
     void storedTokensLoaded();
     void accountChanged();
+    // The account whose session ended is signed in again (after stateChanged): what its pages kept
+    // from the ended session (a load it refused, "Your runner session has expired.") is read afresh.
+    void sessionResumed();
 
 private:
     using Outcome = std::expected<void, RunnerError>;

@@ -1,5 +1,7 @@
 #include "AlertScript.h"
 #include "AppFixture.h"
+#include "RunDetail/RunDetailView.h"
+#include "RunDetail/RunVariablesPane.h"
 #include "RunnerAccount/RunnerDownView.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "RunnerAccount/RunnerSignInView.h"
@@ -8,10 +10,12 @@
 #include "TestRegistry.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -320,6 +324,78 @@ private Q_SLOTS:
         QCOMPARE(sheet->focusWidget(), note);
         QVERIFY(sheet->isEdited());
         QVERIFY(f.model->edits().edited(EditGuard::Scope::everything()).contains(sheet.data()));
+    }
+
+    // A run page kept through an ended session reads again when the same account signs in: what the
+    // runner refused under the ended session (the run itself, or its Variables tab) no longer says
+    // the session expired.
+    void aRunPageReadsAgainWhenTheSameAccountIsBack_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("the run") << u"/api/runs/r1"_s;
+        QTest::newRow("its Variables tab") << u"/api/runs/r1/variables"_s;
+    }
+    void aRunPageReadsAgainWhenTheSameAccountIsBack()
+    {
+        QFETCH(QString, refused);
+        Test::AppFixture f;
+        f.runner.route("GET", "/api/auth/status", Test::FakeResponse::json("{\"hasUser\":true}"));
+        f.runner.route(
+            "GET", "/api/auth/validate", Test::FakeResponse::json(R"({"valid":true,"name":"Ada"})"));
+        const auto routeRun = [&f] {
+            f.runner.route("GET", "/api/runs/r1",
+                Test::FakeResponse::json(R"({"id":"r1","workflowId":"wf-1","workflowName":"Checkout",)"
+                                         R"("status":"completed","startedAt":"2026-01-01T11:59:00Z"})"));
+            f.runner.route("GET", "/api/runs/r1/variables",
+                Test::FakeResponse::json(R"({"variables":[{"key":"total","stepIndex":0}]})"));
+        };
+        routeRun();
+        f.runner.route("GET", "/api/runs/r1/timeline", Test::FakeResponse::json(R"({"timeline":[]})"));
+        f.runner.route("GET", "/api/runs/r1/events", Test::FakeResponse::json(R"({"events":[]})"));
+        f.runner.route("GET", "/api/execution-engine/checkpoints/r1", Test::FakeResponse::json("{}"));
+        const QString expired = RunnerError::unauthorized().errorDescription();
+        RunDetailView *view = nullptr;
+        const auto detail = RunDetailView::factory({ .runner = { f.model->supervisor(), f.model->auth() },
+            .events = f.model->events(),
+            .confirmations = nullptr });
+        RunnerGate gate(*f.model, [&](QWidget *parent) {
+            view = static_cast<RunDetailView *>(detail(u"r1"_s, false));
+            view->setParent(parent);
+            return view;
+        });
+        gate.resize(900, 700);
+        gate.show();
+        if (refused == u"/api/runs/r1")
+            f.runner.route("GET", refused, Test::FakeResponse::json("{}", 401));
+        f.signInConnected();
+        QTRY_VERIFY(view);
+        const auto variables = [&] { return qobject_cast<RunVariablesPane *>(view->pane()); };
+        if (refused == u"/api/runs/r1") {
+            QTRY_COMPARE(gate.presentation(), Presentation::SignIn);
+            QTRY_COMPARE(view->failureText()->text(), expired); // the page syncs at its pacer's rate
+        } else {
+            QTRY_COMPARE(view->pages()->currentIndex(), 2);
+            f.runner.route("GET", refused, Test::FakeResponse::json("{}", 401));
+            view->model().setTab(RunDetailTab::Variables);
+            QTRY_COMPARE(gate.presentation(), Presentation::SignIn);
+            QVERIFY(variables());
+            QTRY_COMPARE(variables()->overlay()->failureMessage(), expired);
+        }
+        QVERIFY(view->isHidden());
+        const int asked = f.count("GET", refused.toUtf8());
+
+        routeRun();
+        f.auth().tokenBox()->setValue(u"session-token-2"_s);
+        f.auth().setState(State::signedIn(u"Ada"_s));
+        QTRY_COMPARE(gate.shown(), view);
+        QTRY_COMPARE(f.count("GET", refused.toUtf8()), asked + 1);
+        QTRY_COMPARE(view->pages()->currentIndex(), 2); // the run, not its failure
+        if (refused != u"/api/runs/r1") {
+            QTRY_COMPARE(variables()->loader().state(), LoadState::loaded());
+            QCOMPARE(variables()->overlay()->showing(), LoadingOverlay::Showing::Nothing);
+            QCOMPARE(variables()->rows().size(), 1);
+        }
+        QVERIFY(!view->failureText()->isVisible());
     }
 
     // A sign-in the keyring refuses works for this launch and says so above the page; signed out,
