@@ -33,7 +33,15 @@ RunsBulkDeleteModel::RunsBulkDeleteModel(WFRunnerLink runner, Clock &clock, Canc
     , m_cancel(std::move(cancel))
     , m_onDone(std::move(onDone))
     , m_date(clock.now().toLocalTime().date().addDays(-30))
-{ }
+{
+    // The sheet comes back with the same account's new session: what only said the old one ended goes.
+    connect(&m_runner.auth, &RunnerAuth::sessionResumed, this, [this] {
+        if (!std::exchange(m_errorEndedSession, false))
+            return;
+        m_error.reset();
+        Q_EMIT changed();
+    });
+}
 
 void RunsBulkDeleteModel::setDate(QDate date)
 {
@@ -77,6 +85,7 @@ QCoro::Task<> RunsBulkDeleteModel::run()
     m_busy = false;
     if (!reply) {
         m_error = WFRunner::message(reply.error());
+        m_errorEndedSession = reply.error().isUnauthorized();
         Q_EMIT changed();
         co_return;
     }
@@ -98,7 +107,19 @@ RunsTagSheetModel::RunsTagSheetModel(WFRunnerLink runner, QStringList runIds, Ca
     , m_runIds(std::move(runIds))
     , m_cancel(std::move(cancel))
     , m_onDone(std::move(onDone))
-{ }
+{
+    // The sheet comes back with the same account's new session: what only said the old one ended
+    // goes, and tags it could not read are read again.
+    connect(&m_runner.auth, &RunnerAuth::sessionResumed, this, [this] {
+        if (!std::exchange(m_errorEndedSession, false))
+            return;
+        m_error.reset();
+        const bool reload = std::exchange(m_tagsFailed, false);
+        Q_EMIT changed();
+        if (reload)
+            detach(loadTags());
+    });
+}
 
 QString RunsTagSheetModel::title() const
 {
@@ -146,6 +167,7 @@ void RunsTagSheetModel::setBusy(bool busy)
 void RunsTagSheetModel::fail(const RunnerError &error)
 {
     m_error = WFRunner::message(error);
+    m_errorEndedSession = error.isUnauthorized();
     m_tagsFailed = false;
     setBusy(false);
 }
@@ -162,12 +184,15 @@ QCoro::Task<> RunsTagSheetModel::loadTags()
     if (!list) {
         m_tagsFailed = true;
         m_error = WFRunner::message(list.error());
+        m_errorEndedSession = list.error().isUnauthorized();
         Q_EMIT changed();
         co_return;
     }
     m_tags = std::move(*list);
-    if (m_tagsFailed)
+    if (m_tagsFailed) {
         m_error.reset();
+        m_errorEndedSession = false;
+    }
     m_tagsFailed = false;
     Q_EMIT changed();
 }
@@ -191,6 +216,7 @@ QCoro::Task<> RunsTagSheetModel::apply()
         if (picked != m_tags.cend() && picked->id.isMade()) {
             // Its key is ours: the runner knows no such tag.
             m_error = HttpFailure::refusalText(HttpFailure::Kind::MissingSegment);
+            m_errorEndedSession = false;
             setBusy(false);
             co_return;
         }

@@ -52,6 +52,7 @@ private:
     QDate m_date;
     bool m_busy = false;
     std::optional<QString> m_error;
+    bool m_errorEndedSession = false; // m_error is a 401's
 };
 
 class RunsTagSheetModel : public QObject
@@ -106,6 +107,7 @@ private:
     bool m_busy = false;
     bool m_tagsFailed = false;
     std::optional<QString> m_error;
+    bool m_errorEndedSession = false; // m_error is a 401's
 };
 
 } // namespace Pelorin

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void tagSheetByClicks();
     void tagsThatFailToLoadAreSaidWithRetry_data();
     void tagsThatFailToLoadAreSaidWithRetry();
+    void aTagSheetKeptThroughAnEndedSessionForgetsIt_data();
+    void aTagSheetKeptThroughAnEndedSessionForgetsIt();
 };
 
 void tst_RunsSheets::bulkDeleteCutoffIsLocalMidnight_data()
@@ -377,6 +379,63 @@ void tst_RunsSheets::tagsThatFailToLoadAreSaidWithRetry()
     QVERIFY(!sheet.banner()->isVisible());
     QVERIFY(!model.error());
     QVERIFY(sheet.chips()->isVisible());
+}
+
+void tst_RunsSheets::aTagSheetKeptThroughAnEndedSessionForgetsIt_data()
+{
+    QTest::addColumn<QString>("refused"); // what the runner answered with 401, or 500
+    QTest::addColumn<bool>("stays"); // the message once the same account is back
+    QTest::newRow("its tags") << "tags" << false;
+    QTest::newRow("its tagging") << "tagging" << false;
+    QTest::newRow("its tags down, the session ended elsewhere") << "down" << true;
+}
+
+// The sheet is kept, hidden, while the account signs in again: what only said that the session
+// ended goes when the same account is back, and the tags the runner refused are read again; any
+// other failure stays until its own retry.
+void tst_RunsSheets::aTagSheetKeptThroughAnEndedSessionForgetsIt()
+{
+    QFETCH(QString, refused);
+    QFETCH(bool, stays);
+    Test::FakeRunnerFixture runner;
+    QVERIFY(runner.start());
+    bool fails = true;
+    runner.server.route("GET", "/api/tags", [&](const FakeRequest &) {
+        if (fails && refused != u"tagging")
+            return FakeResponse::json(R"({"error":"tags are down"})", refused == u"tags" ? 401 : 500);
+        return FakeResponse::json(R"([{"id":"t1","name":"build"}])");
+    });
+    runner.server.routePrefix("POST", "/api/runs/", FakeResponse::json("{}", 401));
+    RunsTagSheetModel model({ *runner.supervisor, runner.auth }, { "r1" }, {}, [](QString) {});
+    RunsTagSheet sheet(model);
+    sheet.show();
+    QCoro::waitFor(model.loadTags());
+    if (refused == u"tagging") {
+        model.pick("t1");
+        model.startApply();
+    } else if (refused == u"down") {
+        QTRY_VERIFY(model.error());
+        runner.auth.handle(RunnerError::unauthorized(runner.auth.tokenBox()->serial()));
+    }
+    QTRY_VERIFY(!runner.auth.state().isSignedIn());
+    QTRY_VERIFY(sheet.banner()->isVisible());
+    const QString said = sheet.banner()->message();
+    const qsizetype asked = requestsTo(runner.server, "GET", "/api/tags").size();
+
+    fails = false;
+    runner.auth.tokenBox()->setValue(QStringLiteral("session-token-2"));
+    runner.auth.setState(RunnerAuth::State::signedIn(QStringLiteral("ada")));
+    if (stays) {
+        QCOMPARE(model.error().has_value(), true);
+        QCOMPARE(sheet.banner()->message(), said);
+        QVERIFY(sheet.banner()->isVisible());
+        QCOMPARE(requestsTo(runner.server, "GET", "/api/tags").size(), asked);
+        return;
+    }
+    QTRY_VERIFY(!sheet.banner()->isVisible());
+    QVERIFY(!model.error());
+    QTRY_COMPARE(requestsTo(runner.server, "GET", "/api/tags").size(), asked + (refused == u"tags"));
+    QTRY_COMPARE(model.tags().size(), 1);
 }
 
 PELORIN_TEST(tst_RunsSheets)
