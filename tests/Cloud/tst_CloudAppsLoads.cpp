@@ -114,6 +114,39 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.signedIn());
     }
 
+    // The page kept through an ended session reads again when the same user is back: the refusal
+    // goes at once, another failure when the new load answers.
+    void theSameUserBackReadsAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("saidWhileLoading");
+        QTest::newRow("its load refused") << 401 << false;
+        QTest::newRow("its load failed, the session ended elsewhere") << 503 << true;
+    }
+    void theSameUserBackReadsAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, saidWhileLoading);
+        CloudAppFixture f;
+        const QString user = f.app().cloud().user()->id.wire();
+        f.cloud.answer("GET", overviewPath, FakeCloud::errorReply(status, QStringLiteral("Down")));
+        CloudAppsModel model(f.app());
+        model.start();
+        QTRY_VERIFY(model.error().has_value());
+        if (status != 401)
+            f.app().cloudErrorHandler(CloudError::unauthorized(f.app().cloud().tokenBox()->serial()));
+        QTRY_VERIFY(!f.signedIn());
+        QTRY_VERIFY(!model.loading());
+
+        f.cloud.hold("GET", overviewPath);
+        f.signInAs(user);
+        QTRY_COMPARE(f.cloud.heldCount(), 1);
+        QCOMPARE(model.error().has_value(), saidWhileLoading);
+        QVERIFY(f.cloud.release(0, overviewReply(MetricRange::Day, QStringLiteral("back"))));
+        QTRY_VERIFY(model.overview().has_value());
+        QCOMPARE(model.error(), std::nullopt);
+    }
+
     void aNewerLoadOwnsTheLoadingFlag()
     {
         CloudAppFixture f;
