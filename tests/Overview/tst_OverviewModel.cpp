@@ -392,7 +392,10 @@ private Q_SLOTS:
         QStringList ids;
         for (const WorkflowRun &run : model.activeRuns())
             ids.append(run.id.wire());
-        QCOMPARE(ids, (QStringList { u"r1"_s, u"r0"_s, u"r4"_s, u"r6"_s }));
+        // Unstarted runs tie, and ties keep the order the replies came in.
+        QCOMPARE(ids.mid(0, 2), (QStringList { u"r1"_s, u"r0"_s }));
+        QCOMPARE(QSet<QString>(ids.begin() + 2, ids.end()), (QSet<QString> { u"r4"_s, u"r6"_s }));
+        QCOMPARE(ids.size(), 4);
 
         // Every fetch failing empties the list.
         f.runs.clear();
