@@ -296,9 +296,11 @@ QCoro::Task<> WorkflowsPageModel::exportItems(QList<WorkflowItem> items, FileCho
         co_return;
     }
     const QString name = QFileInfo(*path).fileName();
-    setMessage(PageMessage { plural(written, tr("Exported 1 workflow to %1.").arg(name),
-                                 tr("Exported %1 workflows to %2.").arg(written).arg(name)),
-        false });
+    // One pass over both values: a file name holding "%1" is shown as it stands.
+    setMessage(
+        PageMessage { written == 1 ? tr("Exported 1 workflow to %1.").arg(name)
+                                   : tr("Exported %1 workflows to %2.").arg(QString::number(written), name),
+            false });
 }
 
 QCoro::Task<> WorkflowsPageModel::moveToProject(QList<WorkflowItem> items, std::optional<QString> projectId)

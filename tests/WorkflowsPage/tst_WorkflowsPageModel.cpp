@@ -468,11 +468,12 @@ private Q_SLOTS:
         page.host.server().route(
             "GET", "/api/workflows/reg/history", FakeResponse::json(R"({"history":[]})"));
         QVERIFY(page.show());
-        const QString path = QDir(page.host.config.path()).filePath("out.zip");
+        // A name holding a placeholder is shown as the user typed it.
+        const QString path = QDir(page.host.config.path()).filePath("out%1.zip");
         auto task
             = page.model.exportItems(page.model.library().items(), [&](const QString &) { return path; });
         QTRY_VERIFY(task.isReady());
-        QCOMPARE(page.message()->text, QStringLiteral("Exported 2 workflows to out.zip."));
+        QCOMPARE(page.message()->text, QStringLiteral("Exported 2 workflows to out%1.zip."));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(WFFiles::unzip(file.readAll())->size(), 2);
