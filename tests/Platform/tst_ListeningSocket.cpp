@@ -114,18 +114,25 @@ private Q_SLOTS:
         QTcpServer server;
         if (!server.listen(address))
             QSKIP("this address cannot be listened on here");
-        // A port free on ::1 may be held on 127.0.0.1 by another program (another test here): take
-        // one that isn't, or the check rightly finds that other listener.
-        for (int tries = 0; tries < 20 && address.protocol() == QAbstractSocket::IPv6Protocol
-             && address.isLoopback() && !portFreeOnIPv4Loopback(server.serverPort());
-             ++tries) {
+        // A port free on ::1 may be held on 127.0.0.1 by another program (another test here), before the
+        // readings or between them: read again on another port, or the check rightly finds that listener.
+        const bool ipv6Loopback = address.protocol() == QAbstractSocket::IPv6Protocol && address.isLoopback();
+        for (int tries = 0;; ++tries) {
+            const quint16 port = server.serverPort();
+            if (!ipv6Loopback || portFreeOnIPv4Loopback(port)) {
+                const auto live = checkLoopbackPort(port);
+                const auto tables = checkLoopbackPortInTables(port);
+                if (!ipv6Loopback || portFreeOnIPv4Loopback(port) || tries == 20) {
+                    QCOMPARE(int(live.owner), owner);
+                    QCOMPARE(live.reason, tables.reason);
+                    QCOMPARE(live.owner, tables.owner);
+                    return;
+                }
+            }
+            QVERIFY(tries < 20);
             server.close();
             QVERIFY(server.listen(address));
         }
-        const auto live = checkLoopbackPort(server.serverPort());
-        QCOMPARE(int(live.owner), owner);
-        QCOMPARE(live.reason, checkLoopbackPortInTables(server.serverPort()).reason);
-        QCOMPARE(live.owner, checkLoopbackPortInTables(server.serverPort()).owner);
     }
 };
 
