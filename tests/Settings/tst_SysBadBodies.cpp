@@ -52,6 +52,21 @@ BadBodyPane badBodyPane(const QString &name, AppModel &app)
     return pane;
 }
 
+// Every part of the Browser, Health and Logs panes answered as it should.
+void routeGoodParts(Test::SettingsFixture &f)
+{
+    f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"defaultBrowser":"chrome"})"));
+    f.runner.route("GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{"ngrok":true}})"));
+    f.runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":[]})"));
+    f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"({"total":2000})"));
+    f.runner.route("GET", u"/api/data/health"_s, FakeResponse::json(R"({"status":"ok"})"));
+    f.runner.route("GET", u"/api/data/schema-version"_s, FakeResponse::json(R"({"schemaVersion":12})"));
+    f.runner.route("GET", u"/api/data/disk-warning"_s, FakeResponse::json(R"({"exceeded":false})"));
+    f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::json(R"({"files":["a.log"]})"));
+    f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"logging":{"level":"debug"}})"));
+    f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"line"})"));
+}
+
 } // namespace
 
 class tst_SysBadBodies : public QObject
@@ -193,18 +208,7 @@ private Q_SLOTS:
         Test::SettingsFixture f;
         QCoro::waitFor(f.supervisor().start());
         QVERIFY(f.makeReady());
-        f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"defaultBrowser":"chrome"})"));
-        f.runner.route(
-            "GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{"ngrok":true}})"));
-        f.runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":[]})"));
-        f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"({"total":2000})"));
-        f.runner.route("GET", u"/api/data/health"_s, FakeResponse::json(R"({"status":"ok"})"));
-        f.runner.route("GET", u"/api/data/schema-version"_s, FakeResponse::json(R"({"schemaVersion":12})"));
-        f.runner.route("GET", u"/api/data/disk-warning"_s, FakeResponse::json(R"({"exceeded":false})"));
-        f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::json(R"({"files":["a.log"]})"));
-        f.runner.route(
-            "GET", u"/api/config/safety"_s, FakeResponse::json(R"({"logging":{"level":"debug"}})"));
-        f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"line"})"));
+        routeGoodParts(f);
         f.runner.route("GET", path, FakeResponse::json(body));
         BadBodyPane model = badBodyPane(pane, *f.model);
         QVERIFY(model.state);
@@ -255,18 +259,7 @@ private Q_SLOTS:
         Test::SettingsFixture f;
         QCoro::waitFor(f.supervisor().start());
         QVERIFY(f.makeReady());
-        f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"defaultBrowser":"chrome"})"));
-        f.runner.route(
-            "GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{"ngrok":true}})"));
-        f.runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":[]})"));
-        f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"({"total":1})"));
-        f.runner.route("GET", u"/api/data/health"_s, FakeResponse::json(R"({"status":"ok"})"));
-        f.runner.route("GET", u"/api/data/schema-version"_s, FakeResponse::json(R"({"schemaVersion":12})"));
-        f.runner.route("GET", u"/api/data/disk-warning"_s, FakeResponse::json(R"({"exceeded":false})"));
-        f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::json(R"({"files":["a.log"]})"));
-        f.runner.route(
-            "GET", u"/api/config/safety"_s, FakeResponse::json(R"({"logging":{"level":"debug"}})"));
-        f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"line"})"));
+        routeGoodParts(f);
         f.runner.route("GET", path, FakeResponse::json(body));
         BadBodyPane model = badBodyPane(pane, *f.model);
         QCoro::waitFor(model.load());
