@@ -4,8 +4,9 @@
 // the end of the window's first paint. The application attaches to a fake runner that this bench starts.
 // Targets: the application within 2.5x of the bare executable and at most 40 ms.
 //
-// Afterwards the application's idle memory (PSS, /proc/<pid>/smaps_rollup) is read once it has
-// connected to the fake runner and sat idle for a few seconds.
+// Afterwards the application's idle memory (/proc/<pid>/smaps_rollup) is read once it has connected
+// to the fake runner and sat idle for a few seconds: PSS, which splits Qt's shared pages with whatever
+// else runs, beside the private and resident memory, which don't.
 #include "BenchMode.h"
 
 #include <QCoreApplication>
@@ -162,27 +163,48 @@ bool connectedTo(int port)
     return false;
 }
 
-// PSS in KiB of the application connected to the fake runner after it has settled.
-long idlePssKiB()
+// The idle memory in KiB of the application connected to the fake runner after it has settled.
+struct IdleMemory
 {
+    long pss = -1;
+    long privateKiB = -1; // Private_Clean + Private_Dirty
+    long resident = -1;
+};
+
+IdleMemory idleMemory()
+{
+    IdleMemory memory;
     auto app = environment->start(QStringLiteral(PELORIN_APP), true);
     if (firstPaintMs(*app) < 0)
-        return -1;
+        return memory;
     for (int i = 0; i < 1000 && !connectedTo(environment->runnerPort); ++i)
         QThread::msleep(10);
     if (!connectedTo(environment->runnerPort))
         std::printf("warning: no connection to the fake runner seen\n");
     QThread::sleep(5);
-    long pss = -1;
     QFile rollup(u"/proc/"_s + QString::number(app->processId()) + u"/smaps_rollup"_s);
     if (rollup.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : rollup.readAll().split('\n'))
+        const auto kib = [](const QByteArray &line) {
+            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLong();
+        };
+        long privateClean = -1;
+        long privateDirty = -1;
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
             if (line.startsWith("Pss:"))
-                pss = line.mid(4).trimmed().split(' ').first().toLong();
+                memory.pss = kib(line);
+            else if (line.startsWith("Rss:"))
+                memory.resident = kib(line);
+            else if (line.startsWith("Private_Clean:"))
+                privateClean = kib(line);
+            else if (line.startsWith("Private_Dirty:"))
+                privateDirty = kib(line);
+        }
+        if (privateClean >= 0 && privateDirty >= 0)
+            memory.privateKiB = privateClean + privateDirty;
     }
     app->terminate();
     app->waitForFinished(10000);
-    return pss;
+    return memory;
 }
 
 } // namespace
@@ -206,7 +228,9 @@ int main(int argc, char **argv)
         std::printf("first launch: pelorin %.1f ms, bare %.1f ms\n", samplesMs.value(u"pelorin"_s).first(),
             samplesMs.value(u"bare"_s).first());
     }
-    const long pss = idlePssKiB();
-    std::printf("idle PSS of pelorin connected to the fake runner: %.1f MiB\n", pss / 1024.0);
+    const IdleMemory memory = idleMemory();
+    std::printf("idle memory of pelorin connected to the fake runner: PSS %.1f MiB, private %.1f MiB, "
+                "resident %.1f MiB\n",
+        memory.pss / 1024.0, memory.privateKiB / 1024.0, memory.resident / 1024.0);
     return 0;
 }
