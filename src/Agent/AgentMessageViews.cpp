@@ -415,7 +415,8 @@ void AgentMessageRow::setMessage(const AgentMessage &message, bool live)
 
 bool AgentMessageRow::showInPlace(const AgentMessage &message, bool live)
 {
-    if (message.role != m_message.role || message.interruption || m_message.interruption)
+    if (message.role != m_message.role || message.interruption || m_message.interruption || message.errorText
+        || m_message.errorText)
         return false;
     if (message.role == AgentMessage::Role::User) {
         if (!m_bubble)
@@ -547,7 +548,20 @@ void AgentMessageRow::rebuild()
             break;
         }
     }
-    if (m_message.interruption) {
+    if (m_message.errorText) {
+        // The cloud's own words say why the reply ended, not the connection closing after them.
+        auto *note = new QWidget(this);
+        auto *row = new QHBoxLayout(note);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addWidget(ChatPieces::symbol(u"exclamationmark.triangle"_s, Theme::color(NamedColor::Red), 12),
+            0, Qt::AlignTop);
+        QLabel *text = agentCaption(m_message.errorText->wrapped());
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(text, 1);
+        column->addWidget(note);
+    } else if (m_message.interruption) {
         const bool stopped = *m_message.interruption == AgentMessage::Interruption::Stopped;
         auto *note = new QWidget(this);
         auto *row = new QHBoxLayout(note);

@@ -263,6 +263,7 @@ void AgentChatStore::finishStream(bool received)
         state.message.interruption = AgentMessage::Interruption::Stopped;
     else if (received && !state.finished)
         state.message.interruption = AgentMessage::Interruption::ConnectionLost;
+    state.message.errorText = state.errorText;
     publish(state.message, index, true);
     if (state.errorText)
         fail(state.errorText->shown(), true); // its start: a log in the error card held the window
@@ -275,9 +276,11 @@ void AgentChatStore::finishStream(bool received)
 
 void AgentChatStore::failStream(const CloudError &error, bool received)
 {
+    std::optional<Outside> errorText;
     if (std::optional<Live> live = std::exchange(m_live, std::nullopt); live && received) {
         live->state.closeOpenParts();
         live->state.message.interruption = AgentMessage::Interruption::ConnectionLost;
+        errorText = live->state.message.errorText = live->state.errorText;
         publish(live->state.message, live->index, true);
     }
     const QString text = handle ? handle(error) : error.userMessage();
@@ -288,7 +291,11 @@ void AgentChatStore::failStream(const CloudError &error, bool received)
         return;
     }
     Log::cloud().error(u"Agent stream failed: "_s + Log::describe(error));
-    fail(received ? OutsideText::sentence(u"Connection lost. %1"_s, text) : text, true);
+    // The cloud's own error came first: a connection that then dropped says nothing new.
+    if (errorText)
+        fail(errorText->shown(), true);
+    else
+        fail(received ? OutsideText::sentence(u"Connection lost. %1"_s, text) : text, true);
 }
 
 std::optional<qsizetype> AgentChatStore::publish(

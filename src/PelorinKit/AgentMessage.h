@@ -140,6 +140,9 @@ struct AgentMessage
     QList<AgentPart> parts;
     std::optional<AgentJSON> metadata;
     std::optional<Interruption> interruption;
+    // The error the cloud ended the reply with: its note shows it, in place of the interruption's
+    // words, for as long as the reply is there. Shown, never sent.
+    std::optional<Outside> errorText;
 
     AgentMessage() = default;
     AgentMessage(QString id, Role role, QList<AgentPart> parts = {})

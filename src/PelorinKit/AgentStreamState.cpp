@@ -16,6 +16,7 @@ AgentStreamState::AgentStreamState(const std::optional<AgentMessage> &continuing
     if (continuing && continuing->role == AgentMessage::Role::Assistant) {
         message = *continuing;
         message.interruption.reset();
+        message.errorText.reset();
     } else {
         message = AgentMessage(newId, AgentMessage::Role::Assistant);
     }

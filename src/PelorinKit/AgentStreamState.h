@@ -18,7 +18,7 @@ namespace Pelorin {
 class AgentStreamState
 {
 public:
-    // Continues `continuing` when it is an assistant message (its interruption cleared), else
+    // Continues `continuing` when it is an assistant message (its interruption and error cleared), else
     // starts a new assistant message with `newId`.
     AgentStreamState(const std::optional<AgentMessage> &continuing, const QString &newId);
 

@@ -35,12 +35,14 @@ LazyRowList *panelShown(AgentPanel &panel)
     return panel.list();
 }
 
-// An agent that streams the given events one turn of the event loop apart.
+// An agent that streams the given events one turn of the event loop apart, then ends, or fails
+// with `end`.
 class PacedAgent : public AgentStreaming
 {
 public:
-    explicit PacedAgent(QList<QByteArray> events)
+    explicit PacedAgent(QList<QByteArray> events, std::optional<CloudError> end = std::nullopt)
         : m_events(std::move(events))
+        , m_end(std::move(end))
     { }
 
     QCoro::AsyncGenerator<AgentLine> agentStream(AgentRequest request, CancellationToken cancel) override
@@ -54,13 +56,28 @@ public:
             AgentLine blank(QString {});
             co_yield std::move(blank);
         }
+        if (m_end) {
+            AgentLine failed = std::unexpected(*m_end);
+            co_yield std::move(failed);
+            co_return;
+        }
         AgentLine done(u"data: [DONE]"_s);
         co_yield std::move(done);
     }
 
 private:
     QList<QByteArray> m_events;
+    std::optional<CloudError> m_end;
 };
+
+// The texts of the labels of one transcript row.
+QStringList rowTexts(const QWidget *row)
+{
+    QStringList texts;
+    for (const QLabel *label : row->findChildren<QLabel *>())
+        texts.append(label->text());
+    return texts;
+}
 
 } // namespace
 
@@ -207,9 +224,60 @@ private Q_SLOTS:
             }
         }
         shown.sort();
+        // The error in its card and under the reply it ended.
         QCOMPARE(shown,
-            (QStringList {
-                u"<title>502</title> Bad gateway"_s, u"Read the <title>page</title> and more"_s }));
+            (QStringList { u"<title>502</title> Bad gateway"_s, u"<title>502</title> Bad gateway"_s,
+                u"Read the <title>page</title> and more"_s }));
+    }
+
+    // A reply the cloud ended with its error shows that error under it, whether the stream then
+    // ended or its connection dropped, and still does once the error card is gone.
+    void anErroredReplyKeepsTheCloudsText_data()
+    {
+        QTest::addColumn<bool>("drops");
+        QTest::newRow("stream ends") << false;
+        QTest::newRow("connection drops after the error") << true;
+    }
+
+    void anErroredReplyKeepsTheCloudsText()
+    {
+        QFETCH(bool, drops);
+        Test::AppFixture f;
+        AgentChatStore &store = f.model->agent();
+        const QString quota = u"Quota reached for this month"_s;
+        auto failing = std::make_shared<PacedAgent>(
+            QList<QByteArray> { R"({"type":"start","messageId":"r"})",
+                R"({"type":"text-delta","id":"t","delta":"So far"})",
+                R"({"type":"error","errorText":"Quota reached for this month"})" },
+            drops ? std::optional(CloudError::transport(u"The connection was reset"_s)) : std::nullopt);
+        store.api = [failing]() -> std::shared_ptr<AgentStreaming> { return failing; };
+        AgentPanel panel(*f.model);
+        LazyRowList *list = panelShown(panel);
+        QVERIFY(list);
+        QVERIFY(store.send(u"Why?"_s));
+        QTRY_VERIFY(!store.isBusy());
+        QCOMPARE(store.error().value_or(QString()), quota);
+        list->layoutNow();
+        const auto replyRow = [&]() -> QWidget * {
+            for (int row = 0; row < panel.transcript().rowCount(); ++row) {
+                if (panel.transcript().kind(row) == AgentTranscriptModel::Kind::Message
+                    && store.messages().at(panel.transcript().messageIndex(row)).id == u"r"_s)
+                    return list->widgetAt(row);
+            }
+            return nullptr;
+        };
+        QVERIFY(replyRow());
+        QVERIFY2(rowTexts(replyRow()).contains(quota), qPrintable(rowTexts(replyRow()).join(u" | "_s)));
+        QVERIFY(!rowTexts(replyRow()).contains(u"Interrupted — the connection dropped"_s));
+
+        auto answering = std::make_shared<Test::InstantAgent>();
+        store.api = [answering]() -> std::shared_ptr<AgentStreaming> { return answering; };
+        QVERIFY(store.send(u"And now?"_s));
+        QTRY_VERIFY(!store.isBusy());
+        QVERIFY(!store.error());
+        list->layoutNow();
+        QVERIFY(replyRow());
+        QVERIFY(rowTexts(replyRow()).contains(quota));
     }
 
     // The error a reply ends with, a 300-character word and then a long log: its card shows a

@@ -205,6 +205,9 @@ private Q_SLOTS:
             QCOMPARE(f.liveAtChange.value(f.liveAtChange.size() - 1, true), false);
         if (QTest::currentDataTag() == QByteArrayLiteral("last event without blank line, bare CR kept"))
             QCOMPARE(last.text(), u"a\rb"_s);
+        // The reply keeps the cloud's words for its note; the interruption is only the reason's kind.
+        QCOMPARE(last.errorText ? last.errorText->wire() : QString(),
+            QTest::currentDataTag() == QByteArrayLiteral("error chunk") ? u"Quota reached"_s : QString());
         if (QTest::currentDataTag() == QByteArrayLiteral("bad UTF-8 is replaced"))
             QCOMPARE(last.text(), u"x\uFFFD"_s);
     }
