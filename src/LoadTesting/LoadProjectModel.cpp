@@ -384,12 +384,16 @@ QCoro::Task<> LoadProjectModel::runConfig(LoadTestConfig config)
         std::move(path), JSONValue::emptyObject(), QStringLiteral("Couldn't start the stress test"));
 }
 
+QString LoadProjectModel::noIdText()
+{
+    return HttpFailure::refusalText(HttpFailure::Kind::MissingSegment);
+}
+
 QCoro::Task<> LoadProjectModel::generatePytest(LoadTestConfig config)
 {
     QPointer self(this);
     if (config.id.isMade()) {
-        m_actionError.show(QStringLiteral("Couldn't generate the pytest file"),
-            HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
+        m_actionError.show(QStringLiteral("Couldn't generate the pytest file"), noIdText());
         co_return;
     }
     setPytestBusy(config.id.key());

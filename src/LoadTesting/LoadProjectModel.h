@@ -88,7 +88,12 @@ public:
     bool offersPytest() const; // a project not in "builtin" mode
     bool showsConfigs() const; // a project not in "pytest" mode
     bool canStart() const { return !m_starting && !active(); }
-    bool canRun(const LoadTestConfig &config) const { return canStart() && !config.endpoints.isEmpty(); }
+    // Why a config without its id offers none of its actions: the words its refused request says.
+    static QString noIdText();
+    bool canRun(const LoadTestConfig &config) const
+    {
+        return canStart() && !config.endpoints.isEmpty() && !config.id.isMade();
+    }
     QString runPytestHelp() const;
     LoadProjectTiles tiles(const QDateTime &now) const;
     // The first of `ids` in stored order, the one a menu acts on.

@@ -376,12 +376,28 @@ void LoadProjectView::rebuildConfigs()
         summary->setFont(caption);
         summary->setForegroundRole(QPalette::PlaceholderText);
         texts->addWidget(summary);
+        // A config the runner sent without its id can't be named in a request: the row says so
+        // before any of its actions would be refused.
+        if (config.id.isMade()) {
+            auto *noId = new QLabel(LoadProjectModel::noIdText());
+            noId->setObjectName(QStringLiteral("noId"));
+            noId->setWordWrap(true);
+            noId->setFont(caption);
+            inScheme(noId, [](QLabel *label) {
+                QPalette palette = label->palette();
+                palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Orange));
+                label->setPalette(palette);
+            });
+            texts->addWidget(noId);
+        }
         layout->addLayout(texts, 1);
         if (m_model->pytestBusy() == config.id.key())
             layout->addWidget(new BusyIndicator(14));
         auto *run = new QPushButton(Icons::get(QStringLiteral("play.fill")), tr("Run"));
         run->setObjectName(QStringLiteral("run"));
         run->setEnabled(m_model->canRun(config));
+        if (config.id.isMade())
+            run->setToolTip(LoadProjectModel::noIdText());
         connect(run, &QPushButton::clicked, m_model, [model = m_model, config] {
             if (model->canRun(config))
                 detach(model->runConfig(config));
@@ -405,18 +421,27 @@ void LoadProjectView::rebuildConfigs()
 QMenu *LoadProjectView::configMenuFor(const LoadTestConfig &config, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    menu->addAction(tr("Edit…"), this, [this, config] { editConfig(config); });
+    QList<QAction *> acting;
+    acting.append(menu->addAction(tr("Edit…"), this, [this, config] { editConfig(config); }));
     if (m_model->offersPytest())
-        menu->addAction(tr("Generate pytest File"), m_model,
-            [model = m_model, config] { detach(model->generatePytest(config)); });
+        acting.append(menu->addAction(tr("Generate pytest File"), m_model,
+            [model = m_model, config] { detach(model->generatePytest(config)); }));
     menu->addSeparator();
-    menu->addAction(tr("Delete…"), this, [this, config] {
+    acting.append(menu->addAction(tr("Delete…"), this, [this, config] {
         askDestructive(this, OutsideText::sentence(QStringLiteral("Delete “%1”?"), config.name), QString(),
             tr("Delete"), [model = QPointer(m_model), config](bool confirmed) {
                 if (confirmed && model)
                     detach(model->deleteConfig(config));
             });
-    });
+    }));
+    if (config.id.isMade()) {
+        // Each would name an id of ours, which never goes to the runner.
+        menu->setToolTipsVisible(true);
+        for (QAction *action : acting) {
+            action->setEnabled(false);
+            action->setToolTip(LoadProjectModel::noIdText());
+        }
+    }
     return menu;
 }
 

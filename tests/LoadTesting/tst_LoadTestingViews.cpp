@@ -241,6 +241,55 @@ private Q_SLOTS:
         QVERIFY(!enabled[1]->isEnabled()); // no endpoints
     }
 
+    // A config the runner sent without its id says so on its row, and neither its Run nor its menu
+    // acts on the id made for it; the config beside it, with its id, offers all of them.
+    void aConfigWithoutAnIdSaysSoAndOffersNothingToDo()
+    {
+        ViewsReady f;
+        f.runs = FakeResponse::json(R"({"runs":[]})");
+        f.configs = FakeResponse::json(R"({"configs":[
+            {"id":"c1","name":"Browse","endpoints":[{"path":"\/a"}]},
+            {"name":"Orphan","endpoints":[{"path":"\/b"}]}]})");
+        NavPath path;
+        LoadProjectView page(*f.model, u"api"_s, path);
+        page.resize(1280, 820);
+        page.show();
+        QTRY_VERIFY(page.model().project().has_value());
+        QTRY_COMPARE(page.model().loadState(), LoadState::loaded());
+        QTRY_COMPARE(page.model().configs().size(), 2);
+        const QString noId = u"This item has no ID, so the request wasn't sent."_s;
+        const auto rowOf = [&](qsizetype index) {
+            return page.configsCard()->findChild<QWidget *>(
+                u"config:"_s + page.model().configs().at(index).id.key());
+        };
+        // The rows are made again at each change, and a row made into a shown card shows on the
+        // next turn of the event loop.
+        QTRY_VERIFY(rowOf(1) && rowOf(1)->findChild<QLabel *>(u"noId"_s)
+            && rowOf(1)->findChild<QLabel *>(u"noId"_s)->isVisible());
+        for (const qsizetype index : { 0, 1 }) {
+            const bool made = index == 1;
+            QWidget *row = rowOf(index);
+            QVERIFY(row);
+            const QLabel *note = row->findChild<QLabel *>(u"noId"_s);
+            QCOMPARE(note && note->isVisible(), made);
+            if (note)
+                QCOMPARE(note->text(), noId);
+            const auto *run = row->findChild<QPushButton *>(u"run"_s);
+            QCOMPARE(run->isEnabled(), !made);
+            QCOMPARE(run->toolTip(), made ? noId : QString());
+            QMenu *menu = row->findChild<QToolButton *>(u"more"_s)->menu();
+            QCOMPARE(menuTexts(menu),
+                made ? (QStringList {
+                    u"Edit… (off)"_s, u"Generate pytest File (off)"_s, u"-"_s, u"Delete… (off)"_s })
+                     : (QStringList { u"Edit…"_s, u"Generate pytest File"_s, u"-"_s, u"Delete…"_s }));
+            for (QAction *action : menu->actions())
+                QCOMPARE(action->toolTip() == noId, made && !action->isSeparator());
+        }
+        const QString wide = Test::tooWide(&page, 1280);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        Test::saveShot(page, u"load-config-without-id"_s);
+    }
+
     // A 300-character folder or configuration name neither widens the page past the smallest
     // window nor cuts what shows of it without an ellipsis.
     void longNamesKeepTheProjectPageInsideTheWindow()
