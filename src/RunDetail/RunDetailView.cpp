@@ -16,6 +16,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
+#include "Widgets/PageFrame.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/RefreshButton.h"
@@ -119,10 +120,9 @@ QWidget *RunDetailView::buildBody()
     m_pages->addWidget(spinnerPage);
     m_pages->addWidget(buildFailure());
 
-    auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(0);
+    // Short of height (the smallest window, a banner shown), the page scrolls: its cards keep theirs.
+    QVBoxLayout *contentColumn = nullptr;
+    QScrollArea *content = leastHeightColumn(contentColumn);
     m_header = new RunDetailHeader(*m_model);
     contentColumn->addWidget(m_header);
     contentColumn->addWidget(separatorLine());

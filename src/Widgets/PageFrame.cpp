@@ -8,11 +8,44 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Pelorin {
+
+namespace {
+
+// The content of a leastHeightColumn: as tall as its pieces' least heights at a width.
+class LeastHeightContent : public QWidget
+{
+public:
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QLayout *column = layout();
+        if (!column)
+            return minimumSizeHint().height();
+        const QMargins margins = column->contentsMargins();
+        const int inner = width - margins.left() - margins.right();
+        int height = margins.top() + margins.bottom();
+        int pieces = 0;
+        for (int i = 0; i < column->count(); ++i) {
+            QLayoutItem *item = column->itemAt(i);
+            if (item->isEmpty())
+                continue;
+            const int least = item->minimumSize().height();
+            height += item->hasHeightForWidth() ? std::max(least, item->heightForWidth(inner)) : least;
+            ++pieces;
+        }
+        return height + std::max(0, column->spacing()) * std::max(0, pieces - 1);
+    }
+};
+
+} // namespace
 
 bool PageScrollArea::focusNextPrevChild(bool next)
 {
@@ -29,6 +62,19 @@ QScrollArea *scrollingColumn(QVBoxLayout *&column, int spacing)
     column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(spacing);
+    auto *scroll = new PageScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
+}
+
+QScrollArea *leastHeightColumn(QVBoxLayout *&column)
+{
+    auto *content = new LeastHeightContent;
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     auto *scroll = new PageScrollArea;
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);

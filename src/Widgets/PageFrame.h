@@ -31,6 +31,13 @@ protected:
 // A scrolling column (a PageScrollArea): margins 20, `spacing` between items; `column` is its layout.
 QScrollArea *scrollingColumn(QVBoxLayout *&column, int spacing = 18);
 
+// A column (a PageScrollArea, no margins or spacing) that scrolls only when it is shorter than its
+// pieces need: each keeps at least its least height (one that wraps, its height at the column's
+// width; any other, its minimum), and what the window has beyond goes to the pieces that stretch.
+// A plain scroll area asks for the pieces' preferred heights, so a page scrolled whenever a table
+// in it could show more rows; and a page outside one had its cards cut to slivers when short.
+QScrollArea *leastHeightColumn(QVBoxLayout *&column);
+
 class PageFrame : public QWidget
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 #include "RunDetailFixture.h"
 #include "TestRegistry.h"
 
+#include "Approvals/WorkflowConfirmationCenter.h"
 #include "PelorinKit/Fmt.h"
 #include "RunDetail/RunCollaboratePane.h"
 #include "RunDetail/RunDetailHeader.h"
@@ -23,6 +24,7 @@
 #include <QJsonObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -33,12 +35,14 @@ using Test::FakeResponse;
 
 namespace {
 
-std::unique_ptr<RunDetailView> detailView(Test::RunDetailFixture &f, bool embedded)
+std::unique_ptr<RunDetailView> detailView(
+    Test::RunDetailFixture &f, bool embedded, WorkflowConfirmationCenter *confirmations = nullptr)
 {
     auto view = std::make_unique<RunDetailView>(
         RunDetailDependencies {
             .runner = { *f.runner.supervisor, f.runner.auth },
             .events = *f.stream,
+            .confirmations = confirmations,
             .navigation = f.navigation,
             .clock = f.clock,
             .copyText = [&f](const QString &text) { f.copied.append(text); },
@@ -47,6 +51,18 @@ std::unique_ptr<RunDetailView> detailView(Test::RunDetailFixture &f, bool embedd
     view->resize(1100, 800);
     view->show();
     return view;
+}
+
+// How much of `widget` its ancestors leave in view: a child laid out past its parent's edge is cut there.
+QRect inView(const QWidget *widget)
+{
+    QRect shown = widget->rect();
+    QPoint offset;
+    for (const QWidget *at = widget; at->parentWidget(); at = at->parentWidget()) {
+        offset += at->pos();
+        shown &= at->parentWidget()->rect().translated(-offset);
+    }
+    return shown;
 }
 
 QString tileValue(RunDetailHeader *header, int index)
@@ -80,6 +96,7 @@ private Q_SLOTS:
     void longTextsKeepThePageInsideItsWindow();
     void refreshEndsAFailedAIOrCollaborateRead();
     void aCommentTypedOutlivesATabSwitch();
+    void theCardsKeepTheirHeightWhileAnApprovalWaits();
 };
 
 void tst_RunDetailView::fullPageBeforeAndAfterTheLoad()
@@ -420,6 +437,49 @@ void tst_RunDetailView::aCommentTypedOutlivesATabSwitch()
     QVERIFY(guard.edited(EditGuard::Scope::within(view.get())).isEmpty());
     view->model().setTab(RunDetailTab::Timeline);
     QTRY_VERIFY(!typedIn);
+}
+
+// A run waiting for an approval shows its banner over the cards. In the smallest window (619 high)
+// the page column is the window's width or less (beside the sidebar, and the agent too), where the
+// cards wrap to two rows: each card keeps the height it needs, and the page scrolls to the rest.
+void tst_RunDetailView::theCardsKeepTheirHeightWhileAnApprovalWaits()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    WorkflowConfirmationCenter confirmations;
+    WFPendingConfirmation waiting;
+    waiting.runId = QStringLiteral("r1");
+    waiting.since = f.clock.now();
+    confirmations.add(waiting);
+    auto view = detailView(f, false, &confirmations);
+    QTRY_COMPARE(view->pages()->currentIndex(), 2);
+    RunDetailHeader *header = view->header();
+    QTRY_VERIFY(header->approvalBanner()->isVisible());
+    // The page as the window's column holds it: given the column's height, whatever it asks.
+    QWidget window;
+    view->setParent(&window);
+    view->setMinimumSize(0, 0); // the one its layout set while it was a window of its own
+    const auto release = qScopeGuard([&] { view.release(); });
+    window.show();
+    view->show();
+    for (const QSize size : { QSize(960, 619), QSize(645, 619), QSize(515, 619), QSize(1280, 820) }) {
+        window.resize(size);
+        view->setGeometry(QRect(QPoint(), size));
+        QTRY_COMPARE(view->size(), size);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        if (const QString folder = qEnvironmentVariable("PELORIN_SHOTS"); !folder.isEmpty())
+            window.grab().save(folder + QStringLiteral("/run-detail-approval-%1.png").arg(size.width()));
+        for (int index = 0; index < 4; ++index) {
+            StatTile *tile = header->tile(index);
+            QTRY_VERIFY2(inView(tile).height() >= tile->minimumSizeHint().height(),
+                qPrintable(QStringLiteral("%1: card %2 shows %3 of its %4")
+                               .arg(size.width())
+                               .arg(index)
+                               .arg(inView(tile).height())
+                               .arg(tile->minimumSizeHint().height())));
+        }
+    }
 }
 
 PELORIN_TEST(tst_RunDetailView)
