@@ -18,6 +18,7 @@
 #include "Widgets/FitSplitter.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageFrame.h"
 #include "Widgets/Theme.h"
 
 #include <QLabel>
@@ -104,6 +105,11 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
     split->addWidget(m_runsPane);
     split->setStretchFactor(1, 1);
     split->setSizes({ 360, 600 });
+    // Short of height (stacked beside the agent, under the page's cards), the flows and their runs
+    // scroll and keep their own: the bar below stays whole in the window.
+    QVBoxLayout *body = nullptr;
+    QScrollArea *bodyScroll = leastHeightColumn(body);
+    body->addWidget(split, 1);
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(10, 10, 10, 10);
@@ -123,7 +129,7 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
     m_runsError = ErrorBanner::forReload(
         u"BetaTesting/BetaConcurrentFlowsView.cpp"_s, [model = m_model] { detach(model->loadRuns()); });
     BetaFlowsGeoViews::tabColumn(
-        this, BetaFlowsGeoViews::banners(m_bannerBox, { m_loadError, m_runsError }), split, bar);
+        this, BetaFlowsGeoViews::banners(m_bannerBox, { m_loadError, m_runsError }), bodyScroll, bar);
     new TestingToast(m_model->toast(), this);
 
     connect(m_model, &BetaFlowsModel::changed, this, &BetaConcurrentFlowsView::sync);

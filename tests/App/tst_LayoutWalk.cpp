@@ -9,6 +9,8 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
 #include "AppModel/SidebarItem.h"
+#include "BetaTesting/BetaConcurrentFlowsView.h"
+#include "BetaTesting/BetaRunsView.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaTestingView.h"
 #include "FakeCloud.h"
@@ -234,6 +236,7 @@ QHash<QString, QByteArray> runnerReplies()
         = "[{\"date\":\"2025-12-01T10:00:00Z\",\"critical\":2,\"high\":3,\"medium\":1,"
           "\"low\":4},{\"date\":\"2025-12-02T10:00:00Z\",\"critical\":1,\"high\":2}]";
     r[u"GET /api/beta-testing/analytics/reliability/w"_s] = "{\"grade\":\"B\",\"score\":87.6}";
+    r[u"GET /api/beta-testing/projects/w/concurrent-flows"_s] = "{\"flows\":[]}";
     r[u"GET /api/beta-testing/projects/w/tests"_s]
         = "{\"tests\":[{\"id\":\"t1\",\"projectId\":\"w\",\"name\":\"Checkout\"}]}";
     r[u"GET /api/beta-testing/runs/r1/pages"_s]
@@ -724,6 +727,44 @@ private Q_SLOTS:
                     return {};
             return { u"no title"_s };
         });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // The Concurrent Flows tab of a webapp's page with no flows yet, in the window at each of its
+    // frames: its New Flow and Run under the split lie whole inside the window, and the split's panes
+    // (the empty list's invitation, "Select a flow") keep their height, scrolling when short of it.
+    void theConcurrentFlowsButtonsLieInsideTheWindow()
+    {
+        using namespace LayoutWalkTest;
+        Walk walk;
+        QVERIFY(walk.start());
+        const QList<Visit> all = visits();
+        const auto beta = std::find_if(all.cbegin(), all.cend(),
+            [](const Visit &visit) { return visit.name == u"betaTesting project"; });
+        QVERIFY(beta != all.cend());
+        QVERIFY(walk.open(*beta));
+        BetaRunsView *webapp = walk.page()->findChild<BetaRunsView *>();
+        QVERIFY(webapp);
+        webapp->setTab(BetaRunsView::Tab::Flows);
+        QTRY_VERIFY(holds(walk.page(), u"No Concurrent Flows"_s));
+        auto *flows = qobject_cast<BetaConcurrentFlowsView *>(webapp->tabContent());
+        QVERIFY(flows);
+        QStringList faults;
+        const auto *split = flows->findChild<QSplitter *>();
+        for (const Frame &frame : frames()) {
+            walk.show(frame, u"Beta concurrent flows"_s);
+            if (split->height() < split->minimumSizeHint().height())
+                faults.append(frame.name() + u": the split is " + QString::number(split->height())
+                    + u" high, under its " + QString::number(split->minimumSizeHint().height()));
+            for (QPushButton *button :
+                { flows->findChild<QPushButton *>(u"newFlow"_s), flows->runButton() }) {
+                const QRect at(button->mapTo(&walk.view(), QPoint()), button->size());
+                if (!button->isVisible() || !walk.view().rect().contains(at)
+                    || at.height() < button->minimumSizeHint().height())
+                    faults.append(frame.name() + u": " + button->text() + u" at " + Test::Layout::span(at)
+                        + u" in " + Test::Layout::span(walk.view().rect()));
+            }
+        }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
