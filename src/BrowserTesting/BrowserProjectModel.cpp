@@ -284,10 +284,13 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
         setRuns(std::move(runs->items));
     m_runsRead = m_runsRead || runs.has_value();
     m_runsFailed = runs ? std::nullopt : std::optional(runs.error());
-    takeSuites(RunnerClient::decode<BrowserSuitesReply>(
-        co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "suites", cancel))));
-    if (self && !cancel.isCancelled())
-        settleLoadState();
+    auto suites = RunnerClient::decode<BrowserSuitesReply>(
+        co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "suites", cancel)));
+    // The page may have gone while the suites were asked for.
+    if (!self || cancel.isCancelled())
+        co_return;
+    takeSuites(std::move(suites));
+    settleLoadState();
 }
 
 void BrowserProjectModel::takeSuites(std::expected<BrowserSuitesReply, RunnerError> suites)
@@ -470,7 +473,7 @@ QCoro::Task<> BrowserProjectModel::editSuite(RowId suiteId,
     std::function<JSONValue(const BrowserTestSuite &)> body, BrowserTestSuite fallback, QString failure)
 {
     QPointer self(this);
-    if (!co_await m_suiteEdits.take(suiteId.key()))
+    if (!co_await m_suiteEdits.take(suiteId.key()) || !self)
         co_return;
     const qsizetype listed = suiteIndex(suiteId.key());
     const JSONValue sent = body(listed >= 0 ? m_suites[listed] : fallback);

@@ -298,6 +298,20 @@ private Q_SLOTS:
         QCOMPARE(projectSuiteNames(model.suites()), QStringList { u"s1:Smoke"_s });
     }
 
+    // A page closed while its suites are asked for: the answer finds nothing of it to fill.
+    void aModelGoneWhileItsSuitesAreAskedForTakesNothing()
+    {
+        ProjectFixture f;
+        const QString suites = u"GET /api/browser-testing/projects/p1/suites"_s;
+        f.held.insert(suites);
+        auto model = std::make_unique<BrowserProjectModel>(*f.model, u"p1"_s, f.path);
+        auto loading = model->reload();
+        QTRY_VERIFY(f.isHeld(suites));
+        model.reset();
+        f.release(suites, R"({"suites":[]})");
+        QCoro::waitFor(std::move(loading));
+    }
+
     void scenarioRemovalsOfOneSuiteRunInTurn()
     {
         ProjectFixture f;
