@@ -754,6 +754,9 @@ void WalkApp::leavePage(std::optional<SidebarItem> next)
             defaults.setValue(key, m_defaults.value(key));
     }
     m_changedDefaults.clear();
+    // What the page left asks on its way out (a pane reloading as its sheet closes): answered here,
+    // it is not taken for what the next place asks once marked.
+    (void)settle();
 }
 
 bool WalkApp::intact() const

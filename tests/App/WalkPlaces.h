@@ -128,7 +128,7 @@ public:
     // it is built), then the mark, then it.
     void select(SidebarItem item, const std::function<void()> &before = {});
     // Another page than `next`, which reads nothing, so the next one is built afresh, and the
-    // stored defaults as they were at the start.
+    // stored defaults as they were at the start; settled, so nothing the page left asks after.
     void leavePage(std::optional<SidebarItem> next = std::nullopt);
     // The held sheet closed, and any other dialog or popup.
     void closeSheets();
