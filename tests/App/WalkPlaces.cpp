@@ -485,8 +485,16 @@ bool WalkApp::start()
         m_shellRoutes.insert(route);
     for (const FakeRequest &request : f->runner.requests())
         m_shellRoutes.insert(routeOf(request, false)); // the event socket's upgrade too
+    // What the shell's pass over the active runs reads, which a page may start (the overview
+    // does): never a place's own.
+    mark();
+    QCoro::waitFor(model().refreshActivity());
+    if (QTest::currentTestFailed() || !settle())
+        return false;
+    for (const FakeRequest &request : runnerRequests())
+        m_activityRoutes.insert(routeOf(request, false));
     if (qEnvironmentVariableIsSet("WALK_SHELL"))
-        qInfo() << "shell routes" << m_shellRoutes;
+        qInfo() << "shell routes" << m_shellRoutes << "activity" << m_activityRoutes;
     // The stored defaults as they are now, read from their file, and every key changed after.
     UserDefaults &defaults = model().defaults();
     defaults.flush();
@@ -607,6 +615,8 @@ void WalkApp::mark()
     m_menuActions.clear();
     m_runnerMark = f->runner.requestCount();
     m_cloudMark = cloud.server().requestCount();
+    m_markClockMs = f->clock.monotonicMs();
+    m_markDisturbances = m_disturbances;
 }
 
 QList<FakeRequest> WalkApp::runnerRequests() const
@@ -622,10 +632,14 @@ QList<FakeRequest> WalkApp::cloudRequests() const
 QStringList WalkApp::routes() const
 {
     QStringList out;
+    // The shell reads its own again only on its clock and as its session or event stream comes back.
+    const bool shellQuiet = f->clock.monotonicMs() == m_markClockMs && m_disturbances == m_markDisturbances;
     const auto add = [&](const QList<FakeRequest> &requests, bool fromCloud) {
         for (const FakeRequest &request : requests) {
             const QString route = routeOf(request, fromCloud);
-            if (request.method == "GET" && !m_shellRoutes.contains(route) && !out.contains(route))
+            const bool shells
+                = m_activityRoutes.contains(route) || (!shellQuiet && m_shellRoutes.contains(route));
+            if (request.method == "GET" && !shells && !out.contains(route))
                 out.append(route);
         }
     };

@@ -117,8 +117,11 @@ public:
     QList<FakeRequest> runnerRequests() const;
     QList<FakeRequest> cloudRequests() const;
     // The GET routes asked since the mark, in order, each once: "GET /api/…" of the runner, "cloud
-    // GET /api/…" of the cloud. The shell's own (the account, health and active runs it reads
-    // whatever page shows, found as it starts) are left out.
+    // GET /api/…" of the cloud. The shell's own (the account, health, active runs and unread count
+    // it reads whatever page shows, found as it starts) are left out: the active runs always (a page
+    // may have the shell read them again), the rest only where the shell may have asked them since
+    // the mark (its clock moved, its session or event stream changed). Else a place that reads one
+    // too (the notifications the shell counts) asked it itself.
     QStringList routes() const;
     // Every request since the mark, each time it was asked: "GET /api/…", "cloud POST /api/…".
     QStringList requestsSinceMark() const;
@@ -175,7 +178,10 @@ private:
 
     qsizetype m_runnerMark = 0;
     qsizetype m_cloudMark = 0;
+    qint64 m_markClockMs = 0;
+    int m_markDisturbances = 0;
     QSet<QString> m_shellRoutes;
+    QSet<QString> m_activityRoutes; // of them, what the shell's pass over the active runs reads
     struct Kept
     {
         QByteArray body;
