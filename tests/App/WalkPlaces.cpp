@@ -769,8 +769,10 @@ void WalkApp::leavePage(std::optional<SidebarItem> next)
     }
     m_changedDefaults.clear();
     // What the page left asks on its way out (a pane reloading as its sheet closes): answered here,
-    // it is not taken for what the next place asks once marked.
-    (void)settle();
+    // it is not taken for what the next place asks once marked. Only then: a settle lays out the
+    // page it went to.
+    if (awaitedReplies().inFlight() > 0)
+        (void)settle();
 }
 
 bool WalkApp::intact() const
