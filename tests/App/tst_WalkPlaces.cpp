@@ -1,7 +1,9 @@
 // The walks' places come from the program: the rail's pages, the settings catalog's panes, the
 // deep links the pages take and the pinned cloud details, each opened from anywhere.
+#include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
 #include "Settings/SettingsPane.h"
+#include "Shared/TaskRunner.h"
 #include "TestRegistry.h"
 #include "WalkPlaces.h"
 #include "Widgets/EditSheet.h"
@@ -59,6 +61,31 @@ private Q_SLOTS:
             QVERIFY2(asked,
                 qPrintable(place.name + u": "_s + again.join(u", ") + u" against "_s + before.join(u", ")));
         }
+    }
+
+    // A route the shell reads whatever page shows is a place's where the place reads it itself (the
+    // notifications the shell counts), not where the place has the shell read it (the overview's
+    // active runs); what the page left asks on its way out is not the next place's.
+    void aPlaceAsksWhatItReadsItself()
+    {
+        Test::WalkApp app;
+        QVERIFY(app.start());
+        const QString notifications = u"GET /api/notifications"_s;
+        app.select(SidebarItem::Notifications);
+        QVERIFY(app.settle());
+        QVERIFY2(app.routes().contains(notifications), qPrintable(app.routes().join(u", ")));
+
+        app.select(SidebarItem::Overview);
+        QVERIFY(app.settle());
+        QVERIFY2(!app.routes().isEmpty(), "the overview asked nothing");
+        QVERIFY2(!app.routes().contains(u"GET /api/active"_s), qPrintable(app.routes().join(u", ")));
+
+        app.select(SidebarItem::Logs);
+        QVERIFY(app.settle());
+        detach(app.model().refreshUnread()); // in flight as the page is left
+        app.select(SidebarItem::Profile);
+        QVERIFY(app.settle());
+        QVERIFY2(!app.routes().contains(notifications), qPrintable(app.routes().join(u", ")));
     }
 
     // An unsaved edit a press left on a page (a new item's draft) is let go through the guard's
