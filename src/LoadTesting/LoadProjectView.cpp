@@ -381,6 +381,7 @@ void LoadProjectView::rebuildConfigs()
         if (config.id.isMade()) {
             auto *noId = new QLabel(LoadProjectModel::noIdText());
             noId->setObjectName(QStringLiteral("noId"));
+            noId->setTextFormat(Qt::PlainText);
             noId->setWordWrap(true);
             noId->setFont(caption);
             inScheme(noId, [](QLabel *label) {
