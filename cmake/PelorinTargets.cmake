@@ -55,6 +55,12 @@ function(pelorin_set_flags target)
     if(NOT PELORIN_DEBUG_INFO)
         target_compile_options(${target} PRIVATE -g0)
     endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC collects its garbage each time its heap grows by a share of what it holds, from a floor
+        # sized for small files; one of our unity batches holds 0.7 to 2.5 GB, and collected over and
+        # over it spent a tenth of its compile there. A 512 MB floor costs a sixth more memory at peak.
+        target_compile_options(${target} PRIVATE --param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
+    endif()
     if(PELORIN_OPTIMIZE)
         target_compile_options(${target} PRIVATE ${PELORIN_OPTIMIZE})
     endif()
