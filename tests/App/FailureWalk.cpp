@@ -1089,12 +1089,14 @@ public:
         return back && opened(place);
     }
 
+    // What shows once the place is settled: a failure shows as its reply is handled, so a wait on
+    // the clock would only sleep where none shows (a reply read as the runner may send it).
     Shown awaitFailure(const QStringList &texts, const QStringList &routes = {})
     {
-        Shown shown;
-        (void)QTest::qWaitFor(
-            [&] { return !(shown = failureShown(app.shown(), texts, routes)).how.isEmpty(); }, 300);
-        return shown;
+        if (Shown shown = failureShown(app.shown(), texts, routes); !shown.how.isEmpty())
+            return shown;
+        (void)app.settle();
+        return failureShown(app.shown(), texts, routes);
     }
 
     void walk(const WalkPlace &place)

@@ -1501,7 +1501,6 @@ private:
                         app->holdNext();
                         if (!pressIt(*app, press))
                             return false;
-                        // Some come up once a reply is in.
                         QWidget *sheet = nullptr;
                         const auto up = [&] {
                             for (QWidget *top : visibleTops())
@@ -1513,7 +1512,8 @@ private:
                             app->hold(sheet);
                             return true;
                         }
-                        return QTest::qWaitFor([app] { return app->heldSheet() != nullptr; }, 5'000);
+                        // Some come up once a reply is in: then as it is handled, or not at all.
+                        return app->settle() && app->heldSheet() != nullptr;
                     } };
                 place.routes = routes;
                 add(place, found.depth + 1);
