@@ -54,7 +54,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> fetchResults(
 } // namespace
 
 AppTestReportModel::AppTestReportModel(WFRunnerLink runner, Clock &clock, QString runId,
-    std::optional<QString> title, AppTestFiles files, QObject *parent)
+    std::optional<Outside> title, AppTestFiles files, QObject *parent)
     : QObject(parent)
     , m_runner(runner)
     , m_runId(std::move(runId))

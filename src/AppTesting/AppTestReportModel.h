@@ -23,6 +23,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/Clock.h"
 #include "Shared/LoadState.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/AppTestStats.h"
@@ -48,12 +49,12 @@ public:
         friend bool operator==(const PriorityRow &, const PriorityRow &) = default;
     };
 
-    AppTestReportModel(WFRunnerLink runner, Clock &clock, QString runId, std::optional<QString> title = {},
+    AppTestReportModel(WFRunnerLink runner, Clock &clock, QString runId, std::optional<Outside> title = {},
         AppTestFiles files = {}, QObject *parent = nullptr);
     ~AppTestReportModel() override;
 
     const QString &runId() const { return m_runId; }
-    QString subtitle() const { return m_title.value_or(m_runId); }
+    QString subtitle() const { return m_title ? m_title->shown() : m_runId; } // the header's line
     const std::optional<AppTestRun> &run() const { return m_run; }
     const QList<AppTestResult> &results() const { return m_results; }
     // Whether a load has read the results: their failures show without the run when it couldn't be read.
@@ -98,7 +99,7 @@ private:
 
     WFRunnerLink m_runner;
     QString m_runId;
-    std::optional<QString> m_title;
+    std::optional<Outside> m_title;
     AppTestFiles m_files;
     std::optional<AppTestRun> m_run;
     QList<AppTestResult> m_results;

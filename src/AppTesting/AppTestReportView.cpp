@@ -293,7 +293,7 @@ private:
 };
 
 AppTestReportView *AppTestReportView::make(
-    AppModel &app, const QString &runId, const std::optional<QString> &title, NavPath &path)
+    AppModel &app, const QString &runId, const std::optional<Outside> &title, NavPath &path)
 {
     auto host = std::make_shared<QPointer<QWidget>>();
     AppTestFiles files;

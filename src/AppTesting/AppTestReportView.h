@@ -4,6 +4,7 @@
 // report column: action banner, tiles, trend, priority and run cards, failures, route coverage and
 // the repository analysis, each built only near the screen, so thousands of failures cost what the
 // screen shows. It loads each time it comes on screen; going back pops its route.
+#include "Shared/Outside.h"
 #include "TestingKit/AppTestRecords.h"
 
 #include <QWidget>
@@ -31,7 +32,7 @@ public:
     AppTestReportView(AppTestReportModel *model, NavPath &path, QWidget *parent = nullptr);
     // The page as the App Testing page builds it, over the application's runner and panels.
     static AppTestReportView *make(
-        AppModel &app, const QString &runId, const std::optional<QString> &title, NavPath &path);
+        AppModel &app, const QString &runId, const std::optional<Outside> &title, NavPath &path);
 
     AppTestReportModel &model() const { return *m_model; }
     QToolButton *exportButton() const { return m_export; }

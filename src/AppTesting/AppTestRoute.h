@@ -2,7 +2,9 @@
 // A page pushed over the App Testing project list: a project's runs, one run's detail, a run's
 // report, a project's saved scenarios, the analytics (on a project or none) and the comparison of
 // two runs. Routes are values: a project route keeps the record it was pushed with, so a renamed or
-// deleted project does not change it.
+// deleted project does not change it. A run's title is a name as it came (a project's); the page
+// that shows it bounds it there.
+#include "Shared/Outside.h"
 #include "TestingKit/AppTestRecords.h"
 
 #include <QMetaType>
@@ -17,18 +19,18 @@ struct AppTestRoute
     Kind kind = Kind::Project;
     AppTestProject project; // Project, Scenarios
     QString id; // Run, Report: the run id; Compare: the project id
-    std::optional<QString> title; // Run, Report
+    std::optional<Outside> title; // Run, Report
     std::optional<QString> projectId; // Analytics; Run: the project the title names
     QString runA; // Compare
     QString runB;
 
     static AppTestRoute projectRuns(AppTestProject project) { return { Kind::Project, std::move(project) }; }
     static AppTestRoute run(
-        QString id, std::optional<QString> title = {}, std::optional<QString> titleProject = {})
+        QString id, std::optional<Outside> title = {}, std::optional<QString> titleProject = {})
     {
         return { Kind::Run, {}, std::move(id), std::move(title), std::move(titleProject) };
     }
-    static AppTestRoute report(QString runId, std::optional<QString> title = {})
+    static AppTestRoute report(QString runId, std::optional<Outside> title = {})
     {
         return { Kind::Report, {}, std::move(runId), std::move(title) };
     }
@@ -64,7 +66,7 @@ struct AppTestRoute
 inline size_t qHash(const AppTestRoute &route, size_t seed = 0)
 {
     return qHashMulti(seed, int(route.kind), route.holdsProject() ? qHash(route.project) : 0, route.id,
-        route.title.value_or(QString()), route.title.has_value(), route.projectId.value_or(QString()),
+        route.title.value_or(Outside()), route.title.has_value(), route.projectId.value_or(QString()),
         route.projectId.has_value(), route.runA, route.runB);
 }
 

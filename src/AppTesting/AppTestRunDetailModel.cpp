@@ -65,7 +65,7 @@ bool AppTestResultSort::before(
 // ---- model ----
 
 AppTestRunDetailModel::AppTestRunDetailModel(AppModel &app, NavPath &path, QString runId,
-    std::optional<QString> title, std::optional<QString> titleProject, AppTestFiles files, QObject *parent)
+    std::optional<Outside> title, std::optional<QString> titleProject, AppTestFiles files, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_path(path)
@@ -175,7 +175,7 @@ bool AppTestRunDetailModel::isActive() const
     return m_run && RunStatus::isActive(m_run->status.wire());
 }
 
-std::optional<QString> AppTestRunDetailModel::title() const
+std::optional<Outside> AppTestRunDetailModel::title() const
 {
     // A run of no project, or of the one the title names, is the route's; of another, it isn't.
     if (m_title && m_run && m_titleProject && !m_run->projectId.isEmpty()
@@ -186,8 +186,8 @@ std::optional<QString> AppTestRunDetailModel::title() const
 
 QString AppTestRunDetailModel::pageTitle() const
 {
-    if (const std::optional<QString> routed = title())
-        return *routed;
+    if (const std::optional<Outside> routed = title())
+        return routed->shown();
     if (m_project)
         return m_project->name.shown();
     return tr("App Test Run");
@@ -689,9 +689,9 @@ void AppTestRunDetailModel::openReport()
 {
     if (!canOpenReport())
         return;
-    std::optional<QString> title = this->title();
+    std::optional<Outside> title = this->title();
     if (!title && m_project)
-        title = m_project->name.shown();
+        title = m_project->name;
     push(AppTestRoute::report(m_runId, title));
 }
 
@@ -703,7 +703,7 @@ void AppTestRunDetailModel::openOriginalRun()
 
 AppTestRoute AppTestRunDetailModel::titledRun(const QString &id) const
 {
-    const std::optional<QString> routed = title();
+    const std::optional<Outside> routed = title();
     return AppTestRoute::run(id, routed, routed ? m_titleProject : std::nullopt);
 }
 

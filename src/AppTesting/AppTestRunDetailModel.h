@@ -71,14 +71,14 @@ public:
     static constexpr qsizetype maxListedErrors = 30;
 
     // `title` is the route's, the name of the project `titleProject` when it came from one.
-    AppTestRunDetailModel(AppModel &app, NavPath &path, QString runId, std::optional<QString> title = {},
+    AppTestRunDetailModel(AppModel &app, NavPath &path, QString runId, std::optional<Outside> title = {},
         std::optional<QString> titleProject = {}, AppTestFiles files = {}, QObject *parent = nullptr);
     ~AppTestRunDetailModel() override;
 
     AppModel &app() const { return m_app; }
     const QString &runId() const { return m_runId; }
     // The route's title, unless the run names a project other than the one it names.
-    std::optional<QString> title() const;
+    std::optional<Outside> title() const;
     NavPath &path() const { return m_path; }
     // The first load and the event listener, until the model goes. Call once.
     void start();
@@ -193,7 +193,7 @@ private:
     AppModel &m_app;
     NavPath &m_path;
     QString m_runId;
-    std::optional<QString> m_title;
+    std::optional<Outside> m_title;
     std::optional<QString> m_titleProject;
     AppTestFiles m_files;
     std::optional<AppTestRun> m_run;

@@ -142,7 +142,7 @@ QFrame *runDivider()
 } // namespace
 
 AppTestRunDetailView *AppTestRunDetailView::make(AppModel &app, const QString &runId,
-    const std::optional<QString> &title, const std::optional<QString> &titleProject, NavPath &path)
+    const std::optional<Outside> &title, const std::optional<QString> &titleProject, NavPath &path)
 {
     auto host = std::make_shared<QPointer<QWidget>>();
     auto *model = new AppTestRunDetailModel(app, path, runId, title, titleProject, appTestDesktopFiles(host));

@@ -41,7 +41,7 @@ public:
     ~AppTestRunDetailView() override;
     // The page as the App Testing page builds it, over the application's runner, panels and clipboard.
     static AppTestRunDetailView *make(AppModel &app, const QString &runId,
-        const std::optional<QString> &title, const std::optional<QString> &titleProject, NavPath &path);
+        const std::optional<Outside> &title, const std::optional<QString> &titleProject, NavPath &path);
 
     AppTestRunDetailModel &model() const { return *m_model; }
     PageFrame *frame() const { return m_frame; }

@@ -416,12 +416,12 @@ QCoro::Task<> AppTestRunsModel::rerunFailed(QString runId)
 
 void AppTestRunsModel::openRun(const QString &runId)
 {
-    push(AppTestRoute::run(runId, m_project.name.shown(), m_project.id.wire()));
+    push(AppTestRoute::run(runId, m_project.name, m_project.id.wire()));
 }
 
 void AppTestRunsModel::openReport(const QString &runId)
 {
-    push(AppTestRoute::report(runId, m_project.name.shown()));
+    push(AppTestRoute::report(runId, m_project.name));
 }
 
 void AppTestRunsModel::compare(const QString &runA, const QString &runB)

@@ -437,7 +437,7 @@ void AppTestingModel::projectEdited()
 void AppTestingModel::runStarted(const AppTestProject &project, const QString &runId)
 {
     m_path.setRoutes({ AppTestRoute::projectRuns(project).toVariant(),
-        AppTestRoute::run(runId, project.name.shown(), project.id.wire()).toVariant() });
+        AppTestRoute::run(runId, project.name, project.id.wire()).toVariant() });
 }
 
 } // namespace Pelorin

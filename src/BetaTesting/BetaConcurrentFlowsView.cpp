@@ -199,7 +199,7 @@ QWidget *BetaConcurrentFlowsView::runRow(const BetaFlowRun &run)
         auto *open = new QPushButton(tr("Open"));
         open->setObjectName(u"open"_s);
         connect(open, &QPushButton::clicked, this, [this, id = run.runId->wire()] {
-            m_path.push(BetaRoute::run(id, m_model->project().name.shown()).toVariant());
+            m_path.push(BetaRoute::run(id, m_model->project().name).toVariant());
         });
         top->addWidget(open);
     }

@@ -120,7 +120,7 @@ void BetaFindingBrowserModel::openRun(const BetaFinding &finding, bool titled)
 {
     const BetaProject *project = titled ? projectOf(finding) : nullptr;
     m_page.path().push(
-        BetaRoute::run(finding.runId.wire(), project ? std::optional(project->name.shown()) : std::nullopt)
+        BetaRoute::run(finding.runId.wire(), project ? std::optional(project->name) : std::nullopt)
             .toVariant());
 }
 

@@ -154,7 +154,7 @@ QString BetaReportModel::exportFileName(Export kind) const
 }
 
 BetaReportModel::BetaReportModel(
-    AppModel &app, QString runId, std::optional<QString> title, BetaReportFiles files, QObject *parent)
+    AppModel &app, QString runId, std::optional<Outside> title, BetaReportFiles files, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_runId(std::move(runId))
@@ -177,7 +177,7 @@ BetaReportModel::~BetaReportModel() = default;
 QString BetaReportModel::subtitle() const
 {
     if (m_title)
-        return *m_title;
+        return m_title->shown();
     return m_project ? m_project->name.shown() : m_runId;
 }
 

@@ -25,6 +25,7 @@
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
 #include "Shared/LoadState.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
 #include "TestingKit/RetryAction.h"
@@ -75,7 +76,7 @@ public:
     static constexpr qsizetype findingsLimit = 1000;
     static constexpr int trendRuns = 10;
 
-    BetaReportModel(AppModel &app, QString runId, std::optional<QString> title = std::nullopt,
+    BetaReportModel(AppModel &app, QString runId, std::optional<Outside> title = std::nullopt,
         BetaReportFiles files = {}, QObject *parent = nullptr);
     ~BetaReportModel() override;
 
@@ -172,7 +173,7 @@ private:
 
     AppModel &m_app;
     QString m_runId;
-    std::optional<QString> m_title;
+    std::optional<Outside> m_title;
     BetaReportFiles m_files;
     LoadState m_state;
     std::optional<BetaRun> m_run;

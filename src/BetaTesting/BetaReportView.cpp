@@ -52,7 +52,7 @@ bool scrolls(ReportTabKind tab)
 
 } // namespace
 
-BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QString> title, NavPath &path,
+BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<Outside> title, NavPath &path,
     BetaReportFiles files, QWidget *parent)
     : QWidget(parent)
     , m_app(app)

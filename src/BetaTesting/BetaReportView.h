@@ -33,7 +33,7 @@ class BetaReportView : public QWidget
 {
     Q_OBJECT
 public:
-    BetaReportView(AppModel &app, QString runId, std::optional<QString> title, NavPath &path,
+    BetaReportView(AppModel &app, QString runId, std::optional<Outside> title, NavPath &path,
         BetaReportFiles files = {}, QWidget *parent = nullptr);
 
     BetaReportModel &model() const { return *m_model; }

@@ -91,7 +91,7 @@ int timeOfDayWidth(const QFontMetrics &metrics)
 
 } // namespace
 
-BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional<QString> title,
+BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional<Outside> title,
     std::optional<QString> selection, NavPath *path, QWidget *parent)
     : QWidget(parent)
     , m_app(app)
@@ -429,7 +429,7 @@ void BetaRunDetailView::hideEvent(QHideEvent *event)
 QString BetaRunDetailView::title() const
 {
     if (m_title)
-        return *m_title;
+        return m_title->shown();
     if (m_model->project())
         return m_model->project()->name.shown();
     return tr("Beta Test Run");
@@ -450,8 +450,8 @@ void BetaRunDetailView::openReport()
     const std::optional<BetaRun> &run = m_model->run();
     if (!m_path || !run || RunStatus::isActive(run->status.wire()))
         return;
-    const std::optional<QString> title = m_title ? m_title
-        : m_model->project()                     ? std::optional(m_model->project()->name.shown())
+    const std::optional<Outside> title = m_title ? m_title
+        : m_model->project()                     ? std::optional(m_model->project()->name)
                                                  : std::nullopt;
     m_path->push(BetaRoute::report(m_model->runId(), title).toVariant());
 }

@@ -3,6 +3,7 @@
 // the spinner, the failure view or the run: its header with status, duration, tiles, the
 // two-factor panel and banners; the live view over the findings table; the inspector beside them.
 // A thin view over BetaRunDetailModel, which it owns; the model works while the page is on screen.
+#include "Shared/Outside.h"
 #include "Widgets/Cards.h"
 
 #include <QWidget>
@@ -38,7 +39,7 @@ class BetaRunDetailView : public QWidget
     Q_OBJECT
 public:
     // `path` takes the Report and Compare routes; none: they go nowhere.
-    BetaRunDetailView(AppModel &app, QString runId, std::optional<QString> title,
+    BetaRunDetailView(AppModel &app, QString runId, std::optional<Outside> title,
         std::optional<QString> selection = std::nullopt, NavPath *path = nullptr, QWidget *parent = nullptr);
     ~BetaRunDetailView() override;
 
@@ -94,7 +95,7 @@ private:
     void compare();
 
     AppModel &m_app;
-    std::optional<QString> m_title;
+    std::optional<Outside> m_title;
     NavPath *m_path;
     BetaRunDetailModel *m_model;
     BetaFindingsModel *m_rows = nullptr;

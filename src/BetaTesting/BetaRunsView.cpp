@@ -191,7 +191,7 @@ void BetaRunsView::buildRunsTab()
     });
     connect(m_runsTable, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         const QString id = index.siblingAtColumn(0).data(TestingRoles::Id).toString();
-        m_path.push(BetaRoute::run(id, m_model->project().name.shown()).toVariant());
+        m_path.push(BetaRoute::run(id, m_model->project().name).toVariant());
     });
     connect(m_runsTable, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {
         if (QMenu *menu = runMenuFor(menuIds(m_runsTable, position), this)) {
@@ -417,7 +417,7 @@ QMenu *BetaRunsView::runMenuFor(const QSet<QString> &ids, QWidget *parent)
 {
     if (ids.isEmpty())
         return nullptr;
-    const QString title = m_model->project().name.shown();
+    const Outside title = m_model->project().name;
     if (ids.size() == 2) {
         auto *menu = new QMenu(parent);
         const std::optional<BetaRoute> compare = m_model->compareRoute(ids);
@@ -524,7 +524,7 @@ void BetaRunsView::openStart(std::optional<BetaTest> test)
     // The run's page opens first, then the page reloads; both also after this page went.
     auto onStart = [model = QPointer(m_model), path = QPointer(&m_path)](const QString &runId) {
         if (path && model)
-            path->push(BetaRoute::run(runId, model->project().name.shown()).toVariant());
+            path->push(BetaRoute::run(runId, model->project().name).toVariant());
         if (model)
             model->refresh();
     };

@@ -27,7 +27,7 @@ BetaRoute BetaRoute::forProject(BetaProject project)
     return route;
 }
 
-BetaRoute BetaRoute::run(QString runId, std::optional<QString> title)
+BetaRoute BetaRoute::run(QString runId, std::optional<Outside> title)
 {
     BetaRoute route;
     route.kind = Kind::Run;
@@ -45,7 +45,7 @@ BetaRoute BetaRoute::finding(QString runId, QString findingId)
     return route;
 }
 
-BetaRoute BetaRoute::report(QString runId, std::optional<QString> title)
+BetaRoute BetaRoute::report(QString runId, std::optional<Outside> title)
 {
     BetaRoute route;
     route.kind = Kind::Report;
@@ -73,9 +73,8 @@ std::optional<BetaRoute> BetaRoute::fromVariant(const QVariant &value)
 
 size_t qHash(const BetaRoute &r, size_t seed)
 {
-    const auto optional = [](size_t s, const std::optional<QString> &text) {
-        return text ? qHashMulti(s, 1, *text) : qHashMulti(s, 0);
-    };
+    const auto optional
+        = [](size_t s, const auto &text) { return text ? qHashMulti(s, 1, *text) : qHashMulti(s, 0); };
     seed = qHashMulti(seed, int(r.kind));
     switch (r.kind) {
     case BetaRoute::Kind::Project:
@@ -315,8 +314,8 @@ void BetaTestingModel::openProject(const BetaProject &project)
 
 void BetaTestingModel::quickRunStarted(const BetaProject &project, const QString &runId)
 {
-    m_path.setRoutes({ BetaRoute::forProject(project).toVariant(),
-        BetaRoute::run(runId, project.name.shown()).toVariant() });
+    m_path.setRoutes(
+        { BetaRoute::forProject(project).toVariant(), BetaRoute::run(runId, project.name).toVariant() });
 }
 
 QCoro::Task<> BetaTestingModel::created(QString id)

@@ -17,6 +17,7 @@
 #include "Shared/ActionError.h"
 #include "Shared/LoadState.h"
 #include "Shared/NavPath.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/UserDefaults.h"
 #include "TestingKit/NewestLoad.h"
@@ -44,14 +45,14 @@ struct BetaRoute
         return none;
     }();
     QString id; // Run and Report: the run; Finding: the run; Compare: the webapp
-    std::optional<QString> title; // Run, Report
+    std::optional<Outside> title; // Run, Report: a name as it came, bounded where it is shown
     QString findingId; // Finding
     std::optional<QString> runA, runB; // Compare
 
     static BetaRoute forProject(BetaProject project);
-    static BetaRoute run(QString runId, std::optional<QString> title = std::nullopt);
+    static BetaRoute run(QString runId, std::optional<Outside> title = std::nullopt);
     static BetaRoute finding(QString runId, QString findingId);
-    static BetaRoute report(QString runId, std::optional<QString> title = std::nullopt);
+    static BetaRoute report(QString runId, std::optional<Outside> title = std::nullopt);
     static BetaRoute compare(QString projectId, std::optional<QString> runA = std::nullopt,
         std::optional<QString> runB = std::nullopt);
 

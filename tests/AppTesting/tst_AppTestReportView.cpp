@@ -128,7 +128,7 @@ private Q_SLOTS:
         f.makeReady();
         NavPath path;
         std::unique_ptr<AppTestReportView> view(
-            AppTestReportView::make(*f.model, u"r1"_s, u"Nightly"_s, path));
+            AppTestReportView::make(*f.model, u"r1"_s, Outside(u"Nightly"_s), path));
         view->resize(1280, 820); // rows are built only near the screen
         view->show();
         QTRY_COMPARE(view->model().loadState(),
@@ -149,7 +149,7 @@ private Q_SLOTS:
         f.makeReady();
         NavPath path;
         std::unique_ptr<AppTestReportView> view(
-            AppTestReportView::make(*f.model, u"r1"_s, u"Nightly"_s, path));
+            AppTestReportView::make(*f.model, u"r1"_s, Outside(u"Nightly"_s), path));
         view->resize(1280, 820);
         view->show();
         QTRY_COMPARE(view->model().loadState(),
@@ -167,7 +167,7 @@ private Q_SLOTS:
         f.makeReady();
         NavPath path;
         std::unique_ptr<AppTestReportView> view(
-            AppTestReportView::make(*f.model, u"r1"_s, u"Nightly"_s, path));
+            AppTestReportView::make(*f.model, u"r1"_s, Outside(u"Nightly"_s), path));
         view->resize(1280, 820); // rows are built only near the screen
         view->show();
         QTRY_VERIFY(visibleTexts(*view).contains(u"Couldn't load report"_s));

@@ -35,7 +35,7 @@ struct DetailPage
     QList<QUrl> files;
     std::unique_ptr<AppTestRunDetailModel> model;
 
-    DetailPage(Test::AppTestingFixture &f, const QString &runId = u"r1"_s, std::optional<QString> title = {},
+    DetailPage(Test::AppTestingFixture &f, const QString &runId = u"r1"_s, std::optional<Outside> title = {},
         std::optional<QString> titleProject = {})
     {
         AppTestFiles io;
@@ -152,7 +152,7 @@ private Q_SLOTS:
             R"({"run":{"scenarioName":"S","id":"r1","status":"passed","scenariosTotal":1,"scenariosPassed":1}})",
             R"({"results":[{"id":"x","scenarioName":"Sx","status":"passed"}]})");
         f.makeReady();
-        DetailPage d(f, u"r1"_s, u"Nightly"_s);
+        DetailPage d(f, u"r1"_s, Outside(u"Nightly"_s));
         QCoro::waitFor(d->load());
         QCOMPARE(d->loadState(), LoadState::loaded());
         serveDetail(f, run, results);
@@ -179,7 +179,7 @@ private Q_SLOTS:
         Test::AppTestingFixture f;
         serveDetail(f, run, R"({"results":[{"id":"x","status":"passed"}]})");
         f.makeReady();
-        DetailPage d(f, u"r1"_s, u"Nightly"_s);
+        DetailPage d(f, u"r1"_s, Outside(u"Nightly"_s));
         QCoro::waitFor(d->load());
         QCOMPARE(d->loadState(), LoadState::loaded());
         QTEST(d->run()->status.wire(), "status");
@@ -263,7 +263,7 @@ private Q_SLOTS:
         f.reply(detailProjectsKey, R"({"projects":[{"id":"p1","name":"Shop"},{"id":"p2","name":"Books"}]})");
         f.makeReady();
         const bool routed = !routeProject.isEmpty();
-        DetailPage d(f, u"r1"_s, routed ? std::optional(u"Shop"_s) : std::nullopt,
+        DetailPage d(f, u"r1"_s, routed ? std::optional(Outside(u"Shop"_s)) : std::nullopt,
             routed ? std::optional(routeProject) : std::nullopt);
         QCoro::waitFor(d->load());
         QCOMPARE(d->loadState(), LoadState::loaded());
@@ -647,12 +647,12 @@ private Q_SLOTS:
         f.reply(u"GET /api/app-testing/projects/p1/github-actions-yaml"_s, "on: push");
         f.reply(u"GET /api/app-testing/runs/r1/report/markdown"_s, "# Report");
         f.makeReady();
-        DetailPage d(f, u"r1"_s, u"Shop"_s);
+        DetailPage d(f, u"r1"_s, Outside(u"Shop"_s));
         QCoro::waitFor(d->load());
         QVERIFY(d->showsRerun());
         QVERIFY(!d->showsStop());
         QCoro::waitFor(d->rerunFailed());
-        QCOMPARE(d.top(), AppTestRoute::run(u"r2"_s, u"Shop"_s));
+        QCOMPARE(d.top(), AppTestRoute::run(u"r2"_s, Outside(u"Shop"_s)));
         QCOMPARE(f.lastBody(u"POST /api/app-testing/runs/r1/rerun-failed"_s).serialize(), QByteArray("{}"));
         QCoro::waitFor(d->share());
         QCOMPARE(d.copied, QStringList { "tok" });
@@ -669,7 +669,7 @@ private Q_SLOTS:
         QCOMPARE(d->toast().text(), u"Report saved"_s);
         QVERIFY(!d->actionError());
         d->openReport();
-        QCOMPARE(d.top(), AppTestRoute::report(u"r1"_s, u"Shop"_s));
+        QCOMPARE(d.top(), AppTestRoute::report(u"r1"_s, Outside(u"Shop"_s)));
     }
 
     void actionRepliesOfTheWrongShape()

@@ -47,7 +47,7 @@ struct RunPage
     QStringList copied;
     AppTestRunDetailView *view;
 
-    explicit RunPage(Test::AppTestingFixture &f, std::optional<QString> title = {})
+    explicit RunPage(Test::AppTestingFixture &f, std::optional<Outside> title = {})
     {
         AppTestFiles files;
         files.copyText = [this](const QString &text) { copied.append(text); };
@@ -139,7 +139,7 @@ private Q_SLOTS:
         Test::AppTestingFixture f;
         answer(f, run, results);
         f.makeReady();
-        RunPage page(f, u"Nightly"_s);
+        RunPage page(f, Outside(u"Nightly"_s));
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
         QCOMPARE(page->stopButton()->isVisibleTo(page.view), stop);
         QCOMPARE(page->rerunButton()->isVisibleTo(page.view), rerun);
@@ -147,7 +147,8 @@ private Q_SLOTS:
         QCOMPARE(page->frame()->titleLabel()->text(), u"Nightly"_s);
         if (report) {
             page->reportButton()->click();
-            QCOMPARE(AppTestRoute::fromVariant(page.path.top()), AppTestRoute::report(u"r1"_s, u"Nightly"_s));
+            QCOMPARE(AppTestRoute::fromVariant(page.path.top()),
+                AppTestRoute::report(u"r1"_s, Outside(u"Nightly"_s)));
         }
     }
 

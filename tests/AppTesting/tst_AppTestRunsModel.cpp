@@ -290,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(f.count(runsKey), 1);
         f.reply(u"POST /api/app-testing/runs/a/rerun-failed"_s, R"({"runId":"b"})");
         QCoro::waitFor(page.model.rerunFailed(u"a"_s));
-        QCOMPARE(page.top(), AppTestRoute::run(u"b"_s, u"Shop"_s, u"p1"_s));
+        QCOMPARE(page.top(), AppTestRoute::run(u"b"_s, Outside(u"Shop"_s), u"p1"_s));
         QCOMPARE(f.count(runsKey), 2);
         page.path.popToRoot();
         f.reply(u"POST /api/app-testing/runs/a/rerun-failed"_s, R"("ok")");
@@ -371,7 +371,8 @@ private Q_SLOTS:
             (QStringList { "Edit Project\u2026", "Scenarios", "Analytics", "", "Pin Project",
                 "Archive Project", "Clean Up Old Runs\u2026" }));
         QTest::keyClick(view.table(), Qt::Key_Return);
-        QCOMPARE(AppTestRoute::fromVariant(path.top()), AppTestRoute::run(u"a"_s, u"Shop"_s, u"p1"_s));
+        QCOMPARE(
+            AppTestRoute::fromVariant(path.top()), AppTestRoute::run(u"a"_s, Outside(u"Shop"_s), u"p1"_s));
     }
 
     void passRateCells_data()

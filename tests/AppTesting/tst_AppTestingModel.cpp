@@ -382,7 +382,7 @@ private Q_SLOTS:
         model.runStarted(model.projects()[0], u"r9"_s);
         QCOMPARE(model.path().routes(),
             (QVariantList { AppTestRoute::projectRuns(model.projects()[0]).toVariant(),
-                AppTestRoute::run(u"r9"_s, u"New"_s, u"n"_s).toVariant() }));
+                AppTestRoute::run(u"r9"_s, Outside(u"New"_s), u"n"_s).toVariant() }));
     }
 
     void routesAreValues()
@@ -391,7 +391,7 @@ private Q_SLOTS:
         AppTestProject b = a;
         b.totalRuns = 3;
         QVERIFY(AppTestRoute::projectRuns(a) != AppTestRoute::projectRuns(b));
-        QVERIFY(AppTestRoute::run(u"r"_s) != AppTestRoute::run(u"r"_s, QString()));
+        QVERIFY(AppTestRoute::run(u"r"_s) != AppTestRoute::run(u"r"_s, Outside()));
         QCOMPARE(AppTestRoute::analytics(), AppTestRoute::analytics());
         QCOMPARE(qHash(AppTestRoute::compare(u"p"_s, u"a"_s, u"b"_s)),
             qHash(AppTestRoute::compare(u"p"_s, u"a"_s, u"b"_s)));

@@ -157,7 +157,7 @@ private Q_SLOTS:
         flowGrab(*f.view, u"flows"_s);
         first = f.view->runRows().first(); // rebuilt at each scheme change
         first->findChild<QPushButton *>(u"open"_s)->click();
-        QCOMPARE(f.path.top(), BetaRoute::run(u"r1"_s, u"Shop"_s).toVariant());
+        QCOMPARE(f.path.top(), BetaRoute::run(u"r1"_s, Outside(u"Shop"_s)).toVariant());
     }
 
     // A flow run's error and a user's are shown by their start, wrapped or ending in "…", so a long

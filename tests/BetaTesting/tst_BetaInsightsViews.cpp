@@ -275,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::clipboard()->text(), u"Login broken"_s);
 
         shop->actions().first()->trigger(); // the first webapp of that id names it
-        QCOMPARE(f.routes().last(), BetaRoute::run(u"run1"_s, u"Shop"_s).toVariant());
+        QCOMPARE(f.routes().last(), BetaRoute::run(u"run1"_s, Outside(u"Shop"_s)).toVariant());
         const int loads = f.count("GET", "/api/beta-testing/findings/queue");
         f.view->model().path().popToRoot();
         QTRY_COMPARE(f.count("GET", "/api/beta-testing/findings/queue"), loads + 1); // back on screen

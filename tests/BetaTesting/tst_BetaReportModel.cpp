@@ -504,7 +504,7 @@ private Q_SLOTS:
         QCOMPARE(f.page->subtitle(), u"r/1"_s);
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->subtitle(), u"Shop"_s);
-        BetaReportModel titled(*f.model, u"r/1"_s, u"Nightly"_s);
+        BetaReportModel titled(*f.model, u"r/1"_s, Outside(u"Nightly"_s));
         QCOMPARE(titled.subtitle(), u"Nightly"_s);
     }
 };

@@ -94,7 +94,7 @@ struct ReportPage : Test::BetaTestingFixture
         makeReady();
     }
 
-    void open(std::optional<QString> title = std::nullopt)
+    void open(std::optional<Outside> title = std::nullopt)
     {
         BetaReportFiles files;
         files.save = [](const QByteArray &, const QString &) { return std::expected<bool, QString>(true); };
@@ -222,7 +222,7 @@ private Q_SLOTS:
         BetaTestingView page(*f.model);
         page.resize(1280, 820);
         page.show();
-        page.model().path().push(BetaRoute::report(u"r1"_s, u"Nightly"_s).toVariant());
+        page.model().path().push(BetaRoute::report(u"r1"_s, Outside(u"Nightly"_s)).toVariant());
         BetaReportView *report = nullptr;
         QTRY_VERIFY((report = page.findChild<BetaReportView *>()));
         QTRY_COMPARE(report->contentIndex(), 2);
@@ -279,7 +279,7 @@ private Q_SLOTS:
     {
         ReportPage f;
         f.actions.insert(viewBase + u"runs/r1"_s, FakeResponse::closeWithoutAnswer());
-        f.open(u"Nightly"_s);
+        f.open(Outside(u"Nightly"_s));
         QCOMPARE(f.view->contentIndex(), 0);
         QCOMPARE(f.view->subtitleLabel()->text(), u"Nightly"_s);
         QTRY_COMPARE(f.view->contentIndex(), 1);

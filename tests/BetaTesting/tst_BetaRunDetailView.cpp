@@ -159,7 +159,8 @@ private Q_SLOTS:
         QVERIFY(f.view->reportButton()->isEnabled());
         QTRY_COMPARE(f.view->durationLabel()->text(), u"1m 1s"_s);
         f.view->reportButton()->click();
-        QCOMPARE(BetaRoute::fromVariant(f.path.routes().value(0)), BetaRoute::report(u"r1"_s, u"Shop"_s));
+        QCOMPARE(
+            BetaRoute::fromVariant(f.path.routes().value(0)), BetaRoute::report(u"r1"_s, Outside(u"Shop"_s)));
         f.trigger(u"Compare with Another Run…"_s);
         QCOMPARE(BetaRoute::fromVariant(f.path.routes().value(1)),
             BetaRoute::compare(u"w"_s, std::nullopt, u"r1"_s));

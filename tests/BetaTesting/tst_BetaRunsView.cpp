@@ -424,7 +424,7 @@ private Q_SLOTS:
         f.held.insert(pageRunsKey);
         sheet->startButton()->click();
         QTRY_VERIFY(f.top().has_value());
-        QCOMPARE(*f.top(), BetaRoute::run(u"r9"_s, u"Shop"_s));
+        QCOMPARE(*f.top(), BetaRoute::run(u"r9"_s, Outside(u"Shop"_s)));
         QTRY_COMPARE(f.runner.heldCount(), 1); // the reload comes after
         QTRY_VERIFY(!f.view->startItem());
 

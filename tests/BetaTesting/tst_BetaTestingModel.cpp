@@ -176,7 +176,7 @@ private Q_SLOTS:
 
     void routesCompareAllTheirFields()
     {
-        QVERIFY(BetaRoute::run(u"r"_s) != BetaRoute::run(u"r"_s, QString()));
+        QVERIFY(BetaRoute::run(u"r"_s) != BetaRoute::run(u"r"_s, Outside()));
         QVERIFY(BetaRoute::run(u"r"_s) != BetaRoute::report(u"r"_s));
         QCOMPARE(qHash(BetaRoute::compare(u"p"_s, u"a"_s)), qHash(BetaRoute::compare(u"p"_s, u"a"_s)));
         QVERIFY(qHash(BetaRoute::compare(u"p"_s, u"a"_s)) != qHash(BetaRoute::compare(u"p"_s, {}, u"a"_s)));
@@ -328,7 +328,7 @@ private Q_SLOTS:
         QCoro::waitFor(f.page.edited());
         QCOMPARE(f.page.toast().text(), u"Webapp saved"_s);
         f.page.quickRunStarted(f.page.projects().first(), u"run1"_s);
-        QCOMPARE(routes(f.page).last(), BetaRoute::run(u"run1"_s, u"New"_s));
+        QCOMPARE(routes(f.page).last(), BetaRoute::run(u"run1"_s, Outside(u"New"_s)));
         QCOMPARE(routes(f.page).size(), 2);
     }
 };

@@ -131,7 +131,7 @@ private Q_SLOTS:
         sheet->startButton()->click();
         QTRY_COMPARE(f.view->model().path().routes(),
             QVariantList({ BetaRoute::forProject(f.view->model().projects().first()).toVariant(),
-                BetaRoute::run(u"r1"_s, u"Pet shop"_s).toVariant() }));
+                BetaRoute::run(u"r1"_s, Outside(u"Pet shop"_s)).toVariant() }));
         f.view->model().path().popToRoot();
         list->table()->selectAll();
         QVERIFY(!list->quickRunButton()->isEnabled());
