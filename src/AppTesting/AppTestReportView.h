@@ -35,6 +35,7 @@ public:
         AppModel &app, const QString &runId, const std::optional<Outside> &title, NavPath &path);
 
     AppTestReportModel &model() const { return *m_model; }
+    PageFrame *frame() const { return m_frame; }
     QToolButton *exportButton() const { return m_export; }
     // The report's column, whose rows are built only near the screen.
     LazyRowList *list() const { return m_list; }

@@ -46,6 +46,7 @@ public:
     BetaRunDetailModel &model() const { return *m_model; }
     QString title() const;
     QString subtitle() const;
+    QLabel *headingLabel() const { return m_heading; }
     QTableView *table() const { return m_table; }
     BetaTwoFAPanel *twoFAPanel() const { return m_twoFA; }
     QLabel *frameLabel() const;

@@ -1,5 +1,6 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
+#include "AppTesting/AppTestReportView.h"
 #include "AppTesting/AppTestRunDetailModel.h"
 #include "AppTesting/AppTestRunDetailView.h"
 #include "AppTesting/AppTestRunParts.h"
@@ -562,6 +563,49 @@ private Q_SLOTS:
         auto *runs = qobject_cast<AppTestRunsView *>(page.stack()->page(0));
         QVERIFY(runs);
         QTRY_COMPARE(f.count(u"GET /api/app-testing/projects/p1/runs"_s), 1);
+    }
+
+    // A project's name rides the run's route and the report's as it came: the header shows it with
+    // its ampersand and bounded, and Report carries the same characters on.
+    void theRoutesTitleShowsAsItCameAndBounded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown"); // empty: the name's start, cut with "…"
+        QTest::newRow("an ampersand") << u"R&D nightly"_s << u"R&D nightly"_s;
+        QTest::newRow("2,000 letters") << QString(2000, u'n') << QString();
+    }
+    void theRoutesTitleShowsAsItCameAndBounded()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        Test::AppTestingFixture f;
+        answer(f, R"({"scenarioName":"S","id":"r1","projectId":"p1","status":"completed"})");
+        f.makeReady();
+        AppTestingView page(*f.model);
+        page.resize(1100, 700);
+        page.show();
+        page.model().path().push(AppTestRoute::run(u"r1"_s, Outside(name), u"p1"_s).toVariant());
+        QTRY_COMPARE(page.stack()->depth(), 1);
+        auto *run = qobject_cast<AppTestRunDetailView *>(page.stack()->page(0));
+        QVERIFY(run);
+        const auto check = [&](const QString &text) {
+            if (!shown.isEmpty())
+                return text == shown;
+            return text.size() <= OutsideText::shownLimit && text.endsWith(u'\u2026')
+                && name.startsWith(text.chopped(1));
+        };
+        QVERIFY2(check(run->frame()->titleLabel()->text()), qPrintable(run->frame()->titleLabel()->text()));
+        QTRY_COMPARE(run->stage(), AppTestRunDetailView::Stage::Run);
+        QVERIFY2(check(run->frame()->titleLabel()->text()), qPrintable(run->frame()->titleLabel()->text()));
+
+        run->reportButton()->click();
+        QCOMPARE(AppTestRoute::fromVariant(page.model().path().top()),
+            AppTestRoute::report(u"r1"_s, Outside(name)));
+        QTRY_COMPARE(page.stack()->depth(), 2);
+        auto *report = qobject_cast<AppTestReportView *>(page.stack()->page(1));
+        QVERIFY(report);
+        QVERIFY2(check(report->frame()->subtitleLabel()->text()),
+            qPrintable(report->frame()->subtitleLabel()->text()));
     }
 
     void theBannersRetryStopsAgain()

@@ -277,6 +277,21 @@ private Q_SLOTS:
         QVERIFY(page.model.project().isPinned); // missing from the list: kept
     }
 
+    // The routes carry the project's name as it came, not the start a label shows: the page they
+    // open bounds it, and what it opens from there carries it on whole.
+    void routesCarryTheWholeName()
+    {
+        Test::AppTestingFixture f;
+        f.makeReady();
+        AppTestProject project = runsProject();
+        project.name = Outside(QString(2000, u'n') + u"&end"_s);
+        RunsPage page(f, project);
+        page.model.openRun(u"a"_s);
+        QCOMPARE(page.top(), AppTestRoute::run(u"a"_s, project.name, u"p1"_s));
+        page.model.openReport(u"a"_s);
+        QCOMPARE(page.top(), AppTestRoute::report(u"a"_s, project.name));
+    }
+
     void stopAndRerunFromTheTable()
     {
         Test::AppTestingFixture f;

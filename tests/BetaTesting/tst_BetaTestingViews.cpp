@@ -1,4 +1,5 @@
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaReportView.h"
 #include "BetaTesting/BetaRunDetailModel.h"
 #include "BetaTesting/BetaRunDetailView.h"
 #include "BetaTesting/BetaRunsModel.h"
@@ -312,6 +313,47 @@ private Q_SLOTS:
         QCOMPARE(f.view->stack()->depth(), 2);
         QVERIFY(f.view->stack()->page(1));
         QVERIFY(f.view->stack()->page(1)->findChild<BetaRunDetailView *>());
+    }
+
+    // A webapp's name rides the run's route and the report's as it came: each page's header shows
+    // it with its ampersand and bounded, and Report carries the same characters on.
+    void theRoutesTitleShowsAsItCameAndBounded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown"); // empty: the name's start, cut with "…"
+        QTest::newRow("an ampersand") << u"R&D nightly"_s << u"R&D nightly"_s;
+        QTest::newRow("2,000 letters") << QString(2000, u'n') << QString();
+    }
+    void theRoutesTitleShowsAsItCameAndBounded()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        ViewReady f;
+        f.actions.insert(u"GET /api/beta-testing/runs/r1"_s,
+            FakeResponse::json(R"({"run":{"id":"r1","projectId":"pet","status":"completed"}})"));
+        f.actions.insert(
+            u"GET /api/beta-testing/runs/r1/findings"_s, FakeResponse::json(R"({"findings":[]})"));
+        const auto check = [&](const QString &text) {
+            if (!shown.isEmpty())
+                return text == shown;
+            return text.size() <= OutsideText::shownLimit && text.endsWith(u'\u2026')
+                && name.startsWith(text.chopped(1));
+        };
+        f.view->model().path().push(BetaRoute::run(u"r1"_s, Outside(name)).toVariant());
+        QCOMPARE(f.view->stack()->depth(), 1);
+        auto *run = f.view->stack()->page(0)->findChild<BetaRunDetailView *>();
+        QVERIFY(run);
+        QVERIFY2(check(run->headingLabel()->text()), qPrintable(run->headingLabel()->text()));
+        QTRY_VERIFY(run->reportButton()->isEnabled());
+        QVERIFY2(check(run->headingLabel()->text()), qPrintable(run->headingLabel()->text()));
+
+        run->reportButton()->click();
+        QCOMPARE(BetaRoute::fromVariant(f.view->model().path().routes().last()),
+            BetaRoute::report(u"r1"_s, Outside(name)));
+        QCOMPARE(f.view->stack()->depth(), 2);
+        auto *report = f.view->stack()->page(1)->findChild<BetaReportView *>();
+        QVERIFY(report);
+        QVERIFY2(check(report->subtitleLabel()->text()), qPrintable(report->subtitleLabel()->text()));
     }
 
     void runPageShowsCountsPromptAndSelection()
