@@ -11,6 +11,7 @@
 #include "JsonFixture.h"
 #include "PageWidths.h"
 #include "Shared/OutsideText.h"
+#include "ShownTitle.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
@@ -567,13 +568,7 @@ private Q_SLOTS:
 
     // A project's name rides the run's route and the report's as it came: the header shows it with
     // its ampersand and bounded, and Report carries the same characters on.
-    void theRoutesTitleShowsAsItCameAndBounded_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("shown"); // empty: the name's start, cut with "…"
-        QTest::newRow("an ampersand") << u"R&D nightly"_s << u"R&D nightly"_s;
-        QTest::newRow("2,000 letters") << QString(2000, u'n') << QString();
-    }
+    void theRoutesTitleShowsAsItCameAndBounded_data() { Test::addShownTitleRows(); }
     void theRoutesTitleShowsAsItCameAndBounded()
     {
         QFETCH(QString, name);
@@ -588,12 +583,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page.stack()->depth(), 1);
         auto *run = qobject_cast<AppTestRunDetailView *>(page.stack()->page(0));
         QVERIFY(run);
-        const auto check = [&](const QString &text) {
-            if (!shown.isEmpty())
-                return text == shown;
-            return text.size() <= OutsideText::shownLimit && text.endsWith(u'\u2026')
-                && name.startsWith(text.chopped(1));
-        };
+        const auto check = [&](const QString &text) { return Test::showsTitle(text, name, shown); };
         QVERIFY2(check(run->frame()->titleLabel()->text()), qPrintable(run->frame()->titleLabel()->text()));
         QTRY_COMPARE(run->stage(), AppTestRunDetailView::Stage::Run);
         QVERIFY2(check(run->frame()->titleLabel()->text()), qPrintable(run->frame()->titleLabel()->text()));

@@ -12,6 +12,7 @@
 #include "BetaTesting/BetaWebappEditorModel.h"
 #include "BetaTestingFixture.h"
 #include "Shared/OutsideText.h"
+#include "ShownTitle.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
@@ -317,13 +318,7 @@ private Q_SLOTS:
 
     // A webapp's name rides the run's route and the report's as it came: each page's header shows
     // it with its ampersand and bounded, and Report carries the same characters on.
-    void theRoutesTitleShowsAsItCameAndBounded_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("shown"); // empty: the name's start, cut with "…"
-        QTest::newRow("an ampersand") << u"R&D nightly"_s << u"R&D nightly"_s;
-        QTest::newRow("2,000 letters") << QString(2000, u'n') << QString();
-    }
+    void theRoutesTitleShowsAsItCameAndBounded_data() { Test::addShownTitleRows(); }
     void theRoutesTitleShowsAsItCameAndBounded()
     {
         QFETCH(QString, name);
@@ -333,12 +328,7 @@ private Q_SLOTS:
             FakeResponse::json(R"({"run":{"id":"r1","projectId":"pet","status":"completed"}})"));
         f.actions.insert(
             u"GET /api/beta-testing/runs/r1/findings"_s, FakeResponse::json(R"({"findings":[]})"));
-        const auto check = [&](const QString &text) {
-            if (!shown.isEmpty())
-                return text == shown;
-            return text.size() <= OutsideText::shownLimit && text.endsWith(u'\u2026')
-                && name.startsWith(text.chopped(1));
-        };
+        const auto check = [&](const QString &text) { return Test::showsTitle(text, name, shown); };
         f.view->model().path().push(BetaRoute::run(u"r1"_s, Outside(name)).toVariant());
         QCOMPARE(f.view->stack()->depth(), 1);
         auto *run = f.view->stack()->page(0)->findChild<BetaRunDetailView *>();
