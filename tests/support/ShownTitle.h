@@ -23,7 +23,8 @@ inline bool showsTitle(const QString &text, const QString &name, const QString &
 {
     if (!shown.isEmpty())
         return text == shown;
-    return text.size() <= OutsideText::shownLimit && text.endsWith(u'\u2026') && name.startsWith(text.chopped(1));
+    return text.size() <= OutsideText::shownLimit && text.endsWith(u'\u2026')
+        && name.startsWith(text.chopped(1));
 }
 
 } // namespace Pelorin::Test
