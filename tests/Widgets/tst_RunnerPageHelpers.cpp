@@ -391,7 +391,9 @@ private Q_SLOTS:
             answer.stop();
             startedIn = dialog->directory().absolutePath();
             if (accept) {
-                dialog->selectFile(dir.filePath(QStringLiteral("inner")));
+                // Into the folder, as a user goes: a file selected in the list is reset when the
+                // folder's listing lands after it, and Choose then answers the folder above.
+                dialog->setDirectory(dir.filePath(QStringLiteral("inner")));
                 QMetaObject::invokeMethod(dialog, "accept");
             } else {
                 dialog->reject();
