@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Pelorin {
@@ -54,6 +55,15 @@ RunnerGate::RunnerGate(AppModel &model, PageFactory page, QWidget *parent)
     connect(&model.auth(), &RunnerAuth::accountChanged, this, [this] {
         if (m_kept->page() && !m_kept->isShown())
             dropPage();
+    });
+    // What the ended session refused is read again once its account is back. Two turns later: the
+    // pages that read again by themselves (on the event stream's resumed) have taken their failures
+    // down by then, so nothing is asked twice.
+    connect(&model.auth(), &RunnerAuth::sessionResumed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(
+                0, this, [this] { m_kept->retryFailures(RunnerError::unauthorized().errorDescription()); });
+        });
     });
     m_presentation = RunnerGateModel::presentation(model.supervisor().phase(), model.auth().state());
     m_shown = build(m_presentation);

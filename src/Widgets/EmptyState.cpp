@@ -126,6 +126,12 @@ void EmptyState::setAction(const QString &text, std::function<void()> action)
     textsChanged();
 }
 
+void EmptyState::runAction()
+{
+    if (m_run)
+        m_run();
+}
+
 QString EmptyState::title() const
 {
     return m_title->outsideText();

@@ -39,6 +39,8 @@ public:
     void setMessage(const QString &message);
     // The button's text and what it does; an empty text hides the button.
     void setAction(const QString &text, std::function<void()> action);
+    // Runs what the button runs; nothing without an action.
+    void runAction();
 
     // The symbol of a failure view ("Couldn't load …"): one that says no "nothing here".
     static QString failureSymbol() { return QStringLiteral("exclamationmark.triangle"); }

@@ -153,6 +153,12 @@ void ErrorBanner::setRetry(std::function<void()> retry)
     m_retry->setVisible(bool(m_retryAction));
 }
 
+void ErrorBanner::retry()
+{
+    if (m_retryAction)
+        m_retryAction();
+}
+
 bool ErrorBanner::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_text && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))

@@ -34,6 +34,8 @@ public:
     // No retry hides the button.
     void setRetry(std::function<void()> retry);
     QPushButton *retryButton() const { return m_retry; }
+    // Runs what Retry runs; nothing without a retry.
+    void retry();
 
     // Hidden until showReload() says otherwise; Retry runs `reload`.
     static ErrorBanner *forReload(QString source, std::function<void()> reload, QWidget *parent = nullptr);

@@ -1,7 +1,10 @@
 #include "Widgets/KeptPage.h"
 
+#include "Widgets/EmptyState.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/RetireView.h"
 
+#include <QPushButton>
 #include <QWidget>
 
 namespace Pelorin {
@@ -95,6 +98,47 @@ void KeptPage::drop()
             sheet->deleteLater();
     }
     retireView(page);
+}
+
+int KeptPage::retryFailures(QStringView cause)
+{
+    if (!m_page || !m_shown || !m_page->isVisible())
+        return 0;
+    QList<QWidget *> roots { m_page };
+    for (QObject *owner : m_edits.held(EditGuard::Scope::within(m_page))) {
+        auto *sheet = qobject_cast<QWidget *>(owner);
+        if (sheet && sheet->isWindow() && !m_page->isAncestorOf(sheet))
+            roots.append(sheet);
+    }
+    // Collected first: a retry changes what shows.
+    QList<QPointer<ErrorBanner>> banners;
+    QList<QPointer<EmptyState>> failures;
+    for (QWidget *root : std::as_const(roots)) {
+        for (ErrorBanner *banner : root->findChildren<ErrorBanner *>()) {
+            if (banner->isVisible() && banner->retryButton()->isVisibleTo(banner)
+                && banner->message().contains(cause))
+                banners.append(banner);
+        }
+        for (EmptyState *view : root->findChildren<EmptyState *>()) {
+            if (view->isVisible() && view->saysFailure() && view->actionButton()->isVisibleTo(view)
+                && view->message().contains(cause))
+                failures.append(view);
+        }
+    }
+    int ran = 0;
+    for (const QPointer<ErrorBanner> &banner : std::as_const(banners)) {
+        if (banner) {
+            banner->retry();
+            ++ran;
+        }
+    }
+    for (const QPointer<EmptyState> &view : std::as_const(failures)) {
+        if (view) {
+            view->runAction();
+            ++ran;
+        }
+    }
+    return ran;
 }
 
 } // namespace Pelorin

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringView>
 #include <utility>
 
 class QWidget;
@@ -39,6 +40,10 @@ public:
     void show();
     // The page goes (retired: the call may come from inside it), with the sheets shown for it.
     void drop();
+    // Runs the retry of each failure the shown page and its sheets show whose message holds
+    // `cause` (the ended session's words: a banner's Retry, a failure view's Try Again), so what that
+    // session refused is read again once its account is back. Returns how many ran.
+    int retryFailures(QStringView cause);
 
 private:
     EditGuard &m_edits;

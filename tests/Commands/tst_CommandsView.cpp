@@ -347,6 +347,39 @@ private Q_SLOTS:
         QCOMPARE(sheet->focusWidget(), sheet->instructionField());
     }
 
+    // The library the runner refused with the 401 that ended the session is read again when the
+    // same user signs in: the page, kept through the sign-in, no longer says the session expired.
+    // The page reads again once, by its failure's Try Again, as a user would press it.
+    void aLibraryRefusedByTheEndedSessionIsReadAgain()
+    {
+        Test::CommandsFixture f;
+        f.commands = viewLibrary;
+        f.executions = viewExecutions;
+        f.makeReady();
+        f.runner.setAnswerFilter([](const Test::FakeRequest &request, Test::FakeResponse response) {
+            if (request.method == "GET" && request.rawPath == "/api/commands")
+                return Test::FakeResponse::json(R"({"error":"expired"})", 401);
+            return response;
+        });
+        RunnerGate gate(*f.model, [&f](QWidget *parent) { return new CommandsView(*f.model, parent); });
+        gate.resize(1100, 720);
+        gate.show();
+        QPointer<CommandsView> view = qobject_cast<CommandsView *>(gate.shown());
+        QVERIFY(view);
+        QTRY_VERIFY(qobject_cast<RunnerSignInView *>(gate.shown()));
+        const QString expired = RunnerError::unauthorized().errorDescription();
+        QTRY_COMPARE(view->overlay()->failureMessage(), expired);
+        f.runner.setAnswerFilter({});
+        const int asked = f.count(u"GET /api/commands"_s);
+
+        f.auth().tokenBox()->setValue(u"second"_s);
+        f.auth().setState(RunnerAuth::State::signedIn(u"Ada"_s));
+        QTRY_COMPARE(gate.shown(), view.data());
+        QTRY_COMPARE(view->overlay()->showing(), LoadingOverlay::Showing::Nothing);
+        QVERIFY(!view->model().commands().isEmpty());
+        QCOMPARE(f.count(u"GET /api/commands"_s), asked + 1);
+    }
+
     void anEmptyLibrary()
     {
         Test::CommandsFixture f;
