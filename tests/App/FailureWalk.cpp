@@ -905,6 +905,7 @@ public:
         app.rewritesKept = true;
         app.fullReplies = true;
         app.restoresDefaults = true;
+        app.paints = false; // it reads what each place says
     }
 
     WalkApp app;

@@ -519,6 +519,8 @@ bool WalkApp::start()
     view->show();
     if (!QTest::qWaitForWindowExposed(view.get()))
         return false;
+    if (!paints)
+        view->setUpdatesEnabled(false);
     return settle();
 }
 

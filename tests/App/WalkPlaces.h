@@ -95,6 +95,10 @@ public:
     // Leaving a page puts back every stored default a place changed (a view mode, a filter), so
     // that each place opens as the first time.
     bool restoresDefaults = false;
+    // Set before start(): whether the window draws. A walk that reads what its places say and hold
+    // (texts, edits, requests), not how they draw, leaves the drawing out, a third of its time; the
+    // layout, outside-text and page walks draw every place. Sheets in windows of their own draw.
+    bool paints = true;
 
     // Both fakes listening, the cloud signed in, the runner running, signed in as "Ada" and
     // connected, the window shown.

@@ -318,6 +318,7 @@ private Q_SLOTS:
     void findEveryPlaceAsAda()
     {
         m_app = std::make_unique<Test::WalkApp>();
+        app().paints = false; // it reads texts, tooltips and cells
         app().rewriteStrings
             = [this](const QString &route, const QString &key, const QString &value) -> QString {
             if (!textForPeople(key, value))
