@@ -5,6 +5,7 @@
 #include "Charts/ChartPalette.h"
 #include "Charts/StatsCharts.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
@@ -34,6 +35,7 @@ AnalyticsQualityTab::AnalyticsQualityTab(RunnerAnalyticsModel &page, QWidget *pa
     row->addWidget(textLabel(tr("Hourly rate")));
     m_rate->setFixedWidth(100);
     m_rate->setAccessibleName(tr("Rate"));
+    markNotAnEdit(rateRow); // the rate applies as its field is left, the stepper's at once
     row->addWidget(m_rate);
     m_stepper->setRange(0, 1000);
     m_stepper->setSingleStep(10);

@@ -17,6 +17,7 @@
 #include "TestingKit/TestingDisplay.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
@@ -238,6 +239,7 @@ PageFrame *AppTestingView::buildHeader()
 {
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Filter projects"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(220);
     connect(m_search, &QLineEdit::textChanged, m_model, &AppTestingModel::setSearch);

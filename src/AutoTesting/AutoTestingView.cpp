@@ -6,6 +6,7 @@
 #include "TestingKit/TestingCells.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
@@ -108,6 +109,11 @@ QWidget *AutoTestingView::buildList()
     formLayout->addWidget(explain);
     formLayout->addLayout(input);
     formLayout->addWidget(m_error);
+    // What is typed for the next session is the page's edit, until a started session clears it.
+    new HeldFields(form, {}, [model = m_model] {
+        model->setUrl(QString());
+        model->setToken(QString());
+    });
 
     m_table = testingTable();
     m_table->setModel(m_rows);

@@ -11,6 +11,7 @@
 #include "Charts/StatsCharts.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingRoles.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
@@ -151,6 +152,7 @@ BetaKnowledgeBaseView::BetaKnowledgeBaseView(BetaTestingModel &page, QWidget *pa
     header->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), Theme::secondaryLabel(), this));
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("query"));
+    markNotAnEdit(m_field); // what is shown, not what is saved
     m_field->setFrame(false);
     m_field->setPlaceholderText(tr("Search titles, descriptions and URLs of every finding"));
     connect(m_field, &QLineEdit::textChanged, m_model, &BetaKnowledgeBaseModel::setQuery);

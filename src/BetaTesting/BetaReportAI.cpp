@@ -9,6 +9,7 @@
 #include "Shared/TaskRunner.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ChatText.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/InlineText.h"
@@ -140,6 +141,7 @@ BetaReportAI::BetaReportAI(AppModel &app, const BetaRun &run, QWidget *parent)
     connect(m_postmortem, &QPushButton::clicked, this, [this] { detach(m_model->generatePostmortem()); });
     connect(m_notes, &QPushButton::clicked, this, [this] { detach(m_model->draftReleaseNotes()); });
     m_version->setPlaceholderText(tr("Version"));
+    markNotAnEdit(m_version); // the next release notes' version, an action's argument: nothing is saved
     m_version->setFixedWidth(90);
     connect(m_version, &QLineEdit::textEdited, m_model, &BetaReportAIModel::setVersion);
 

@@ -22,6 +22,7 @@
 #include "TestingKit/TestingToast.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
@@ -130,6 +131,7 @@ QHBoxLayout *BetaRunDetailView::buildToolbar()
     auto *search = new QLineEdit;
     search->setObjectName(QStringLiteral("search"));
     search->setPlaceholderText(tr("Filter findings"));
+    markNotAnEdit(search); // what is shown, not what is saved
     search->setClearButtonEnabled(true);
     search->setMaximumWidth(220);
     connect(search, &QLineEdit::textChanged, m_model, &BetaRunDetailModel::setSearch);

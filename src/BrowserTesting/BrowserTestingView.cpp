@@ -9,6 +9,7 @@
 #include "TestingKit/TestingCells.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
@@ -124,6 +125,7 @@ QWidget *BrowserTestingView::buildList()
 {
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Filter projects"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(220);
     connect(m_search, &QLineEdit::textChanged, m_model, &BrowserTestingModel::setSearch);

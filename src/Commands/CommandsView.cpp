@@ -9,6 +9,7 @@
 #include "Shared/OutsideText.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -82,6 +83,7 @@ CommandsView::CommandsView(AppModel &app, QWidget *parent)
 {
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Search commands"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(240);
     m_category = new QComboBox;

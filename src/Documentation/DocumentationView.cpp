@@ -1,6 +1,7 @@
 #include "Documentation/DocumentationView.h"
 
 #include "Documentation/DocumentationModel.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/PageHeader.h"
@@ -39,6 +40,7 @@ DocumentationView::DocumentationView(DocumentationModel &model, QWidget *parent)
 {
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Search docs"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(260);
     m_webDocs

@@ -10,6 +10,7 @@
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
@@ -61,6 +62,7 @@ LoadTestingView::LoadTestingView(AppModel &app, Dependencies dependencies, QWidg
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setPlaceholderText(tr("Filter projects"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(200);
     connect(m_search, &QLineEdit::textChanged, m_model, &LoadTestingModel::setSearch);

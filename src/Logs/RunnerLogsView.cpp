@@ -6,6 +6,7 @@
 #include "Shared/Outside.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -196,6 +197,7 @@ void RunnerLogsView::buildToolbar()
 {
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Search messages"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(220);
     connect(

@@ -1,5 +1,6 @@
 #include "Recordings/RecordingEventsList.h"
 
+#include "Widgets/EditSheet.h"
 #include "Widgets/Icons.h"
 #include "Widgets/ItemRows.h"
 #include "Widgets/Labels.h"
@@ -113,6 +114,7 @@ RecordingEventsList::RecordingEventsList(QWidget *parent)
     });
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Filter"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_filter->setSearch(text);

@@ -166,6 +166,7 @@ QWidget *RecordingsView::buildList()
 {
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Search recordings"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(220);
     connect(

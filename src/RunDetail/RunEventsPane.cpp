@@ -3,6 +3,7 @@
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
 #include "Shared/RunStatus.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Theme.h"
 #include "Workflows/WFJSONBlock.h"
 
@@ -75,6 +76,7 @@ RunEventsPane::RunEventsPane(RunDetailModel &page, QWidget *parent)
     m_level->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_level->setAccessibleName(tr("Level"));
     m_search->setPlaceholderText(tr("Filter events"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(260);
 

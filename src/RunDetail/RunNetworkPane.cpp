@@ -5,6 +5,7 @@
 #include "RunDetail/RunDetailModel.h"
 #include "Shared/CountedWords.h"
 #include "Shared/OutsideText.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -58,6 +59,7 @@ RunNetworkPane::RunNetworkPane(
     , m_tableBox(new QWidget)
 {
     m_search->setPlaceholderText(tr("Filter URLs"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(300);
     QFont caption = m_failed->font();

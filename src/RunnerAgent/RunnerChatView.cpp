@@ -10,6 +10,7 @@
 #include "Widgets/AgentComposer.h"
 #include "Widgets/ChatPieces.h"
 #include "Widgets/ChatText.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -244,6 +245,7 @@ QWidget *RunnerChatView::buildComposer()
     m_composer = new AgentComposer(10, box);
     box->field = m_composer;
     m_composer->setPlaceholderText(u"Ask the desktop agent…"_s);
+    markNotAnEdit(m_composer); // its draft is the conversation's, kept by the store as it is typed
     m_composer->setPlainText(m_store.draft(m_id));
     m_composer->moveCursor(QTextCursor::End);
     row->addWidget(m_composer, 1, Qt::AlignBottom);

@@ -7,6 +7,7 @@
 #include "Runs/RunsTableView.h"
 #include "Shared/NavPath.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
@@ -209,6 +210,7 @@ QWidget *RunsHistoryView::buildHeader()
 {
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Search workflow names"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->addAction(Icons::get(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
     // Wide enough for the whole prompt beside the search symbol and the clear button, which a

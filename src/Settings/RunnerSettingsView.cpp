@@ -11,6 +11,7 @@
 #include "Settings/RunnerSettingsModel.h"
 #include "Settings/RunnerSettingsText.h"
 #include "Widgets/Badges.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Layout.h"
 #include "Widgets/RadioGroup.h"
 #include "Widgets/Theme.h"
@@ -60,6 +61,7 @@ RunnerSettingsView::RunnerSettingsView(AppModel &app, QWidget *parent)
     m_executable->setWordWrap(true);
     m_executable->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_override->setObjectName(QStringLiteral("overridePath"));
+    markNotAnEdit(m_override); // a setting, kept as it is typed
     m_override->setPlaceholderText(tr("Use bundled sidecar"));
     m_override->setAccessibleName(tr("Override path"));
     m_override->setFont(PaneStyle::monospaced(0.92));

@@ -3,6 +3,7 @@
 #include "Shared/CountedWords.h"
 #include "WFTemplatePreviewModel.h"
 
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
@@ -185,6 +186,7 @@ WorkflowTemplatesView::WorkflowTemplatesView(WorkflowsHost &host, SheetPresenter
     auto *title = textLabel(tr("Templates"), 1.25, QFont::DemiBold);
     m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     m_search->setPlaceholderText(tr("Search templates"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(240);
     connect(

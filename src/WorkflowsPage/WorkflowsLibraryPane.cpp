@@ -1,6 +1,7 @@
 #include "WorkflowsLibraryPane.h"
 
 #include "Shared/OutsideText.h"
+#include "Widgets/EditSheet.h"
 #include "WorkflowsPageModel.h"
 #include "WorkflowsTableView.h"
 
@@ -301,6 +302,7 @@ QWidget *WorkflowsLibraryPane::header()
 
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Search workflows"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     // The whole prompt beside the clear button, which a crowded header would cut to "S…".
     m_search->setMinimumWidth(

@@ -50,6 +50,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <cstdio>
+
 namespace Pelorin::Test::LeaveWalking {
 
 using namespace Qt::StringLiterals;
@@ -103,22 +105,26 @@ inline QString textOf(const QWidget *field)
     return static_cast<const QTextEdit *>(field)->toPlainText();
 }
 
+// A field as a failure names it: its class, its name and what it prompts.
+inline QString describe(const QWidget *field)
+{
+    QString text = QString::fromLatin1(field->metaObject()->className());
+    if (!field->objectName().isEmpty())
+        text += u" \u201C"_s + field->objectName() + u"\u201D"_s;
+    QString prompt = field->accessibleName();
+    if (auto *line = qobject_cast<const QLineEdit *>(field); line && prompt.isEmpty())
+        prompt = line->placeholderText();
+    if (!prompt.isEmpty())
+        text += u" ("_s + prompt + u')';
+    return text;
+}
+
 inline QAbstractButton *buttonNamed(QWidget *root, const QString &text)
 {
     for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
         if (button->isVisible() && button->text() == text)
             return button;
     return nullptr;
-}
-
-// The Save buttons shown, on or off.
-inline QSet<QAbstractButton *> saves(QWidget *root)
-{
-    QSet<QAbstractButton *> shown;
-    for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
-        if (button->isVisible() && button->text().startsWith(u"Save"))
-            shown.insert(button);
-    return shown;
 }
 
 inline QMessageBox *openQuestion()
@@ -492,19 +498,22 @@ private:
             e.owners.append(owner);
         if (!e.owners.isEmpty())
             return e;
-        // Nothing holds an edit: right for a filter, a search or a question; not for a form.
-        // Qt's own choosers (a folder, a colour) choose: they hold nothing of ours.
+        // Nothing holds an edit: right for a field that says it is not one (a search, a filter, a
+        // setting kept as it is typed) or a question's answer; for any other field, typed into, the
+        // edit would go with the page unasked. Qt's own choosers (a folder, a colour) choose: they
+        // hold nothing of ours.
         const bool chooser
             = qobject_cast<QFileDialog *>(e.root.data()) || qobject_cast<QColorDialog *>(e.root.data());
-        // A form is told by what it offers, not by its Save's state: a Save may be on before any typing.
-        const bool offersCancel = e.sheet && !chooser && buttonNamed(e.root, u"Cancel"_s);
-        const bool offersSave = !saves(e.root).isEmpty();
         const bool draft = WFEditorDrafts::of(m_app.model().auth())->unsavedTitles() != draftsBefore;
-        // Only fields that edit count: a search or a filter (markNotAnEdit) holds nothing.
-        const bool edits = std::any_of(
-            e.fields.begin(), e.fields.end(), [](const auto &typed) { return !notAnEdit(typed.first); });
-        if ((offersCancel || offersSave) && edits && !notAnEdit(e.root) && !draft)
-            fail(place.name, u"typing into it left no edit that a way out asks about"_s);
+        QStringList unheld;
+        for (const auto &[field, shown] : e.fields) {
+            if (field && !notAnEdit(field))
+                unheld.append(describe(field));
+        }
+        if (!unheld.isEmpty() && !chooser && !notAnEdit(e.root) && !draft)
+            fail(place.name,
+                u"typing into it left no edit that a way out asks about, and no field says it is not an edit: "_s
+                    + unheld.join(u", "_s));
         return std::nullopt;
     }
 
@@ -621,6 +630,7 @@ inline void walkLeaving(std::function<bool(const QString &root)> roots)
     QElapsedTimer time;
     time.start();
     WalkApp app;
+    app.paints = false; // it reads what each place holds
     app.keepOpen = [](QWidget *top) {
         auto *box = qobject_cast<QMessageBox *>(top);
         return box && box->text() == question;
@@ -645,6 +655,10 @@ inline void walkLeaving(std::function<bool(const QString &root)> roots)
     for (const Way &way : ways())
         if (!walk.waysTaken.contains(way.name) && (!way.somewhereIn || way.somewhereIn(found)))
             walk.failures.append(u"no place was left by “"_s + way.name + u"”: the way never ran"_s);
+    // Each on its own line too, past the test's warnings limit: its message is cut at a thousand
+    // characters or so.
+    for (const QString &failure : std::as_const(walk.failures))
+        std::fprintf(stderr, "leave walk: %s\n", qPrintable(failure));
     QVERIFY2(walk.failures.isEmpty(), qPrintable(walk.failures.join(u'\n')));
     QVERIFY(!walk.editing.isEmpty());
 }

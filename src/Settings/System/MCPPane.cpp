@@ -6,6 +6,7 @@
 #include "Settings/System/MCPModel.h"
 #include "Settings/System/SysWidgets.h"
 #include "Shared/TaskRunner.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -74,6 +75,7 @@ MCPPane::MCPPane(AppModel &app, const QString &home, QWidget *parent)
     m_override->setPlaceholderText(QStringLiteral("…/packages/mcp-server/dist/index.js"));
     m_override->setFont(PaneStyle::monospaced(0.92));
     m_override->setAccessibleName(tr("Override"));
+    markNotAnEdit(m_override); // a setting, kept as it is typed
     bindTo(m_override,
         PaneValue<QString>([model] { return model->serverPath(); },
             [model](const QString &path) { model->setServerPath(path); },
