@@ -6,7 +6,9 @@
 // filtered by the same typed text) over a QStandardItemModel of the same 1,000 findings, taking the
 // same 5,000 rows in the turns the page received them, so each side repaints as often as the other.
 // Reported: each side's total and longest main-thread step, in wall and CPU time, the page's ratio
-// to the reference, and how many turns brought the page findings.
+// to the reference, how many turns brought the page findings, and of the frames sent how many the
+// page decoded and showed (a frame fitted again to a new room counts again) and how many a newer
+// one made moot before it showed.
 //
 //   bench_beta_run --benchmark_counters_tabular=true
 #include "BenchMode.h"
@@ -112,11 +114,14 @@ struct LiveRunner : Test::BetaTestingFixture
 
 using Timing = Bench::PaintedStep;
 
-// `arrived` gets the page's count of findings after each turn. Each side stays out of line, so a
-// profile (valgrind --tool=callgrind) gives each its own total.
-[[gnu::noinline]] Timing pageRun(LiveRunner &runner, const QList<QByteArray> &events, QList<int> &arrived)
+// `arrived` gets the page's count of findings after each turn, `framesShown` how many frames it
+// showed. Each side stays out of line, so a profile (valgrind --tool=callgrind) gives each its own
+// total.
+[[gnu::noinline]] Timing pageRun(
+    LiveRunner &runner, const QList<QByteArray> &events, QList<int> &arrived, int &framesShown)
 {
     BetaRunDetailView page(*runner.model, u"r1"_s, std::nullopt);
+    QObject::connect(&page.model(), &BetaRunDetailModel::frameChanged, [&framesShown] { ++framesShown; });
     page.resize(1280, 820);
     page.show();
     Bench::waitFor(
@@ -197,7 +202,8 @@ void BM_BetaRunPage(benchmark::State &state)
     const QList<QByteArray> events = liveEvents();
     for (auto _ : state) {
         QList<int> arrived;
-        const Timing page = pageRun(runner, events, arrived);
+        int framesShown = 0;
+        const Timing page = pageRun(runner, events, arrived, framesShown);
         const Timing reference = referenceRun(arrived);
         record(state, "reference", reference);
         record(state, "page", page);
@@ -206,6 +212,9 @@ void BM_BetaRunPage(benchmark::State &state)
         for (qsizetype turn = 0; turn < arrived.size(); ++turn)
             turnsWithFindings += arrived[turn] > (turn ? arrived[turn - 1] : loadedFindings);
         state.counters["turnsWithFindings"] = turnsWithFindings;
+        state.counters["framesSent"] = liveFrames;
+        state.counters["framesShown"] = framesShown;
+        state.counters["framesDropped"] = std::max(0, liveFrames - framesShown);
     }
 }
 
