@@ -204,6 +204,9 @@ function(pelorin_add_test name)
             set_tests_properties(${name}.${CMAKE_MATCH_1} PROPERTIES
                 ENVIRONMENT "${environment}"
                 TIMEOUT 300)
+            if("${name}.${CMAKE_MATCH_1}" IN_LIST PELORIN_WAITING_TESTS)
+                set_tests_properties(${name}.${CMAKE_MATCH_1} PROPERTIES COST 150)
+            endif()
         endif()
     endforeach()
 endfunction()
