@@ -17,6 +17,7 @@
 #include "TestingKit/TestingRoles.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
@@ -55,6 +56,7 @@ BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setPlaceholderText(tr("Search webapps"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(200);
     connect(m_search, &QLineEdit::textChanged, &m_model, &BetaTestingModel::setSearch);
