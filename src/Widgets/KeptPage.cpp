@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 
 namespace Pelorin {
 
@@ -100,10 +101,10 @@ void KeptPage::drop()
     retireView(page);
 }
 
-int KeptPage::retryFailures(QStringView cause)
+void KeptPage::retryFailures(QStringView cause)
 {
     if (!m_page || !m_shown || !m_page->isVisible())
-        return 0;
+        return;
     QList<QWidget *> roots { m_page };
     for (QObject *owner : m_edits.held(EditGuard::Scope::within(m_page))) {
         auto *sheet = qobject_cast<QWidget *>(owner);
@@ -111,34 +112,27 @@ int KeptPage::retryFailures(QStringView cause)
             roots.append(sheet);
     }
     // Collected first: a retry changes what shows.
-    QList<QPointer<ErrorBanner>> banners;
-    QList<QPointer<EmptyState>> failures;
+    QList<std::function<void()>> retries;
     for (QWidget *root : std::as_const(roots)) {
         for (ErrorBanner *banner : root->findChildren<ErrorBanner *>()) {
             if (banner->isVisible() && banner->retryButton()->isVisibleTo(banner)
                 && banner->message().contains(cause))
-                banners.append(banner);
+                retries.append([banner = QPointer(banner)] {
+                    if (banner)
+                        banner->retry();
+                });
         }
         for (EmptyState *view : root->findChildren<EmptyState *>()) {
             if (view->isVisible() && view->saysFailure() && view->actionButton()->isVisibleTo(view)
                 && view->message().contains(cause))
-                failures.append(view);
+                retries.append([view = QPointer(view)] {
+                    if (view)
+                        view->runAction();
+                });
         }
     }
-    int ran = 0;
-    for (const QPointer<ErrorBanner> &banner : std::as_const(banners)) {
-        if (banner) {
-            banner->retry();
-            ++ran;
-        }
-    }
-    for (const QPointer<EmptyState> &view : std::as_const(failures)) {
-        if (view) {
-            view->runAction();
-            ++ran;
-        }
-    }
-    return ran;
+    for (const std::function<void()> &retry : std::as_const(retries))
+        retry();
 }
 
 } // namespace Pelorin

@@ -42,8 +42,8 @@ public:
     void drop();
     // Runs the retry of each failure the shown page and its sheets show whose message holds
     // `cause` (the ended session's words: a banner's Retry, a failure view's Try Again), so what that
-    // session refused is read again once its account is back. Returns how many ran.
-    int retryFailures(QStringView cause);
+    // session refused is read again once its account is back.
+    void retryFailures(QStringView cause);
 
 private:
     EditGuard &m_edits;
