@@ -147,6 +147,14 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> parsed(
     co_return RunnerClient::read(reply->body, reply->status);
 }
 
+QCoro::Task<std::expected<void, RunnerError>> done(QCoro::Task<std::expected<JSONValue, RunnerError>> sent)
+{
+    const auto reply = co_await std::move(sent);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    co_return std::expected<void, RunnerError>();
+}
+
 QCoro::Task<std::optional<RunnerHealth>> probe(
     HttpCall http, std::shared_ptr<const RunnerAddress> address, int port, CancellationToken cancel)
 {
@@ -192,6 +200,11 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> RunnerClient::send(HttpReques
 {
     const bool read = request.method == "GET";
     return parsed(perform(m_http, m_endpoint.address(), m_endpoint.port(), std::move(request)), read);
+}
+
+QCoro::Task<std::expected<void, RunnerError>> RunnerClient::act(HttpRequest request) const
+{
+    return done(send(std::move(request)));
 }
 
 QCoro::Task<std::expected<HttpReply, RunnerError>> RunnerClient::sendRaw(HttpRequest request) const

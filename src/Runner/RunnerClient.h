@@ -61,6 +61,8 @@ public:
     {
         return decoded<Reply>(send(std::move(request)), std::nullopt);
     }
+    // An action whose answer the page does not read: done, or the failure as send() gives it.
+    QCoro::Task<std::expected<void, RunnerError>> act(HttpRequest request) const;
     // The same of a record read for `id`: unreadable unless the record names that id, so a record of
     // another run never shows as the one asked for.
     template<NamedReply Reply>

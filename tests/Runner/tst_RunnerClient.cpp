@@ -548,6 +548,13 @@ private Q_SLOTS:
         const Result result = run(clientFor(m_server), { .method = "POST" });
         QVERIFY(result);
         QCOMPARE(*result, JSONValue());
+        // An action read for its outcome alone is done whatever its 2xx body, and fails as send() does.
+        const auto client = clientFor(m_server);
+        QVERIFY(QCoro::waitFor(client.act({ .method = "POST", .path = "/runs" })));
+        m_server.route("POST", "/api/runs", FakeResponse::json(R"({"error":"Busy"})", 409));
+        const auto refused = QCoro::waitFor(client.act({ .method = "POST", .path = "/runs" }));
+        QVERIFY(!refused);
+        QCOMPARE(refused.error(), run(client, { .method = "POST" }).error());
     }
 
     void readerCountsOnlyJsonWhiteSpaceAsEmpty_data()
