@@ -82,8 +82,7 @@ RunCompareView::RunCompareView(RunCompareModel &model, QWidget *parent)
     , m_toggle(new QToolButton)
     , m_body(new QStackedWidget)
     , m_content(new QWidget)
-    , m_failure(new QWidget)
-    , m_failureMessage(compareLabel(QString(), Theme::secondaryLabel()))
+    , m_failure(new EmptyState(EmptyState::failureSymbol(), tr("Couldn't compare runs")))
     , m_unreadLine(compareLabel(QString(), Theme::color(NamedColor::Orange)))
     , m_summary(new QWidget)
     , m_chart(new GroupedBarChart)
@@ -115,24 +114,8 @@ RunCompareView::RunCompareView(RunCompareModel &model, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
 
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(
-        QStringLiteral("exclamationmark.triangle"), 40, Theme::secondaryLabel(), devicePixelRatioF()));
-    auto *again = new QPushButton(tr("Try Again"));
-    connect(again, &QPushButton::clicked, this, [this] { m_model.reload(); });
-    m_failureMessage->setWordWrap(true);
-    m_failureMessage->setAlignment(Qt::AlignCenter);
-    Column {
-        Stretch(),
-        align(icon, Qt::AlignHCenter),
-        align(compareLabel(tr("Couldn't compare runs"), QColor(), 1.3, QFont::DemiBold), Qt::AlignHCenter),
-        align(m_failureMessage, Qt::AlignHCenter),
-        align(again, Qt::AlignHCenter),
-        Stretch(),
-        spacing(8),
-        margins(24),
-    }
-        .attachTo(m_failure);
+    // The failure kit's view: what an ended session refused is read again when the account is back.
+    m_failure->setAction(tr("Try Again"), [this] { m_model.reload(); });
 
     auto *busy = new QWidget;
     Column { Stretch(), align(new BusyIndicator(32), Qt::AlignCenter), Stretch() }.attachTo(busy);
@@ -165,7 +148,7 @@ void RunCompareView::sync()
         rebuildChart();
         rebuildGrid();
     } else if (m_model.state().isFailed()) {
-        m_failureMessage->setText(m_model.state().message);
+        m_failure->setMessage(m_model.state().message);
         m_body->setCurrentIndex(1);
     } else {
         m_body->setCurrentIndex(2);

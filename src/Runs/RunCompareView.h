@@ -11,6 +11,7 @@ class QVBoxLayout;
 
 namespace Pelorin {
 
+class EmptyState;
 class GroupedBarChart;
 class RunCompareModel;
 
@@ -22,8 +23,7 @@ public:
 
     QToolButton *onlyDifferencesToggle() const { return m_toggle; }
     QWidget *content() const { return m_content; }
-    QWidget *failure() const { return m_failure; }
-    QLabel *failureMessage() const { return m_failureMessage; }
+    EmptyState *failure() const { return m_failure; }
     QLabel *unreadLine() const { return m_unreadLine; }
     GroupedBarChart *chart() const { return m_chart; }
     QWidget *summary() const { return m_summary; }
@@ -41,8 +41,7 @@ private:
     QToolButton *m_toggle;
     QStackedWidget *m_body;
     QWidget *m_content;
-    QWidget *m_failure;
-    QLabel *m_failureMessage;
+    EmptyState *m_failure;
     QLabel *m_unreadLine;
     QWidget *m_summary;
     GroupedBarChart *m_chart;

@@ -1,5 +1,6 @@
 #include "WorkflowEditorModel.h"
 
+#include "Runner/RunnerAuth.h"
 #include "Shared/CountedWords.h"
 #include "WFEditorDrafts.h"
 #include "WFJSONEditorModel.h"
@@ -22,6 +23,11 @@ WorkflowEditorModel::WorkflowEditorModel(WorkflowLibrary &library, WFRunnerLink 
 {
     m_undo.apply = [this](const JSONValue &document) { applyDocument(document); };
     m_undo.current = [this] { return m_doc; };
+    // The same account back after its session ended: the workflow that end kept from opening opens now.
+    connect(&runner.auth, &RunnerAuth::sessionResumed, this, [this] {
+        if (m_loadError)
+            detach(load());
+    });
 }
 
 WorkflowEditorModel::~WorkflowEditorModel()

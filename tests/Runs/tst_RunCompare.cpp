@@ -5,10 +5,13 @@
 #include "PostedEvents.h"
 #include "Runs/RunCompareModel.h"
 #include "Runs/RunCompareView.h"
+#include "Shared/EditGuard.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
+#include "Widgets/KeptPage.h"
 #include "Widgets/Theme.h"
 
 #include <QLabel>
@@ -106,6 +109,7 @@ private Q_SLOTS:
     void newerLoadCancelsTheOlder();
     void deltaTexts();
     void contentByClicks();
+    void aCompareTheEndedSessionRefusedIsReadAgainOnItsReturn();
 };
 
 void tst_RunCompare::wrongNumberOfIdsSendsNothing_data()
@@ -452,6 +456,33 @@ void tst_RunCompare::contentByClicks()
     QCOMPARE(f.model->visibleSteps().size(), 2);
     QVERIFY(!gridTexts().contains("1"));
     QCOMPARE(view.chart()->barCount(), 5);
+}
+
+// Refused by the 401 that ended the session, the compare shows the failure kit's view, which the
+// account gate runs again once the same account is back: the runs show, with no Try Again.
+void tst_RunCompare::aCompareTheEndedSessionRefusedIsReadAgainOnItsReturn()
+{
+    CompareFixture f;
+    QVERIFY(f.start({ "a", "b" }));
+    f.runner.server.route("GET", "/api/runs/compare", FakeResponse::json(R"({"error":"expired"})", 401));
+    QWidget gate;
+    EditGuard edits;
+    KeptPage kept(edits, EditGuard::Place::Runner, &gate);
+    auto *view = new RunCompareView(*f.model, &gate);
+    kept.keep(view, u"ada"_s);
+    gate.show();
+    f.model->reload();
+    const QString cause = RunnerError::unauthorized().errorDescription();
+    QTRY_VERIFY(view->failure()->isVisible());
+    QVERIFY2(view->failure()->message().contains(cause), qPrintable(view->failure()->message()));
+
+    f.runner.server.route("GET", "/api/runs/compare",
+        FakeResponse::json(
+            "{\"runs\":[" + compareRunJson("a", 0, 10) + "," + compareRunJson("b", 0, 10) + "]}"));
+    f.runner.server.routePrefix("GET", "/api/runs/", FakeResponse::json(R"({"steps":[]})"));
+    kept.retryFailures(cause);
+    QTRY_VERIFY(view->showsContent());
+    QCOMPARE(f.runIds(), (QStringList { "a", "b" }));
 }
 
 PELORIN_TEST(tst_RunCompare)

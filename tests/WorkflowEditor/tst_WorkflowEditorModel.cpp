@@ -70,6 +70,7 @@ private Q_SLOTS:
     void drafts();
     void draftsAreTheirAccountsOnly();
     void failedLoadKeepsAnotherEditorsDraft();
+    void aWorkflowTheEndedSessionKeptFromOpeningOpensOnItsReturn();
     void draftOfAChangedIdComesBack_data();
     void draftOfAChangedIdComesBack();
     void unsavedTitlesListsEveryDraft();
@@ -554,6 +555,25 @@ void tst_WorkflowEditorModel::failedLoadKeepsAnotherEditorsDraft()
     QVERIFY(editor.loadError());
     editor.disappear();
     QVERIFY(f.drafts().docs().contains(QStringLiteral("lost")));
+}
+
+// Refused by the 401 that ended the session, the workflow opens once the same account is back,
+// with no Try Again.
+void tst_WorkflowEditorModel::aWorkflowTheEndedSessionKeptFromOpeningOpensOnItsReturn()
+{
+    Test::EditorFixture f;
+    f.runner.server.routePrefix("GET", "/api/workflows/", FakeResponse::json(R"({"error":"expired"})", 401));
+    auto &editor = f.open({ QStringLiteral("demo"), std::nullopt, false, std::nullopt });
+    QVERIFY(f.waitLoaded());
+    QVERIFY(editor.loadError());
+    QTRY_VERIFY(!f.runner.auth.state().isSignedIn());
+
+    f.runner.server.routePrefix("GET", "/api/workflows/", FakeResponse::json(R"({"history":[
+        {"id":3,"version":3,"savedAt":"2026-01-02T10:00:00Z","workflowJson":{"id":"demo","name":"Smoke","steps":[]}}]})"));
+    Test::FakeRunnerFixture::signIn(f.runner.auth);
+    QTRY_VERIFY(editor.loaded());
+    QVERIFY(!editor.loadError());
+    QCOMPARE(editor.title().wire(), QStringLiteral("Smoke"));
 }
 
 void tst_WorkflowEditorModel::unsavedTitlesListsEveryDraft()
