@@ -27,6 +27,7 @@
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
 #include "Settings/SettingsView.h"
+#include "Shared/EditGuard.h"
 #include "Shared/TaskRunner.h"
 #include "WalkPlaces.h"
 #include "Widgets/EditSheet.h"
@@ -45,11 +46,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Pelorin::Test::LeaveWalking {
@@ -217,6 +220,51 @@ inline QWidget *focusInPage(WalkApp &app)
     return app.page();
 }
 
+// Every account session of the program's (each account place of the edit guard but the plain page)
+// is left by the user's sign-out and by a 401 that ends it. A place this table does not know is a
+// session the walk would never end: the walk fails on it (placesWithoutWays()), so a new kind of
+// session brings its own ways out.
+struct AccountWays
+{
+    EditGuard::Place place;
+    QString signOut;
+    std::function<void(const Context &)> signOutGo;
+    QString expired;
+    std::function<void(const Context &)> expire;
+};
+
+inline QList<AccountWays> accountWays()
+{
+    return {
+        { EditGuard::Place::Runner, u"Sign Out of Runner"_s,
+            [](const Context &c) { c.app.model().signOutRunner(); }, u"a 401 on the next request"_s,
+            [](const Context &c) {
+                RunnerAuth &auth = c.app.model().auth();
+                auth.handle(RunnerError::unauthorized(auth.tokenBox()->serial()));
+            } },
+        { EditGuard::Place::Cloud, u"Sign Out of Pelorin Cloud"_s,
+            [](const Context &c) { c.app.model().signOutCloud(); }, u"a 401 on the next cloud request"_s,
+            [](const Context &c) {
+                CloudSession &cloud = c.app.model().cloud();
+                cloud.handle(CloudError::unauthorized(cloud.tokenBox()->serial()));
+            } },
+    };
+}
+
+inline QStringList placesWithoutWays()
+{
+    const QMetaEnum places = QMetaEnum::fromType<EditGuard::Place>();
+    const QList<AccountWays> known = accountWays();
+    QStringList missing;
+    for (int i = 0; i < places.keyCount(); ++i) {
+        const auto place = EditGuard::Place(places.value(i));
+        if (place != EditGuard::Place::Page
+            && std::ranges::find(known, place, &AccountWays::place) == known.end())
+            missing.append(QString::fromLatin1(places.key(i)));
+    }
+    return missing;
+}
+
 inline QList<Way> ways()
 {
     const auto always = [](std::function<void(const Context &)> go) {
@@ -239,7 +287,7 @@ inline QList<Way> ways()
         QTest::mouseClick(
             list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     };
-    return {
+    QList<Way> list {
         { u"Escape"_s,
             [](const Context &c) -> Go {
                 if (!c.e.sheet)
@@ -347,8 +395,6 @@ inline QList<Way> ways()
             always([](const Context &c) { c.commands.action(u"App.RestartRunner"_s)->trigger(); }) },
         { u"Restart Runner"_s, always([](const Context &c) { c.app.model().restartRunner(); }) },
         { u"Stop Runner"_s, always([](const Context &c) { c.app.model().stopRunner(); }) },
-        { u"Sign Out of Runner"_s, always([](const Context &c) { c.app.model().signOutRunner(); }) },
-        { u"Sign Out of Pelorin Cloud"_s, always([](const Context &c) { c.app.model().signOutCloud(); }) },
         // What the user did not choose asks nothing, and the edit is on screen again once the same
         // accounts are back: the runner restarting by itself, killed (-9) and started again, a 401.
         { u"the runner's own restart"_s,
@@ -364,14 +410,6 @@ inline QList<Way> ways()
              if (!f.runner.listen(port))
                  qWarning("the fake runner could not listen again on %d", int(port));
          }) },
-        { u"a 401 on the next request"_s, always([](const Context &c) {
-             RunnerAuth &auth = c.app.model().auth();
-             auth.handle(RunnerError::unauthorized(auth.tokenBox()->serial()));
-         }) },
-        { u"a 401 on the next cloud request"_s, always([](const Context &c) {
-             CloudSession &cloud = c.app.model().cloud();
-             cloud.handle(CloudError::unauthorized(cloud.tokenBox()->serial()));
-         }) },
         // As the main window's close (MainWindow::closeEvent): the window this walk shows is the
         // root view itself.
         { u"window close"_s, always([](const Context &c) {
@@ -383,6 +421,14 @@ inline QList<Way> ways()
          }) },
         { u"quit"_s, always([](const Context &c) { c.commands.action(u"App.Quit"_s)->trigger(); }) },
     };
+    // Each account session's own ways out go before the runner's own restart: the user's sign-out
+    // among the user's choices, the 401 among what the user did not choose.
+    const auto before = [&list](const QString &name) { return std::ranges::find(list, name, &Way::name); };
+    for (const AccountWays &account : accountWays()) {
+        list.insert(before(u"the runner's own restart"_s), { account.signOut, always(account.signOutGo) });
+        list.insert(before(u"window close"_s), { account.expired, always(account.expire) });
+    }
+    return list;
 }
 
 class LeaveWalk
@@ -652,6 +698,8 @@ inline void walkLeaving(std::function<bool(const QString &root)> roots)
         qlonglong(found.places.size()), qPrintable(found.summary()), qlonglong(walk.editing.size()),
         walk.waysTried, qlonglong(walk.waysTaken.size()), qlonglong(time.elapsed() / 1000));
     qInfo("editing: %s", qPrintable(walk.editing.join(u"; ")));
+    for (const QString &place : placesWithoutWays())
+        walk.failures.append(u"the account place “"_s + place + u"” has no sign-out or 401 in this walk"_s);
     for (const Way &way : ways())
         if (!walk.waysTaken.contains(way.name) && (!way.somewhereIn || way.somewhereIn(found)))
             walk.failures.append(u"no place was left by “"_s + way.name + u"”: the way never ran"_s);
