@@ -2,8 +2,8 @@
 // - a report of 5,000 results, 2,500 of them failing with an error and an explanation: from the
 //   page coming on screen (the run and results asked of the fake runner) to the first paint of the
 //   report (firstPaintMs) and until the turns after it are done (ms). The reference in the same run
-//   shows the same 2,500 failures in a QTableView over a QStandardItemModel, built from the decoded
-//   results, until painted.
+//   asks the same results of the same fake runner and shows the 2,500 failures, in the columns a
+//   failure's row shows, in a QTableView over a QStandardItemModel, until painted.
 // - a library of 2,000 scenarios: one keystroke in the filter field until painted.
 // - a draft of 300 steps: one keystroke in its name field until painted.
 // Reported: each one's time and longest main-thread step (wall and the main thread's CPU).
@@ -85,29 +85,35 @@ void report(benchmark::State &state, const Bench::PaintedStep &step)
     state.counters["maxStepCpuMs"] = step.maxStepCpuMs;
 }
 
-// The reference: the reply's bytes decoded on the main thread into the failures, shown in a table.
+// The reference: the same request of the same fake runner, its reply decoded on the main thread
+// into the failures, shown in a table of the columns a failure's row shows (status, name, viewport,
+// error, explanation).
 void BM_ReferenceFailuresTable(benchmark::State &state)
 {
-    const QByteArray body = resultsReply();
+    Test::AppTestingFixture f;
+    f.reply(QStringLiteral("GET /api/app-testing/runs/r1/results"), resultsReply());
+    f.makeReady();
+    const RunnerClient client = f.model->auth().client(f.model->supervisor().endpoint());
     Bench::PaintedStep step;
     for (auto _ : state) {
         std::unique_ptr<QTableView> table;
         std::unique_ptr<QStandardItemModel> rows;
         step = Bench::timeUntilPainted<StepTimingApp>([&] {
-            QList<AppTestResult> failures;
-            const std::optional<JSONValue> reply = JSONValue::parse(body);
-            for (const JSONValue &element : (*reply)["results"].elements()) {
-                AppTestResult result = JSONDecoder::decode<AppTestResult>(element, JSONDecoder::Mode::Runner)
-                                           .value_or(AppTestResult {});
-                if (result.status != u"passed")
-                    failures.append(result);
-            }
-            rows = std::make_unique<QStandardItemModel>(0, 4);
-            for (const AppTestResult &failure : failures) {
+            HttpRequest request { .path
+                = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("runs"),
+                    QStringLiteral("r1"), QStringLiteral("results") }) };
+            const auto reply = QCoro::waitFor(client.get<AppTestResultList>(std::move(request)));
+            if (!reply)
+                qFatal("the reference's results were not read");
+            rows = std::make_unique<QStandardItemModel>(0, 5);
+            for (const AppTestResult &result : reply->items) {
+                if (result.status == u"passed")
+                    continue;
                 rows->appendRow(
-                    { new QStandardItem(failure.status.row()), new QStandardItem(failure.scenarioName.row()),
-                        new QStandardItem(failure.errorMessage.value_or(Outside()).row()),
-                        new QStandardItem(failure.aiExplanation.value_or(Outside()).row()) });
+                    { new QStandardItem(result.status.row()), new QStandardItem(result.scenarioName.row()),
+                        new QStandardItem(result.viewport.value_or(Outside()).row()),
+                        new QStandardItem(result.errorMessage.value_or(Outside()).row()),
+                        new QStandardItem(result.aiExplanation.value_or(Outside()).row()) });
             }
             table = std::make_unique<QTableView>();
             table->setModel(rows.get());
