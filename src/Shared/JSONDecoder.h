@@ -112,6 +112,15 @@ concept DecodableRecord = requires(JSONDecoder &decoder)
         } -> std::same_as<T>;
 };
 
+// A value read as its record when it is an object, and as no record when it is anything else (null,
+// nothing at all, a text, a list): an answer the reading takes as "the object's member when it is an
+// object holding it, else …". An object that is not a whole record still fails.
+//   using Tested = IfObject<GitHubLogin>;   // reply->record: the login, or none
+template<class Record> struct IfObject
+{
+    std::optional<Record> record;
+};
+
 namespace Wire {
 // The form a member's type implies: text, number, boolean, ISO date, wire text, array, object.
 struct ByType
@@ -135,6 +144,12 @@ template<class T> struct IsTextMap<QMap<QString, T>> : std::true_type
     using Element = T;
 };
 template<class T> struct IsOptional : std::false_type
+{
+};
+template<class T> struct IsIfObject : std::false_type
+{
+};
+template<class Record> struct IsIfObject<IfObject<Record>> : std::true_type
 {
 };
 template<class T> struct IsOptional<std::optional<T>> : std::true_type
@@ -353,7 +368,17 @@ template<class T> bool JSONDecoder::readValue(T &out)
 {
     if (failed())
         return false;
-    if constexpr (WireEnumeration<T>) {
+    if constexpr (Internal::IsIfObject<T>::value) {
+        T result;
+        if (m_value.isObject()) {
+            typename decltype(result.record)::value_type record {};
+            if (!readRecord(record))
+                return false;
+            result.record = std::move(record);
+        }
+        out = std::move(result);
+        return true;
+    } else if constexpr (WireEnumeration<T>) {
         return readEnum(out);
     } else if constexpr (Internal::IsList<T>::value) {
         if (!expect(JSONValue::Type::Array, "an array"))

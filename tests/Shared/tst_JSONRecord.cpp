@@ -235,6 +235,24 @@ private Q_SLOTS:
             QVERIFY2(!JSONDecoder::decode<Ids>(Test::json(wrong), JSONDecoder::Mode::Runner), wrong);
     }
 
+    // An answer read as its record only when it is an object: anything else is no record, never a
+    // failure; an object that is no whole record still fails.
+    void anAnswerThatIsNoObjectIsNoRecord()
+    {
+        const auto read = [](const QByteArray &json) {
+            return JSONDecoder::decode<IfObject<RunnerItem>>(Test::json(json), JSONDecoder::Mode::Runner);
+        };
+        const auto item = read(R"({"id":"a"})");
+        QVERIFY(item && item->record);
+        QCOMPARE(item->record->id, u"a"_s);
+        for (const char *other : { "null", "[]", R"(["a"])", R"("done")", "true", "3" }) {
+            const auto none = read(other);
+            QVERIFY2(none && !none->record, other);
+        }
+        QVERIFY(!read("{}"));
+        QVERIFY(!read(R"({"id":""})"));
+    }
+
     // A map of scalars keeps the entries it can read, as a list of them does; a whole list must be
     // there as an array, or the record fails.
     void runnerMapsAndWholeLists()
