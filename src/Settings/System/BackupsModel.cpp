@@ -47,20 +47,6 @@ struct BackupMessage
     static constexpr FieldTable fields { field("message", &BackupMessage::message) };
 };
 
-// The whole answer of GET /backup.
-struct BackupsAnswer
-{
-    QList<SysBackup> backups;
-    BackupsModel::Settings settings;
-    std::optional<bool> warnNoBackup;
-    PELORIN_JSON_READ_RECORD(BackupsAnswer)
-    static constexpr FieldTable fields {
-        field("backups", &BackupsAnswer::backups),
-        field("settings", &BackupsAnswer::settings),
-        field("warnNoBackup", &BackupsAnswer::warnNoBackup),
-    };
-};
-
 // "Backed up <the runner's file name> (<size>)."
 QString backedUpNotice(const BackupMadeReply &reply)
 {
@@ -74,6 +60,20 @@ QString backedUpNotice(const BackupMadeReply &reply)
 }
 
 } // namespace
+
+// The whole answer of GET /backup.
+struct BackupsModel::Answer
+{
+    QList<SysBackup> backups;
+    BackupsModel::Settings settings;
+    std::optional<bool> warnNoBackup;
+    PELORIN_JSON_READ_RECORD(Answer)
+    static constexpr FieldTable fields {
+        field("backups", &Answer::backups),
+        field("settings", &Answer::settings),
+        field("warnNoBackup", &Answer::warnNoBackup),
+    };
+};
 
 BackupsModel::BackupsModel(AppModel &app, QObject *parent)
     : QObject(parent)
@@ -143,20 +143,26 @@ QCoro::Task<PaneResult> BackupsModel::fetch(RunnerClient client, CancellationTok
     HttpRequest request;
     request.path = UrlPath("/backup");
     request.cancel = cancel;
-    auto reply = co_await client.send(std::move(request));
+    auto call = client.get<Answer>(std::move(request));
+    auto reply = co_await std::move(call);
     if (!self)
         co_return PaneResult();
     if (!reply)
         co_return backupsFailure(reply.error());
-    co_return apply(*reply);
+    co_return show(std::move(*reply));
 }
 
 PaneResult BackupsModel::apply(const JSONValue &answer)
 {
-    auto read = RunnerClient::decode<BackupsAnswer>(answer);
+    auto read = RunnerClient::decode<Answer>(answer);
     if (!read)
         return backupsFailure(read.error());
-    QList<SysBackup> backups = std::move(read->backups);
+    return show(std::move(*read));
+}
+
+PaneResult BackupsModel::show(Answer answer)
+{
+    QList<SysBackup> backups = std::move(answer.backups);
     // Newest first; undated copies after every dated one, in the runner's order.
     std::stable_sort(backups.begin(), backups.end(), [](const SysBackup &a, const SysBackup &b) {
         if (!a.createdAt || !b.createdAt)
@@ -164,10 +170,10 @@ PaneResult BackupsModel::apply(const JSONValue &answer)
         return *a.createdAt > *b.createdAt;
     });
     m_backups = std::move(backups);
-    m_warnNoBackup = read->warnNoBackup.value_or(false);
-    m_settings = read->settings;
+    m_warnNoBackup = answer.warnNoBackup.value_or(false);
+    m_settings = answer.settings;
     m_saved = m_settings;
-    m_lastBackupAt = read->settings.lastBackupAt;
+    m_lastBackupAt = answer.settings.lastBackupAt;
     Q_EMIT changed();
     return PaneResult();
 }
@@ -189,8 +195,8 @@ QCoro::Task<PaneResult> BackupsModel::backUpOperation(RunnerClient client, Cance
     request.body = JSONValue::object({});
     request.timeout = copyTimeout;
     request.cancel = cancel;
-    const SysReply sent = co_await client.send(std::move(request));
-    auto made = sysActionReply<BackupMadeReply>(sent);
+    auto call = sysAction<BackupMadeReply>(client, std::move(request));
+    auto made = co_await std::move(call);
     if (!self)
         co_return PaneResult();
     if (!made)
@@ -227,7 +233,8 @@ QCoro::Task<PaneResult> BackupsModel::saveOperation(
     request.path = UrlPath("/backup/settings");
     request.body = std::move(body);
     request.cancel = cancel;
-    auto sent = co_await client.send(std::move(request));
+    auto call = client.act(std::move(request));
+    auto sent = co_await std::move(call);
     if (!self)
         co_return PaneResult();
     if (!sent)
@@ -265,8 +272,8 @@ QCoro::Task<PaneResult> BackupsModel::restoreOperation(
     request.body = JSONValue::object({ { QStringLiteral("filename"), JSONValue(filename) } });
     request.timeout = copyTimeout;
     request.cancel = cancel;
-    const SysReply sent = co_await client.send(std::move(request));
-    auto answer = sysActionReply<BackupMessage>(sent);
+    auto call = sysAction<BackupMessage>(client, std::move(request));
+    auto answer = co_await std::move(call);
     if (!self)
         co_return PaneResult();
     if (!answer)

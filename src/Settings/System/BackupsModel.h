@@ -99,6 +99,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    struct Answer;
+    PaneResult show(Answer answer);
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
     QCoro::Task<PaneResult> backUpOperation(RunnerClient client, CancellationToken cancel);
     QCoro::Task<PaneResult> saveOperation(RunnerClient client, CancellationToken cancel, JSONValue body);

@@ -19,6 +19,12 @@ bool browserStored(JSONDecoder &d, const char *key)
     return value && !value->string().value_or(QString()).isEmpty();
 }
 
+std::vector<HttpRequest> browserLoadRequests()
+{
+    return sysGets({ QStringLiteral("/settings"), QStringLiteral("/tunnels/providers"),
+        QStringLiteral("/tunnels/status") });
+}
+
 const QString browserKeyMembers[] = { QStringLiteral("browserbaseApiKey"), QStringLiteral("stagehandApiKey"),
     QStringLiteral("browserUseApiKey") };
 
@@ -249,15 +255,6 @@ void BrowserModel::applySettings(const SysBrowserSettings &settings)
     m_clearedKeys.clear();
 }
 
-std::expected<QList<SysTunnel>, RunnerError> BrowserModel::tunnelsOf(
-    const std::expected<JSONValue, RunnerError> &answer)
-{
-    auto list = RunnerClient::decode<SysTunnelList>(answer);
-    if (!list)
-        return std::unexpected(list.error());
-    return std::move(list->items);
-}
-
 void BrowserModel::setTunnels(QList<SysTunnel> tunnels)
 {
     m_tunnels = std::move(tunnels);
@@ -283,25 +280,24 @@ QCoro::Task<> BrowserModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> BrowserModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    const QStringList paths { QStringLiteral("/settings"), QStringLiteral("/tunnels/providers"),
-        QStringLiteral("/tunnels/status") };
-    auto all = sysGetAll(client, paths, cancel, 1);
-    const std::vector<SysReply> outcomes = co_await std::move(all);
+    auto all = sysGetEach<SysSettingsReply<SysBrowserSettings>, SysTunnelPrograms, SysTunnelList>(
+        client, browserLoadRequests(), cancel, 1);
+    auto outcomes = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    auto settings = sysReadSettings<SysBrowserSettings>(m_settingsRead, outcomes[0]);
+    auto settings = sysReadSettings<SysBrowserSettings>(m_settingsRead, std::get<0>(outcomes));
     if (!settings)
         co_return std::unexpected(PaneError(settings.error()));
     applySettings(*settings);
     // The tunnel programs and the tunnels that couldn't be read are named; the last ones read stay.
     PaneResult loaded;
-    if (auto programs = RunnerClient::decode<SysTunnelPrograms>(outcomes[1])) {
+    if (auto &programs = std::get<1>(outcomes)) {
         m_providers = std::move(programs->providers);
     } else {
         loaded->failed(tr("tunnel programs"), PaneError(programs.error()));
     }
-    if (auto tunnels = tunnelsOf(outcomes[2])) {
-        setTunnels(std::move(*tunnels));
+    if (auto &tunnels = std::get<2>(outcomes)) {
+        setTunnels(std::move(tunnels->items));
         if (m_tunnelsError && m_state->error() == m_tunnelsError)
             m_state->setError(std::nullopt);
         m_tunnelsError.reset();
@@ -328,40 +324,38 @@ QCoro::Task<PaneResult> BrowserModel::saveOperation(
 {
     QPointer self(this);
     auto request = sysRequest("POST", UrlPath("/settings"), std::move(body), cancel);
-    auto posted = co_await client.send(std::move(request));
+    auto call = sysAction<SysSavedBrowserSettings>(client, std::move(request));
+    auto saved = co_await std::move(call);
     if (!self)
         co_return PaneResult();
-    if (!posted) {
+    if (!saved) {
         QStringList secrets { m_browserlessToken, m_ngrokAuthToken };
         secrets += m_providerKeys.values();
-        co_return std::unexpected(PaneError(sysScrubbed(posted.error(), secrets)));
+        co_return std::unexpected(PaneError(sysScrubbed(saved.error(), secrets)));
     }
     // The saved settings as the reply carries them, else as read again.
-    auto saved = sysActionReply<SysSavedBrowserSettings>(posted);
-    if (!saved)
-        co_return std::unexpected(PaneError(saved.error()));
-    std::optional<SysBrowserSettings> settings = std::move(saved->settings);
+    std::optional<SysSettingsReply<SysBrowserSettings>> settings = std::move(saved->settings);
     // Settings holding none of the pane's members are no settings to show and save again.
     const auto holdsOurs = [this](const JSONValue &object) {
         const QStringList &members = m_settingsRead.members();
         return std::any_of(
             members.begin(), members.end(), [&](const QString &member) { return object.contains(member); });
     };
-    if (settings && !holdsOurs((*posted)[QStringLiteral("settings")]))
+    if (settings && !holdsOurs(settings->object))
         co_return std::unexpected(PaneError(RunnerError::unreadable()));
     if (!settings) {
         auto reread = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
-        auto fetched = co_await client.send(std::move(reread));
+        auto again = client.get<SysSettingsReply<SysBrowserSettings>>(std::move(reread));
+        auto fetched = co_await std::move(again);
         if (!self)
             co_return PaneResult();
-        if (fetched && !holdsOurs(*fetched))
+        if (!fetched)
+            co_return std::unexpected(PaneError(fetched.error()));
+        if (!holdsOurs(fetched->object))
             co_return std::unexpected(PaneError(RunnerError::unreadable()));
-        auto decoded = RunnerClient::decode<SysBrowserSettings>(fetched);
-        if (!decoded)
-            co_return std::unexpected(PaneError(decoded.error()));
-        settings = std::move(*decoded);
+        settings = std::move(*fetched);
     }
-    applySettings(*settings);
+    applySettings(settings->record);
     m_state->answered(); // the fields show what the runner holds now
     Q_EMIT changed();
     co_return PaneResult();
@@ -391,7 +385,8 @@ QCoro::Task<PaneResult> BrowserModel::startOperation(
     RunnerClient client, CancellationToken cancel, JSONValue body)
 {
     auto request = sysRequest("POST", UrlPath("/tunnels/start"), std::move(body), cancel);
-    auto reply = co_await client.send(std::move(request));
+    auto call = client.act(std::move(request));
+    auto reply = co_await std::move(call);
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
     co_return PaneResult();
@@ -424,7 +419,8 @@ QCoro::Task<PaneResult> BrowserModel::stopOperation(RunnerClient client, Cancell
 {
     auto request = sysRequest("POST", UrlPath("/tunnels/stop"),
         JSONValue::object({ { QStringLiteral("tunnelId"), JSONValue(id) } }), cancel);
-    auto reply = co_await client.send(std::move(request));
+    auto call = client.act(std::move(request));
+    auto reply = co_await std::move(call);
     // Already gone counts as stopped.
     if (!reply && !sysIsStatus(reply.error(), 404))
         co_return std::unexpected(PaneError(reply.error()));
@@ -454,27 +450,33 @@ QCoro::Task<PaneResult> BrowserModel::tunnelsOperation(RunnerClient client, Canc
 {
     QPointer self(this);
     HttpRequest request = sysRequest("GET", UrlPath("/tunnels/status"), std::nullopt, cancel);
-    auto sent = client.send(std::move(request));
-    const auto fetched = co_await std::move(sent);
+    auto sent = client.get<SysTunnelList>(std::move(request));
+    auto tunnels = co_await std::move(sent);
     if (!self)
         co_return PaneResult();
-    auto tunnels = tunnelsOf(fetched);
     if (!tunnels)
         co_return std::unexpected(PaneError(tunnels.error()));
-    setTunnels(std::move(*tunnels));
+    setTunnels(std::move(tunnels->items));
     co_return PaneResult();
 }
 
 QCoro::Task<> BrowserModel::refreshTunnels()
 {
     QPointer self(this);
+    // A request still out when the application model goes ends after it: nothing to report to then.
+    const QPointer<AppModel> app(&m_app);
+    const RunnerClient client = sysClient(m_app);
     auto request = sysRequest("GET", UrlPath("/tunnels/status"));
-    auto reply = co_await sysRefresh(m_app, std::move(request));
-    if (!self || !reply)
+    auto sent = client.get<SysTunnelList>(std::move(request));
+    auto tunnels = co_await std::move(sent);
+    // A poll's answer that fails or doesn't read changes nothing; it is reported as a failed refresh is.
+    if (!tunnels) {
+        if (app)
+            sysReport(*app, tunnels.error());
         co_return;
-    // A poll's answer that doesn't read changes nothing, as a failed one.
-    if (auto tunnels = tunnelsOf(*reply))
-        setTunnels(std::move(*tunnels));
+    }
+    if (self)
+        setTunnels(std::move(tunnels->items));
 }
 
 } // namespace Pelorin

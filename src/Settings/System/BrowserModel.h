@@ -94,7 +94,7 @@ struct SysTunnelPrograms
 // A save's reply: the settings now held, when it carries them.
 struct SysSavedBrowserSettings
 {
-    std::optional<SysBrowserSettings> settings;
+    std::optional<SysSettingsReply<SysBrowserSettings>> settings;
     PELORIN_JSON_READ_RECORD(SysSavedBrowserSettings)
     static constexpr FieldTable fields { field("settings", &SysSavedBrowserSettings::settings) };
 };
@@ -166,9 +166,6 @@ private:
     QCoro::Task<> stopTask(QString id);
     void applySettings(const SysBrowserSettings &settings);
     void setTunnels(QList<SysTunnel> tunnels);
-    // The answer's `tunnels`, or unreadable.
-    static std::expected<QList<SysTunnel>, RunnerError> tunnelsOf(
-        const std::expected<JSONValue, RunnerError> &answer);
 
     AppModel &m_app;
     PaneSettings m_settingsRead; // the browser keys of /settings as the runner sent them

@@ -97,7 +97,7 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
     QPointer self(this);
     const KeptFor owner = m_app.auth().keptFor();
     auto settingsRequest = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
-    auto settingsCall = client.send(std::move(settingsRequest));
+    auto settingsCall = client.get<SysSettingsReply<ExecRuns>>(std::move(settingsRequest));
     const auto settingsFetched = co_await std::move(settingsCall);
     if (!self)
         co_return PaneResult();
@@ -107,7 +107,8 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
     m_values.runs = settings->maxConcurrentRuns.value_or(3);
     Q_EMIT changed();
     auto safetyRequest = sysRequest("GET", UrlPath("/config/safety"), std::nullopt, cancel);
-    auto safety = co_await sysSendOptional(client, std::move(safetyRequest), 404);
+    auto safetyCall = sysGetOptional<SysSettingsReply<ExecSafety>>(client, std::move(safetyRequest), 404);
+    const auto safety = co_await std::move(safetyCall);
     if (!self)
         co_return PaneResult();
     // No configuration file yet (404) hides the safety keys. Keys that fail or don't read are
@@ -119,7 +120,8 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
         unread = safety.error();
     else if (*safety) {
         PaneSettings read = m_safetyRead;
-        if (auto decoded = sysReadSettings<ExecSafety>(read, SysReply(**safety)); !decoded)
+        using Read = std::expected<SysSettingsReply<ExecSafety>, RunnerError>;
+        if (auto decoded = sysReadSettings<ExecSafety>(read, Read(**safety)); !decoded)
             unread = decoded.error();
         else {
             m_safetyRead = read;
@@ -173,7 +175,8 @@ QCoro::Task<PaneResult> ExecutionModel::saveOperation(
 {
     QPointer self(this);
     auto runsRequest = sysRequest("POST", UrlPath("/settings"), m_runsRead.body(runsBody(snapshot)), cancel);
-    auto runs = co_await client.send(std::move(runsRequest));
+    auto runsCall = client.act(std::move(runsRequest));
+    const auto runs = co_await std::move(runsCall);
     if (!self)
         co_return PaneResult();
     if (!runs)
@@ -181,7 +184,8 @@ QCoro::Task<PaneResult> ExecutionModel::saveOperation(
     if (m_safetyAvailable && m_safetyKnown && m_safetyRead.isRead()) {
         auto safetyRequest
             = sysRequest("PUT", UrlPath("/config/safety"), m_safetyRead.body(safetyBody(snapshot)), cancel);
-        auto safety = co_await client.send(std::move(safetyRequest));
+        auto safetyCall = client.act(std::move(safetyRequest));
+        const auto safety = co_await std::move(safetyCall);
         if (!self)
             co_return PaneResult();
         if (!safety)

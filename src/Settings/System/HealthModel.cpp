@@ -47,6 +47,12 @@ struct HealthLastRun
         "completedAt", &HealthLastRun::completedAt, Wire::RunnerDate {}) };
 };
 
+std::vector<HttpRequest> healthLoadRequests()
+{
+    return sysGets({ QStringLiteral("/data/disk-usage"), QStringLiteral("/data/health"),
+        QStringLiteral("/data/schema-version") });
+}
+
 } // namespace
 
 SysHealth SysHealth::decode(JSONDecoder &d)
@@ -214,15 +220,13 @@ QCoro::Task<> HealthModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> HealthModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    const QStringList paths { QStringLiteral("/data/disk-usage"), QStringLiteral("/data/health"),
-        QStringLiteral("/data/schema-version") };
     // The disk use decides the load; health and schema that couldn't be read are named, and the
     // last ones read stay.
-    auto all = sysGetAll(client, paths, cancel, 1);
-    const std::vector<SysReply> outcomes = co_await std::move(all);
+    auto all = sysGetEach<HealthUsage, SysHealth, SysSchema>(client, healthLoadRequests(), cancel, 1);
+    auto outcomes = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    const auto usage = RunnerClient::decode<HealthUsage>(outcomes[0]);
+    const auto &usage = std::get<0>(outcomes);
     if (!usage)
         co_return std::unexpected(PaneError(usage.error()));
     m_total = usage->total;
@@ -234,11 +238,11 @@ QCoro::Task<PaneResult> HealthModel::fetch(RunnerClient client, CancellationToke
         { tr("Database"), split.database },
     };
     PaneResult loaded;
-    if (auto health = RunnerClient::decode<SysHealth>(outcomes[1]))
+    if (auto &health = std::get<1>(outcomes))
         m_health = std::move(*health);
     else
         loaded->failed(tr("database health"), PaneError(health.error()));
-    if (auto schema = RunnerClient::decode<SysSchema>(outcomes[2]))
+    if (auto &schema = std::get<2>(outcomes))
         m_schema = std::move(*schema);
     else
         loaded->failed(tr("schema version"), PaneError(schema.error()));
@@ -256,12 +260,13 @@ QCoro::Task<> HealthModel::refreshWarning()
         setThresholdGb(clamped);
     HttpRequest request = sysRequest("GET", UrlPath("/data/disk-warning"));
     request.query = { { QStringLiteral("thresholdGb"), thresholdQuery(clamped) } };
-    const SysReply sent = co_await sysClient(m_app).send(std::move(request));
+    const RunnerClient client = sysClient(m_app);
+    auto sent = client.get<SysDiskWarning>(std::move(request));
+    auto warning = co_await std::move(sent);
     if (!self)
         co_return;
     // A check that fails or doesn't read keeps the last line and says under it that it failed; one
     // that doesn't read is reported as a failed one is.
-    auto warning = RunnerClient::decode<SysDiskWarning>(sent);
     if (!warning) {
         if (isCancellation(warning.error()))
             co_return;
@@ -289,10 +294,10 @@ QCoro::Task<PaneResult> HealthModel::integrityOperation(RunnerClient client, Can
     QPointer self(this);
     auto request
         = sysRequest("GET", UrlPath("/data/integrity-check"), std::nullopt, cancel, integrityTimeout);
-    const SysReply sent = co_await client.send(std::move(request));
+    auto sent = client.get<SysIntegrity>(std::move(request));
+    auto reply = co_await std::move(sent);
     if (!self)
         co_return PaneResult();
-    auto reply = RunnerClient::decode<SysIntegrity>(sent);
     if (reply) {
         m_integrity = std::move(*reply);
     } else if (reply.error().isServer()) {

@@ -2,7 +2,6 @@
 
 #include "AppModel/AppModel.h"
 #include "Settings/System/SysRunner.h"
-#include "Shared/AllOf.h"
 #include "Shared/Clock.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
@@ -13,8 +12,6 @@
 #include <algorithm>
 
 namespace Pelorin {
-
-using LogsReply = std::expected<std::optional<JSONValue>, RunnerError>;
 
 namespace {
 
@@ -58,21 +55,13 @@ struct LogsConfig
     static constexpr FieldTable fields { field("logging", &LogsConfig::logging) };
 };
 
-// The tail's text: an object's `content`, empty when it has none; a reply of no object is unreadable.
-std::expected<Outside, RunnerError> tailIn(const std::expected<JSONValue, RunnerError> &reply)
+// The load's reads: the configuration (none before its file exists), the log files, the tail.
+std::vector<HttpRequest> logsLoadRequests(HttpRequest tail)
 {
-    auto tail = RunnerClient::decode<LogsTail>(reply);
-    if (!tail)
-        return std::unexpected(tail.error());
-    return std::move(tail->content);
-}
-
-// What an optional read holds: its error, or the answer (null for none).
-SysReply logsAnswer(const std::expected<std::optional<JSONValue>, RunnerError> &reply)
-{
-    if (!reply)
-        return std::unexpected(reply.error());
-    return reply->value_or(JSONValue());
+    std::vector<HttpRequest> requests
+        = sysGets({ QStringLiteral("/config/safety"), QStringLiteral("/config/logs") });
+    requests.push_back(std::move(tail));
+    return requests;
 }
 
 QString tailPart()
@@ -209,34 +198,19 @@ QCoro::Task<> LogsModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    const HttpRequest tail = tailRequest({});
     // A 404 of the configuration only means no configuration file yet. A part that can't be read is
     // named, and what an earlier load read of it stays; the load fails only when none was read.
-    std::vector<CallMaker<std::optional<JSONValue>, RunnerError>> calls {
-        [client](CancellationToken token) {
-            return sysSendOptional(
-                client, sysRequest("GET", UrlPath("/config/safety"), std::nullopt, token), 404);
-        },
-        [client](CancellationToken token) {
-            return sysSendOptional(
-                client, sysRequest("GET", UrlPath("/config/logs"), std::nullopt, token), 0);
-        },
-        [client, tail](CancellationToken token) {
-            HttpRequest request = tail;
-            request.cancel = token;
-            return sysSendOptional(client, std::move(request), 0);
-        },
-    };
-    auto all = allOf(std::move(calls), cancel);
-    const std::vector<LogsReply> outcomes = co_await std::move(all);
+    auto all = sysGetEach<std::optional<LogsConfig>, LogsFiles, LogsTail>(
+        client, logsLoadRequests(tailRequest({})), cancel, 0);
+    auto outcomes = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    const auto files = RunnerClient::decode<LogsFiles>(logsAnswer(outcomes[1]));
+    const auto &config = std::get<0>(outcomes);
+    const auto &files = std::get<1>(outcomes);
+    const auto &read = std::get<2>(outcomes);
     // No configuration file yet (404) is a configuration of nothing.
-    const LogsReply &config = outcomes[0];
-    const auto settings = config && !*config ? std::expected<LogsConfig, RunnerError>(LogsConfig())
-                                             : RunnerClient::decode<LogsConfig>(logsAnswer(config));
-    const auto read = tailIn(logsAnswer(outcomes[2]));
+    const auto settings = config ? std::expected<LogsConfig, RunnerError>(config->value_or(LogsConfig()))
+                                 : std::expected<LogsConfig, RunnerError>(std::unexpected(config.error()));
     if (!files && !settings && !read)
         co_return std::unexpected(PaneError(files.error()));
     PaneResult loaded;
@@ -259,7 +233,7 @@ QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken 
         m_savedLevel = m_level;
     }
     if (read) {
-        setTail(*read);
+        setTail(read->content);
         clearTailError();
     } else {
         loaded->failed(tailPart(), PaneError(read.error()));
@@ -286,11 +260,10 @@ QCoro::Task<> LogsModel::refreshTail()
 {
     QPointer self(this);
     const RunnerClient client = sysClient(m_app);
-    auto sent = client.send(tailRequest({}));
-    const auto reply = co_await std::move(sent);
+    auto sent = client.get<LogsTail>(tailRequest({}));
+    const auto tail = co_await std::move(sent);
     if (!self)
         co_return;
-    const auto tail = tailIn(reply);
     if (!tail) {
         if (isCancellation(tail.error()))
             co_return;
@@ -305,9 +278,9 @@ QCoro::Task<> LogsModel::refreshTail()
         co_return;
     }
     clearTailError();
-    if (m_tailRead && *tail == m_tail)
+    if (m_tailRead && tail->content == m_tail)
         co_return;
-    setTail(*tail);
+    setTail(tail->content);
     Q_EMIT changed();
 }
 
@@ -326,7 +299,8 @@ QCoro::Task<PaneResult> LogsModel::levelOperation(
     QPointer self(this);
     auto request = sysRequest("PUT", UrlPath("/config/logging"),
         JSONValue::object({ { QStringLiteral("level"), JSONValue(level) } }), cancel);
-    auto reply = co_await client.send(std::move(request));
+    auto call = client.act(std::move(request));
+    auto reply = co_await std::move(call);
     if (!self)
         co_return PaneResult();
     if (!reply)

@@ -414,7 +414,7 @@ QCoro::Task<PaneResult> NotificationsModel::fetch(RunnerClient client, Cancellat
 {
     QPointer self(this);
     auto request = sysRequest("GET", UrlPath("/config/notifications"), std::nullopt, cancel);
-    auto fetching = client.send(std::move(request));
+    auto fetching = client.get<SysSettingsReply<SysNotificationPrefs>>(std::move(request));
     const auto fetched = co_await std::move(fetching);
     if (!self)
         co_return PaneResult();
@@ -450,7 +450,8 @@ QCoro::Task<PaneResult> NotificationsModel::saveOperation(
 {
     QPointer self(this);
     auto put = sysRequest("PUT", UrlPath("/config/notifications"), std::move(body), cancel);
-    auto written = co_await client.send(std::move(put));
+    auto call = client.act(std::move(put));
+    auto written = co_await std::move(call);
     if (!self)
         co_return PaneResult();
     if (!written)
@@ -485,7 +486,9 @@ QCoro::Task<> NotificationsModel::testTask(QString channel)
     const RunnerClient client = sysClient(m_app);
     auto request = sysRequest("POST", UrlPath(QStringLiteral("/config/notifications/test-") + channel),
         JSONValue::object({}), m_lifetime.token(), testTimeout);
-    auto reply = co_await client.send(std::move(request));
+    // Kept whole: an answer of any shape is a sent test, and only its message is read.
+    auto call = client.get<JSONValue>(std::move(request));
+    auto reply = co_await std::move(call);
     if (!self)
         co_return;
     if (reply) {

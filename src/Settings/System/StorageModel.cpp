@@ -117,7 +117,7 @@ QCoro::Task<PaneResult> StorageModel::fetch(RunnerClient client, CancellationTok
 {
     QPointer self(this);
     auto request = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
-    auto fetching = client.send(std::move(request));
+    auto fetching = client.get<SysSettingsReply<Values>>(std::move(request));
     const auto fetched = co_await std::move(fetching);
     if (!self)
         co_return PaneResult();
@@ -145,7 +145,8 @@ QCoro::Task<PaneResult> StorageModel::saveOperation(
 {
     QPointer self(this);
     auto request = sysRequest("POST", UrlPath("/settings"), m_read.body(values.body()), cancel);
-    auto reply = co_await client.send(std::move(request));
+    auto call = client.act(std::move(request));
+    auto reply = co_await std::move(call);
     if (!self)
         co_return PaneResult();
     if (!reply)
@@ -168,8 +169,8 @@ QCoro::Task<PaneResult> StorageModel::vacuumOperation(RunnerClient client, Cance
     QPointer self(this);
     auto request = sysRequest(
         "POST", UrlPath("/settings/maintenance/vacuum"), JSONValue::object({}), cancel, maintenanceTimeout);
-    const SysReply sent = co_await client.send(std::move(request));
-    auto reply = sysActionReply<StorageJobReply>(sent);
+    auto call = sysAction<StorageJobReply>(client, std::move(request));
+    auto reply = co_await std::move(call);
     if (!self)
         co_return PaneResult();
     if (!reply)
@@ -197,8 +198,8 @@ QCoro::Task<PaneResult> StorageModel::cleanupOperation(RunnerClient client, Canc
     QPointer self(this);
     auto request = sysRequest(
         "POST", UrlPath("/settings/maintenance/cleanup"), JSONValue::object({}), cancel, maintenanceTimeout);
-    const SysReply sent = co_await client.send(std::move(request));
-    auto reply = sysActionReply<StorageJobReply>(sent);
+    auto call = sysAction<StorageJobReply>(client, std::move(request));
+    auto reply = co_await std::move(call);
     if (!self)
         co_return PaneResult();
     if (!reply)

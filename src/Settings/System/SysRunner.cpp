@@ -27,17 +27,6 @@ QCoro::Task<SysReply> sysSend(RunnerClient client, HttpRequest request)
     co_return reply;
 }
 
-QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> sysSendOptional(
-    RunnerClient client, HttpRequest request, int missing)
-{
-    auto reply = co_await client.send(std::move(request));
-    if (reply)
-        co_return std::optional<JSONValue>(std::move(*reply));
-    if (sysIsStatus(reply.error(), missing))
-        co_return std::optional<JSONValue>();
-    co_return std::unexpected(reply.error());
-}
-
 QCoro::Task<std::vector<SysReply>> sysGetAll(
     RunnerClient client, QStringList paths, CancellationToken cancel, std::size_t required)
 {
@@ -52,6 +41,14 @@ QCoro::Task<std::vector<SysReply>> sysGetAll(
     co_return outcomes;
 }
 
+std::vector<HttpRequest> sysGets(const QStringList &paths)
+{
+    std::vector<HttpRequest> requests;
+    for (const QString &path : paths)
+        requests.push_back(sysRequest("GET", UrlPath(path)));
+    return requests;
+}
+
 QCoro::Task<> sysRepeat(Clock &clock, std::chrono::milliseconds interval, CancellationToken cancel,
     std::function<QCoro::Task<>()> step)
 {
@@ -61,19 +58,6 @@ QCoro::Task<> sysRepeat(Clock &clock, std::chrono::milliseconds interval, Cancel
             co_return;
         co_await step();
     }
-}
-
-QCoro::Task<std::optional<JSONValue>> sysRefresh(AppModel &app, HttpRequest request)
-{
-    // A request still out when the application model goes ends after it: nothing to report to then.
-    const QPointer<AppModel> alive(&app);
-    const RunnerClient client = sysClient(app);
-    auto reply = co_await client.send(std::move(request));
-    if (reply)
-        co_return std::optional<JSONValue>(std::move(*reply));
-    if (alive)
-        sysReport(*alive, reply.error());
-    co_return std::nullopt;
 }
 
 RunnerError sysScrubbed(const RunnerError &error, const QStringList &secrets)

@@ -8,9 +8,13 @@
 #include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"
 
+#include "Shared/AllOf.h"
+
 #include <QPointer>
 #include <chrono>
 #include <functional>
+#include <tuple>
+#include <variant>
 #include <vector>
 
 namespace Pelorin {
@@ -20,16 +24,17 @@ class Clock;
 
 using SysReply = std::expected<JSONValue, RunnerError>;
 
+// A runner answer with this HTTP status.
+inline bool sysIsStatus(const RunnerError &error, int status)
+{
+    return error.isServer() && error.status() == status;
+}
+
 // `method` `path` (relative to /api) with `body`, authenticated, cancelled by `cancel`.
 HttpRequest sysRequest(QByteArray method, UrlPath path, std::optional<JSONValue> body = std::nullopt,
     CancellationToken cancel = {}, std::chrono::seconds timeout = std::chrono::seconds(30));
 // The reply of one request through `client`.
 QCoro::Task<SysReply> sysSend(RunnerClient client, HttpRequest request);
-
-// The same, with an answer of status `missing` read as nothing ("no such thing yet") rather than a
-// failure.
-QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> sysSendOptional(
-    RunnerClient client, HttpRequest request, int missing);
 
 // GET of each of `paths`, started together and answered in order; when one of the first
 // `required` fails, the others still running are cancelled.
@@ -39,10 +44,6 @@ QCoro::Task<std::vector<SysReply>> sysGetAll(
 // Until `cancel`: wait `interval` on `clock`, then await `step` (so one step at most runs at a time).
 QCoro::Task<> sysRepeat(Clock &clock, std::chrono::milliseconds interval, CancellationToken cancel,
     std::function<QCoro::Task<>()> step);
-
-// A refresh outside PaneState: the reply, or none once a failure went to the account and the error
-// reports.
-QCoro::Task<std::optional<JSONValue>> sysRefresh(AppModel &app, HttpRequest request);
 
 // The client a refresh outside PaneState uses: the supervisor's endpoint, the account's token.
 RunnerClient sysClient(AppModel &app);
@@ -79,18 +80,50 @@ struct SysScalarText : Wire::TextForm<SysScalarText>
     using TextForm<SysScalarText>::encode;
 };
 
-// The settings object of `reply` decoded strictly as `Record`, and then the read of `settings`; a
-// reply that doesn't decode or holds none of the pane's members is unreadable, and `settings`
-// stays as it was.
-template<class Record>
-std::expected<Record, RunnerError> sysReadSettings(PaneSettings &settings, const SysReply &reply)
+// A settings object as a pane reads it: its members as `Record`, and the object as it came, which
+// PaneSettings keeps so that members no field shows go back as the runner sent them.
+template<class Record> struct SysSettingsReply
 {
-    auto record = RunnerClient::decode<Record>(reply);
-    if (!record)
-        return std::unexpected(record.error());
-    if (auto read = settings.read(*reply); !read)
+    Record record;
+    JSONValue object;
+
+    static SysSettingsReply decode(JSONDecoder &decoder)
+    {
+        SysSettingsReply reply;
+        decoder.readValue(reply.record);
+        reply.object = decoder.value();
+        return reply;
+    }
+};
+
+// The settings record of `reply`, and then the read of `settings`; a reply that doesn't decode or
+// holds none of the pane's members is unreadable, and `settings` stays as it was.
+template<class Record>
+std::expected<Record, RunnerError> sysReadSettings(
+    PaneSettings &settings, const std::expected<SysSettingsReply<Record>, RunnerError> &reply)
+{
+    if (!reply)
+        return std::unexpected(reply.error());
+    if (auto read = settings.read(reply->object); !read)
         return std::unexpected(read.error());
-    return record;
+    return reply->record;
+}
+
+// The reply of `request` read as `Reply`, with an answer of status `missing` read as nothing ("no
+// such thing yet") rather than a failure.
+template<class Reply>
+QCoro::Task<std::expected<std::optional<Reply>, RunnerError>> sysGetOptional(
+    RunnerClient client, HttpRequest request, int missing)
+{
+    auto call = client.get<Reply>(std::move(request));
+    auto reply = co_await std::move(call);
+    if (reply) {
+        std::optional<Reply> read(std::move(*reply));
+        co_return read;
+    }
+    if (sysIsStatus(reply.error(), missing))
+        co_return std::optional<Reply>();
+    co_return std::unexpected(reply.error());
 }
 
 // An action's reply decoded as `Record` when it says something: an empty one (null) is a record
@@ -102,11 +135,90 @@ template<class Record> std::expected<Record, RunnerError> sysActionReply(const S
     return RunnerClient::decode<Record>(reply);
 }
 
-// A runner answer with this HTTP status.
-inline bool sysIsStatus(const RunnerError &error, int status)
+// An action whose answer may tell something: its answer read as `Record` when there is one; an empty
+// answer is a record of nothing, one of another shape unreadable. (An empty answer is no object, so
+// the answer comes whole and is read here.)
+template<class Record>
+QCoro::Task<std::expected<Record, RunnerError>> sysAction(RunnerClient client, HttpRequest request)
 {
-    return error.isServer() && error.status() == status;
+    auto call = client.get<JSONValue>(std::move(request));
+    const auto answer = co_await std::move(call);
+    auto record = sysActionReply<Record>(answer);
+    co_return record;
 }
+
+namespace Internal {
+
+template<class Any, std::size_t Index, class Reply>
+QCoro::Task<std::expected<Any, RunnerError>> sysGetAs(RunnerClient client, HttpRequest request)
+{
+    if constexpr (IsOptional<Reply>::value) {
+        auto call = sysGetOptional<typename Reply::value_type>(std::move(client), std::move(request), 404);
+        auto reply = co_await std::move(call);
+        if (!reply)
+            co_return std::unexpected(reply.error());
+        Any any(std::in_place_index<Index>, std::move(*reply));
+        co_return any;
+    } else {
+        auto call = client.get<Reply>(std::move(request));
+        auto reply = co_await std::move(call);
+        if (!reply)
+            co_return std::unexpected(reply.error());
+        Any any(std::in_place_index<Index>, std::move(*reply));
+        co_return any;
+    }
+}
+
+template<class Any, class... Replies, std::size_t... Index>
+std::vector<CallMaker<Any, RunnerError>> sysGetMakers(
+    const RunnerClient &client, const std::vector<HttpRequest> &requests, std::index_sequence<Index...>)
+{
+    std::vector<CallMaker<Any, RunnerError>> calls;
+    (calls.push_back([client, request = requests.at(Index)](CancellationToken token) {
+        HttpRequest sent = request;
+        sent.cancel = std::move(token);
+        return sysGetAs<Any, Index, Replies>(client, std::move(sent));
+    }),
+        ...);
+    return calls;
+}
+
+template<std::size_t Index, class Reply, class Any>
+std::expected<Reply, RunnerError> sysOutcome(std::expected<Any, RunnerError> &outcome)
+{
+    if (!outcome)
+        return std::unexpected(outcome.error());
+    return std::get<Index>(std::move(*outcome));
+}
+
+template<class Any, class... Replies, std::size_t... Index>
+std::tuple<std::expected<Replies, RunnerError>...> sysOutcomes(
+    std::vector<std::expected<Any, RunnerError>> outcomes, std::index_sequence<Index...>)
+{
+    return std::tuple<std::expected<Replies, RunnerError>...>(
+        sysOutcome<Index, Replies>(outcomes.at(Index))...);
+}
+
+} // namespace Internal
+
+// `requests` (GETs, one for each of `Replies`, in order) started together, each reply read as its
+// type and answered in order; a `std::optional<R>` reads a 404 as none. When one of the first
+// `required` fails, the others still running are cancelled.
+template<class... Replies>
+QCoro::Task<std::tuple<std::expected<Replies, RunnerError>...>> sysGetEach(
+    RunnerClient client, std::vector<HttpRequest> requests, CancellationToken cancel, std::size_t required)
+{
+    using Any = std::variant<Replies...>;
+    using Indices = std::index_sequence_for<Replies...>;
+    auto calls = Internal::sysGetMakers<Any, Replies...>(client, requests, Indices());
+    auto all = allOf(std::move(calls), cancel, required);
+    auto outcomes = co_await std::move(all);
+    auto each = Internal::sysOutcomes<Any, Replies...>(std::move(outcomes), Indices());
+    co_return each;
+}
+
+// GETs of `paths`, authenticated, for sysGetEach().
+std::vector<HttpRequest> sysGets(const QStringList &paths);
 
 // Sends `request`; a reply goes to `model->apply(reply, generation)` while the model lives (the
 // model drops a generation that is no longer its newest, and fails a reply it can't read). The
