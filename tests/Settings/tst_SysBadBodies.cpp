@@ -2,6 +2,7 @@
 // read: the load fails as unreadable, Save stays off, and nothing shows the defaults as the runner's.
 #include "Panes/PaneState.h"
 #include "Runner/RunnerError.h"
+#include "Settings/System/BackupsModel.h"
 #include "Settings/System/BrowserModel.h"
 #include "Settings/System/ExecutionModel.h"
 #include "Settings/System/HealthModel.h"
@@ -364,6 +365,85 @@ private Q_SLOTS:
         QVERIFY(sent);
         QCOMPARE((*sent)[u"maxActionsPerMinute"_s], JSONValue(qint64(20)));
         QCOMPARE((*sent)[u"requireConfirmationFor"_s], JSONValue(u"bank.example"_s));
+    }
+
+    // An action the runner did (a 2xx) whose answer is no object, or holds its part as none, tells
+    // nothing: the pane's own words show, never a failure.
+    void actionAnswersOfAnotherShapeTellNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("notice");
+        const QList<std::pair<QString, QString>> actions { { u"vacuum"_s, u"Database optimized."_s },
+            { u"cleanup"_s, u"Deleted 0 run(s)."_s }, { u"backup"_s, u"Backed up the database (—)."_s },
+            { u"restore"_s, u"Database restored."_s } };
+        const QList<std::pair<const char *, QByteArray>> shapes { { "a list", "[1]" },
+            { "a bare text", R"("done")" }, { "a number", "7" } };
+        for (const auto &[action, notice] : actions) {
+            for (const auto &[shape, body] : shapes)
+                QTest::addRow("%s: %s", qPrintable(action), shape) << action << body << notice;
+        }
+        QTest::newRow("backup: its copy as a text")
+            << u"backup"_s << QByteArray(R"({"backup":"fresh.db"})") << u"Backed up the database (—)."_s;
+    }
+    void actionAnswersOfAnotherShapeTellNothing()
+    {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, notice);
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"retentionDays":30})"));
+        f.runner.route("GET", u"/api/backup"_s,
+            FakeResponse::json(
+                R"({"backups":[{"filename":"a.db"}],"settings":{"schedule":"daily","retentionCount":10,"backupDir":"/b"}})"));
+        const QString path = action == u"vacuum" || action == u"cleanup"
+            ? u"/api/settings/maintenance/"_s + action
+            : action == u"backup" ? u"/api/backup"_s
+                                  : u"/api/backup/restore"_s;
+        f.runner.route("POST", path, FakeResponse::json(body));
+        std::unique_ptr<QObject> owner;
+        PaneState *state = nullptr;
+        if (action == u"backup" || action == u"restore") {
+            auto *model = new BackupsModel(*f.model);
+            owner.reset(model);
+            state = &model->state();
+            QCoro::waitFor(model->load());
+            if (action == u"backup")
+                model->backUpNow();
+            else
+                model->restore(model->backups().first());
+        } else {
+            auto *model = new StorageModel(*f.model);
+            owner.reset(model);
+            state = &model->state();
+            QCoro::waitFor(model->load());
+            if (action == u"vacuum")
+                model->vacuum();
+            else
+                model->cleanup();
+        }
+        QTRY_COMPARE(state->notice(), std::optional(notice));
+        QCOMPARE(state->error(), std::nullopt);
+    }
+
+    // A browser save answered with no object holds no settings: they are read again, no failure.
+    void browserSaveAnsweredWithNoObjectReadsAgain()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        routeGoodParts(f);
+        f.runner.route("POST", u"/api/settings"_s, FakeResponse::json("[]"));
+        BrowserModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"defaultBrowser":"firefox"})"));
+        model.save();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Browser settings saved. New runs use them."_s));
+        QCOMPARE(model.state().error(), std::nullopt);
+        QCOMPARE(model.saved().defaultBrowser, u"firefox"_s); // as read again
     }
 };
 

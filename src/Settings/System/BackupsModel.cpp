@@ -33,11 +33,19 @@ struct BackupMade
     };
 };
 
+// Its `backup` is read only when it is an object: any other says nothing of the copy, which the
+// runner made all the same.
 struct BackupMadeReply
 {
     std::optional<BackupMade> backup;
-    PELORIN_JSON_READ_RECORD(BackupMadeReply)
-    static constexpr FieldTable fields { field("backup", &BackupMadeReply::backup) };
+
+    static BackupMadeReply decode(JSONDecoder &decoder)
+    {
+        BackupMadeReply reply;
+        if (const auto backup = decoder.optional<JSONValue>("backup"); backup && backup->isObject())
+            reply.backup = decoder.optional<BackupMade>("backup");
+        return reply;
+    }
 };
 
 struct BackupMessage

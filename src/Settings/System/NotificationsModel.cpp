@@ -486,14 +486,12 @@ QCoro::Task<> NotificationsModel::testTask(QString channel)
     const RunnerClient client = sysClient(m_app);
     auto request = sysRequest("POST", UrlPath(QStringLiteral("/config/notifications/test-") + channel),
         JSONValue::object({}), m_lifetime.token(), testTimeout);
-    // Kept whole: an answer of any shape is a sent test, and only its message is read.
-    auto call = client.get<JSONValue>(std::move(request));
+    auto call = sysAction<NotifySent>(client, std::move(request));
     auto reply = co_await std::move(call);
     if (!self)
         co_return;
     if (reply) {
-        const auto sent = sysActionReply<NotifySent>(reply);
-        const QString text = sent && sent->message ? sent->message->shown() : tr("Sent.");
+        const QString text = reply->message ? reply->message->shown() : tr("Sent.");
         m_tests.insert(channel, PaneTestResult::ok(text));
     } else {
         sysReport(m_app, reply.error());

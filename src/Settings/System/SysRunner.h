@@ -135,15 +135,18 @@ template<class Record> std::expected<Record, RunnerError> sysActionReply(const S
     return RunnerClient::decode<Record>(reply);
 }
 
-// An action whose answer may tell something: its answer read as `Record` when there is one; an empty
-// answer is a record of nothing, one of another shape unreadable. (An empty answer is no object, so
-// the answer comes whole and is read here.)
+// An action whose answer may tell something (a name, a message for the notice): done, with its
+// answer read as `Record` when it is an object. An answer that is none (empty, a list, a bare text)
+// tells nothing: the action still succeeded, so it is a record of nothing, never a failure. (So the
+// answer comes whole and is read here: a record is read only from an object.)
 template<class Record>
 QCoro::Task<std::expected<Record, RunnerError>> sysAction(RunnerClient client, HttpRequest request)
 {
     auto call = client.get<JSONValue>(std::move(request));
     const auto answer = co_await std::move(call);
-    auto record = sysActionReply<Record>(answer);
+    if (answer && !answer->isObject())
+        co_return Record {};
+    auto record = RunnerClient::decode<Record>(answer);
     co_return record;
 }
 
