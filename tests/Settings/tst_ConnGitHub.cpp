@@ -206,6 +206,25 @@ private Q_SLOTS:
         QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Connected as \u2068\u05d0da\u2069"_s)));
     }
 
+    // A test answer that is no object names nobody, but the token works: never unreadable.
+    void tokenTestAnswerOfAnotherShapeIsAGitHubUser_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("a list") << QByteArray(R"(["ada"])");
+        QTest::newRow("a text") << QByteArray(R"("ada")");
+    }
+    void tokenTestAnswerOfAnotherShapeIsAGitHubUser()
+    {
+        QFETCH(QByteArray, answer);
+        GitHubHarness h;
+        h.f->runner.route("PUT", u"/api/integrations/github"_s, FakeResponse::json("{}"));
+        h.f->runner.route("POST", u"/api/integrations/github/test"_s, FakeResponse::json(answer));
+        auto model = std::make_shared<ConnGitHubTokenModel>(h.app(), h.github, h.reload());
+        model->setToken(u"ghp_1"_s);
+        QCoro::waitFor(model->saveAndTest());
+        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Connected as GitHub user"_s)));
+    }
+
     void tokenFailedSaveSendsNoTestAndKeepsTheText()
     {
         GitHubHarness h;
@@ -309,6 +328,8 @@ private Q_SLOTS:
         QTest::newRow("no authUrl") << QByteArray("{}");
         QTest::newRow("not a web address") << QByteArray("{\"authUrl\":\"file:///etc/passwd\"}");
         QTest::newRow("a command") << QByteArray("{\"authUrl\":\"javascript:alert(1)\"}");
+        // An answer that is no object has no authUrl: said the same way, never as unreadable.
+        QTest::newRow("not an object") << QByteArray("[\"https://github.com/login/oauth/authorize\"]");
     }
     void oauthOpensOnlyAWebAddress()
     {

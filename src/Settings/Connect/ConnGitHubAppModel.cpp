@@ -3,6 +3,7 @@
 #include "Shared/OutsideText.h"
 
 #include "Settings/Connect/ConnMask.h"
+#include "Settings/Connect/ConnTasks.h"
 #include "Shared/TextTrim.h"
 
 #include <QFile>
@@ -140,8 +141,9 @@ QCoro::Task<> ConnGitHubAppModel::configure()
         body.append({ QStringLiteral("appSlug"), slug });
     if (!m_webhookSecret.isEmpty())
         body.append({ QStringLiteral("webhookSecret"), m_webhookSecret });
-    auto replyCall = send(QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/app/configure"),
-        JSONValue::object(body));
+    auto replyCall = connObjectGet<ConnGitHubInstallation::Verified>(client(),
+        request(QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/app/configure"),
+            JSONValue::object(body)));
     const auto reply = co_await std::move(replyCall);
     if (!self)
         co_return;
@@ -150,8 +152,7 @@ QCoro::Task<> ConnGitHubAppModel::configure()
         setBusy(false);
         co_return;
     }
-    const auto verified = RunnerClient::decode<ConnGitHubInstallation::Verified>(reply);
-    const std::optional<Outside> appName = verified ? verified->appName : std::nullopt;
+    const std::optional<Outside> appName = reply->appName;
     setResult(PaneTestResult::ok(
         appName ? OutsideText::sentence(tr("Verified %1"), *appName) : tr("Verified app")));
     m_privateKey.clear();
@@ -169,9 +170,9 @@ QCoro::Task<> ConnGitHubAppModel::loadInstallations()
     const quint64 generation = ++m_loadGeneration;
     m_loadingInstallations = true;
     Q_EMIT changed();
-    auto replyCall = send(QByteArrayLiteral("GET"), QStringLiteral("/integrations/github/app/installations"));
-    const auto fetched = co_await std::move(replyCall);
-    auto reply = RunnerClient::decode<QList<ConnGitHubInstallation>>(fetched);
+    auto replyCall = client().get<QList<ConnGitHubInstallation>>(
+        request(QByteArrayLiteral("GET"), QStringLiteral("/integrations/github/app/installations")));
+    auto reply = co_await std::move(replyCall);
     if (!self || generation != m_loadGeneration)
         co_return; // a newer load answers for the list
     m_loadingInstallations = false;
@@ -190,9 +191,9 @@ QCoro::Task<> ConnGitHubAppModel::select(qint64 id)
     QPointer self(this);
     setBusy(true);
     setResult(PaneTestResult::testing());
-    auto replyCall
-        = send(QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/app/select-installation"),
-            JSONValue::object({ { QStringLiteral("installationId"), JSONValue(id) } }));
+    auto replyCall = connObjectGet<ConnGitHubInstallation::Chosen>(client(),
+        request(QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/app/select-installation"),
+            JSONValue::object({ { QStringLiteral("installationId"), JSONValue(id) } })));
     const auto reply = co_await std::move(replyCall);
     if (!self)
         co_return;
@@ -201,8 +202,7 @@ QCoro::Task<> ConnGitHubAppModel::select(qint64 id)
         setBusy(false);
         co_return;
     }
-    const auto chosen = RunnerClient::decode<ConnGitHubInstallation::Chosen>(reply);
-    const std::optional<Outside> account = chosen ? chosen->account : std::nullopt;
+    const std::optional<Outside> account = reply->account;
     setResult(PaneTestResult::ok(
         account ? OutsideText::sentence(tr("Using %1"), *account) : tr("Using installation")));
     co_await reload();
@@ -214,7 +214,7 @@ QCoro::Task<> ConnGitHubAppModel::disconnect()
 {
     QPointer self(this);
     setBusy(true);
-    auto replyCall = send(QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/app/disconnect"),
+    auto replyCall = act(QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/app/disconnect"),
         JSONValue::object({}));
     const auto reply = co_await std::move(replyCall);
     if (!self)

@@ -1,5 +1,7 @@
 #include "Settings/Connect/ConnGitHubOAuthModel.h"
 
+#include "Settings/Connect/ConnTasks.h"
+
 #include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
@@ -135,7 +137,7 @@ QCoro::Task<> ConnGitHubOAuthModel::saveCredentials()
     if (!m_clientSecret.isEmpty())
         body.append({ QStringLiteral("clientSecret"), m_clientSecret });
     auto savedCall
-        = send(QByteArrayLiteral("PUT"), QStringLiteral("/integrations/github"), JSONValue::object(body));
+        = act(QByteArrayLiteral("PUT"), QStringLiteral("/integrations/github"), JSONValue::object(body));
     const auto saved = co_await std::move(savedCall);
     if (!self)
         co_return;
@@ -156,7 +158,8 @@ QCoro::Task<> ConnGitHubOAuthModel::authorize()
     QPointer self(this);
     const quint64 generation = ++m_generation;
     setResult(std::nullopt);
-    auto replyCall = send(QByteArrayLiteral("GET"), QStringLiteral("/integrations/github/oauth/authorize"));
+    auto replyCall = connObjectGet<ConnOAuthStatus::Authorize>(
+        client(), request(QByteArrayLiteral("GET"), QStringLiteral("/integrations/github/oauth/authorize")));
     const auto reply = co_await std::move(replyCall);
     if (!self)
         co_return;
@@ -165,8 +168,7 @@ QCoro::Task<> ConnGitHubOAuthModel::authorize()
         co_return;
     }
     // Only a web address is opened; anything else the runner names is no address at all.
-    const auto authorize = RunnerClient::decode<ConnOAuthStatus::Authorize>(reply);
-    const QUrl url((authorize ? authorize->authUrl : std::nullopt).value_or(QString()), QUrl::StrictMode);
+    const QUrl url(reply->authUrl.value_or(QString()), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
         setResult(PaneTestResult::failed(tr("No authorization URL returned.")));
@@ -229,7 +231,7 @@ QCoro::Task<> ConnGitHubOAuthModel::disconnect()
 {
     QPointer self(this);
     setBusy(true);
-    auto sentCall = send(QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/oauth/disconnect"),
+    auto sentCall = act(QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/oauth/disconnect"),
         JSONValue::object({}));
     const auto sent = co_await std::move(sentCall);
     if (!self)

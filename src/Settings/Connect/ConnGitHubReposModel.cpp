@@ -19,16 +19,20 @@ QCoro::Task<> connReposKeepAlive(std::shared_ptr<ConnGitHubReposModel> model, QC
     (void)model;
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> connReposSend(
-    AppModel &app, QByteArray method, UrlPath path, std::optional<JSONValue> body, QList<HttpQueryItem> query)
+HttpRequest connReposRequest(
+    QByteArray method, UrlPath path, std::optional<JSONValue> body, QList<HttpQueryItem> query)
 {
     HttpRequest request;
     request.method = std::move(method);
     request.path = std::move(path);
     request.body = std::move(body);
     request.query = std::move(query);
-    const RunnerClient client = app.auth().client(app.supervisor().endpoint());
-    return client.send(std::move(request));
+    return request;
+}
+
+RunnerClient connReposClient(AppModel &app)
+{
+    return app.auth().client(app.supervisor().endpoint());
 }
 
 } // namespace
@@ -101,10 +105,10 @@ QCoro::Task<> ConnGitHubReposModel::sendFlag(QString id, QString type, QString k
 {
     QPointer self(this);
     const JSONValue body = JSONValue::object({ { QStringLiteral("type"), type }, { key, on } });
-    auto sentCall = connReposSend(m_app, QByteArrayLiteral("PUT"),
+    auto sentCall = connReposClient(m_app).act(connReposRequest(QByteArrayLiteral("PUT"),
         UrlPath::segments(
             { QStringLiteral("integrations"), QStringLiteral("github"), QStringLiteral("auto-trigger"), id }),
-        body, {});
+        body, {}));
     const auto sent = co_await std::move(sentCall);
     if (!self || !m_appAlive)
         co_return;
@@ -135,12 +139,11 @@ QCoro::Task<> ConnGitHubReposModel::load()
 {
     QPointer self(this);
     const quint64 generation = ++m_generation;
-    auto linkedCall = connReposSend(
-        m_app, "GET", UrlPath(QStringLiteral("/integrations/github/linked-projects")), std::nullopt, {});
-    const auto linked = co_await std::move(linkedCall);
+    auto linkedCall = connReposClient(m_app).get<QList<ConnLinkedRepo>>(connReposRequest(
+        "GET", UrlPath(QStringLiteral("/integrations/github/linked-projects")), std::nullopt, {}));
+    auto read = co_await std::move(linkedCall);
     if (!self || !m_appAlive || generation != m_generation)
         co_return;
-    auto read = RunnerClient::decode<QList<ConnLinkedRepo>>(linked);
     if (!read) {
         report(read.error());
         m_phase = LoadState::failed(PaneState::message(read.error()));
@@ -148,13 +151,12 @@ QCoro::Task<> ConnGitHubReposModel::load()
         co_return;
     }
     QList<ConnLinkedRepo> repos = std::move(*read);
-    auto logCall = connReposSend(m_app, QByteArrayLiteral("GET"),
-        UrlPath(QStringLiteral("/integrations/github/webhook-log")), std::nullopt,
-        { HttpQueryItem { QStringLiteral("limit"), QStringLiteral("20") } });
-    const auto log = co_await std::move(logCall);
+    auto logCall = connReposClient(m_app).get<QList<ConnWebhookDelivery>>(connReposRequest(
+        QByteArrayLiteral("GET"), UrlPath(QStringLiteral("/integrations/github/webhook-log")), std::nullopt,
+        { HttpQueryItem { QStringLiteral("limit"), QStringLiteral("20") } }));
+    auto deliveries = co_await std::move(logCall);
     if (!self || !m_appAlive || generation != m_generation)
         co_return;
-    auto deliveries = RunnerClient::decode<QList<ConnWebhookDelivery>>(log);
     if (!deliveries)
         report(deliveries.error());
     m_repos = std::move(repos);

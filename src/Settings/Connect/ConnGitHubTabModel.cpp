@@ -24,16 +24,18 @@ void ConnGitHubTabModel::setGitHub(const JSONValue &github)
     Q_EMIT changed();
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> ConnGitHubTabModel::send(
-    QByteArray method, QString path, std::optional<JSONValue> body)
+HttpRequest ConnGitHubTabModel::request(QByteArray method, QString path, std::optional<JSONValue> body)
 {
     HttpRequest request;
     request.method = std::move(method);
     request.path = UrlPath(path);
     request.body = std::move(body);
-    // The endpoint of the moment: a runner back on another port is reached there.
-    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
-    return client.send(std::move(request));
+    return request;
+}
+
+RunnerClient ConnGitHubTabModel::client() const
+{
+    return m_app.auth().client(m_app.supervisor().endpoint());
 }
 
 void ConnGitHubTabModel::report(const RunnerError &error)

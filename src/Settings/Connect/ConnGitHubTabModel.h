@@ -42,8 +42,15 @@ Q_SIGNALS:
 
 protected:
     // One authenticated request on the runner's current endpoint, 30 s.
-    QCoro::Task<std::expected<JSONValue, RunnerError>> send(
-        QByteArray method, QString path, std::optional<JSONValue> body = std::nullopt);
+    static HttpRequest request(QByteArray method, QString path, std::optional<JSONValue> body = std::nullopt);
+    // The endpoint of the moment: a runner back on another port is reached there.
+    RunnerClient client() const;
+    // An action whose answer is not read.
+    QCoro::Task<std::expected<void, RunnerError>> act(
+        QByteArray method, QString path, std::optional<JSONValue> body = std::nullopt) const
+    {
+        return client().act(request(std::move(method), std::move(path), std::move(body)));
+    }
     // The failure path: RunnerAuth::handle, the error report, then the line.
     void fail(const RunnerError &error);
     // The account and the report only.

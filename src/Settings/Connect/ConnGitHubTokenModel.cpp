@@ -1,10 +1,24 @@
 #include "Settings/Connect/ConnGitHubTokenModel.h"
 
+#include "Settings/Connect/ConnTasks.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"
 
 #include <QPointer>
 
 namespace Pelorin {
+
+namespace {
+
+// The test's answer: who the token signs in as, when it says.
+struct ConnGitHubLogin
+{
+    std::optional<QString> login;
+    PELORIN_JSON_READ_RECORD(ConnGitHubLogin)
+    static constexpr FieldTable fields { field("login", &ConnGitHubLogin::login) };
+};
+
+} // namespace
 
 void ConnGitHubTokenModel::setToken(const QString &token)
 {
@@ -40,7 +54,7 @@ QCoro::Task<> ConnGitHubTokenModel::saveAndTest()
     if (const QString trimmed = m_token.trimmed(); !trimmed.isEmpty())
         body.append({ QStringLiteral("token"), trimmed });
     auto savedCall
-        = send(QByteArrayLiteral("PUT"), QStringLiteral("/integrations/github"), JSONValue::object(body));
+        = act(QByteArrayLiteral("PUT"), QStringLiteral("/integrations/github"), JSONValue::object(body));
     const auto saved = co_await std::move(savedCall);
     if (!self)
         co_return;
@@ -48,14 +62,15 @@ QCoro::Task<> ConnGitHubTokenModel::saveAndTest()
         fail(saved.error());
     } else {
         setToken(QString());
-        auto testedCall = send(
-            QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/test"), JSONValue::object({}));
+        auto testedCall = connObjectGet<ConnGitHubLogin>(client(),
+            request(QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/test"),
+                JSONValue::object({})));
         const auto tested = co_await std::move(testedCall);
         if (!self)
             co_return;
         if (!tested)
             fail(tested.error());
-        else if (const std::optional<QString> login = (*tested)["login"].string())
+        else if (const std::optional<QString> login = tested->login)
             setResult(PaneTestResult::ok(OutsideText::sentence(tr("Connected as %1"), Outside(*login))));
         else
             setResult(PaneTestResult::ok(tr("Connected as GitHub user")));
@@ -75,7 +90,7 @@ QCoro::Task<> ConnGitHubTokenModel::remove()
         { QStringLiteral("connected"), false },
         { QStringLiteral("scopes"), JSONValue::array(QList<JSONValue>()) },
     });
-    auto removedCall = send(QByteArrayLiteral("PUT"), QStringLiteral("/integrations/github"), body);
+    auto removedCall = act(QByteArrayLiteral("PUT"), QStringLiteral("/integrations/github"), body);
     const auto removed = co_await std::move(removedCall);
     if (!self)
         co_return;

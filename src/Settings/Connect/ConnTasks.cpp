@@ -27,4 +27,15 @@ QCoro::Task<> connReload(ConnReload reload)
     co_await std::move(reloading);
 }
 
+QCoro::Task<PaneResult> connPaneDone(
+    QCoro::Task<std::expected<void, RunnerError>> call, CancellationToken cancel)
+{
+    const auto done = co_await std::move(call);
+    if (!done)
+        co_return std::unexpected(PaneError(done.error()));
+    if (cancel.isCancelled())
+        co_return std::unexpected(PaneError::other(QStringLiteral("Cancelled")));
+    co_return PaneResult();
+}
+
 } // namespace Pelorin
