@@ -27,10 +27,11 @@ HttpRequest cloudSyncRequest(
     return request;
 }
 
+using CloudSyncReply = std::expected<CloudSyncStatus, RunnerError>;
+
 // The section's switch acts on "connected": here a status without it is unreadable.
-std::expected<CloudSyncStatus, RunnerError> sectionStatus(const std::expected<JSONValue, RunnerError> &reply)
+CloudSyncReply sectionStatus(CloudSyncReply status)
 {
-    auto status = CloudSyncStatus::read(reply);
     if (status && !status->connected)
         return std::unexpected(RunnerError::unreadable());
     return status;
@@ -140,10 +141,10 @@ QCoro::Task<> CloudSyncSectionModel::refresh()
     const KeptFor owner = m_app.auth().keptFor(user ? user->id.wire() : QString());
     const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
     HttpRequest request = cloudSyncRequest("GET", "/cloud/connect");
-    auto sent = client.send(std::move(request));
-    const auto fetched = co_await std::move(sent);
+    auto sent = client.get<CloudSyncStatus>(std::move(request));
+    auto fetched = co_await std::move(sent);
     // A status of the wrong shape is unreadable, said like a failed read.
-    auto reply = sectionStatus(fetched);
+    auto reply = sectionStatus(std::move(fetched));
     if (!self)
         co_return;
     if (reply) {
@@ -182,7 +183,7 @@ QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
     setError(std::nullopt);
     m_unsupported = false;
     const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
-    std::expected<JSONValue, RunnerError> reply = std::unexpected(RunnerError::unauthorized());
+    CloudSyncReply reply = std::unexpected(RunnerError::unauthorized());
     if (on) {
         const auto token = m_app.cloudSyncToken();
         const auto user = m_app.cloud().user();
@@ -198,14 +199,14 @@ QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
         if (const auto agentId = m_app.cloudSyncAgentId(baseURL, u0))
             members.append({ QStringLiteral("agentId"), JSONValue(*agentId) });
         HttpRequest request = cloudSyncRequest("POST", "/cloud/connect", JSONValue::object(members));
-        reply = co_await client.send(std::move(request));
+        auto sent = client.get<CloudSyncStatus>(std::move(request));
+        auto answer = co_await std::move(sent);
         if (!self)
             co_return;
         // A reply of the wrong shape is a failure said, never a status of ours.
-        auto linked = sectionStatus(reply);
-        if (reply && !linked)
-            reply = std::unexpected(linked.error());
+        reply = sectionStatus(std::move(answer));
         if (reply) {
+            const CloudSyncStatus *linked = &*reply;
             const auto now = m_app.cloud().user();
             if (now && now->id == u0) {
                 setStatus(*linked);
@@ -231,14 +232,13 @@ QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
         if (m_status)
             m_app.rememberCloudAgentId(*m_status);
         HttpRequest request = cloudSyncRequest("DELETE", "/cloud/connect");
-        reply = co_await client.send(std::move(request));
+        auto sent = client.get<CloudSyncStatus>(std::move(request));
+        auto answer = co_await std::move(sent);
         if (!self)
             co_return;
-        auto unlinked = sectionStatus(reply);
-        if (reply && !unlinked)
-            reply = std::unexpected(unlinked.error());
+        reply = sectionStatus(std::move(answer));
         if (reply) {
-            setStatus(std::move(*unlinked));
+            setStatus(std::move(*reply));
             setBusy(false);
             co_return;
         }
@@ -258,14 +258,13 @@ QCoro::Task<> CloudSyncSectionModel::syncNow()
     setBusy(true);
     const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
     HttpRequest request = cloudSyncRequest("POST", "/cloud/sync", JSONValue::emptyObject());
-    auto reply = co_await client.send(std::move(request));
+    auto sent = client.get<CloudSyncStatus>(std::move(request));
+    auto answer = co_await std::move(sent);
     if (!self)
         co_return;
-    auto synced = sectionStatus(reply);
-    if (reply && !synced)
-        reply = std::unexpected(synced.error());
+    const CloudSyncReply reply = sectionStatus(std::move(answer));
     if (reply) {
-        setStatus(std::move(*synced));
+        setStatus(*reply);
         setError(std::nullopt);
         setBusy(false);
         co_return;
