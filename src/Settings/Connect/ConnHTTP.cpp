@@ -34,23 +34,20 @@ QCoro::Task<std::expected<QByteArray, RunnerError>> raw(AppModel &model, UrlPath
         model.supervisor(), model.auth(), std::move(path), timeout, std::move(cancel), std::move(items)));
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> passwordChecked(
-    RunnerClient client, QString message, Operation operation)
+QCoro::Task<RunnerError> passwordFailure(RunnerClient client, QString message, RunnerError error)
 {
-    auto sentCall = operation(client);
-    auto sent = co_await std::move(sentCall);
-    if (sent || sent.error().isUnreachable() || sent.error().isNotSent())
-        co_return sent;
-    const RunnerError &error = sent.error();
+    if (error.isUnreachable() || error.isNotSent())
+        co_return error;
     if (error.isServer()) {
         if (error.status() == 403)
-            co_return std::unexpected(connPasswordError(403, message));
-        co_return sent;
+            co_return connPasswordError(403, message);
+        co_return error;
     }
-    const bool sessionValid = co_await RunnerAuth::sessionAccepted(client);
+    auto acceptedCall = RunnerAuth::sessionAccepted(std::move(client));
+    const bool sessionValid = co_await std::move(acceptedCall);
     if (sessionValid)
-        co_return std::unexpected(connPasswordError(401, message));
-    co_return sent; // the 401 of the session it went out under
+        co_return connPasswordError(401, message);
+    co_return error; // the 401 of the session it went out under
 }
 
 } // namespace Pelorin::ConnHTTP

@@ -32,14 +32,29 @@ QCoro::Task<std::expected<QByteArray, RunnerError>> raw(AppModel &model, UrlPath
     QMap<QString, QString> query = {}, std::chrono::milliseconds timeout = 30s,
     CancellationToken cancel = {});
 
-using Operation = std::function<QCoro::Task<std::expected<JSONValue, RunnerError>>(RunnerClient client)>;
+template<class T>
+using OperationOf = std::function<QCoro::Task<std::expected<T, RunnerError>>(RunnerClient client)>;
+using Operation = OperationOf<JSONValue>;
+
+// The failure a password request's `error` is told as (see passwordChecked()).
+QCoro::Task<RunnerError> passwordFailure(RunnerClient client, QString message, RunnerError error);
 
 // Runs `operation` (the request that carries the password) with `client`. A 403 becomes a 403
 // with `message`; a 401 is checked with GET /auth/validate: a valid session means the password
 // was wrong (a 401 server error with `message`, which signs nobody out), anything else stays
 // unauthorized. Every other outcome passes through unchanged.
-QCoro::Task<std::expected<JSONValue, RunnerError>> passwordChecked(
-    RunnerClient client, QString message, Operation operation);
+template<class T>
+QCoro::Task<std::expected<T, RunnerError>> passwordChecked(
+    RunnerClient client, QString message, OperationOf<T> operation)
+{
+    auto sentCall = operation(client);
+    auto sent = co_await std::move(sentCall);
+    if (sent)
+        co_return sent;
+    auto failureCall = passwordFailure(std::move(client), std::move(message), sent.error());
+    const RunnerError failure = co_await std::move(failureCall);
+    co_return std::unexpected(failure);
+}
 
 } // namespace ConnHTTP
 } // namespace Pelorin

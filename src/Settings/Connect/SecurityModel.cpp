@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
 #include "Settings/Connect/ConnHTTP.h"
+#include "Settings/Connect/ConnTasks.h"
 #include "Settings/System/SysRunner.h"
 
 #include <QLocale>
@@ -148,12 +149,11 @@ QCoro::Task<PaneResult> SecurityModel::fetchStatus(RunnerClient client, Cancella
 {
     QPointer self(this);
     HttpRequest request = sysRequest("GET", UrlPath("/security/mfa/status"), std::nullopt, cancel);
-    auto sent = client.send(std::move(request));
-    auto reply = co_await std::move(sent);
+    // A status without its switch is unreadable: never two-factor shown as off.
+    auto sent = client.get<SecurityStatus>(std::move(request));
+    const auto status = co_await std::move(sent);
     if (!self)
         co_return PaneResult();
-    // A status without its switch is unreadable: never two-factor shown as off.
-    const auto status = RunnerClient::decode<SecurityStatus>(reply);
     if (!status)
         co_return securityFailure(status.error());
     m_enabled = status->enabled;
@@ -184,11 +184,10 @@ QCoro::Task<PaneResult> SecurityModel::setupOperation(RunnerClient client, Cance
 {
     QPointer self(this);
     HttpRequest request = sysRequest("POST", UrlPath("/security/mfa/setup"), JSONValue::object({}), cancel);
-    auto sent = client.send(std::move(request));
-    const SysReply answer = co_await std::move(sent);
+    auto sent = connActionGet<SecuritySetupReply>(std::move(client), std::move(request));
+    const auto reply = co_await std::move(sent);
     if (!self)
         co_return PaneResult();
-    const auto reply = sysActionReply<SecuritySetupReply>(answer);
     if (!reply)
         co_return securityFailure(reply.error());
     const std::optional<Outside> &secret = reply->secret;
@@ -226,26 +225,21 @@ QCoro::Task<PaneResult> SecurityModel::verifyOperation(
     QPointer self(this);
     const JSONValue body = JSONValue::object({ { QStringLiteral("code"), JSONValue(code) } });
     HttpRequest request = sysRequest("POST", UrlPath("/security/mfa/verify"), body, cancel);
-    auto sent = client.send(std::move(request));
-    const SysReply answer = co_await std::move(sent);
+    // The code was taken even when the reply says nothing more of it.
+    auto sent = connObjectGet<SecurityStatus::Verified>(std::move(client), std::move(request));
+    const auto reply = co_await std::move(sent);
     if (!self)
         co_return PaneResult();
-    // The code was taken even when the reply says nothing more of it.
-    if (!answer)
-        co_return securityFailure(answer.error());
+    if (!reply)
+        co_return securityFailure(reply.error());
     m_enabled = true;
-    const auto reply = sysActionReply<SecurityStatus::Verified>(answer);
-    m_verifiedAt = (reply ? reply->verifiedAt : std::nullopt).value_or(QDateTime::currentDateTimeUtc());
+    m_verifiedAt = reply->verifiedAt.value_or(QDateTime::currentDateTimeUtc());
     Q_EMIT changed();
     co_return PaneResult();
 }
 
-PaneResult SecurityModel::showCodes(const JSONValue &answer, bool afterSetup)
+PaneResult SecurityModel::showCodes(const QList<Outside> &codes, bool afterSetup)
 {
-    const auto read = RunnerClient::decode<SecurityCodes>(answer);
-    if (!read)
-        return std::unexpected(PaneError(read.error()));
-    const QList<Outside> codes = read->codes.value_or(QList<Outside>());
     if (codes.isEmpty())
         return std::unexpected(PaneError::other(tr("The runner returned no backup codes.")));
     ConnReveal reveal;
@@ -272,25 +266,26 @@ QCoro::Task<PaneResult> SecurityModel::codesOperation(
     RunnerClient client, CancellationToken cancel, std::optional<QString> password, bool afterSetup)
 {
     QPointer self(this);
-    std::expected<JSONValue, RunnerError> reply;
+    std::expected<SecurityCodes, RunnerError> reply;
     if (password) {
         const JSONValue body = JSONValue::object({ { QStringLiteral("password"), JSONValue(*password) } });
-        const ConnHTTP::Operation send = [body, cancel](RunnerClient checked) {
-            return sysSend(
-                std::move(checked), sysRequest("POST", UrlPath("/security/mfa/backup-codes"), body, cancel));
+        const ConnHTTP::OperationOf<SecurityCodes> send = [body, cancel](RunnerClient checked) {
+            return checked.get<SecurityCodes>(
+                sysRequest("POST", UrlPath("/security/mfa/backup-codes"), body, cancel));
         };
         auto checked = ConnHTTP::passwordChecked(std::move(client), securityWrongPassword, send);
         reply = co_await std::move(checked);
     } else {
         HttpRequest request = sysRequest("GET", UrlPath("/security/mfa/backup-codes"), std::nullopt, cancel);
-        auto sent = client.send(std::move(request));
+        auto sent = client.get<SecurityCodes>(std::move(request));
         reply = co_await std::move(sent);
     }
     if (!self)
         co_return PaneResult();
     if (!reply)
         co_return securityFailure(reply.error());
-    co_return showCodes(*reply, afterSetup);
+    const QList<Outside> codes = reply->codes.value_or(QList<Outside>());
+    co_return showCodes(codes, afterSetup);
 }
 
 std::optional<QString> SecurityModel::takeFailure(const QString &fallback)
@@ -336,9 +331,8 @@ QCoro::Task<PaneResult> SecurityModel::disableOperation(
 {
     QPointer self(this);
     const JSONValue body = JSONValue::object({ { QStringLiteral("password"), JSONValue(password) } });
-    const ConnHTTP::Operation send = [body, cancel](RunnerClient checked) {
-        return sysSend(
-            std::move(checked), sysRequest("POST", UrlPath("/security/mfa/disable"), body, cancel));
+    const ConnHTTP::OperationOf<void> send = [body, cancel](RunnerClient checked) {
+        return checked.act(sysRequest("POST", UrlPath("/security/mfa/disable"), body, cancel));
     };
     auto checked = ConnHTTP::passwordChecked(std::move(client), securityWrongPassword, send);
     auto reply = co_await std::move(checked);

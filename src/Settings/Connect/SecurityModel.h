@@ -69,7 +69,7 @@ private:
         RunnerClient client, CancellationToken cancel, std::optional<QString> password, bool afterSetup);
     QCoro::Task<PaneResult> disableOperation(RunnerClient client, CancellationToken cancel, QString password);
     std::optional<QString> takeFailure(const QString &fallback);
-    PaneResult showCodes(const JSONValue &answer, bool afterSetup);
+    PaneResult showCodes(const QList<Outside> &codes, bool afterSetup);
 
     AppModel &m_app;
     PaneState *m_state;
