@@ -18,13 +18,13 @@ namespace {
 QCoro::Task<PaneResult> connErrFetch(
     RunnerClient client, CancellationToken cancel, QPointer<ConnErrorTrendsModel> model)
 {
-    auto call
-        = sysSend(std::move(client), sysRequest("GET", UrlPath(u"/analytics/error-trends"_s), {}, cancel));
-    const SysReply reply = co_await std::move(call);
+    auto call = client.get<QList<ConnErrorTrendsModel::Row>>(
+        sysRequest("GET", UrlPath(u"/analytics/error-trends"_s), {}, cancel));
+    auto reply = co_await std::move(call);
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
     if (model)
-        co_return model->apply(*reply);
+        co_return model->apply(std::move(*reply));
     co_return PaneResult();
 }
 
@@ -113,14 +113,19 @@ QCoro::Task<> ConnErrorTrendsModel::load(CancellationToken cancel)
         std::move(cancel));
 }
 
+PaneResult ConnErrorTrendsModel::apply(QList<Row> rows)
+{
+    m_rows = std::move(rows);
+    Q_EMIT changed();
+    return PaneResult();
+}
+
 PaneResult ConnErrorTrendsModel::apply(const JSONValue &reply)
 {
     auto rows = RunnerClient::decode<QList<Row>>(reply);
     if (!rows)
         return std::unexpected(PaneError(rows.error()));
-    m_rows = std::move(*rows);
-    Q_EMIT changed();
-    return PaneResult();
+    return apply(std::move(*rows));
 }
 
 } // namespace Pelorin

@@ -70,6 +70,7 @@ public:
 
     QCoro::Task<> load(CancellationToken cancel = {});
     // The reply, a list of days, or unreadable (nothing changes).
+    PaneResult apply(QList<Row> rows);
     PaneResult apply(const JSONValue &reply);
 
 Q_SIGNALS:

@@ -2,7 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
-#include "Settings/System/SysRunner.h"
+#include "Settings/Connect/ConnTasks.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -13,22 +13,31 @@ namespace Pelorin {
 
 namespace {
 
+struct ConnLiveParts
+{
+    std::optional<ConnLiveMetrics> metrics;
+    std::optional<QList<ConnLiveHour>> history;
+};
+using ConnLiveReply = std::expected<ConnLiveParts, RunnerError>;
+
 QCoro::Task<PaneResult> connLiveFetch(
     RunnerClient client, CancellationToken cancel, QPointer<ConnLiveMetricsModel> model)
 {
-    auto all = sysGetAll(
-        std::move(client), { u"/analytics/metrics"_s, u"/analytics/metrics/history"_s }, cancel, 1);
-    const std::vector<SysReply> replies = co_await std::move(all);
+    std::vector<CallMaker<ConnLiveParts, RunnerError>> calls;
+    calls.push_back(connPartGet(client, UrlPath(u"/analytics/metrics"_s), &ConnLiveParts::metrics));
+    calls.push_back(connPartGet(client, UrlPath(u"/analytics/metrics/history"_s), &ConnLiveParts::history));
+    auto all = allOf(std::move(calls), cancel, 1);
+    const std::vector<ConnLiveReply> replies = co_await std::move(all);
     if (!replies[0])
         co_return std::unexpected(PaneError(replies[0].error()));
     if (!model)
         co_return PaneResult();
-    if (PaneResult read = model->applyMetrics(*replies[0]); !read)
+    if (PaneResult read = model->applyMetrics(*replies[0]->metrics); !read)
         co_return read;
     // The tiles show while the hourly history that failed is named (an earlier one stays).
     PaneResult loaded;
-    const PaneResult history
-        = replies[1] ? model->applyHistory(*replies[1]) : std::unexpected(PaneError(replies[1].error()));
+    const PaneResult history = replies[1] ? model->applyHistory(*replies[1]->history)
+                                          : std::unexpected(PaneError(replies[1].error()));
     if (!history)
         loaded->failed(ConnLiveMetricsModel::tr("runs per hour"), history.error());
     co_return loaded;
@@ -90,16 +99,29 @@ QCoro::Task<> ConnLiveMetricsModel::refresh()
     return load();
 }
 
+PaneResult ConnLiveMetricsModel::applyMetrics(const ConnLiveMetrics &metrics)
+{
+    // An object without a single figure is no metrics, never a row of dashes.
+    if (!metrics.totalRuns && !metrics.activeRuns && !metrics.failedRuns && !metrics.successRate
+        && !metrics.avgDurationMs)
+        return std::unexpected(PaneError(RunnerError::unreadable()));
+    m_metrics = metrics;
+    Q_EMIT changed();
+    return PaneResult();
+}
+
 PaneResult ConnLiveMetricsModel::applyMetrics(const JSONValue &metrics)
 {
     const auto read = RunnerClient::decode<ConnLiveMetrics>(metrics);
     if (!read)
         return std::unexpected(PaneError(read.error()));
-    // An object without a single figure is no metrics, never a row of dashes.
-    if (!read->totalRuns && !read->activeRuns && !read->failedRuns && !read->successRate
-        && !read->avgDurationMs)
-        return std::unexpected(PaneError(RunnerError::unreadable()));
-    m_metrics = *read;
+    return applyMetrics(*read);
+}
+
+PaneResult ConnLiveMetricsModel::applyHistory(QList<ConnLiveHour> history)
+{
+    m_history = std::move(history);
+    m_historyRead = true;
     Q_EMIT changed();
     return PaneResult();
 }
@@ -109,10 +131,7 @@ PaneResult ConnLiveMetricsModel::applyHistory(const JSONValue &history)
     auto read = RunnerClient::decode<QList<ConnLiveHour>>(history);
     if (!read)
         return std::unexpected(PaneError(read.error()));
-    m_history = std::move(*read);
-    m_historyRead = true;
-    Q_EMIT changed();
-    return PaneResult();
+    return applyHistory(std::move(*read));
 }
 
 } // namespace Pelorin

@@ -79,7 +79,9 @@ public:
     QCoro::Task<> refresh();
     // Each reads its reply whole or is unreadable and changes nothing: the metrics an object with
     // at least one of its figures, the history a list.
+    PaneResult applyMetrics(const ConnLiveMetrics &metrics);
     PaneResult applyMetrics(const JSONValue &metrics);
+    PaneResult applyHistory(QList<ConnLiveHour> history);
     PaneResult applyHistory(const JSONValue &history);
 
 Q_SIGNALS:

@@ -5,7 +5,6 @@
 
 #include "AppModel/AppModel.h"
 #include "Settings/Connect/ConnHTTP.h"
-#include "Settings/System/SysRunner.h"
 #include "Shared/Clock.h"
 #include "Shared/TextTrim.h"
 
@@ -32,8 +31,13 @@ QCoro::Task<PaneResult> connLogFetch(RunnerClient client, CancellationToken canc
         request.query.append({ name, value });
     request.timeout = std::chrono::seconds(30);
     request.cancel = cancel;
-    auto fetch = sysFetchInto(std::move(client), std::move(request), std::move(model), generation);
-    co_return co_await std::move(fetch);
+    auto fetch = client.get<ConnLogPage>(std::move(request));
+    auto lines = co_await std::move(fetch);
+    if (!lines)
+        co_return std::unexpected(PaneError(lines.error()));
+    if (model)
+        co_return model->apply(*lines, generation);
+    co_return PaneResult();
 }
 
 } // namespace
@@ -121,37 +125,28 @@ QCoro::Task<> ConnLogSearchModel::searchTask(CancellationToken cancel)
     Q_EMIT changed();
 }
 
-namespace {
-
-// A page of matching lines, and how many matched in all.
-struct ConnLogLines
-{
-    std::optional<QList<Outside>> lines; // none when left out or no list: never "0 matches"
-    std::optional<qint64> total;
-    PELORIN_JSON_READ_RECORD(ConnLogLines)
-    static constexpr FieldTable fields {
-        field("lines", &ConnLogLines::lines),
-        field("total", &ConnLogLines::total),
-    };
-};
-
-} // namespace
-
 PaneResult ConnLogSearchModel::apply(const JSONValue &reply, quint64 generation)
 {
     if (generation != m_generation) // a newer search answers instead
         return PaneResult();
-    auto lines = RunnerClient::decode<ConnLogLines>(reply);
+    auto lines = RunnerClient::decode<ConnLogPage>(reply);
     if (!lines)
         return std::unexpected(PaneError(lines.error()));
-    if (!lines->lines)
+    return apply(*lines, generation);
+}
+
+PaneResult ConnLogSearchModel::apply(const ConnLogPage &lines, quint64 generation)
+{
+    if (generation != m_generation)
+        return PaneResult();
+    if (!lines.lines)
         return std::unexpected(PaneError(RunnerError::unreadable()));
-    m_lines = std::move(*lines->lines);
+    m_lines = *lines.lines;
     m_rows.clear();
     m_rows.reserve(m_lines.size());
     for (const Outside &line : std::as_const(m_lines))
         m_rows.append(line.row());
-    m_total = lines->total.value_or(m_lines.size());
+    m_total = lines.total.value_or(m_lines.size());
     Q_EMIT changed();
     return PaneResult();
 }

@@ -2,6 +2,7 @@
 // The Log Search tab's state: keyword, level, optional date range and limit, the lines of the
 // newest search, and the export of the range's log. Widget-free, main thread.
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"
 
 #include <QDateTime>
@@ -10,6 +11,18 @@
 namespace Pelorin {
 
 class AppModel;
+
+// A page of matching lines, and how many matched in all.
+struct ConnLogPage
+{
+    std::optional<QList<Outside>> lines; // none when left out or no list: never "0 matches"
+    std::optional<qint64> total;
+    PELORIN_JSON_READ_RECORD(ConnLogPage)
+    static constexpr FieldTable fields {
+        field("lines", &ConnLogPage::lines),
+        field("total", &ConnLogPage::total),
+    };
+};
 
 class ConnLogSearchModel : public QObject
 {
@@ -43,6 +56,7 @@ public:
     // Through the gate's load before the first success, through run() after it.
     QCoro::Task<> search(CancellationToken cancel = {});
     // The reply's `lines`, or unreadable (nothing changes); an older search's reply is dropped.
+    PaneResult apply(const ConnLogPage &lines, quint64 generation);
     PaneResult apply(const JSONValue &reply, quint64 generation);
     // The export's bytes; none once the failure is on the banner.
     QCoro::Task<std::optional<QByteArray>> fetchExport();

@@ -2,7 +2,6 @@
 
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
-#include "Settings/System/SysRunner.h"
 #include "Shared/NamedColor.h"
 #include "Shared/TaskRunner.h"
 
@@ -23,8 +22,13 @@ QCoro::Task<PaneResult> connPerfFetch(RunnerClient client, CancellationToken can
     request.query = { { u"days"_s, QString::number(days) } };
     request.timeout = std::chrono::seconds(30);
     request.cancel = cancel;
-    auto fetch = sysFetchInto(std::move(client), std::move(request), std::move(model), generation);
-    co_return co_await std::move(fetch);
+    auto fetch = client.get<QList<ConnPerfRow>>(std::move(request));
+    auto rows = co_await std::move(fetch);
+    if (!rows)
+        co_return std::unexpected(PaneError(rows.error()));
+    if (model)
+        co_return model->apply(std::move(*rows), generation);
+    co_return PaneResult();
 }
 
 } // namespace
@@ -79,13 +83,20 @@ QCoro::Task<> ConnPerformanceModel::load(CancellationToken cancel)
 
 PaneResult ConnPerformanceModel::apply(const JSONValue &reply, quint64 generation)
 {
-    if (generation != m_generation) // an older window's answer
+    if (generation != m_generation)
         return PaneResult();
     auto rows = RunnerClient::decode<QList<ConnPerfRow>>(reply);
     if (!rows)
         return std::unexpected(PaneError(rows.error()));
+    return apply(std::move(*rows), generation);
+}
+
+PaneResult ConnPerformanceModel::apply(QList<ConnPerfRow> rows, quint64 generation)
+{
+    if (generation != m_generation) // an older window's answer
+        return PaneResult();
     beginResetModel();
-    m_rows = std::move(*rows);
+    m_rows = std::move(rows);
     m_titles.clear();
     for (const ConnPerfRow &row : m_rows)
         m_titles.append(row.title());

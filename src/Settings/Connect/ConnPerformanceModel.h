@@ -63,6 +63,7 @@ public:
     QCoro::Task<> load(CancellationToken cancel = {});
     // Applies `reply`, a list of rows, when it answers the newest request; unreadable otherwise
     // (nothing changes).
+    PaneResult apply(QList<ConnPerfRow> rows, quint64 generation);
     PaneResult apply(const JSONValue &reply, quint64 generation);
 
     int rowCount(const QModelIndex &parent = {}) const override;

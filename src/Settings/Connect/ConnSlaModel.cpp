@@ -2,8 +2,8 @@
 
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
-#include "Settings/AI/AIRunnerCall.h"
 #include "Settings/Connect/ConnPerformanceModel.h"
+#include "Settings/Connect/ConnTasks.h"
 #include "Shared/AllOf.h"
 #include "Shared/TextTrim.h"
 
@@ -14,8 +14,6 @@ using namespace Qt::StringLiterals;
 namespace Pelorin {
 
 namespace {
-
-using ConnSlaReply = std::expected<JSONValue, RunnerError>;
 
 struct ConnSlaAnomaly
 {
@@ -42,32 +40,24 @@ struct ConnSlaConfig
     };
 };
 
-QCoro::Task<ConnSlaReply> connSlaGet(RunnerClient client, CancellationToken cancel, QString path, bool days)
+// The pane's three reads. The configuration is a document the save sends back whole, so it is
+// kept as it came (applyConfig() decodes it).
+struct ConnSlaParts
 {
-    HttpRequest request;
-    request.method = "GET";
-    request.path = UrlPath(path);
-    if (days)
-        request.query = { { u"days"_s, u"90"_s } };
-    request.timeout = std::chrono::seconds(30);
-    request.cancel = std::move(cancel);
-    auto call = client.send(std::move(request));
-    co_return co_await std::move(call);
-}
+    std::optional<JSONValue> config;
+    std::optional<QList<ConnSlaStatus>> sla;
+    std::optional<QList<ConnPerfRow>> performance;
+};
+using ConnSlaReply = std::expected<ConnSlaParts, RunnerError>;
 
 QCoro::Task<PaneResult> connSlaFetch(
     RunnerClient client, CancellationToken cancel, QPointer<ConnSlaModel> model)
 {
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    calls.push_back([client](CancellationToken token) {
-        return connSlaGet(client, std::move(token), u"/analytics/config"_s, false);
-    });
-    calls.push_back([client](CancellationToken token) {
-        return connSlaGet(client, std::move(token), u"/analytics/sla"_s, false);
-    });
-    calls.push_back([client](CancellationToken token) {
-        return connSlaGet(client, std::move(token), u"/analytics/performance"_s, true);
-    });
+    std::vector<CallMaker<ConnSlaParts, RunnerError>> calls;
+    calls.push_back(connPartGet(client, UrlPath(u"/analytics/config"_s), &ConnSlaParts::config));
+    calls.push_back(connPartGet(client, UrlPath(u"/analytics/sla"_s), &ConnSlaParts::sla));
+    calls.push_back(connPartGet(client, UrlPath(u"/analytics/performance"_s), &ConnSlaParts::performance,
+        { HttpQueryItem { u"days"_s, u"90"_s } }));
     auto all = allOf(std::move(calls), cancel, 2);
     const std::vector<ConnSlaReply> replies = co_await std::move(all);
     if (!replies[0])
@@ -76,20 +66,16 @@ QCoro::Task<PaneResult> connSlaFetch(
         co_return std::unexpected(PaneError(replies[1].error()));
     if (!model)
         co_return PaneResult();
-    if (PaneResult read = model->applyConfig(*replies[0]); !read)
+    if (PaneResult read = model->applyConfig(*replies[0]->config); !read)
         co_return read;
-    if (PaneResult read = model->applySla(*replies[1]); !read)
+    if (PaneResult read = model->applySla(*replies[1]->sla); !read)
         co_return read;
     // The targets show while workflows that couldn't be read are named.
     PaneResult loaded;
     if (!replies[2])
         loaded->failed(ConnSlaModel::tr("workflows"), PaneError(replies[2].error()));
-    PaneResult rest = model->applyRest(replies[2] ? std::optional(*replies[2]) : std::nullopt);
-    if (!rest && replies[2]) {
-        // Workflows that don't read are named like ones that failed; the targets still show.
-        loaded->failed(ConnSlaModel::tr("workflows"), rest.error());
-        rest = model->applyRest(std::nullopt);
-    }
+    // Workflows that don't read are named like ones that failed; the targets still show.
+    PaneResult rest = model->applyRest(replies[2] ? replies[2]->performance : std::nullopt);
     if (!rest)
         co_return rest;
     co_return loaded;
@@ -97,8 +83,12 @@ QCoro::Task<PaneResult> connSlaFetch(
 
 QCoro::Task<PaneResult> connSlaPut(RunnerClient client, CancellationToken cancel, JSONValue body)
 {
-    auto call
-        = aiRunnerCall(std::move(client), std::move(cancel), "PUT", UrlPath(u"/analytics/config"_s), body);
+    HttpRequest request;
+    request.method = "PUT";
+    request.path = UrlPath(u"/analytics/config"_s);
+    request.body = std::move(body);
+    request.cancel = cancel;
+    auto call = connPaneDone(client.act(std::move(request)), cancel);
     co_return co_await std::move(call);
 }
 
@@ -265,24 +255,18 @@ PaneResult ConnSlaModel::applyConfig(const JSONValue &config)
     return PaneResult();
 }
 
-PaneResult ConnSlaModel::applySla(const JSONValue &sla)
+PaneResult ConnSlaModel::applySla(QList<ConnSlaStatus> sla)
 {
-    auto read = RunnerClient::decode<QList<ConnSlaStatus>>(sla);
-    if (!read)
-        return std::unexpected(PaneError(read.error()));
-    m_sla = std::move(*read);
+    m_sla = std::move(sla);
     return PaneResult();
 }
 
-PaneResult ConnSlaModel::applyRest(const std::optional<JSONValue> &performance)
+PaneResult ConnSlaModel::applyRest(const std::optional<QList<ConnPerfRow>> &performance)
 {
     if (performance) {
-        const auto read = RunnerClient::decode<QList<ConnPerfRow>>(*performance);
-        if (!read)
-            return std::unexpected(PaneError(read.error()));
         // A target is saved under its workflow's id: one the runner gave none can't have one.
         m_workflows.clear();
-        for (const ConnPerfRow &entry : *read) {
+        for (const ConnPerfRow &entry : *performance) {
             if (entry.id.isMade())
                 continue;
             m_workflows.append({ entry.id.key(), entry.name.value_or(Outside(entry.id.key())) });

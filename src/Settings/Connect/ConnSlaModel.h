@@ -12,6 +12,8 @@
 
 namespace Pelorin {
 
+struct ConnPerfRow; // Settings/Connect/ConnPerformanceModel.h
+
 class AppModel;
 
 // The runner's 30-day verdict for one workflow.
@@ -86,8 +88,8 @@ public:
     // configuration an object, the statuses and the workflows lists. Workflows that couldn't be
     // read (none) keep the last ones read.
     PaneResult applyConfig(const JSONValue &config);
-    PaneResult applySla(const JSONValue &sla);
-    PaneResult applyRest(const std::optional<JSONValue> &performance);
+    PaneResult applySla(QList<ConnSlaStatus> sla);
+    PaneResult applyRest(const std::optional<QList<ConnPerfRow>> &performance);
     // Whether a workflow list was read: one never read is no "No workflows have run yet".
     bool workflowsRead() const { return m_workflowsRead; }
     void save();
