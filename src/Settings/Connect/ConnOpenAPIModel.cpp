@@ -2,9 +2,10 @@
 
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerSupervisor.h"
-#include "Settings/AI/AIRunnerCall.h"
+#include "Settings/Connect/ConnTasks.h"
 #include "Shared/OutsideText.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <algorithm>
 
@@ -23,6 +24,21 @@ char16_t openAPICodePointKey(char16_t unit)
     if (unit >= 0xD800)
         return char16_t(unit + 0x2000);
     return unit;
+}
+
+QCoro::Task<PaneResult> openAPIFetch(
+    RunnerClient client, CancellationToken cancel, QPointer<ConnOpenAPIModel> model)
+{
+    HttpRequest request;
+    request.path = UrlPath(u"/developer/openapi"_s);
+    request.cancel = cancel;
+    auto call = connPaneRead(client.get<ConnOpenAPISpec>(std::move(request)), cancel);
+    const auto spec = co_await std::move(call);
+    if (!spec)
+        co_return std::unexpected(spec.error());
+    if (model)
+        co_return model->apply(*spec);
+    co_return PaneResult();
 }
 
 bool openAPIOpLess(const ConnOpenAPIOp &a, const ConnOpenAPIOp &b)
@@ -157,9 +173,11 @@ QString ConnOpenAPIModel::urlOf(const ConnOpenAPIOp &op) const
 
 QCoro::Task<> ConnOpenAPIModel::load(CancellationToken cancel)
 {
-    return aiLoad(
-        *m_state, this, UrlPath(u"/developer/openapi"_s),
-        [this](const JSONValue &reply) { return apply(reply); }, std::move(cancel));
+    return m_state->load(
+        [self = QPointer(this)](RunnerClient client, CancellationToken token) {
+            return openAPIFetch(std::move(client), std::move(token), self);
+        },
+        std::move(cancel));
 }
 
 ConnOpenAPISpec ConnOpenAPISpec::decode(JSONDecoder &decoder)
@@ -172,10 +190,16 @@ ConnOpenAPISpec ConnOpenAPISpec::decode(JSONDecoder &decoder)
 
 PaneResult ConnOpenAPIModel::apply(const JSONValue &reply)
 {
-    if (const auto spec = RunnerClient::decode<ConnOpenAPISpec>(reply); !spec)
-        return aiFailure(spec.error());
-    m_spec = reply;
-    m_all = operations(reply);
+    const auto spec = RunnerClient::decode<ConnOpenAPISpec>(reply);
+    if (!spec)
+        return std::unexpected(PaneError(spec.error()));
+    return apply(*spec);
+}
+
+PaneResult ConnOpenAPIModel::apply(const ConnOpenAPISpec &spec)
+{
+    m_spec = spec.document;
+    m_all = operations(spec.document);
     rebuild();
     Q_EMIT specChanged();
     return PaneResult();

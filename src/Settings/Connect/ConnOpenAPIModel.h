@@ -69,6 +69,7 @@ public:
 
     QCoro::Task<> load(CancellationToken cancel = {});
     // The OpenAPI document, whose `paths` must be an object, or unreadable (nothing changes).
+    PaneResult apply(const ConnOpenAPISpec &spec);
     PaneResult apply(const JSONValue &reply);
 
     int rowCount(const QModelIndex &parent = {}) const override;

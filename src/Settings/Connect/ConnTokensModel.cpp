@@ -2,8 +2,8 @@
 
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
-#include "Settings/AI/AIRunnerCall.h"
 #include "Settings/Connect/ConnOutsideList.h"
+#include "Settings/Connect/ConnTasks.h"
 #include "Shared/Clock.h"
 #include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
@@ -24,6 +24,17 @@ const UrlPath connTokensPath(u"/developer/tokens"_s);
 
 using ConnTokenList = ListUnder<"tokens", ConnToken>;
 
+HttpRequest connTokensRequest(
+    QByteArray method, UrlPath path, std::optional<JSONValue> body, CancellationToken cancel)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.body = std::move(body);
+    request.cancel = std::move(cancel);
+    return request;
+}
+
 struct ConnTokenCreated
 {
     std::optional<Outside> token;
@@ -35,21 +46,35 @@ struct ConnTokenCreated
 QCoro::Task<PaneResult> connTokensPost(RunnerClient client, CancellationToken cancel, JSONValue body,
     std::shared_ptr<std::optional<Outside>> out)
 {
-    auto call = aiRunnerFetch(std::move(client), std::move(cancel), "POST", connTokensPath, std::move(body));
-    const AIReply reply = co_await std::move(call);
-    if (!reply)
-        co_return std::unexpected(reply.error());
+    HttpRequest request = connTokensRequest("POST", connTokensPath, std::move(body), cancel);
     // A reply of the wrong shape is no token: the sheet says none came.
-    const auto created = RunnerClient::decode<ConnTokenCreated>(*reply);
-    *out = created ? created->token : std::nullopt;
+    auto call = connPaneRead(connObjectGet<ConnTokenCreated>(std::move(client), std::move(request)), cancel);
+    const auto created = co_await std::move(call);
+    if (!created)
+        co_return std::unexpected(created.error());
+    *out = created->token;
     co_return PaneResult();
 }
 
 QCoro::Task<PaneResult> connTokensDelete(RunnerClient client, CancellationToken cancel, QString id)
 {
-    auto call = aiRunnerCall(std::move(client), std::move(cancel), "DELETE",
-        UrlPath::segments({ u"developer"_s, u"tokens"_s, id }));
+    HttpRequest request = connTokensRequest(
+        "DELETE", UrlPath::segments({ u"developer"_s, u"tokens"_s, id }), std::nullopt, cancel);
+    auto call = connPaneDone(client.act(std::move(request)), cancel);
     co_return co_await std::move(call);
+}
+
+QCoro::Task<PaneResult> connTokensFetch(
+    RunnerClient client, CancellationToken cancel, QPointer<ConnTokensModel> model)
+{
+    HttpRequest request = connTokensRequest("GET", connTokensPath, std::nullopt, cancel);
+    auto call = connPaneRead(client.get<ConnTokenList>(std::move(request)), cancel);
+    auto tokens = co_await std::move(call);
+    if (!tokens)
+        co_return std::unexpected(tokens.error());
+    if (model)
+        co_return model->apply(std::move(tokens->items));
+    co_return PaneResult();
 }
 
 } // namespace
@@ -84,18 +109,26 @@ void ConnTokensModel::clearReveal()
 
 QCoro::Task<> ConnTokensModel::load(CancellationToken cancel)
 {
-    return aiLoad(
-        *m_state, this, connTokensPath, [this](const JSONValue &reply) { return apply(reply); }, cancel);
+    return m_state->load(
+        [self = QPointer(this)](RunnerClient client, CancellationToken token) {
+            return connTokensFetch(std::move(client), std::move(token), self);
+        },
+        std::move(cancel));
+}
+
+PaneResult ConnTokensModel::apply(QList<ConnToken> tokens)
+{
+    m_tokens = std::move(tokens);
+    Q_EMIT changed();
+    return PaneResult();
 }
 
 PaneResult ConnTokensModel::apply(const JSONValue &reply)
 {
     auto tokens = RunnerClient::decode<ConnTokenList>(reply);
     if (!tokens)
-        return aiFailure(tokens.error());
-    m_tokens = std::move(tokens->items);
-    Q_EMIT changed();
-    return PaneResult();
+        return std::unexpected(PaneError(tokens.error()));
+    return apply(std::move(tokens->items));
 }
 
 JSONValue ConnTokensModel::createBody(

@@ -60,6 +60,7 @@ public:
 
     QCoro::Task<> load(CancellationToken cancel = {});
     // The reply's `tokens`, or unreadable (nothing changes).
+    PaneResult apply(QList<ConnToken> tokens);
     PaneResult apply(const JSONValue &reply);
 
     // The POST body; "expiresAt" in whole milliseconds, halves away from zero.

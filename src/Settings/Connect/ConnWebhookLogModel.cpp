@@ -2,7 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
-#include "Settings/AI/AIRunnerCall.h"
+#include "Settings/Connect/ConnTasks.h"
 #include "Settings/System/SysRunner.h"
 #include "Settings/System/SysText.h"
 #include "Shared/JSONReply.h"
@@ -21,19 +21,38 @@ namespace {
 
 const UrlPath webhookLogPath(u"/developer/webhook-log"_s);
 
+struct WebhookTestReply
+{
+    std::optional<qint64> status;
+    std::optional<double> latency;
+    PELORIN_JSON_READ_RECORD(WebhookTestReply)
+    static constexpr FieldTable fields {
+        field("status", &WebhookTestReply::status),
+        field("latency", &WebhookTestReply::latency),
+    };
+};
+
+using WebhookEvents = ListUnder<"events", ConnWebhookEvent>;
+
 QCoro::Task<PaneResult> webhookLogFetch(RunnerClient client, CancellationToken cancel,
     QPointer<ConnWebhookLogModel> model, QString direction, quint64 generation)
 {
     HttpRequest request = sysRequest("GET", webhookLogPath, std::nullopt, cancel);
     if (direction != u"all")
         request.query.append({ u"direction"_s, direction });
-    auto fetch = sysFetchInto(std::move(client), std::move(request), std::move(model), generation);
-    co_return co_await std::move(fetch);
+    auto fetch = client.get<WebhookEvents>(std::move(request));
+    auto reply = co_await std::move(fetch);
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    if (model)
+        co_return model->apply(std::move(reply->items), generation);
+    co_return PaneResult();
 }
 
 QCoro::Task<PaneResult> webhookLogDelete(RunnerClient client, CancellationToken cancel)
 {
-    auto call = aiRunnerCall(std::move(client), std::move(cancel), "DELETE", webhookLogPath);
+    HttpRequest request = sysRequest("DELETE", webhookLogPath, std::nullopt, cancel);
+    auto call = connPaneDone(client.act(std::move(request)), cancel);
     co_return co_await std::move(call);
 }
 
@@ -63,18 +82,14 @@ JSONValue ConnWebhookLogModel::testBody(const QString &url, const QString &secre
 
 namespace {
 
-struct WebhookTestReply
+PaneTestResult webhookTestResult(const WebhookTestReply &reply)
 {
-    std::optional<qint64> status;
-    std::optional<double> latency;
-    PELORIN_JSON_READ_RECORD(WebhookTestReply)
-    static constexpr FieldTable fields {
-        field("status", &WebhookTestReply::status),
-        field("latency", &WebhookTestReply::latency),
-    };
-};
-
-using WebhookEvents = ListUnder<"events", ConnWebhookEvent>;
+    const qint64 status = reply.status.value_or(0);
+    if (status >= 200 && status <= 299)
+        return PaneTestResult::ok(
+            u"HTTP %1 in %2"_s.arg(QString::number(status), Fmt::duration(reply.latency)));
+    return PaneTestResult::failed(u"HTTP "_s + QString::number(status));
+}
 
 } // namespace
 
@@ -83,11 +98,7 @@ PaneTestResult ConnWebhookLogModel::testResult(const JSONValue &answer)
     const auto reply = RunnerClient::decode<WebhookTestReply>(answer);
     if (!reply)
         return PaneTestResult::failed(reply.error().errorDescription());
-    const qint64 status = reply->status.value_or(0);
-    if (status >= 200 && status <= 299)
-        return PaneTestResult::ok(
-            u"HTTP %1 in %2"_s.arg(QString::number(status), Fmt::duration(reply->latency)));
-    return PaneTestResult::failed(u"HTTP "_s + QString::number(status));
+    return webhookTestResult(*reply);
 }
 
 Outside ConnWebhookLogModel::pretty(const JSONValue &value)
@@ -163,16 +174,23 @@ QCoro::Task<> ConnWebhookLogModel::load(CancellationToken cancel)
     }
 }
 
-PaneResult ConnWebhookLogModel::apply(const JSONValue &reply, quint64 generation)
+PaneResult ConnWebhookLogModel::apply(QList<ConnWebhookEvent> events, quint64 generation)
 {
     if (generation != m_generation) // a newer load answers instead
+        return PaneResult();
+    m_eventsDirection = m_direction;
+    setEvents(std::move(events));
+    return PaneResult();
+}
+
+PaneResult ConnWebhookLogModel::apply(const JSONValue &reply, quint64 generation)
+{
+    if (generation != m_generation)
         return PaneResult();
     auto events = RunnerClient::decode<WebhookEvents>(reply);
     if (!events)
         return std::unexpected(PaneError(events.error()));
-    m_eventsDirection = m_direction;
-    setEvents(std::move(events->items));
-    return PaneResult();
+    return apply(std::move(events->items), generation);
 }
 
 QCoro::Task<> ConnWebhookLogModel::sendTest()
@@ -180,13 +198,14 @@ QCoro::Task<> ConnWebhookLogModel::sendTest()
     QPointer self(this);
     const QString typedSecret = secret;
     setResult(PaneTestResult::testing());
-    auto call = sysSend(sysClient(m_app),
+    // A reply of the wrong shape fails as unreadable, said in the result line.
+    auto call = sysClient(m_app).get<WebhookTestReply>(
         sysRequest("POST", UrlPath(u"/developer/test-webhook"_s), testBody(url, typedSecret)));
-    const SysReply reply = co_await std::move(call);
+    const auto reply = co_await std::move(call);
     if (!self)
         co_return;
     if (reply) {
-        setResult(testResult(*reply));
+        setResult(webhookTestResult(*reply));
     } else {
         // A runner that echoes the secret in its error must not carry it further.
         const RunnerError error = sysScrubbed(reply.error(), { typedSecret });

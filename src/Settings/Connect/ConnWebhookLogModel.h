@@ -85,6 +85,7 @@ public:
     QCoro::Task<> load(CancellationToken cancel = {});
     // Applies `reply` when it answers the newest load: its `events`, or unreadable (nothing
     // changes).
+    PaneResult apply(QList<ConnWebhookEvent> events, quint64 generation);
     PaneResult apply(const JSONValue &reply, quint64 generation);
     // Sets the result, then reloads whatever the outcome.
     QCoro::Task<> sendTest();
