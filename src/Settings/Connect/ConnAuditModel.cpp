@@ -51,9 +51,8 @@ QCoro::Task<> ConnAuditModel::load(CancellationToken cancel)
         : UrlPath("/secrets/audit");
     AppModel &app = m_app;
     HttpRequest request = sysRequest("GET", path, std::nullopt, cancel);
-    auto sent = sysClient(app).send(std::move(request));
-    const auto fetched = co_await std::move(sent);
-    auto reply = RunnerClient::decode<ConnAuditLog>(fetched);
+    auto sent = sysClient(app).get<ConnAuditLog>(std::move(request));
+    auto reply = co_await std::move(sent);
     if (!reply) {
         if (isCancellation(reply.error()))
             co_return;

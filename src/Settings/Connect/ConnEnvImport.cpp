@@ -1,5 +1,7 @@
 #include "Settings/Connect/ConnEnvImport.h"
+
 #include "Shared/CountedWords.h"
+#include "Shared/JSONRecord.h"
 
 #include "Shared/TextTrim.h"
 
@@ -30,25 +32,37 @@ QString entryCaption(int count)
 
 namespace {
 
-QList<Outside> outsideList(const JSONValue &list)
+// What an import answers: its failure, or the names it imported, skipped or could not read. A list
+// that is no list reads as none, and its names without a text form are passed over.
+struct ImportAnswer
 {
-    QList<Outside> texts;
-    for (QString &text : list.stringArray())
-        texts.append(Outside(std::move(text)));
-    return texts;
-}
+    std::optional<JSONValue> error;
+    QList<QString> imported;
+    QList<Outside> skipped;
+    QList<Outside> errors;
+    PELORIN_JSON_READ_RECORD(ImportAnswer)
+    static constexpr FieldTable fields {
+        field("error", &ImportAnswer::error),
+        field("imported", &ImportAnswer::imported),
+        field("skipped", &ImportAnswer::skipped),
+        field("errors", &ImportAnswer::errors),
+    };
+};
 
 } // namespace
 
 Outcome Outcome::of(const JSONValue &answer)
 {
+    // An answer that is no object says nothing.
+    const ImportAnswer read = answer.isObject()
+        ? JSONDecoder::decode<ImportAnswer>(answer, JSONDecoder::Mode::Runner).value_or(ImportAnswer())
+        : ImportAnswer();
     Outcome outcome;
-    const JSONValue error = answer["error"];
-    if (!error.isNull())
-        outcome.error = error.string().transform([](QString text) { return Outside(std::move(text)); });
-    outcome.imported = int(answer["imported"].stringArray().size());
-    outcome.skipped = outsideList(answer["skipped"]);
-    outcome.errors = outsideList(answer["errors"]);
+    if (read.error)
+        outcome.error = read.error->string().transform([](QString text) { return Outside(std::move(text)); });
+    outcome.imported = int(read.imported.size());
+    outcome.skipped = read.skipped;
+    outcome.errors = read.errors;
     return outcome;
 }
 

@@ -87,8 +87,8 @@ QCoro::Task<> ConnOAuthAppModel::save()
     m_error.reset();
     Q_EMIT changed();
     auto request = sysRequest("POST", UrlPath(QStringLiteral("/integrations/oauth-apps")), body(m_form));
-    auto call = sysSend(sysClient(m_app), std::move(request));
-    const SysReply reply = co_await std::move(call);
+    auto call = sysClient(m_app).act(std::move(request));
+    const auto reply = co_await std::move(call);
     if (!self)
         co_return;
     if (!reply) {

@@ -108,10 +108,9 @@ QCoro::Task<> ConnPluginConfigModel::load()
     QPointer self(this);
     m_phase = LoadState::loading();
     Q_EMIT changed();
-    auto call = sysSend(sysClient(m_app), sysRequest("GET", path()));
     // Not an object is unreadable: never "{}" to save over the plugin's configuration.
-    const auto fetched = co_await std::move(call);
-    const auto reply = RunnerClient::decode<PluginConfigReply>(fetched);
+    auto call = sysClient(m_app).get<PluginConfigReply>(sysRequest("GET", path()));
+    const auto reply = co_await std::move(call);
     if (!self)
         co_return;
     if (!reply) {
@@ -151,8 +150,8 @@ QCoro::Task<> ConnPluginConfigModel::save()
         }
         body = *parsed;
     }
-    auto call = sysSend(sysClient(m_app), sysRequest("PUT", path(), body));
-    const SysReply reply = co_await std::move(call);
+    auto call = sysClient(m_app).act(sysRequest("PUT", path(), body));
+    const auto reply = co_await std::move(call);
     if (!self)
         co_return;
     m_busy = false;

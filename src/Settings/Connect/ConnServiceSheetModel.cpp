@@ -217,14 +217,37 @@ bool ConnServiceSheetModel::offersDisconnect() const
     return false;
 }
 
-QString ConnServiceSheetModel::testText(const JSONValue &reply)
+ConnServiceTested ConnServiceTested::decode(JSONDecoder &decoder)
 {
-    if (auto message = reply["message"].string())
-        return Outside(*message).shown(); // the runner's words, by their start
-    for (const JSONValue &candidate : { reply["login"], reply["displayName"], reply["viewer"]["name"] })
-        if (auto name = candidate.string())
+    ConnServiceTested tested;
+    tested.message = decoder.optional<QString>("message");
+    tested.login = decoder.optional<QString>("login");
+    tested.displayName = decoder.optional<QString>("displayName");
+    const std::optional<JSONValue> viewer = decoder.optional<JSONValue>("viewer");
+    if (viewer && viewer->isObject()) {
+        JSONDecoder inner(*viewer, JSONDecoder::Mode::Runner);
+        tested.viewerName = inner.optional<QString>("name");
+    }
+    return tested;
+}
+
+QString ConnServiceSheetModel::testText(const ConnServiceTested &reply)
+{
+    if (reply.message)
+        return Outside(*reply.message).shown(); // the runner's words, by their start
+    for (const std::optional<QString> &name : { reply.login, reply.displayName, reply.viewerName })
+        if (name)
             return OutsideText::sentence(tr("Connected as %1"), *name);
     return tr("Connection works");
+}
+
+QString ConnServiceSheetModel::testText(const JSONValue &reply)
+{
+    // An answer that is no object says nothing of its own.
+    const auto tested = reply.isObject()
+        ? RunnerClient::decode<ConnServiceTested>(reply).value_or(ConnServiceTested())
+        : ConnServiceTested();
+    return testText(tested);
 }
 
 void ConnServiceSheetModel::startSave(bool thenTest)
@@ -274,8 +297,8 @@ QCoro::Task<> ConnServiceSheetModel::save(bool thenTest)
     Q_EMIT changed();
     auto putRequest
         = sysRequest("PUT", UrlPath(QStringLiteral("/integrations/") + m_spec.key), payload(connectedFlag()));
-    auto putCall = sysSend(sysClient(m_app), std::move(putRequest));
-    const SysReply put = co_await std::move(putCall);
+    auto putCall = sysClient(m_app).act(std::move(putRequest));
+    const auto put = co_await std::move(putCall);
     if (!self)
         co_return;
     if (!put) {
@@ -286,8 +309,8 @@ QCoro::Task<> ConnServiceSheetModel::save(bool thenTest)
     Q_EMIT formStored();
     if (thenTest && m_spec.testPath) {
         auto testRequest = sysRequest("POST", UrlPath(*m_spec.testPath), JSONValue::object({}));
-        auto testCall = sysSend(sysClient(m_app), std::move(testRequest));
-        const SysReply tested = co_await std::move(testCall);
+        auto testCall = connObjectGet<ConnServiceTested>(sysClient(m_app), std::move(testRequest));
+        const auto tested = co_await std::move(testCall);
         if (!self)
             co_return;
         if (tested) {
@@ -322,8 +345,8 @@ QCoro::Task<> ConnServiceSheetModel::disconnect()
             members.append({ field.key, QString() });
     auto request = sysRequest(
         "PUT", UrlPath(QStringLiteral("/integrations/") + m_spec.key), JSONValue::object(members));
-    auto call = sysSend(sysClient(m_app), std::move(request));
-    const SysReply reply = co_await std::move(call);
+    auto call = sysClient(m_app).act(std::move(request));
+    const auto reply = co_await std::move(call);
     if (!self)
         co_return;
     if (!reply) {

@@ -9,6 +9,7 @@
 // included, when the sheet is gone. Main thread; changed() follows every change.
 #include "Panes/PaneTestResult.h"
 #include "Settings/Connect/ConnServiceSpec.h"
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include "Settings/Connect/ConnTasks.h"
@@ -25,6 +26,18 @@ namespace Pelorin {
 
 class AppModel;
 class RunnerError;
+
+// What a connection test's answer says: the runner's own words, or who it signed in as ("login",
+// else "displayName", else the name of its "viewer" object). A name of another type, or a viewer
+// that is no object, says nothing.
+struct ConnServiceTested
+{
+    std::optional<QString> message;
+    std::optional<QString> login;
+    std::optional<QString> displayName;
+    std::optional<QString> viewerName;
+    static ConnServiceTested decode(JSONDecoder &decoder);
+};
 
 class ConnServiceSheetModel : public QObject, public std::enable_shared_from_this<ConnServiceSheetModel>
 {
@@ -72,6 +85,7 @@ public:
     QCoro::Task<> disconnect();
 
     // "Connected as …", the reply's message, or "Connection works".
+    static QString testText(const ConnServiceTested &reply);
     static QString testText(const JSONValue &reply);
 
 Q_SIGNALS:

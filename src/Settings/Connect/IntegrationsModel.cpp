@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Settings/Connect/ConnMask.h"
 #include "Settings/Connect/ConnOutsideList.h"
+#include "Settings/Connect/ConnTasks.h"
 #include "Settings/System/SysRunner.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
@@ -14,6 +15,13 @@ namespace Pelorin {
 namespace {
 
 constexpr auto integrationsDefaultAddress = "localhost:3847";
+
+// The page's reads: the integrations object, and the Zapier webhook address beside it.
+struct IntegrationsParts
+{
+    std::optional<IntegrationsConfig> config;
+    std::optional<IntegrationsZapier> zapier;
+};
 
 // Our name for a connection method the runner names; nothing for one we don't know.
 std::optional<QString> integrationsMethodName(const Outside &method)
@@ -141,24 +149,28 @@ QCoro::Task<> IntegrationsModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> IntegrationsModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    auto all = sysGetAll(std::move(client),
-        { QStringLiteral("/integrations"), QStringLiteral("/integrations/zapier/webhook-url") }, cancel, 1);
-    std::vector<SysReply> replies = co_await std::move(all);
+    std::vector<CallMaker<IntegrationsParts, RunnerError>> calls;
+    calls.push_back(
+        connPartGet(client, UrlPath(QStringLiteral("/integrations")), &IntegrationsParts::config));
+    calls.push_back(connPartGet(
+        client, UrlPath(QStringLiteral("/integrations/zapier/webhook-url")), &IntegrationsParts::zapier));
+    auto all = allOf(std::move(calls), cancel, 1);
+    std::vector<std::expected<IntegrationsParts, RunnerError>> replies = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    auto config = RunnerClient::decode<IntegrationsConfig>(replies[0]);
+    const auto &config = replies[0];
     if (!config)
         co_return std::unexpected(PaneError(config.error()));
-    m_config = std::move(*config);
+    m_config = *config->config;
     // The webhook address is optional: a runner without it (404) shows "Unavailable"; another
     // failure is named.
     PaneResult loaded;
-    const bool missing = !replies[1] && sysIsStatus(replies[1].error(), 404);
-    auto zapier = RunnerClient::decode<IntegrationsZapier>(replies[1]);
+    const auto &zapier = replies[1];
+    const bool missing = !zapier && sysIsStatus(zapier.error(), 404);
     m_zapierFailed = !zapier && !missing;
     if (m_zapierFailed)
         loaded->failed(tr("Zapier webhook address"), PaneError(zapier.error()));
-    m_zapier = zapier ? std::optional(std::move(*zapier)) : std::nullopt;
+    m_zapier = zapier ? zapier->zapier : std::nullopt;
     Q_EMIT changed();
     co_return loaded;
 }
@@ -188,10 +200,9 @@ QCoro::Task<PaneResult> IntegrationsModel::removeOperation(
     RunnerClient client, CancellationToken cancel, int index, JSONValue app)
 {
     // Positions are all the runner knows: check that this one still names the chosen app.
-    auto current
-        = sysSend(client, sysRequest("GET", UrlPath(QStringLiteral("/integrations")), std::nullopt, cancel));
-    const auto fetched = co_await std::move(current);
-    const auto fresh = RunnerClient::decode<IntegrationsConfig>(fetched);
+    auto current = client.get<IntegrationsConfig>(
+        sysRequest("GET", UrlPath(QStringLiteral("/integrations")), std::nullopt, cancel));
+    const auto fresh = co_await std::move(current);
     if (!fresh)
         co_return std::unexpected(PaneError(fresh.error()));
     if (app.isNull() || fresh->raw["oauthApps"].at(index) != app) {
@@ -202,8 +213,8 @@ QCoro::Task<PaneResult> IntegrationsModel::removeOperation(
         UrlPath::segments(
             { QStringLiteral("integrations"), QStringLiteral("oauth-apps"), QString::number(index) }),
         std::nullopt, cancel);
-    auto call = sysSend(std::move(client), std::move(request));
-    const SysReply reply = co_await std::move(call);
+    auto call = client.act(std::move(request));
+    const auto reply = co_await std::move(call);
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
     co_return PaneResult();

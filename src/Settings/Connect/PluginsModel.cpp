@@ -2,6 +2,7 @@
 
 #include "Runner/RunnerEndpoint.h"
 #include "Settings/Connect/ConnOutsideList.h"
+#include "Settings/Connect/ConnTasks.h"
 #include "Settings/System/SysRunner.h"
 #include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
@@ -16,6 +17,13 @@ namespace {
 
 using PluginsList = ListUnder<"plugins", ConnPlugin>;
 using SkillsList = ListUnder<"skills", ConnSkill>;
+
+// The page's two lists, each read on its own.
+struct PluginsParts
+{
+    std::optional<PluginsList> plugins;
+    std::optional<SkillsList> skills;
+};
 
 struct SkillWorkflow
 {
@@ -127,25 +135,27 @@ QCoro::Task<PaneResult> PluginsModel::fetch(RunnerClient client, CancellationTok
 {
     QPointer self(this);
     // Neither list needs the other: a failed one leaves the other to finish and show.
-    auto all = sysGetAll(
-        std::move(client), { QStringLiteral("/plugins"), QStringLiteral("/plugins/skills") }, cancel, 0);
-    std::vector<SysReply> replies = co_await std::move(all);
+    std::vector<CallMaker<PluginsParts, RunnerError>> calls;
+    calls.push_back(connPartGet(client, UrlPath(QStringLiteral("/plugins")), &PluginsParts::plugins));
+    calls.push_back(connPartGet(client, UrlPath(QStringLiteral("/plugins/skills")), &PluginsParts::skills));
+    auto all = allOf(std::move(calls), cancel, 0);
+    std::vector<std::expected<PluginsParts, RunnerError>> replies = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    auto plugins = RunnerClient::decode<PluginsList>(replies[0]);
-    auto skills = RunnerClient::decode<SkillsList>(replies[1]);
+    const auto &plugins = replies[0];
+    const auto &skills = replies[1];
     if (!plugins && !skills)
         co_return std::unexpected(PaneError(plugins.error()));
     // A list that couldn't be read is named; the last one read stays, and the other list shows.
     PaneResult loaded;
     if (plugins) {
-        m_plugins = std::move(plugins->items);
+        m_plugins = plugins->plugins->items;
         m_pluginsRead = true;
     } else {
         loaded->failed(tr("plugins"), PaneError(plugins.error()));
     }
     if (skills) {
-        m_skills = std::move(skills->items);
+        m_skills = skills->skills->items;
         m_skillsRead = true;
     } else {
         loaded->failed(tr("skills"), PaneError(skills.error()));
@@ -172,9 +182,8 @@ QCoro::Task<PaneResult> PluginsModel::fetchWorkflowOperation(
         UrlPath::segments(
             { QStringLiteral("plugins"), QStringLiteral("skills"), id, QStringLiteral("import") }),
         JSONValue::object({}), cancel);
-    auto call = sysSend(std::move(client), std::move(request));
-    const SysReply sent = co_await std::move(call);
-    const auto reply = RunnerClient::decode<SkillWorkflow>(sent);
+    auto call = client.get<SkillWorkflow>(std::move(request));
+    const auto reply = co_await std::move(call);
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
     *out = reply->rawYaml;

@@ -3,6 +3,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
+#include "Settings/Connect/ConnTasks.h"
 #include "Settings/System/SysRunner.h"
 #include "Shared/OutsideText.h"
 
@@ -10,6 +11,17 @@
 #include <QPointer>
 
 namespace Pelorin {
+
+namespace {
+
+// The pane's reads: the secrets, and which workflows use each.
+struct SecretsParts
+{
+    std::optional<SecretsList> list;
+    std::optional<SecretsUsageList> usage;
+};
+
+} // namespace
 
 SecretsModel::SecretsModel(AppModel &app, QObject *parent)
     : QObject(parent)
@@ -98,23 +110,25 @@ QCoro::Task<PaneResult> SecretsModel::fetch(RunnerClient client, CancellationTok
 {
     QPointer self(this);
     const KeptFor owner = m_app.auth().keptFor();
-    const QStringList paths { QStringLiteral("/secrets"), QStringLiteral("/secrets/usage") };
-    auto all = sysGetAll(std::move(client), paths, cancel, 1);
-    std::vector<SysReply> replies = co_await std::move(all);
+    std::vector<CallMaker<SecretsParts, RunnerError>> calls;
+    calls.push_back(connPartGet(client, UrlPath(QStringLiteral("/secrets")), &SecretsParts::list));
+    calls.push_back(connPartGet(client, UrlPath(QStringLiteral("/secrets/usage")), &SecretsParts::usage));
+    auto all = allOf(std::move(calls), cancel, 1);
+    std::vector<std::expected<SecretsParts, RunnerError>> replies = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    auto list = RunnerClient::decode<SecretsList>(replies[0]);
+    const auto &list = replies[0];
     if (!list)
         co_return std::unexpected(PaneError(list.error()));
-    applyList(std::move(list->items));
+    applyList(list->list->items);
     // A failed usage request keeps the last known usage of this account ("unused" must never be a
     // guess), never another account's, and is named in the banner.
     PaneResult loaded;
-    const auto usage = RunnerClient::decode<SecretsUsageList>(replies[1]);
+    const auto &usage = replies[1];
     if (!usage)
         loaded->failed(tr("workflow usage"), PaneError(usage.error()));
     if (usage || m_usageFor != owner)
-        applyUsage(usage ? std::optional(usage->items) : std::nullopt);
+        applyUsage(usage ? std::optional(usage->usage->items) : std::nullopt);
     m_usageFor = owner;
     co_return loaded;
 }
@@ -139,7 +153,15 @@ QCoro::Task<PaneResult> SecretsModel::sendOperation(RunnerClient client, Cancell
     QByteArray method, UrlPath path, JSONValue body, std::shared_ptr<JSONValue> answer)
 {
     HttpRequest request = sysRequest(std::move(method), std::move(path), std::move(body), cancel);
-    auto sent = client.send(std::move(request));
+    if (!answer) {
+        auto sent = client.act(std::move(request));
+        const auto done = co_await std::move(sent);
+        if (!done)
+            co_return std::unexpected(PaneError(done.error()));
+        co_return PaneResult();
+    }
+    // The import's answer goes on whole to the sheet, which reads it.
+    auto sent = client.get<JSONValue>(std::move(request));
     auto reply = co_await std::move(sent);
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
@@ -157,10 +179,9 @@ QCoro::Task<std::optional<QString>> SecretsModel::save(ConnSecretDraft draft)
     const UrlPath path
         = draft.id ? UrlPath::segments({ QStringLiteral("secrets"), *draft.id }) : UrlPath("/secrets");
     const JSONValue body = draft.saveBody();
-    auto answer = std::make_shared<JSONValue>();
     const PaneState::Operation operation
-        = [this, method, path, body, answer](RunnerClient client, CancellationToken cancel) {
-              return sendOperation(std::move(client), cancel, method, path, body, answer);
+        = [this, method, path, body](RunnerClient client, CancellationToken cancel) {
+              return sendOperation(std::move(client), cancel, method, path, body, nullptr);
           };
     auto running = m_state->run(QStringLiteral("save"), notice, operation);
     const bool saved = co_await std::move(running);
@@ -216,8 +237,8 @@ QCoro::Task<PaneResult> SecretsModel::deleteOperation(
     QPointer self(this);
     HttpRequest request
         = sysRequest("DELETE", UrlPath::segments({ QStringLiteral("secrets"), id }), std::nullopt, cancel);
-    auto sent = client.send(std::move(request));
-    auto reply = co_await std::move(sent);
+    auto sent = client.act(std::move(request));
+    const auto reply = co_await std::move(sent);
     if (!self)
         co_return PaneResult();
     if (!reply)

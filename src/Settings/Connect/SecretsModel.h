@@ -90,6 +90,7 @@ private:
     // The `secrets` list and the `usage` list (none when unread) as the load applies them.
     void applyList(QList<ConnSecret> secrets);
     void applyUsage(const std::optional<QList<SecretsUsage>> &list);
+    // An action; its answer goes into `answer` when one is given, else it is not read.
     QCoro::Task<PaneResult> sendOperation(RunnerClient client, CancellationToken cancel, QByteArray method,
         UrlPath path, JSONValue body, std::shared_ptr<JSONValue> answer);
     QCoro::Task<PaneResult> deleteOperation(RunnerClient client, CancellationToken cancel, QString id);
