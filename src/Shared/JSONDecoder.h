@@ -112,6 +112,8 @@ concept DecodableRecord = requires(JSONDecoder &decoder)
         } -> std::same_as<T>;
 };
 
+// A whole value of type std::optional<T> is none when it is null (an action's empty answer), else T.
+//
 // A value read as its record when it is an object, and as no record when it is anything else (null,
 // nothing at all, a text, a list): an answer the reading takes as "the object's member when it is an
 // object holding it, else …". An object that is not a whole record still fails.
@@ -368,7 +370,18 @@ template<class T> bool JSONDecoder::readValue(T &out)
 {
     if (failed())
         return false;
-    if constexpr (Internal::IsIfObject<T>::value) {
+    if constexpr (Internal::IsOptional<T>::value) {
+        // A whole value that may be none: null is none, anything else is read as its type.
+        if (m_value.isNull()) {
+            out = std::nullopt;
+            return true;
+        }
+        typename T::value_type value {};
+        if (!readValue(value))
+            return false;
+        out = std::move(value);
+        return true;
+    } else if constexpr (Internal::IsIfObject<T>::value) {
         T result;
         if (m_value.isObject()) {
             typename decltype(result.record)::value_type record {};

@@ -251,6 +251,15 @@ private Q_SLOTS:
         }
         QVERIFY(!read("{}"));
         QVERIFY(!read(R"({"id":""})"));
+        // A whole value that may be none is none only when null.
+        const auto optional = [](const QByteArray &json) {
+            return JSONDecoder::decode<std::optional<RunnerItem>>(
+                Test::json(json), JSONDecoder::Mode::Runner);
+        };
+        QVERIFY(optional("null") && !*optional("null"));
+        QCOMPARE(optional(R"({"id":"a"})").value()->id, u"a"_s);
+        for (const char *other : { "[]", R"("done")", "{}" })
+            QVERIFY2(!optional(other), other);
     }
 
     // A map of scalars keeps the entries it can read, as a list of them does; a whole list must be
