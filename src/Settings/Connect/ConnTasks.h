@@ -27,28 +27,22 @@ QCoro::Task<> connReload(ConnReload reload);
 template<class Record>
 QCoro::Task<std::expected<Record, RunnerError>> connObjectGet(RunnerClient client, HttpRequest request)
 {
-    auto call = client.get<JSONValue>(std::move(request));
+    auto call = client.get<IfObject<Record>>(std::move(request));
     const auto reply = co_await std::move(call);
     if (!reply)
         co_return std::unexpected(reply.error());
-    if (!reply->isObject())
-        co_return Record {};
-    auto record = RunnerClient::decode<Record>(reply);
-    co_return record;
+    co_return reply->record.value_or(Record {});
 }
 
 // An action's answer read as `Record`; an empty one (none) is a record of nothing.
 template<class Record>
 QCoro::Task<std::expected<Record, RunnerError>> connActionGet(RunnerClient client, HttpRequest request)
 {
-    auto call = client.get<JSONValue>(std::move(request));
+    auto call = client.get<std::optional<Record>>(std::move(request));
     const auto reply = co_await std::move(call);
     if (!reply)
         co_return std::unexpected(reply.error());
-    if (reply->isNull())
-        co_return Record {};
-    auto record = RunnerClient::decode<Record>(reply);
-    co_return record;
+    co_return reply->value_or(Record {});
 }
 
 // A pane operation's read, its failure as the pane state reports it; one whose `cancel` was

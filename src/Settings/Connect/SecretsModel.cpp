@@ -14,6 +14,13 @@ namespace Pelorin {
 
 namespace {
 
+// An import's answer object as it came: the sheet reads it with its own decoder.
+struct ImportDocument
+{
+    JSONValue whole;
+    static ImportDocument decode(JSONDecoder &decoder) { return { decoder.value() }; }
+};
+
 // The pane's reads: the secrets, and which workflows use each.
 struct SecretsParts
 {
@@ -160,12 +167,13 @@ QCoro::Task<PaneResult> SecretsModel::sendOperation(RunnerClient client, Cancell
             co_return std::unexpected(PaneError(done.error()));
         co_return PaneResult();
     }
-    // The import's answer goes on whole to the sheet, which reads it.
-    auto sent = client.get<JSONValue>(std::move(request));
+    // The import's answer goes on whole to the sheet, which reads it (ConnEnvImport::Outcome); one
+    // that is no object says nothing.
+    auto sent = client.get<IfObject<ImportDocument>>(std::move(request));
     auto reply = co_await std::move(sent);
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
-    *answer = std::move(*reply);
+    *answer = reply->record ? std::move(reply->record->whole) : JSONValue();
     co_return PaneResult();
 }
 

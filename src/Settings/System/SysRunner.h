@@ -137,17 +137,15 @@ template<class Record> std::expected<Record, RunnerError> sysActionReply(const S
 
 // An action whose answer may tell something (a name, a message for the notice): done, with its
 // answer read as `Record` when it is an object. An answer that is none (empty, a list, a bare text)
-// tells nothing: the action still succeeded, so it is a record of nothing, never a failure. (So the
-// answer comes whole and is read here: a record is read only from an object.)
+// tells nothing: the action still succeeded, so it is a record of nothing, never a failure.
 template<class Record>
 QCoro::Task<std::expected<Record, RunnerError>> sysAction(RunnerClient client, HttpRequest request)
 {
-    auto call = client.get<JSONValue>(std::move(request));
+    auto call = client.get<IfObject<Record>>(std::move(request));
     const auto answer = co_await std::move(call);
-    if (answer && !answer->isObject())
-        co_return Record {};
-    auto record = RunnerClient::decode<Record>(answer);
-    co_return record;
+    if (!answer)
+        co_return std::unexpected(answer.error());
+    co_return answer->record.value_or(Record {});
 }
 
 namespace Internal {
