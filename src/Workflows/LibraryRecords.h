@@ -155,4 +155,9 @@ struct WFVersion
 // A workflow's history as the runner answers it, newest first: the list decodes whole or fails.
 using WFHistory = ListUnder<"history", WFVersion>;
 
+// The library's three lists as the runner answers them: each decodes whole or fails.
+using LibraryDefinitions = ListUnder<"definitions", WFDefinition>;
+using LibraryProjects = ListUnder<"projects", WFProject>;
+using LibrarySchedules = ListUnder<"schedules", WFSchedule>;
+
 } // namespace Pelorin

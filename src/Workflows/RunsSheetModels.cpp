@@ -21,6 +21,13 @@ struct CreatedTag
     static constexpr FieldTable fields { field("id", &CreatedTag::id, Wire::Id {}) };
 };
 
+// The reply to a bulk delete: how many runs went, 0 when it says nothing readable.
+struct BulkDeleted
+{
+    qint64 deleted = 0;
+    static constexpr FieldTable fields { field("deleted", &BulkDeleted::deleted) };
+};
+
 } // namespace
 
 // --- bulk delete -------------------------------------------------------------------------------
@@ -79,17 +86,18 @@ QCoro::Task<> RunsBulkDeleteModel::run()
     const JSONValue body
         = JSONValue::object({ { QStringLiteral("olderThan"), JSONValue(ISODate::format(cutoff(m_date))) } });
     HttpRequest request { .method = "DELETE", .path = "/data/runs/bulk", .body = body, .cancel = m_cancel };
-    const auto reply = co_await WFRunner::send(m_runner, std::move(request));
+    const auto reply = co_await WFRunner::get<BulkDeleted>(m_runner, std::move(request));
     if (!self || m_cancel.isCancelled())
         co_return;
     m_busy = false;
-    if (!reply) {
+    // An answer that is no object deleted the runs all the same; it counts none.
+    if (!reply && !WFRunner::answeredOtherShape(reply.error())) {
         m_error = WFRunner::message(reply.error());
         m_errorEndedSession = reply.error().isUnauthorized();
         Q_EMIT changed();
         co_return;
     }
-    const qint64 deleted = reply->isObject() ? (*reply)["deleted"].intValue().value_or(0) : 0;
+    const qint64 deleted = reply ? reply->deleted : 0;
     if (m_onDone)
         m_onDone(deleted);
     if (!self)
@@ -176,11 +184,10 @@ QCoro::Task<> RunsTagSheetModel::loadTags()
 {
     QPointer self(this);
     HttpRequest request { .path = "/tags", .cancel = m_cancel };
-    const auto reply = co_await WFRunner::send(m_runner, std::move(request));
+    auto list = co_await WFRunner::get<QList<RunTagItem>>(m_runner, std::move(request));
     if (!self || m_cancel.isCancelled())
         co_return;
     // A failure or a reply of the wrong shape is said, with Retry; the tags read before stay.
-    auto list = RunnerClient::decode<QList<RunTagItem>>(reply);
     if (!list) {
         m_tagsFailed = true;
         m_error = WFRunner::message(list.error());
@@ -228,14 +235,13 @@ QCoro::Task<> RunsTagSheetModel::apply()
         const JSONValue body = JSONValue::object({ { QStringLiteral("name"), JSONValue(tagName) },
             { QStringLiteral("color"), JSONValue(TagColor::hexString(m_newColor)) } });
         HttpRequest request { .method = "POST", .path = "/tags", .body = body, .cancel = m_cancel };
-        const auto created = co_await WFRunner::send(m_runner, std::move(request));
+        const auto id = co_await WFRunner::get<CreatedTag>(m_runner, std::move(request));
         if (!self || m_cancel.isCancelled())
             co_return;
-        if (!created) {
-            fail(created.error());
+        if (!id && !WFRunner::answeredOtherShape(id.error())) {
+            fail(id.error());
             co_return;
         }
-        const auto id = RunnerClient::decode<CreatedTag>(created);
         if (!id) {
             // The tag may exist all the same: show the runner's list, so it can be picked.
             setBusy(false);
@@ -259,7 +265,7 @@ QCoro::Task<> RunsTagSheetModel::apply()
             .path = UrlPath::segments({ "runs", runId, "tags" }),
             .body = body,
             .cancel = m_cancel };
-        const auto tagged = co_await WFRunner::send(m_runner, std::move(request));
+        const auto tagged = co_await WFRunner::act(m_runner, std::move(request));
         if (!self || m_cancel.isCancelled())
             co_return;
         if (!tagged) {

@@ -17,6 +17,11 @@ bool isCancellation(const RunnerError &error)
     return error.isUnreachable() && error.unreachableDetail().contains(u"cancel", Qt::CaseInsensitive);
 }
 
+bool answeredOtherShape(const RunnerError &error)
+{
+    return error.isServer() && error.status() >= 200 && error.status() < 300;
+}
+
 QString message(const RunnerError &error)
 {
     return error.errorDescription();
@@ -48,15 +53,32 @@ QCoro::Task<std::expected<QString, RunnerError>> text(
 
 QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request)
 {
-    QPointer<RunnerAuth> auth(&runner.auth);
-    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
-    auto reply = co_await client.send(std::move(request));
-    if (!reply) {
+    return Internal::handled<JSONValue>(
+        Internal::failureHandler(runner), Internal::client(runner).send(std::move(request)));
+}
+
+namespace Internal {
+
+RunnerClient client(WFRunnerLink runner)
+{
+    return runner.auth.client(runner.supervisor.endpoint());
+}
+
+std::function<void(const RunnerError &)> failureHandler(WFRunnerLink runner)
+{
+    return [auth = QPointer<RunnerAuth>(&runner.auth)](const RunnerError &error) {
         if (auth)
-            auth->handle(reply.error());
-        ErrorReporting::reportRunner(reply.error());
-    }
-    co_return reply;
+            auth->handle(error);
+        ErrorReporting::reportRunner(error);
+    };
+}
+
+} // namespace Internal
+
+QCoro::Task<std::expected<void, RunnerError>> act(WFRunnerLink runner, HttpRequest request)
+{
+    return Internal::handled<void>(
+        Internal::failureHandler(runner), Internal::client(runner).act(std::move(request)));
 }
 
 QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner, HttpRequest request)

@@ -1,5 +1,6 @@
 #pragma once
 // Runner-call helpers the workflow library and the runner pages share.
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
 #include "Shared/HttpCall.h"
@@ -10,6 +11,7 @@
 #include <QMap>
 #include <QString>
 #include <expected>
+#include <functional>
 
 namespace Pelorin {
 
@@ -38,6 +40,18 @@ QString message(const RunnerError &error);
 // it out) and to the error reports before it is returned. Main thread; `runner` is read only
 // before the request goes out.
 QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request);
+// The same request with its answer decoded as `Reply` (RunnerClient::get); a failure, or an answer
+// of another shape, is handled as send()'s.
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> get(WFRunnerLink runner, HttpRequest request);
+// The same of a record read for `id` (RunnerClient::get with an id).
+template<NamedReply Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> get(WFRunnerLink runner, HttpRequest request, QString id);
+// An action whose answer is not read: done, or the failure, handled as send()'s.
+QCoro::Task<std::expected<void, RunnerError>> act(WFRunnerLink runner, HttpRequest request);
+// Whether a failure is only a 2xx answer that did not read as the reply asked for: the runner did
+// what was asked, so a page that reads such an answer as its defaults goes on.
+bool answeredOtherShape(const RunnerError &error);
 // The same request answered with the 2xx body's bytes, for a large reply decoded off the main
 // thread; failures handled as send()'s.
 QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner, HttpRequest request);
@@ -48,6 +62,35 @@ QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner,
 // is retried, logged or reported. Main thread; `runner` is read only before the request goes out.
 QCoro::Task<std::expected<QString, RunnerError>> text(
     WFRunnerLink runner, UrlPath path, QMap<QString, QString> query = {}, CancellationToken cancel = {});
+
+namespace Internal {
+RunnerClient client(WFRunnerLink runner);
+// Hands a failure to the account and to the error reports; holds the account by a guard only.
+std::function<void(const RunnerError &)> failureHandler(WFRunnerLink runner);
+template<class T>
+QCoro::Task<std::expected<T, RunnerError>> handled(
+    std::function<void(const RunnerError &)> failed, QCoro::Task<std::expected<T, RunnerError>> sent)
+{
+    auto reply = co_await std::move(sent);
+    if (!reply)
+        failed(reply.error());
+    co_return reply;
+}
+} // namespace Internal
+
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> get(WFRunnerLink runner, HttpRequest request)
+{
+    return Internal::handled<Reply>(
+        Internal::failureHandler(runner), Internal::client(runner).get<Reply>(std::move(request)));
+}
+
+template<NamedReply Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> get(WFRunnerLink runner, HttpRequest request, QString id)
+{
+    return Internal::handled<Reply>(Internal::failureHandler(runner),
+        Internal::client(runner).get<Reply>(std::move(request), std::move(id)));
+}
 
 } // namespace WFRunner
 

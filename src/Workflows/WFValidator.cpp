@@ -458,7 +458,8 @@ QCoro::Task<std::expected<QList<WFIssue>, RunnerError>> server(
         .body = WorkflowLibrary::runnerPayload(document),
         .timeout = 30s,
         .cancel = std::move(cancel) };
-    const auto reply = co_await WFRunner::send(runner, std::move(request));
+    // Taken whole: an empty answer finds nothing, where a record would refuse it.
+    const auto reply = co_await WFRunner::get<JSONValue>(runner, std::move(request));
     if (!reply)
         co_return std::unexpected(reply.error());
     co_return issuesFromDiagnostics(*reply);

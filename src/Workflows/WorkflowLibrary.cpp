@@ -76,10 +76,6 @@ void WorkflowLibrary::setWarning(const std::optional<QString> &warning)
 
 namespace {
 
-using LibraryDefinitions = ListUnder<"definitions", WFDefinition>;
-using LibraryProjects = ListUnder<"projects", WFProject>;
-using LibrarySchedules = ListUnder<"schedules", WFSchedule>;
-
 const WFSchedule *scheduleIn(const QList<WFSchedule> &schedules, const QString &workflowId)
 {
     for (const WFSchedule &schedule : schedules) {
@@ -110,11 +106,6 @@ HttpRequest WorkflowLibrary::listRequest(UrlPath path)
     return request;
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> WorkflowLibrary::fetch(WFRunnerLink runner, UrlPath path)
-{
-    co_return co_await WFRunner::send(runner, listRequest(std::move(path)));
-}
-
 QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
 {
     if (m_items.isEmpty())
@@ -127,9 +118,9 @@ QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
     // result.
     const auto files = std::make_shared<FolderRead>();
     QFuture<void> filesRead = FolderRead::onPool(files, folder());
-    auto definitionsTask = fetch(runner, "/workflow-definitions");
-    auto projectsTask = fetch(runner, "/projects");
-    auto schedulesTask = fetch(runner, "/workflow-schedules");
+    auto definitionsTask = WFRunner::get<LibraryDefinitions>(runner, listRequest("/workflow-definitions"));
+    auto projectsTask = WFRunner::get<LibraryProjects>(runner, listRequest("/projects"));
+    auto schedulesTask = WFRunner::get<LibrarySchedules>(runner, listRequest("/workflow-schedules"));
     // Awaited one by one: see Gcc12Coroutines.h.
     co_await filesRead;
     auto definitions = co_await std::move(definitionsTask);
@@ -140,15 +131,12 @@ QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
     applyLoad(std::move(*files), definitions, projects, schedules, itemsSerial != m_itemsSerial);
 }
 
-void WorkflowLibrary::applyLoad(
-    FolderRead read, const Reply &definitions, const Reply &projects, const Reply &schedules, bool keepItems)
+void WorkflowLibrary::applyLoad(FolderRead read, const Reply<LibraryDefinitions> &definitionList,
+    const Reply<LibraryProjects> &projectList, const Reply<LibrarySchedules> &scheduleList, bool keepItems)
 {
     m_listing = std::move(read.listing);
     QList<WorkflowItem> merged = std::move(read.items);
     // A list that failed, or came of the wrong shape, keeps the one shown, and the warning says so.
-    const auto definitionList = RunnerClient::decode<LibraryDefinitions>(definitions);
-    const auto projectList = RunnerClient::decode<LibraryProjects>(projects);
-    const auto scheduleList = RunnerClient::decode<LibrarySchedules>(schedules);
     std::optional<QString> warning;
     for (const RunnerError *error : { definitionList ? nullptr : &definitionList.error(),
              projectList ? nullptr : &projectList.error(), scheduleList ? nullptr : &scheduleList.error() })
@@ -193,17 +181,16 @@ void WorkflowLibrary::applyLoad(
 QCoro::Task<> WorkflowLibrary::reloadProjects(WFRunnerLink runner)
 {
     QPointer<WorkflowLibrary> self(this);
-    const auto reply = co_await fetch(runner, "/projects");
+    const auto list = co_await WFRunner::get<LibraryProjects>(runner, listRequest("/projects"));
     // One that failed or came in another shape keeps the projects shown.
-    if (const auto list = RunnerClient::decode<LibraryProjects>(reply); self && list)
+    if (self && list)
         setProjects(list->items);
 }
 
 QCoro::Task<std::expected<void, RunnerError>> WorkflowLibrary::reloadSchedules(WFRunnerLink runner)
 {
     QPointer<WorkflowLibrary> self(this);
-    const auto reply = co_await fetch(runner, "/workflow-schedules");
-    const auto list = RunnerClient::decode<LibrarySchedules>(reply);
+    const auto list = co_await WFRunner::get<LibrarySchedules>(runner, listRequest("/workflow-schedules"));
     if (!list)
         co_return std::unexpected(list.error());
     if (self)
@@ -354,18 +341,9 @@ QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> WorkflowLibrar
         break;
     }
     QPointer<WorkflowLibrary> self(this);
-    QPointer<RunnerAuth> auth(&runner.auth);
-    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
     HttpRequest request = historyRequest(item.id);
-    const auto reply = co_await client.send(std::move(request));
-    if (!reply) {
-        if (auth)
-            auth->handle(reply.error());
-        ErrorReporting::reportRunner(reply.error());
-        co_return std::unexpected(reply.error());
-    }
     // Read as none, a history of another shape would say the runner stores no definition.
-    const auto history = RunnerClient::decode<WFHistory>(reply);
+    const auto history = co_await WFRunner::get<WFHistory>(runner, std::move(request));
     if (!history)
         co_return std::unexpected(history.error());
     if (!history->items.isEmpty() && !history->items.constFirst().workflow.isNull())

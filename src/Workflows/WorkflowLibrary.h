@@ -219,11 +219,10 @@ private:
     static HttpRequest versionRequest(const PreparedSave &saved, const std::optional<QString> &label);
     void applySaved(const QUrl &url, const JSONValue &document);
 
-    static QCoro::Task<std::expected<JSONValue, RunnerError>> fetch(WFRunnerLink runner, UrlPath path);
     static HttpRequest listRequest(UrlPath path);
-    using Reply = std::expected<JSONValue, RunnerError>;
-    void applyLoad(FolderRead read, const Reply &definitions, const Reply &projects, const Reply &schedules,
-        bool keepItems);
+    template<class List> using Reply = std::expected<List, RunnerError>;
+    void applyLoad(FolderRead read, const Reply<LibraryDefinitions> &definitions,
+        const Reply<LibraryProjects> &projects, const Reply<LibrarySchedules> &schedules, bool keepItems);
     void applySchedules(const QList<WFSchedule> &schedules);
 
     QList<WorkflowItem> m_items;

@@ -271,11 +271,10 @@ QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveErro
     if (steps.isArray() && steps.count() > 0) {
         HttpRequest request = versionRequest(saved, label);
         QPointer<WorkflowLibrary> self(this);
-        QPointer<RunnerAuth> auth(&runner.auth);
-        const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
-        const auto reply = co_await client.send(std::move(request));
+        // Taken whole: an answer that says nothing is no version, where a record would refuse it.
+        const auto reply = co_await WFRunner::get<JSONValue>(runner, std::move(request));
         if (reply) {
-            // An answer that says nothing is no version; one of the wrong shape is said.
+            // One of the wrong shape is said.
             if (!reply->isNull()) {
                 if (const auto recorded = RunnerClient::decode<RecordedVersion>(reply))
                     result.version = recorded->version;
@@ -284,9 +283,6 @@ QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveErro
                         "Saved to the library, but the runner's answer about the version couldn't be read.");
             }
         } else {
-            if (auth)
-                auth->handle(reply.error());
-            ErrorReporting::reportRunner(reply.error());
             result.runnerNote = OutsideText::sentence(
                 QStringLiteral("Saved to the library, but the runner didn't record a version: %1"),
                 WFRunner::message(reply.error()));
