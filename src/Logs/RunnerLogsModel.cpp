@@ -394,23 +394,18 @@ QCoro::Task<> RunnerLogsModel::loadPage(CancellationToken cancel)
     const LoadState before = m_state;
     setLoadState(LoadState::loading());
     const RunnerClient runner = client();
-    const auto reply = co_await runner.send(logsPageRequest(query(0, pageLimit), cancel));
+    // Read as none, a reply without the list would say there are no logs: it fails.
+    auto page = co_await runner.get<AgentLogPage>(logsPageRequest(query(0, pageLimit), cancel));
     if (!self || generation != m_loadGeneration)
         co_return; // a newer load owns the list and the state
-    if (!reply) {
-        if (isCancellation(reply.error(), cancel)) {
+    if (!page) {
+        if (isCancellation(page.error(), cancel)) {
             setLoadState(before);
             co_return;
         }
-        fail(reply.error(), cancel);
+        fail(page.error(), cancel);
         if (self) // a refused session signs out, and the page may be going with it
-            setLoadState(LoadState::failed(reply.error().errorDescription()));
-        co_return;
-    }
-    // Read as none, a reply without the list would say there are no logs.
-    auto page = RunnerClient::decode<AgentLogPage>(reply);
-    if (!page) {
-        setLoadState(LoadState::failed(page.error().errorDescription()));
+            setLoadState(LoadState::failed(page.error().errorDescription()));
         co_return;
     }
     AgentLogList entries = logsFromList(std::move(page->logs));
@@ -429,15 +424,13 @@ QCoro::Task<> RunnerLogsModel::loadMore()
     const CancellationToken cancel = m_lifetime.token();
     setLoadingMore(true);
     const RunnerClient runner = client();
-    const auto reply
-        = co_await runner.send(logsPageRequest(query(qsizetype(m_logs.size()), pageLimit), cancel));
+    auto list = co_await runner.get<AgentLogPage>(
+        logsPageRequest(query(qsizetype(m_logs.size()), pageLimit), cancel));
     if (!self)
         co_return;
     setLoadingMore(false);
-    auto list = RunnerClient::decode<AgentLogPage>(reply);
     if (!list) {
-        if (!reply)
-            fail(reply.error(), cancel);
+        fail(list.error(), cancel);
         // The rows shown stay; the page's banner says the next ones didn't come.
         if (self && key == filterKey() && m_state.kind == LoadState::Kind::Loaded
             && !isCancellation(list.error(), cancel))
@@ -465,15 +458,14 @@ QCoro::Task<> RunnerLogsModel::loadSources()
     QPointer self(this);
     const CancellationToken cancel = m_lifetime.token();
     const RunnerClient runner = client();
-    const auto reply = co_await runner.send(logsRequest("GET", UrlPath("/agent-logs/sources"), cancel));
+    auto list
+        = co_await runner.get<AgentLogSources>(logsRequest("GET", UrlPath("/agent-logs/sources"), cancel));
     if (!self)
         co_return;
     // A failed read keeps the sources listed and is said over the entries, whichever of the two
     // loads ends first.
-    auto list = RunnerClient::decode<AgentLogSources>(reply);
     if (!list) {
-        if (!reply)
-            fail(reply.error(), cancel);
+        fail(list.error(), cancel);
         if (self && !isCancellation(list.error(), cancel)
             && assignIfChanged(m_sourcesError,
                 std::optional(OutsideText::sentence(
@@ -500,14 +492,12 @@ QCoro::Task<> RunnerLogsModel::headRefresh(CancellationToken cancel)
     QPointer self(this);
     const QString key = filterKey();
     const RunnerClient runner = client();
-    const auto reply = co_await runner.send(logsPageRequest(query(0, headLimit), cancel));
+    auto list = co_await runner.get<AgentLogPage>(logsPageRequest(query(0, headLimit), cancel));
     if (!self)
         co_return;
     // A background read that failed, or came in another shape, adds nothing; the next one tries again.
-    auto list = RunnerClient::decode<AgentLogPage>(reply);
     if (!list) {
-        if (!reply)
-            fail(reply.error(), cancel);
+        fail(list.error(), cancel);
         co_return;
     }
     if (key != filterKey() || cancel.isCancelled())
@@ -613,7 +603,7 @@ QCoro::Task<> RunnerLogsModel::deleteEntries(QList<AgentLogEntry> entries)
             kept.append({ keptEntryName(entry), tr("the runner gave it no id.") });
             continue;
         }
-        const auto reply = co_await runner.send(logsDeleteRequest(entry.id.wire(), untilDone));
+        const auto reply = co_await runner.act(logsDeleteRequest(entry.id.wire(), untilDone));
         if (reply || (reply.error().isServer() && reply.error().status() == 404)) {
             gone.insert(entry.id.key());
             continue;
@@ -642,7 +632,7 @@ QCoro::Task<> RunnerLogsModel::clear()
     RunnerAuth &auth = m_app.auth();
     const RunnerClient runner = client();
     const CancellationToken untilDone; // the clear runs to its end after the page goes
-    const auto reply = co_await runner.send(logsClearRequest(m_level, m_source.wire(), untilDone));
+    const auto reply = co_await runner.act(logsClearRequest(m_level, m_source.wire(), untilDone));
     if (!reply) {
         handleRunnerFailure(auth, reply.error());
         if (self)
