@@ -89,18 +89,17 @@ QCoro::Task<> TerminalPageModel::loadEnv(CancellationToken cancel)
     HttpRequest request { .method = "GET", .path = "/terminal/env" };
     request.timeout = std::chrono::seconds(30);
     request.cancel = cancel;
-    const auto reply = co_await client.send(std::move(request));
-    if (!self || cancel.isCancelled())
-        co_return;
-    if (!reply) {
-        if (isCancellation(reply.error()))
-            co_return;
-        handleRunnerFailure(m_app.auth(), reply.error());
-    }
     // Of another shape, the environment is unknown, not one without the tools: what is shown stays,
     // and the failure is said.
-    auto info = RunnerClient::decode<TerminalEnvInfo>(reply);
+    auto info = co_await client.get<TerminalEnvInfo>(std::move(request));
+    if (!self || cancel.isCancelled())
+        co_return;
     if (!info) {
+        if (isCancellation(info.error()))
+            co_return;
+        handleRunnerFailure(m_app.auth(), info.error());
+        if (!self) // a refused session signs out, and the page may be going with it
+            co_return;
         if (assignIfChanged(m_envError,
                 std::optional(OutsideText::sentence(
                     tr("Couldn't check the runner's tools: %1"), info.error().errorDescription()))))
