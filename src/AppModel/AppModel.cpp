@@ -535,13 +535,17 @@ QString AppModel::cloudErrorHandler(const CloudError &error) const
     return error.userMessage();
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> AppModel::runnerCall(QString method, UrlPath path)
+RunnerClient AppModel::runnerClient() const
 {
-    const RunnerClient client = m_auth->client(m_supervisor->endpoint());
-    HttpRequest request { method.toLatin1(), std::move(path) };
+    return m_auth->client(m_supervisor->endpoint());
+}
+
+HttpRequest AppModel::runnerRequest(QByteArray method, UrlPath path) const
+{
+    HttpRequest request { std::move(method), std::move(path) };
     request.timeout = runnerTimeout;
     request.cancel = m_lifetime.token();
-    co_return co_await client.send(std::move(request));
+    return request;
 }
 
 } // namespace Pelorin

@@ -50,8 +50,10 @@ class EventStream;
 class Keychain;
 class Notifier;
 class RunnerAuth;
+class RunnerClient;
 class RunnerEvent;
 class WorkflowConfirmationCenter;
+struct HttpRequest;
 
 enum class Appearance { System, Light, Dark };
 QString rawValue(Appearance appearance); // "system", "light", "dark"
@@ -287,7 +289,9 @@ private:
     QCoro::Task<> activityPoll(CancellationToken cancel);
     QCoro::Task<> activityPass();
     QCoro::Task<> unreadPass();
-    QCoro::Task<std::expected<JSONValue, RunnerError>> runnerCall(QString method, UrlPath path);
+    // The shell's own requests to the runner: its client, and a request of 30 s that ends with the model.
+    RunnerClient runnerClient() const;
+    HttpRequest runnerRequest(QByteArray method, UrlPath path) const;
     void cloudSyncFailed(const RunnerError &error);
     std::optional<QString> pendingCloudDisconnect() const;
     void clearPendingCloudDisconnect();

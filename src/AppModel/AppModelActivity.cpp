@@ -17,6 +17,13 @@ namespace {
 // The ids of the runs in progress of one kind.
 using ActiveRunIds = ListUnder<"activeRuns", QString>;
 
+// GET /notifications as the shell reads it: the unread count alone, 0 when it says none.
+struct UnreadCount
+{
+    int unreadCount = 0;
+    static constexpr FieldTable fields { field("unreadCount", &UnreadCount::unreadCount) };
+};
+
 // Built outside the coroutines: see Gcc12Coroutines.h.
 UrlPath path(const char *a, const char *b = nullptr)
 {
@@ -107,9 +114,10 @@ QCoro::Task<> AppModel::activityPass()
     // The three requests are in flight together; their answers land in the owner of the account
     // they were asked for, so another account's lists never show.
     const std::shared_ptr<ShellActivity> mine = activity();
-    auto workflows = runnerCall(QStringLiteral("GET"), path("active"));
-    auto appTests = runnerCall(QStringLiteral("GET"), path("app-testing", "active"));
-    auto betaTests = runnerCall(QStringLiteral("GET"), path("beta-testing", "active"));
+    const RunnerClient client = runnerClient();
+    auto workflows = client.get<ActiveRunIds>(runnerRequest("GET", path("active")));
+    auto appTests = client.get<ActiveRunIds>(runnerRequest("GET", path("app-testing", "active")));
+    auto betaTests = client.get<ActiveRunIds>(runnerRequest("GET", path("beta-testing", "active")));
     const auto workflowReply = co_await std::move(workflows);
     const auto appTestReply = co_await std::move(appTests);
     const auto betaTestReply = co_await std::move(betaTests);
@@ -129,9 +137,8 @@ QCoro::Task<> AppModel::activityPass()
     // workflow runs); another account's lists are in its own owner.
     // A reply of another shape is no list of none: it keeps the last list too.
     // A list of anything but the runs' ids fails whole.
-    const auto runs = [](const std::expected<JSONValue, RunnerError> &reply) -> std::optional<QStringList> {
-        auto list = RunnerClient::decode<ActiveRunIds>(reply);
-        return list ? std::optional(std::move(list->items)) : std::nullopt;
+    const auto runs = [](const std::expected<ActiveRunIds, RunnerError> &list) -> std::optional<QStringList> {
+        return list ? std::optional(list->items) : std::nullopt;
     };
     if (const auto ids = runs(workflowReply))
         setActivity(mine, &ShellActivity::workflowRuns, *ids);
@@ -156,7 +163,8 @@ QCoro::Task<> AppModel::unreadPass()
     const std::shared_ptr<ShellActivity> mine = activity();
     // Set before the request: a failed request also counts for the spacing.
     mine->lastUnreadRefresh = m_deps.clock->now();
-    const auto reply = co_await runnerCall(QStringLiteral("GET"), path("notifications"));
+    const RunnerClient client = runnerClient();
+    const auto reply = co_await client.get<UnreadCount>(runnerRequest("GET", path("notifications")));
     if (!self)
         co_return;
     if (!reply)
@@ -167,7 +175,7 @@ QCoro::Task<> AppModel::unreadPass()
     }
     if (!reply || activity() != mine) // also the answer of a session that ended meanwhile
         co_return;
-    setUnreadNotifications((*reply)["unreadCount"].intValue().value_or(0));
+    setUnreadNotifications(reply->unreadCount);
 }
 
 QCoro::Task<> AppModel::activityPoll(CancellationToken cancel)

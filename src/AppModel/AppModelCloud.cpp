@@ -97,11 +97,12 @@ QCoro::Task<> AppModel::disconnectCloudSyncIfPending()
     if (!pending || !isRunnerReady())
         co_return;
     QPointer self(this);
-    const auto answer = co_await runnerCall(QStringLiteral("GET"), cloudConnectPath());
+    const RunnerClient client = runnerClient();
+    auto answer = co_await client.get<CloudSyncStatus>(runnerRequest("GET", cloudConnectPath()));
     if (!self)
         co_return;
     // A status of the wrong shape is a failed read: the unlink stays pending, never decided on it.
-    const auto reply = CloudSyncStatus::read(answer);
+    const auto reply = CloudSyncStatus::checked(std::move(answer));
     if (!reply) {
         cloudSyncFailed(reply.error());
         co_return;
@@ -122,7 +123,7 @@ QCoro::Task<> AppModel::disconnectCloudSyncIfPending()
         co_return;
     }
     rememberCloudAgentId(*reply);
-    const auto removed = co_await runnerCall(QStringLiteral("DELETE"), cloudConnectPath());
+    const auto removed = co_await client.act(runnerRequest("DELETE", cloudConnectPath()));
     if (!self)
         co_return;
     if (removed)

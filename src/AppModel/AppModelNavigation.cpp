@@ -220,7 +220,7 @@ QCoro::Task<std::optional<QString>> AppModel::localRunMissing(
     HttpRequest request { "GET", probePath(kind, id) };
     request.timeout = runnerTimeout;
     request.cancel = cancel;
-    const auto reply = co_await client.send(std::move(request));
+    const auto reply = co_await client.act(std::move(request));
     if (reply)
         co_return std::nullopt;
     if (self)

@@ -89,6 +89,9 @@ struct CloudSyncStatus
     // linked nor an agent id: an answer of none of its members never passes for "not linked".
     static std::expected<CloudSyncStatus, RunnerError> read(
         const std::expected<JSONValue, RunnerError> &reply);
+    // The same of a status already decoded (RunnerClient::get<CloudSyncStatus>).
+    static std::expected<CloudSyncStatus, RunnerError> checked(
+        std::expected<CloudSyncStatus, RunnerError> status);
 };
 
 } // namespace Pelorin
