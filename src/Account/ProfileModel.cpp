@@ -44,6 +44,36 @@ QString profileOrigin(const QString &base)
     return origin;
 }
 
+// Whether a failure is only a 2xx answer that did not read as the reply asked for: the runner did
+// what was asked.
+bool answeredOtherShape(const RunnerError &error)
+{
+    return error.isServer() && error.status() >= 200 && error.status() < 300;
+}
+
+// GET /auth/profile: the account's record, and the whole answer, which the session reads itself for
+// how the account signs in (RunnerAuth::profileLoaded).
+struct ProfileReply
+{
+    AccountProfile profile;
+    JSONValue answer;
+
+    static ProfileReply decode(JSONDecoder &decoder)
+    {
+        ProfileReply reply;
+        decoder.readValue(reply.profile);
+        reply.answer = decoder.value();
+        return reply;
+    }
+};
+
+// POST /auth/set-password: the recovery key the runner may hand back once.
+struct PasswordSet
+{
+    std::optional<QString> recoveryKey;
+    static constexpr FieldTable fields { field("recoveryKey", &PasswordSet::recoveryKey) };
+};
+
 QCoro::Task<> profileKeepAlive(std::shared_ptr<ProfileModel> model, QCoro::Task<> task)
 {
     co_await std::move(task);
@@ -129,31 +159,31 @@ QCoro::Task<PaneResult> ProfileModel::fetch(RunnerClient client, CancellationTok
     HttpRequest statusGet = profileRequest("GET", QStringLiteral("/security/mfa/status"));
     statusGet.cancel = statusCancel.token();
     // Both at once: the page waits for the slower one, not for both in turn.
-    auto profileTask = client.send(std::move(profileGet));
-    auto statusTask = client.send(std::move(statusGet));
+    // The profile is the account's record: without its id it is unreadable.
+    auto profileTask = client.get<ProfileReply>(std::move(profileGet));
+    auto statusTask = client.get<AccountTwoFactor>(std::move(statusGet));
     const auto profile = co_await std::move(profileTask);
     if (!profile)
         statusCancel.cancel();
-    const auto status = co_await std::move(statusTask);
+    const auto twoFactor = co_await std::move(statusTask);
     if (!self)
         co_return PaneResult();
-    // The profile is the account's record: without its id it is unreadable.
-    const auto record = RunnerClient::decode<AccountProfile>(profile);
-    if (!record)
-        co_return std::unexpected(PaneError(record.error()));
-    m_userId = record->id;
-    m_savedName = record->name.value_or(Outside());
+    if (!profile)
+        co_return std::unexpected(PaneError(profile.error()));
+    const AccountProfile &record = profile->profile;
+    m_userId = record.id;
+    m_savedName = record.name.value_or(Outside());
     m_name = m_savedName.wire(); // the field edits the name as stored
-    m_createdAt = record->createdAt;
+    m_createdAt = record.createdAt;
     // A two-factor status that fails or has neither switch is named; the row says "Unknown".
     PaneResult loaded;
     m_mfaEnabled.reset();
-    if (const auto twoFactor = RunnerClient::decode<AccountTwoFactor>(status))
+    if (twoFactor)
         m_mfaEnabled = twoFactor->enabled ? twoFactor->enabled : twoFactor->totpEnabled;
     else
         loaded->failed(tr("two-factor status"), PaneError(twoFactor.error()));
     // How the account signs in, which the session keeps.
-    m_app.auth().profileLoaded(*profile);
+    m_app.auth().profileLoaded(profile->answer);
     Q_EMIT changed();
     co_return loaded;
 }
@@ -200,7 +230,7 @@ QCoro::Task<PaneResult> ProfileModel::renameOperation(
     HttpRequest request = profileRequest(
         "PATCH", QStringLiteral("/auth/profile"), JSONValue::object({ { QStringLiteral("name"), name } }));
     request.cancel = cancel;
-    auto sentCall = client.send(std::move(request));
+    auto sentCall = client.act(std::move(request));
     const auto sent = co_await std::move(sentCall);
     if (!sent)
         co_return std::unexpected(PaneError(sent.error()));
@@ -270,13 +300,14 @@ QCoro::Task<PaneResult> ProfileModel::setPasswordOperation(
     HttpRequest request = profileRequest("POST", QStringLiteral("/auth/set-password"),
         JSONValue::object({ { QStringLiteral("newPassword"), password } }));
     request.cancel = cancel;
-    auto sentCall = client.send(std::move(request));
+    auto sentCall = client.get<PasswordSet>(std::move(request));
     const auto sent = co_await std::move(sentCall);
     if (!self)
         co_return PaneResult();
-    if (sent) {
+    // An answer that is no object set the password all the same, without a recovery key.
+    if (sent || answeredOtherShape(sent.error())) {
         passwordStored();
-        if (const auto key = (*sent)["recoveryKey"].string(); key && !key->isEmpty())
+        if (const auto key = sent ? sent->recoveryKey : std::nullopt; key && !key->isEmpty())
             m_app.auth().setPendingRecoveryKey(*key);
         m_state->flash(tr("Password set. Other sessions and trusted devices were signed out."));
         co_return PaneResult();
@@ -379,7 +410,7 @@ QCoro::Task<PaneResult> ProfileModel::changeOperation(
     QPointer self(this);
     HttpRequest request = profileRequest("POST", QStringLiteral("/auth/change-password"), std::move(body));
     request.cancel = cancel;
-    auto sentCall = client.send(std::move(request));
+    auto sentCall = client.act(std::move(request));
     const auto sent = co_await std::move(sentCall);
     if (!self)
         co_return PaneResult();
@@ -437,18 +468,18 @@ QCoro::Task<> ProfileModel::relinkCloud(std::optional<CloudSyncStatus> earlier)
         members.append({ QStringLiteral("agentId"), agent->wire() });
     HttpRequest request
         = profileRequest("POST", QStringLiteral("/cloud/connect"), JSONValue::object(members));
-    auto sentCall = client().send(std::move(request));
-    const auto sent = co_await std::move(sentCall);
+    auto sentCall = client().get<CloudSyncStatus>(std::move(request));
+    auto sent = co_await std::move(sentCall);
     if (!self)
         co_return;
-    if (!sent) {
+    // The link is back whatever its answer says; only a status read whole names its agent.
+    if (!sent && !answeredOtherShape(sent.error())) {
         m_state->setError(profileSyncOffText);
         co_return;
     }
     m_app.defaults().remove(AppSettings::pendingCloudSyncDisconnect);
     m_app.defaults().remove(AppSettings::pendingCloudSyncDisconnectUser);
-    // The link is back whatever its answer says; only a status read whole names its agent.
-    if (const auto linked = CloudSyncStatus::read(sent))
+    if (const auto linked = CloudSyncStatus::checked(std::move(sent)))
         m_app.rememberCloudAgentId(*linked);
 }
 
@@ -526,18 +557,18 @@ QCoro::Task<std::optional<QString>> ProfileModel::deleteAccount(QString password
     std::optional<CloudSyncStatus> link;
     bool unlinked = false;
     HttpRequest statusGet = profileRequest("GET", QStringLiteral("/cloud/connect"));
-    auto statusCall = client().send(std::move(statusGet));
-    const auto answer = co_await std::move(statusCall);
+    auto statusCall = client().get<CloudSyncStatus>(std::move(statusGet));
+    auto answer = co_await std::move(statusCall);
     if (!self)
         co_return std::nullopt;
     // A status of the wrong shape is read as none, like a failed read: nothing is decided on it.
-    const auto status = CloudSyncStatus::read(answer);
+    const auto status = CloudSyncStatus::checked(std::move(answer));
     if (status) {
         link = *status;
         if (status->linked()) {
             m_app.rememberCloudAgentId(*status);
             HttpRequest unlink = profileRequest("DELETE", QStringLiteral("/cloud/connect"));
-            auto offCall = client().send(std::move(unlink));
+            auto offCall = client().act(std::move(unlink));
             const auto off = co_await std::move(offCall);
             if (!self)
                 co_return std::nullopt;
@@ -550,7 +581,7 @@ QCoro::Task<std::optional<QString>> ProfileModel::deleteAccount(QString password
 
     HttpRequest remove = profileRequest("DELETE", QStringLiteral("/auth/account"),
         JSONValue::object({ { QStringLiteral("password"), password } }));
-    auto deletedCall = client().send(std::move(remove));
+    auto deletedCall = client().act(std::move(remove));
     const auto deleted = co_await std::move(deletedCall);
     if (!self)
         co_return std::nullopt;
