@@ -30,11 +30,13 @@ struct StoredAITier
     };
 };
 
-// GET /config/ai, read only to check it: what the step sends back of it (the tiers it does not edit,
-// the options) must be what the runner holds, so a reply of another shape, or one holding none of
-// the configuration's members, is no configuration.
+// GET /config/ai, read only to check it and kept whole: what the step sends back of it (the tiers it
+// does not edit, the options) must be what the runner holds, so a reply of another shape, or one
+// holding none of the configuration's members, is no configuration.
 struct StoredAIConfig
 {
+    JSONValue document;
+
     static StoredAIConfig decode(JSONDecoder &decoder)
     {
         const auto enabled = decoder.optional<bool>("enabled");
@@ -45,8 +47,15 @@ struct StoredAIConfig
         if (!enabled && !primary && !fallback && !tertiary && !options)
             decoder.fail(
                 DecodingError::Kind::DataCorrupted, QStringLiteral("None of the configuration's members"));
-        return {};
+        return { decoder.value() };
     }
+};
+
+// POST /config/ai/test: how long the provider took to answer, when the runner says.
+struct AITestAnswer
+{
+    std::optional<int> latencyMs;
+    static constexpr FieldTable fields { field("latencyMs", &AITestAnswer::latencyMs) };
 };
 
 JSONValue testBody(const QString &provider, const QString &model, const QString &key)
@@ -66,13 +75,18 @@ std::optional<JSONValue> storedTier(const JSONValue &tier)
     return JSONValue::object(std::move(members));
 }
 
-QString connectedText(const JSONValue &reply)
+QString connectedText(const std::optional<int> &latencyMs)
 {
-    if (reply.isObject()) {
-        if (const auto ms = reply["latencyMs"].intValue())
-            return u"Connected \u00B7 "_s + QString::number(*ms) + u" ms"_s;
-    }
+    if (latencyMs)
+        return u"Connected \u00B7 "_s + QString::number(*latencyMs) + u" ms"_s;
     return u"Connected"_s;
+}
+
+// Whether a failure is only a 2xx answer that did not read as the reply asked for: the runner did
+// what was asked.
+bool answeredOtherShape(const RunnerError &error)
+{
+    return error.isServer() && error.status() >= 200 && error.status() < 300;
 }
 
 } // namespace
@@ -204,22 +218,21 @@ QCoro::Task<> SetupAIProviderModel::load(CancellationToken cancel)
     QPointer self(this);
     m_load = Load::Loading;
     auto request = runnerJSONRequest("/config/ai", std::nullopt, cancel);
-    const auto reply = co_await m_auth.client(m_supervisor.endpoint()).send(std::move(request));
+    const auto checked
+        = co_await m_auth.client(m_supervisor.endpoint()).get<StoredAIConfig>(std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    const auto checked = RunnerClient::decode<StoredAIConfig>(reply);
     if (checked) {
-        m_existing = *reply;
+        m_existing = checked->document;
         m_load = Load::Loaded;
         m_loadError.reset();
     } else {
-        if (!reply)
-            handleRunnerFailure(m_auth, reply.error());
+        handleRunnerFailure(m_auth, checked.error());
         if (!self)
             co_return;
         m_existing = JSONValue();
         // Nothing stored yet is not a failure: the defaults apply.
-        const bool missing = !reply && reply.error().isServer() && reply.error().status() == 404;
+        const bool missing = checked.error().isServer() && checked.error().status() == 404;
         m_load = missing ? Load::Loaded : Load::Failed;
         m_loadError = missing ? std::nullopt : std::optional(checked.error());
     }
@@ -237,11 +250,12 @@ QCoro::Task<> SetupAIProviderModel::test(CancellationToken cancel)
     QPointer self(this);
     auto request = runnerJSONRequest(
         "/config/ai/test", testBody(provider().id, m_modelName, trimmedHorizontally(m_apiKey)), cancel);
-    const auto reply = co_await m_auth.client(m_supervisor.endpoint()).send(std::move(request));
+    const auto reply = co_await m_auth.client(m_supervisor.endpoint()).get<AITestAnswer>(std::move(request));
     if (!self)
         co_return;
-    if (reply) {
-        setTest(PaneTestResult::ok(connectedText(*reply)));
+    // An answer that is no object is a connection all the same, without its time.
+    if (reply || answeredOtherShape(reply.error())) {
+        setTest(PaneTestResult::ok(connectedText(reply ? reply->latencyMs : std::nullopt)));
     } else {
         handleRunnerFailure(m_auth, reply.error());
         if (self)
@@ -279,7 +293,7 @@ QCoro::Task<> SetupAIProviderModel::store(CancellationToken cancel)
     const JSONValue body
         = saveBody(m_existing, provider().id, m_modelName, trimmedHorizontally(m_apiKey), m_baseURL);
     auto request = runnerJSONRequest("/config/ai", body, cancel);
-    const auto reply = co_await m_auth.client(m_supervisor.endpoint()).send(std::move(request));
+    const auto reply = co_await m_auth.client(m_supervisor.endpoint()).act(std::move(request));
     if (!self)
         co_return;
     if (reply) {
