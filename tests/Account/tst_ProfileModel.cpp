@@ -253,6 +253,29 @@ private Q_SLOTS:
         QCOMPARE(h.model->newPassword(), QString());
     }
 
+    // An answer that is no object set the password all the same, with no recovery key to show.
+    void aPasswordSetAnsweredWithNoObjectIsSet_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("a list") << QByteArray(R"(["RK-1"])");
+    }
+    void aPasswordSetAnsweredWithNoObjectIsSet()
+    {
+        QFETCH(QByteArray, reply);
+        ProfileHarness h;
+        h.f->runner.route("POST", u"/api/auth/set-password"_s, FakeResponse::json(reply));
+        h.auth().profileLoaded(JSONValue::object({ { u"hasPassword"_s, false } }));
+        h.model->setPasswords(QString(), u"Secret-123"_s, u"Secret-123"_s);
+        h.model->setPassword();
+        QTRY_COMPARE(h.model->state().notice(),
+            std::optional<QString>(u"Password set. Other sessions and trusted devices were signed out."_s));
+        QVERIFY(!h.model->state().error());
+        QCOMPARE(h.auth().accountHasPassword(), std::optional<bool>(true));
+        QCOMPARE(h.auth().pendingRecoveryKey(), std::nullopt);
+        QCOMPARE(h.model->newPassword(), QString());
+    }
+
     void pendingPasswordIsDroppedWhenTheAccountHasOne()
     {
         ProfileHarness h;
@@ -366,6 +389,29 @@ private Q_SLOTS:
             QVERIFY(!h.model->state().error());
             QVERIFY(!h.app().defaults().contains(AppSettings::pendingCloudSyncDisconnect.name()));
         }
+    }
+
+    // The link is back whatever the runner answers, an answer that is no object too.
+    void relinkAnsweredWithNoObjectIsLinked_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("a list") << QByteArray("[1]");
+    }
+    void relinkAnsweredWithNoObjectIsLinked()
+    {
+        QFETCH(QByteArray, reply);
+        ProfileHarness h;
+        h.signInToCloud(u"u1"_s);
+        h.app().defaults().set(AppSettings::pendingCloudSyncDisconnect, true);
+        h.f->runner.route("POST", u"/api/cloud/connect"_s, FakeResponse::json(reply));
+        auto earlier = JSONDecoder::decode<CloudSyncStatus>(
+            QByteArrayView(R"({"account":{"id":"u1"}})"), JSONDecoder::Mode::Runner);
+        QVERIFY(earlier);
+        QCoro::waitFor(h.model->relinkCloud(*earlier));
+        QVERIFY(!h.last("POST", u"/api/cloud/connect"_s).body.isEmpty());
+        QVERIFY(!h.model->state().error());
+        QVERIFY(!h.app().defaults().contains(AppSettings::pendingCloudSyncDisconnect.name()));
     }
 
     void exportReportsAtFixedPoints()

@@ -268,6 +268,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("latency") << 200 << QByteArray("{\"latencyMs\":42}") << u"Connected \u00B7 42 ms"_s;
         QTest::newRow("no latency") << 200 << QByteArray("{}") << u"Connected"_s;
+        // An answer that is no object is a connection all the same.
+        QTest::newRow("empty answer") << 200 << QByteArray() << u"Connected"_s;
+        QTest::newRow("not an object") << 200 << QByteArray("[42]") << u"Connected"_s;
         QTest::newRow("rejected key")
             << 400 << QByteArray("{\"error\":\"Invalid API key\"}") << u"Invalid API key"_s;
     }
