@@ -44,13 +44,6 @@ QString profileOrigin(const QString &base)
     return origin;
 }
 
-// Whether a failure is only a 2xx answer that did not read as the reply asked for: the runner did
-// what was asked.
-bool answeredOtherShape(const RunnerError &error)
-{
-    return error.isServer() && error.status() >= 200 && error.status() < 300;
-}
-
 // GET /auth/profile: the account's record, and the whole answer, which the session reads itself for
 // how the account signs in (RunnerAuth::profileLoaded).
 struct ProfileReply
@@ -305,7 +298,7 @@ QCoro::Task<PaneResult> ProfileModel::setPasswordOperation(
     if (!self)
         co_return PaneResult();
     // An answer that is no object set the password all the same, without a recovery key.
-    if (sent || answeredOtherShape(sent.error())) {
+    if (sent || sent.error().isUnreadableAnswer()) {
         passwordStored();
         if (const auto key = sent ? sent->recoveryKey : std::nullopt; key && !key->isEmpty())
             m_app.auth().setPendingRecoveryKey(*key);
@@ -473,7 +466,7 @@ QCoro::Task<> ProfileModel::relinkCloud(std::optional<CloudSyncStatus> earlier)
     if (!self)
         co_return;
     // The link is back whatever its answer says; only a status read whole names its agent.
-    if (!sent && !answeredOtherShape(sent.error())) {
+    if (!sent && !sent.error().isUnreadableAnswer()) {
         m_state->setError(profileSyncOffText);
         co_return;
     }

@@ -51,6 +51,9 @@ public:
     bool isServer() const { return m_kind == Kind::Server; }
     bool isUnauthorized() const { return m_kind == Kind::Unauthorized; }
     bool isNotSent() const { return m_kind == Kind::NotSent; }
+    // A 2xx answer that did not read as the reply asked for (unreadable()): the runner did what was
+    // asked, so an action whose answer says nothing of use is done all the same.
+    bool isUnreadableAnswer() const { return isServer() && m_status >= 200 && m_status < 300; }
 
     QString unreachableDetail() const { return m_text; } // unreachable only (a not-sent reason too)
     int status() const { return m_status; } // server only, else 0

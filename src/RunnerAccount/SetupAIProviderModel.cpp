@@ -82,13 +82,6 @@ QString connectedText(const std::optional<int> &latencyMs)
     return u"Connected"_s;
 }
 
-// Whether a failure is only a 2xx answer that did not read as the reply asked for: the runner did
-// what was asked.
-bool answeredOtherShape(const RunnerError &error)
-{
-    return error.isServer() && error.status() >= 200 && error.status() < 300;
-}
-
 } // namespace
 
 const QList<SetupProviderOption> &SetupProviderOption::all()
@@ -254,7 +247,7 @@ QCoro::Task<> SetupAIProviderModel::test(CancellationToken cancel)
     if (!self)
         co_return;
     // An answer that is no object is a connection all the same, without its time.
-    if (reply || answeredOtherShape(reply.error())) {
+    if (reply || reply.error().isUnreadableAnswer()) {
         setTest(PaneTestResult::ok(connectedText(reply ? reply->latencyMs : std::nullopt)));
     } else {
         handleRunnerFailure(m_auth, reply.error());

@@ -91,7 +91,7 @@ QCoro::Task<> RunsBulkDeleteModel::run()
         co_return;
     m_busy = false;
     // An answer that is no object deleted the runs all the same; it counts none.
-    if (!reply && !WFRunner::answeredOtherShape(reply.error())) {
+    if (!reply && !reply.error().isUnreadableAnswer()) {
         m_error = WFRunner::message(reply.error());
         m_errorEndedSession = reply.error().isUnauthorized();
         Q_EMIT changed();
@@ -238,7 +238,7 @@ QCoro::Task<> RunsTagSheetModel::apply()
         const auto id = co_await WFRunner::get<CreatedTag>(m_runner, std::move(request));
         if (!self || m_cancel.isCancelled())
             co_return;
-        if (!id && !WFRunner::answeredOtherShape(id.error())) {
+        if (!id && !id.error().isUnreadableAnswer()) {
             fail(id.error());
             co_return;
         }

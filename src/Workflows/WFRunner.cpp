@@ -17,11 +17,6 @@ bool isCancellation(const RunnerError &error)
     return error.isUnreachable() && error.unreachableDetail().contains(u"cancel", Qt::CaseInsensitive);
 }
 
-bool answeredOtherShape(const RunnerError &error)
-{
-    return error.isServer() && error.status() >= 200 && error.status() < 300;
-}
-
 QString message(const RunnerError &error)
 {
     return error.errorDescription();

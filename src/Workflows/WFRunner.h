@@ -49,9 +49,6 @@ template<NamedReply Reply>
 QCoro::Task<std::expected<Reply, RunnerError>> get(WFRunnerLink runner, HttpRequest request, QString id);
 // An action whose answer is not read: done, or the failure, handled as send()'s.
 QCoro::Task<std::expected<void, RunnerError>> act(WFRunnerLink runner, HttpRequest request);
-// Whether a failure is only a 2xx answer that did not read as the reply asked for: the runner did
-// what was asked, so a page that reads such an answer as its defaults goes on.
-bool answeredOtherShape(const RunnerError &error);
 // The same request answered with the 2xx body's bytes, for a large reply decoded off the main
 // thread; failures handled as send()'s.
 QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner, HttpRequest request);

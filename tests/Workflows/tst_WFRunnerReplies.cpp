@@ -50,7 +50,7 @@ void tst_WFRunnerReplies::typedRepliesAreHandledAsSendsAre()
         = QCoro::waitFor(WFRunner::get<Counted>(runner.link(), HttpRequest { .path = "/listed" }));
     QVERIFY(!listed);
     QCOMPARE(listed.error(), RunnerError::unreadable());
-    QVERIFY(WFRunner::answeredOtherShape(listed.error()));
+    QVERIFY(listed.error().isUnreadableAnswer());
     const auto done
         = QCoro::waitFor(WFRunner::act(runner.link(), HttpRequest { .method = "POST", .path = "/done" }));
     QVERIFY(done);
@@ -60,7 +60,7 @@ void tst_WFRunnerReplies::typedRepliesAreHandledAsSendsAre()
         = QCoro::waitFor(WFRunner::get<Counted>(runner.link(), HttpRequest { .path = "/refused" }));
     QVERIFY(!refused);
     QVERIFY(refused.error().isUnauthorized());
-    QVERIFY(!WFRunner::answeredOtherShape(refused.error()));
+    QVERIFY(!refused.error().isUnreadableAnswer());
     QCOMPARE(runner.auth.state().kind, RunnerAuth::State::Kind::NeedsLogin);
 }
 
