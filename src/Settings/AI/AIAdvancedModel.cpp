@@ -137,19 +137,16 @@ QCoro::Task<> AIAdvancedModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> AIAdvancedModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    const AIReply reply
-        = co_await aiRunnerFetch(std::move(client), cancel, "GET", UrlPath("/ai-models/advanced"));
+    auto sent = aiRunnerFetch<AISettingsReply<AIAdvancedOptions>>(
+        std::move(client), cancel, "GET", UrlPath("/ai-models/advanced"));
+    AIRead<AISettingsReply<AIAdvancedOptions>> reply = co_await std::move(sent);
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
     PaneSettings read = m_read;
-    const auto object = read.read(*reply);
-    if (!object)
+    if (const auto object = read.read(reply->document); !object)
         co_return aiFailure(object.error());
-    auto options = aiDecode<AIAdvancedOptions>(*object);
-    if (!options)
-        co_return std::unexpected(options.error());
     m_read = read;
-    m_options = std::move(*options);
+    m_options = std::move(reply->record);
     Q_EMIT changed();
     co_return PaneResult();
 }

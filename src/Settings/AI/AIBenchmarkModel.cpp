@@ -110,11 +110,14 @@ void AIBenchmarkModel::run()
 QCoro::Task<PaneResult> AIBenchmarkModel::bench(RunnerClient client, CancellationToken cancel, JSONValue body)
 {
     QPointer self(this);
-    const AIReply reply = co_await aiRunnerFetch(
+    auto sent = aiRunnerFetch<AIBenchmarkReply>(
         std::move(client), cancel, "POST", UrlPath("/ai-models/benchmark"), std::move(body), timeout);
-    if (!self || !reply)
-        co_return reply ? PaneResult() : std::unexpected(reply.error());
-    co_return apply(*reply);
+    AIRead<AIBenchmarkReply> reply = co_await std::move(sent);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    if (self)
+        show(std::move(reply->items));
+    co_return PaneResult();
 }
 
 PaneResult AIBenchmarkModel::apply(const JSONValue &reply)
@@ -122,9 +125,14 @@ PaneResult AIBenchmarkModel::apply(const JSONValue &reply)
     auto read = aiDecode<AIBenchmarkReply>(reply);
     if (!read)
         return std::unexpected(read.error());
-    m_results = std::move(read->items);
-    Q_EMIT changed();
+    show(std::move(read->items));
     return PaneResult();
+}
+
+void AIBenchmarkModel::show(QList<AIBenchmarkResult> results)
+{
+    m_results = std::move(results);
+    Q_EMIT changed();
 }
 
 } // namespace Pelorin

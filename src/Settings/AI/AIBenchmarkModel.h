@@ -56,6 +56,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<PaneResult> bench(RunnerClient client, CancellationToken cancel, JSONValue body);
+    void show(QList<AIBenchmarkResult> results);
 
     PaneState *m_state;
     QSet<QString> m_selected { QStringLiteral("openai"), QStringLiteral("claude") };

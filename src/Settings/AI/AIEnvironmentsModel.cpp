@@ -101,8 +101,13 @@ std::optional<JSONValue> AIEnvironmentsModel::mergedList(
 
 QCoro::Task<> AIEnvironmentsModel::load(CancellationToken cancel)
 {
-    return aiLoad(
-        *m_state, this, aiEnvironmentsPath, [this](const JSONValue &reply) { return apply(reply); }, cancel);
+    return aiLoad<AIEnvironmentsReply>(
+        *m_state, this, aiEnvironmentsPath,
+        [this](const AIEnvironmentsReply &reply) {
+            show(reply.environments, reply.activeEnvironment);
+            return PaneResult();
+        },
+        cancel);
 }
 
 QCoro::Task<> AIEnvironmentsModel::reload()
@@ -115,11 +120,15 @@ PaneResult AIEnvironmentsModel::apply(const JSONValue &reply)
     auto read = aiDecode<AIEnvironmentsReply>(reply);
     if (!read)
         return std::unexpected(read.error());
-    m_environments = std::move(read->environments);
-    m_active
-        = read->activeEnvironment.value_or(m_environments.isEmpty() ? Outside() : m_environments.first().id);
-    Q_EMIT changed();
+    show(std::move(read->environments), read->activeEnvironment);
     return PaneResult();
+}
+
+void AIEnvironmentsModel::show(QList<AIEnvironment> environments, const std::optional<Outside> &active)
+{
+    m_environments = std::move(environments);
+    m_active = active.value_or(m_environments.isEmpty() ? Outside() : m_environments.first().id);
+    Q_EMIT changed();
 }
 
 void AIEnvironmentsModel::activate(const Outside &id)
@@ -170,7 +179,9 @@ QCoro::Task<> AIEnvironmentsModel::activateTask(Outside id)
 QCoro::Task<PaneResult> AIEnvironmentsModel::putAll(
     RunnerClient client, CancellationToken cancel, AIEnvironment env, bool appendIfMissing)
 {
-    auto read = aiRunnerFetch(client, cancel, "GET", aiEnvironmentsPath);
+    // The whole document as it came: its members and the environments' that the page does not know
+    // go back as they were (mergedList checks it holds the list).
+    auto read = aiRunnerFetch<JSONValue>(client, cancel, "GET", aiEnvironmentsPath);
     const AIReply reply = co_await std::move(read);
     if (!reply)
         co_return std::unexpected(reply.error());
@@ -192,12 +203,12 @@ QCoro::Task<PaneResult> AIEnvironmentsModel::postNew(
     if (id->isEmpty()) {
         const JSONValue body = JSONValue::object(
             { { u"name"_s, trimmedHorizontally(env.name.wire()) }, { u"color"_s, env.color } });
-        auto post = aiRunnerFetch(client, cancel, "POST", aiEnvironmentsPath, body);
-        const AIReply reply = co_await std::move(post);
-        if (!reply)
-            co_return std::unexpected(reply.error());
-        const auto created = aiDecode<AIEnvironmentCreated>(reply);
-        id = created ? std::optional(created->id) : std::nullopt;
+        // Created either way; an answer with no id leaves the variables unwritten.
+        auto post = aiRunnerTells<AIEnvironmentCreated>(client, cancel, "POST", aiEnvironmentsPath, body);
+        const AIRead<std::optional<AIEnvironmentCreated>> created = co_await std::move(post);
+        if (!created)
+            co_return std::unexpected(created.error());
+        id = *created ? std::optional((*created)->id) : std::nullopt;
         if (env.variables.isEmpty() || !id || !self)
             co_return PaneResult();
         m_created.insert(sheetId, *id);

@@ -61,6 +61,7 @@ private:
     QCoro::Task<std::optional<bool>> runInTurn(QString id, QString notice, PaneState::Operation operation);
     QCoro::Task<std::optional<QString>> finish(bool ok);
     QCoro::Task<> reload();
+    void show(QList<AIEnvironment> environments, const std::optional<Outside> &active);
 
     PaneState *m_state;
     QList<AIEnvironment> m_environments;

@@ -25,14 +25,11 @@ UrlPath aiFiltersPath(std::optional<qint64> position = std::nullopt)
 using AIFiltersReply = ListUnder<"filters", AIContentFilter>;
 
 // The runner addresses a filter by its position.
-std::expected<QList<AIContentFilter>, PaneError> aiFiltersFrom(const JSONValue &reply)
+QList<AIContentFilter> aiFiltersFrom(AIFiltersReply reply)
 {
-    auto read = aiDecode<AIFiltersReply>(reply);
-    if (!read)
-        return std::unexpected(read.error());
-    for (qsizetype i = 0; i < read->items.size(); ++i)
-        read->items[i].id = i;
-    return std::move(read->items);
+    for (qsizetype i = 0; i < reply.items.size(); ++i)
+        reply.items[i].id = i;
+    return std::move(reply.items);
 }
 
 } // namespace
@@ -70,21 +67,28 @@ QCoro::Task<PaneResult> AIFiltersModel::fetch(RunnerClient client, CancellationT
 {
     QPointer self(this);
     const UrlPath listPath = aiFiltersPath();
-    auto reading = aiRunnerFetch(std::move(client), cancel, "GET", listPath);
-    const AIReply reply = co_await std::move(reading);
-    if (!self || !reply)
-        co_return reply ? PaneResult() : std::unexpected(reply.error());
-    co_return apply(*reply);
+    auto reading = aiRunnerFetch<AIFiltersReply>(std::move(client), cancel, "GET", listPath);
+    AIRead<AIFiltersReply> reply = co_await std::move(reading);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    if (self)
+        show(aiFiltersFrom(std::move(*reply)));
+    co_return PaneResult();
 }
 
 PaneResult AIFiltersModel::apply(const JSONValue &reply)
 {
-    auto filters = aiFiltersFrom(reply);
-    if (!filters)
-        return std::unexpected(filters.error());
-    m_filters = std::move(*filters);
-    Q_EMIT changed();
+    auto read = aiDecode<AIFiltersReply>(reply);
+    if (!read)
+        return std::unexpected(read.error());
+    show(aiFiltersFrom(std::move(*read)));
     return PaneResult();
+}
+
+void AIFiltersModel::show(QList<AIContentFilter> filters)
+{
+    m_filters = std::move(filters);
+    Q_EMIT changed();
 }
 
 void AIFiltersModel::setChanging(bool changing)
@@ -100,14 +104,13 @@ QCoro::Task<PaneResult> AIFiltersModel::sendChecked(RunnerClient client, Cancell
 {
     QPointer self(this);
     const UrlPath listPath = aiFiltersPath();
-    auto reading = aiRunnerFetch(client, cancel, "GET", listPath);
-    const AIReply current = co_await std::move(reading);
-    if (!self || !current)
-        co_return current ? PaneResult() : std::unexpected(current.error());
-    const auto read = aiFiltersFrom(*current);
-    if (!read)
-        co_return std::unexpected(read.error());
-    const QList<AIContentFilter> &now = *read;
+    auto reading = aiRunnerFetch<AIFiltersReply>(client, cancel, "GET", listPath);
+    AIRead<AIFiltersReply> current = co_await std::move(reading);
+    if (!current)
+        co_return std::unexpected(current.error());
+    if (!self)
+        co_return PaneResult();
+    const QList<AIContentFilter> now = aiFiltersFrom(std::move(*current));
     if (shown.id < 0 || shown.id >= now.size() || !now.at(shown.id).sameRule(shown)) {
         m_stale = true;
         co_return std::unexpected(PaneError::other(staleText));

@@ -50,6 +50,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    void show(QList<AIContentFilter> filters);
     // Sends `method` to the filter's position once the runner's list still holds it there.
     QCoro::Task<PaneResult> sendChecked(RunnerClient client, CancellationToken cancel, QByteArray method,
         AIContentFilter shown, std::optional<JSONValue> body);

@@ -78,11 +78,14 @@ void AIHealthModel::refresh()
 QCoro::Task<PaneResult> AIHealthModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    const AIReply reply
-        = co_await aiRunnerFetch(std::move(client), cancel, "GET", UrlPath("/ai-models/providers/health"));
-    if (!self || !reply)
-        co_return reply ? PaneResult() : std::unexpected(reply.error());
-    co_return apply(*reply);
+    auto sent = aiRunnerFetch<AIHealthReply>(
+        std::move(client), cancel, "GET", UrlPath("/ai-models/providers/health"));
+    AIRead<AIHealthReply> reply = co_await std::move(sent);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    if (self)
+        show(std::move(reply->items));
+    co_return PaneResult();
 }
 
 PaneResult AIHealthModel::apply(const JSONValue &reply)
@@ -90,9 +93,14 @@ PaneResult AIHealthModel::apply(const JSONValue &reply)
     auto read = aiDecode<AIHealthReply>(reply);
     if (!read)
         return std::unexpected(read.error());
-    m_providers = std::move(read->items);
-    Q_EMIT changed();
+    show(std::move(read->items));
     return PaneResult();
+}
+
+void AIHealthModel::show(QList<AIProviderHealth> providers)
+{
+    m_providers = std::move(providers);
+    Q_EMIT changed();
 }
 
 } // namespace Pelorin

@@ -52,6 +52,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    void show(QList<AIProviderHealth> providers);
 
     PaneState *m_state;
     QList<AIProviderHealth> m_providers;

@@ -49,11 +49,14 @@ QCoro::Task<> AIModelRegistryModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> AIModelRegistryModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    const AIReply reply
-        = co_await aiRunnerFetch(std::move(client), cancel, "GET", UrlPath("/ai-models/custom"));
-    if (!self || !reply)
-        co_return reply ? PaneResult() : std::unexpected(reply.error());
-    co_return apply(*reply);
+    auto sent
+        = aiRunnerFetch<QList<AICustomModel>>(std::move(client), cancel, "GET", UrlPath("/ai-models/custom"));
+    AIRead<QList<AICustomModel>> reply = co_await std::move(sent);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    if (self)
+        show(std::move(*reply));
+    co_return PaneResult();
 }
 
 PaneResult AIModelRegistryModel::apply(const JSONValue &reply)
@@ -61,9 +64,14 @@ PaneResult AIModelRegistryModel::apply(const JSONValue &reply)
     auto read = aiDecode<QList<AICustomModel>>(reply);
     if (!read)
         return std::unexpected(read.error());
-    m_models = std::move(*read);
-    Q_EMIT changed();
+    show(std::move(*read));
     return PaneResult();
+}
+
+void AIModelRegistryModel::show(QList<AICustomModel> models)
+{
+    m_models = std::move(models);
+    Q_EMIT changed();
 }
 
 QCoro::Task<std::optional<QString>> AIModelRegistryModel::registerModel(JSONValue body)

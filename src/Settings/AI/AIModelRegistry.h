@@ -60,6 +60,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
     QCoro::Task<> removeTask(QString id);
+    void show(QList<AICustomModel> models);
 
     PaneState *m_state;
     QList<AICustomModel> m_models;

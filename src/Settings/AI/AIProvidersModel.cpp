@@ -4,6 +4,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerJSONRequest.h"
 #include "Settings/AI/AIProviderOption.h"
+#include "Settings/AI/AIRunnerCall.h"
 #include "Settings/Masked.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/JSONRecord.h"
@@ -19,11 +20,13 @@ namespace Pelorin {
 
 namespace {
 
-using AIProvidersReply = std::expected<JSONValue, RunnerError>;
+using AIProvidersConfigReply = AISettingsReply<AIProvidersConfig>;
 
-QCoro::Task<AIProvidersReply> aiSend(RunnerClient client, HttpRequest request)
+QCoro::Task<std::expected<AIProvidersStatus, RunnerError>> aiProvidersStatus(
+    RunnerClient client, HttpRequest request)
 {
-    co_return co_await client.send(std::move(request));
+    auto sent = client.get<AIProvidersStatus>(std::move(request));
+    co_return co_await std::move(sent);
 }
 
 const QStringList aiProvidersMembers { u"enabled"_s, u"primary"_s, u"fallback"_s, u"tertiary"_s,
@@ -320,9 +323,11 @@ QCoro::Task<PaneResult> AIProvidersModel::fetch(RunnerClient client, Cancellatio
     CancellationSource children;
     const auto link = cancel.onCancel([&children] { children.cancel(); });
     // The status runs alongside the configuration; it only ever adds to what the pane shows.
-    auto statusTask = aiSend(client, runnerJSONRequest("/config/ai/status", std::nullopt, children.token()));
+    auto statusTask
+        = aiProvidersStatus(client, runnerJSONRequest("/config/ai/status", std::nullopt, children.token()));
     auto configRequest = runnerJSONRequest("/config/ai", std::nullopt, children.token());
-    const AIProvidersReply config = co_await client.send(std::move(configRequest));
+    auto configSent = client.get<AIProvidersConfigReply>(std::move(configRequest));
+    const std::expected<AIProvidersConfigReply, RunnerError> config = co_await std::move(configSent);
     if (!self) {
         children.cancel();
         co_await std::move(statusTask);
@@ -339,10 +344,10 @@ QCoro::Task<PaneResult> AIProvidersModel::fetch(RunnerClient client, Cancellatio
     std::expected<AIProvidersConfig, RunnerError> settings = AIProvidersConfig();
     if (nothingStored) {
         read.setAbsent();
-    } else if (const auto object = read.read(*config); !object) {
+    } else if (const auto object = read.read(config->document); !object) {
         settings = std::unexpected(object.error());
     } else {
-        settings = RunnerClient::decode<AIProvidersConfig>(*object);
+        settings = config->record;
     }
     if (!settings) {
         children.cancel();
@@ -351,12 +356,11 @@ QCoro::Task<PaneResult> AIProvidersModel::fetch(RunnerClient client, Cancellatio
     }
     m_read = read;
     // A failed status request is named; the pane then says "—" for it.
-    const AIProvidersReply status = co_await std::move(statusTask);
+    const std::expected<AIProvidersStatus, RunnerError> readStatus = co_await std::move(statusTask);
     if (!self)
         co_return PaneResult();
     if (cancel.isCancelled())
         co_return std::unexpected(PaneError::other(u"Cancelled"_s)); // the state stays silent
-    const auto readStatus = RunnerClient::decode<AIProvidersStatus>(status);
     apply(*settings, readStatus ? std::optional(*readStatus) : std::nullopt);
     PaneResult loaded;
     if (!readStatus)
@@ -420,9 +424,10 @@ QCoro::Task<PaneResult> AIProvidersModel::postConfig(
     RunnerClient client, CancellationToken cancel, JSONValue body)
 {
     auto request = runnerJSONRequest("/config/ai", std::move(body), std::move(cancel));
-    const AIProvidersReply reply = co_await client.send(std::move(request));
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
+    auto sent = client.act(std::move(request));
+    const std::expected<void, RunnerError> done = co_await std::move(sent);
+    if (!done)
+        co_return std::unexpected(PaneError(done.error()));
     co_return PaneResult();
 }
 
@@ -484,13 +489,14 @@ QCoro::Task<> AIProvidersModel::testTask(QString label, JSONValue body, Cancella
     QPointer self(this);
     auto request = runnerJSONRequest("/config/ai/test", std::move(body), cancel);
     request.timeout = testTimeout;
-    const AIProvidersReply reply
-        = co_await m_app.auth().client(m_app.supervisor().endpoint()).send(std::move(request));
+    // Any answer means connected, so it comes as JSON: a record reads only an object.
+    auto sent = m_app.auth().client(m_app.supervisor().endpoint()).get<JSONValue>(std::move(request));
+    const std::expected<JSONValue, RunnerError> reply = co_await std::move(sent);
     if (!self || cancel.isCancelled())
         co_return;
     if (reply) {
         // Connected either way; a time the runner didn't give is not said as one.
-        const auto read = RunnerClient::decode<AIProviderTestReply>(*reply);
+        const std::optional<AIProviderTestReply> read = aiTold<AIProviderTestReply>(*reply, std::nullopt);
         const std::optional<qint64> ms = read ? read->latencyMs : std::nullopt;
         setTest(label,
             PaneTestResult::ok(ms ? u"Connected in "_s + QString::number(*ms) + u" ms"_s : u"Connected"_s));

@@ -21,19 +21,6 @@ UrlPath aiReviewPath(const QStringList &tail = {})
     return UrlPath::segments(QStringList { u"ai-safety"_s, u"review-queue"_s } + tail);
 }
 
-QCoro::Task<AIReply> aiReviewList(RunnerClient client, CancellationToken cancel, QString status)
-{
-    HttpRequest request;
-    request.path = aiReviewPath();
-    if (status != u"all")
-        request.query = { { u"status"_s, status } };
-    request.cancel = cancel;
-    auto reply = co_await client.send(std::move(request));
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
-    co_return std::move(*reply);
-}
-
 // What clearing the reviewed items answers.
 struct AIReviewCleared
 {
@@ -44,6 +31,26 @@ struct AIReviewCleared
 };
 
 using AIReviewList = ListUnder<"items", AIReviewItem>;
+using AIReviewCounts = QMap<QString, qint64>;
+
+HttpRequest aiReviewListRequest(const QString &status, CancellationToken cancel)
+{
+    HttpRequest request;
+    request.path = aiReviewPath();
+    if (status != u"all")
+        request.query = { { u"status"_s, status } };
+    request.cancel = std::move(cancel);
+    return request;
+}
+
+QCoro::Task<AIRead<AIReviewList>> aiReviewList(RunnerClient client, CancellationToken cancel, QString status)
+{
+    auto sent = client.get<AIReviewList>(aiReviewListRequest(status, cancel));
+    auto reply = co_await std::move(sent); // named: see Gcc12Coroutines.h
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    co_return std::move(*reply);
+}
 
 } // namespace
 
@@ -116,11 +123,11 @@ QCoro::Task<PaneResult> AIReviewQueueModel::fetch(RunnerClient client, Cancellat
     // The counts run alongside the list; a failed list ends them.
     const auto statsCancel = std::make_shared<CancellationSource>();
     const CancellationToken::Registration follow = cancel.onCancel([statsCancel] { statsCancel->cancel(); });
-    auto statsTask = aiRunnerFetch(client, statsCancel->token(), "GET", aiReviewPath({ u"stats"_s }));
+    auto statsTask
+        = aiRunnerFetch<AIReviewCounts>(client, statsCancel->token(), "GET", aiReviewPath({ u"stats"_s }));
     auto listTask = aiReviewList(std::move(client), cancel, status);
-    const AIReply list = co_await std::move(listTask);
-    auto elements = aiDecode<AIReviewList>(list);
-    if (!self || !list || !elements || cancel.isCancelled()) {
+    AIRead<AIReviewList> elements = co_await std::move(listTask);
+    if (!self || !elements || cancel.isCancelled()) {
         statsCancel->cancel();
         co_await std::move(statsTask);
         if (self && !cancel.isCancelled() && m_itemsStatus != status) {
@@ -134,12 +141,11 @@ QCoro::Task<PaneResult> AIReviewQueueModel::fetch(RunnerClient client, Cancellat
     m_items = std::move(elements->items);
     m_itemsStatus = status;
     Q_EMIT changed();
-    const AIReply stats = co_await std::move(statsTask);
+    const AIRead<AIReviewCounts> read = co_await std::move(statsTask);
     if (!self || cancel.isCancelled())
         co_return PaneResult();
     // Counts that couldn't be read are named; the last ones read for this account stay, and
     // none are shown for another (never a count of 0 unread).
-    const auto read = aiDecode<QMap<QString, qint64>>(stats);
     PaneResult loaded;
     if (!read) {
         loaded->failed(u"review counts"_s, read.error());
@@ -209,15 +215,13 @@ QCoro::Task<PaneResult> AIReviewQueueModel::clearCall(RunnerClient client, Cance
 {
     QPointer self(this);
     const UrlPath target = aiReviewPath({ u"cleared"_s });
-    auto sent = aiRunnerFetch(std::move(client), cancel, "DELETE", target);
-    const AIReply reply = co_await std::move(sent);
-    if (!reply)
-        co_return std::unexpected(reply.error());
+    auto sent = aiRunnerTells<AIReviewCleared>(std::move(client), cancel, "DELETE", target);
+    const AIRead<std::optional<AIReviewCleared>> cleared = co_await std::move(sent);
+    if (!cleared)
+        co_return std::unexpected(cleared.error());
     // The items are gone either way; a count the runner didn't give is not said as one.
-    if (self) {
-        const auto read = aiDecode<AIReviewCleared>(reply);
-        m_deleted = read ? read->deleted : std::nullopt;
-    }
+    if (self)
+        m_deleted = *cleared ? (*cleared)->deleted : std::nullopt;
     co_return PaneResult();
 }
 

@@ -1,41 +1,132 @@
 #pragma once
-// One runner request of an AI pane's operation, with its failure as the pane state reports it.
+// One runner request of an AI pane's operation, its reply decoded as the pane reads it, with its failure
+// as the pane state reports it.
 #include "Panes/PaneState.h"
+#include "Shared/NamedReply.h"
 
 #include <QPointer>
 #include <chrono>
 #include <functional>
+#include <type_traits>
 
 namespace Pelorin {
 
-using AIReply = std::expected<JSONValue, PaneError>;
+template<class Reply> using AIRead = std::expected<Reply, PaneError>;
+using AIReply = AIRead<JSONValue>;
 
-// The reply of `method` `path` with `body`; a request cancelled by `cancel` fails as cancelled.
-QCoro::Task<AIReply> aiRunnerFetch(RunnerClient client, CancellationToken cancel, QByteArray method,
+// Built outside the coroutines: see Gcc12Coroutines.h.
+HttpRequest aiRequest(QByteArray method, UrlPath path, std::optional<JSONValue> body,
+    std::chrono::milliseconds timeout, CancellationToken cancel);
+// A reply that came after its request was cancelled: a newer request answers instead.
+PaneError aiCancelled();
+
+// The reply of `method` `path` with `body`, decoded as `Reply` (RunnerClient::get); a request cancelled
+// by `cancel` fails as cancelled.
+template<class Reply = JSONValue>
+QCoro::Task<AIRead<Reply>> aiRunnerFetch(RunnerClient client, CancellationToken cancel, QByteArray method,
     UrlPath path, std::optional<JSONValue> body = std::nullopt,
-    std::chrono::milliseconds timeout = std::chrono::seconds(30));
-// The same, for a call whose reply is not read.
+    std::chrono::milliseconds timeout = std::chrono::seconds(30))
+{
+    auto sent
+        = client.get<Reply>(aiRequest(std::move(method), std::move(path), std::move(body), timeout, cancel));
+    auto reply = co_await std::move(sent); // named: see Gcc12Coroutines.h
+    if (!reply)
+        co_return std::unexpected(PaneError(reply.error()));
+    if (cancel.isCancelled())
+        co_return std::unexpected(aiCancelled());
+    co_return std::move(*reply);
+}
+
+// A call whose reply is not read (RunnerClient::act).
 QCoro::Task<PaneResult> aiRunnerCall(RunnerClient client, CancellationToken cancel, QByteArray method,
     UrlPath path, std::optional<JSONValue> body = std::nullopt);
 
-// A pane's load through `state`: GET `path`, its reply handed to `apply` unless `owner` is gone;
-// `apply` reads it whole or fails the load (a reply of the wrong shape is unreadable).
-QCoro::Task<> aiLoad(PaneState &state, QObject *owner, UrlPath path,
-    std::function<PaneResult(const JSONValue &)> apply, CancellationToken cancel);
-// A reply decoded strictly as `Reply` (RunnerClient::decode), its failure as the pane's.
-template<class Reply> std::expected<Reply, PaneError> aiDecode(const AIReply &reply)
+// What an action's answer tells as `Reply` (for `id`, when given: a record of another id tells nothing);
+// nothing when it holds no such record.
+template<class Reply> std::optional<Reply> aiTold(const JSONValue &answer, const std::optional<QString> &id)
 {
+    std::expected<Reply, RunnerError> read = std::unexpected(RunnerError::unreadable());
+    if constexpr (NamedReply<Reply>) {
+        if (id)
+            read = RunnerClient::decode<Reply>(answer, *id);
+        else
+            read = RunnerClient::decode<Reply>(answer);
+    } else {
+        read = RunnerClient::decode<Reply>(answer);
+    }
+    if (!read)
+        return std::nullopt;
+    return std::move(*read);
+}
+
+// An action whose answer may say more: done with what its answer tells as `Reply`, or with nothing
+// when the answer holds none (empty, of another shape): the action went through all the same. The
+// answer comes as JSON because a record reads only an object, and any answer here means done.
+template<class Reply>
+QCoro::Task<AIRead<std::optional<Reply>>> aiRunnerTells(RunnerClient client, CancellationToken cancel,
+    QByteArray method, UrlPath path, std::optional<JSONValue> body = std::nullopt,
+    std::optional<QString> id = std::nullopt)
+{
+    auto sent = aiRunnerFetch<JSONValue>(
+        std::move(client), std::move(cancel), std::move(method), std::move(path), std::move(body));
+    const AIReply answer = co_await std::move(sent); // named: see Gcc12Coroutines.h
+    if (!answer)
+        co_return std::unexpected(answer.error());
+    AIRead<std::optional<Reply>> told(aiTold<Reply>(*answer, id));
+    co_return told;
+}
+
+// A pane's load through `state`: GET `path`, its reply decoded as `Reply` and handed to `apply` unless
+// `owner` is gone; `apply` takes it whole or fails the load.
+template<class Reply>
+QCoro::Task<PaneResult> aiFetchInto(RunnerClient client, CancellationToken cancel, QPointer<QObject> owner,
+    UrlPath path, std::function<PaneResult(const Reply &)> apply)
+{
+    auto call = aiRunnerFetch<Reply>(std::move(client), std::move(cancel), "GET", std::move(path));
+    const AIRead<Reply> reply = co_await std::move(call); // named: see Gcc12Coroutines.h
     if (!reply)
-        return std::unexpected(reply.error());
-    auto read = RunnerClient::decode<Reply>(*reply);
+        co_return std::unexpected(reply.error());
+    if (owner)
+        co_return apply(*reply);
+    co_return PaneResult();
+}
+template<class Reply = JSONValue>
+QCoro::Task<> aiLoad(PaneState &state, QObject *owner, UrlPath path,
+    std::type_identity_t<std::function<PaneResult(const Reply &)>> apply, CancellationToken cancel)
+{
+    return state.load(
+        [owner = QPointer<QObject>(owner), path = std::move(path), apply = std::move(apply)](
+            RunnerClient client, CancellationToken token) {
+            return aiFetchInto<Reply>(std::move(client), std::move(token), owner, path, apply);
+        },
+        std::move(cancel));
+}
+
+// An answer that came another way decoded as `Reply` (RunnerClient::decode), its failure as the pane's.
+template<class Reply> AIRead<Reply> aiDecode(const JSONValue &reply)
+{
+    auto read = RunnerClient::decode<Reply>(reply);
     if (!read)
         return std::unexpected(PaneError(read.error()));
     return std::move(*read);
 }
-template<class Reply> std::expected<Reply, PaneError> aiDecode(const JSONValue &reply)
+
+// A settings object a pane saves back (PaneSettings): decoded as `Record`, and kept as the runner
+// wrote it, whose members the user left go back as they came.
+template<class Record> struct AISettingsReply
 {
-    return aiDecode<Reply>(AIReply(reply));
-}
+    Record record;
+    JSONValue document;
+
+    static AISettingsReply decode(JSONDecoder &decoder)
+    {
+        AISettingsReply reply;
+        reply.document = decoder.value();
+        decoder.readValue(reply.record);
+        return reply;
+    }
+};
+
 // An operation refused before anything was sent.
 inline QCoro::Task<PaneResult> aiRefused(PaneError error)
 {

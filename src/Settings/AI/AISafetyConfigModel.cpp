@@ -59,10 +59,6 @@ Tab fromRaw(const QString &raw)
 
 } // namespace AISafetyTabs
 
-namespace {
-
-const UrlPath aiSafetyConfigPath = UrlPath(u"/ai-safety/config"_s);
-
 struct AISafetyPIIRecord
 {
     std::optional<bool> enabled;
@@ -100,6 +96,11 @@ struct AISafetyConfigRecord
         field("outputValidation", &AISafetyConfigRecord::outputValidation),
     };
 };
+
+namespace {
+
+const UrlPath aiSafetyConfigPath = UrlPath(u"/ai-safety/config"_s);
+using AISafetyConfigReply = AISettingsReply<AISafetyConfigRecord>;
 
 QStringList aiSafetyMembers(AISafetyConfigModel::Part section)
 {
@@ -203,31 +204,37 @@ QCoro::Task<> AISafetyConfigModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> AISafetyConfigModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    const AIReply reply = co_await aiRunnerFetch(std::move(client), cancel, "GET", aiSafetyConfigPath);
+    auto sent = aiRunnerFetch<AISafetyConfigReply>(std::move(client), cancel, "GET", aiSafetyConfigPath);
+    const AIRead<AISafetyConfigReply> reply = co_await std::move(sent);
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    co_return apply(*reply);
+    co_return show(*reply);
 }
 
 PaneResult AISafetyConfigModel::apply(const JSONValue &reply)
 {
-    PaneSettings settings = m_read;
-    const auto object = settings.read(reply);
-    if (!object)
-        return aiFailure(object.error());
-    const auto read = aiDecode<AISafetyConfigRecord>(*object);
+    const auto read = aiDecode<AISafetyConfigReply>(reply);
     if (!read)
         return std::unexpected(read.error());
+    return show(*read);
+}
+
+PaneResult AISafetyConfigModel::show(const AISettingsReply<AISafetyConfigRecord> &reply)
+{
+    PaneSettings settings = m_read;
+    if (const auto object = settings.read(reply.document); !object)
+        return aiFailure(object.error());
+    const AISafetyConfigRecord &record = reply.record;
     m_read = settings;
-    const double threshold = read->confidenceThreshold.value_or(0.7);
+    const double threshold = record.confidenceThreshold.value_or(0.7);
     m_threshold = std::isfinite(threshold) ? threshold : 0.7;
     m_pii.clear();
-    const auto categories = read->piiCategories.value_or(QMap<QString, AISafetyPIIRecord>());
+    const auto categories = record.piiCategories.value_or(QMap<QString, AISafetyPIIRecord>());
     for (auto it = categories.cbegin(); it != categories.cend(); ++it)
         // The action only picks a menu entry: an unknown one marks none.
         m_pii.insert(
             it.key(), { it->enabled.value_or(false), it->action.value_or(Outside(u"warn"_s)).wire() });
-    const AISafetyValidationRecord validation = read->outputValidation.value_or(AISafetyValidationRecord());
+    const AISafetyValidationRecord validation = record.outputValidation.value_or(AISafetyValidationRecord());
     m_validationEnabled = validation.enabled.value_or(false);
     m_loadedSchema = validation.schema.value_or(JSONValue());
     m_schemaText.clear();

@@ -13,6 +13,8 @@
 namespace Pelorin {
 
 class AppModel;
+struct AISafetyConfigRecord;
+template<class Record> struct AISettingsReply;
 
 namespace AISafetyTabs {
 
@@ -83,6 +85,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    PaneResult show(const AISettingsReply<AISafetyConfigRecord> &reply);
 
     Part m_section;
     PaneState *m_state;

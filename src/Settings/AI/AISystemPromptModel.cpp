@@ -12,11 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-namespace {
-
-const QString aiSystemPromptPath = u"/prompt-library/system-prompt"_s;
-const QString aiSystemPromptAll = u"all"_s;
-
 struct AISystemPromptRecord
 {
     std::optional<Outside> systemPrompt;
@@ -30,6 +25,12 @@ struct AISystemPromptRecord
         field("applyTo", &AISystemPromptRecord::applyTo),
     };
 };
+
+namespace {
+
+const QString aiSystemPromptPath = u"/prompt-library/system-prompt"_s;
+const QString aiSystemPromptAll = u"all"_s;
+using AISystemPromptReply = AISettingsReply<AISystemPromptRecord>;
 
 } // namespace
 
@@ -111,25 +112,31 @@ JSONValue AISystemPromptModel::body() const
 
 QCoro::Task<> AISystemPromptModel::load(CancellationToken cancel)
 {
-    return aiLoad(
-        *m_state, this, aiSystemPromptPath, [this](const JSONValue &reply) { return apply(reply); }, cancel);
+    return aiLoad<AISystemPromptReply>(
+        *m_state, this, aiSystemPromptPath, [this](const AISystemPromptReply &reply) { return show(reply); },
+        cancel);
 }
 
 PaneResult AISystemPromptModel::apply(const JSONValue &reply)
 {
-    PaneSettings settings = m_read;
-    const auto object = settings.read(reply);
-    if (!object)
-        return aiFailure(object.error());
-    const auto read = aiDecode<AISystemPromptRecord>(*object);
+    const auto read = aiDecode<AISystemPromptReply>(reply);
     if (!read)
         return std::unexpected(read.error());
+    return show(*read);
+}
+
+PaneResult AISystemPromptModel::show(const AISettingsReply<AISystemPromptRecord> &reply)
+{
+    PaneSettings settings = m_read;
+    if (const auto object = settings.read(reply.document); !object)
+        return aiFailure(object.error());
+    const AISystemPromptRecord &record = reply.record;
     m_read = settings;
-    m_prompt = read->systemPrompt.value_or(Outside()).wire(); // edited as stored
-    m_enabled = read->enabled.value_or(false);
+    m_prompt = record.systemPrompt.value_or(Outside()).wire(); // edited as stored
+    m_enabled = record.enabled.value_or(false);
     // Targets only tick our boxes and go back as they came.
     QSet<QString> ids;
-    for (const Outside &id : read->applyTo.value_or(QList<Outside>()))
+    for (const Outside &id : record.applyTo.value_or(QList<Outside>()))
         ids.insert(id.wire());
     m_applyTo = ids.isEmpty() ? QSet<QString> { aiSystemPromptAll } : std::move(ids);
     Q_EMIT changed();

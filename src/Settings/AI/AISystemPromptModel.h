@@ -11,6 +11,8 @@
 namespace Pelorin {
 
 class AppModel;
+struct AISystemPromptRecord;
+template<class Record> struct AISettingsReply;
 
 class AISystemPromptModel : public QObject
 {
@@ -53,6 +55,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    PaneResult show(const AISettingsReply<AISystemPromptRecord> &reply);
+
     PaneState *m_state;
     PaneSettings m_read; // the record as the runner sent it
     QString m_prompt;

@@ -67,8 +67,8 @@ UrlPath AITemplatesModel::path(const QStringList &tail) const
 
 QCoro::Task<> AITemplatesModel::load(CancellationToken cancel)
 {
-    return aiLoad(
-        *m_state, this, path(), [this](const JSONValue &reply) { return apply(reply); }, cancel);
+    return aiLoad<QList<AIPromptTemplate>>(
+        *m_state, this, path(), [this](const QList<AIPromptTemplate> &reply) { return show(reply); }, cancel);
 }
 
 QCoro::Task<> AITemplatesModel::reload()
@@ -81,7 +81,12 @@ PaneResult AITemplatesModel::apply(const JSONValue &reply)
     auto read = aiDecode<QList<AIPromptTemplate>>(reply);
     if (!read)
         return std::unexpected(read.error());
-    m_templates = std::move(*read);
+    return show(*read);
+}
+
+PaneResult AITemplatesModel::show(const QList<AIPromptTemplate> &templates)
+{
+    m_templates = templates;
     Q_EMIT changed();
     return PaneResult();
 }

@@ -48,6 +48,7 @@ private:
     QCoro::Task<> actionTask(
         QString id, QString notice, QByteArray method, UrlPath path, std::optional<JSONValue> body);
     QCoro::Task<> reload();
+    PaneResult show(const QList<AIPromptTemplate> &templates);
 
     PaneState *m_state;
     QString m_basePath;

@@ -18,15 +18,8 @@ namespace Pelorin {
 
 namespace {
 
-using AIUsageReply = std::expected<JSONValue, RunnerError>;
-
 // The most characters a day's bar is named by: a date and then some.
 constexpr qsizetype aiUsageDayLimit = 20;
-
-QCoro::Task<AIUsageReply> aiUsageSend(RunnerClient client, HttpRequest request)
-{
-    co_return co_await client.send(std::move(request));
-}
 
 QString aiUsageCompact(qint64 value)
 {
@@ -48,6 +41,8 @@ struct AIUsageAmounts
         return true;
     }
 };
+
+} // namespace
 
 struct AIUsageBudgetRecord
 {
@@ -71,6 +66,17 @@ struct AIUsageBudgetRecord
         field("alerts", &AIUsageBudgetRecord::alerts),
     };
 };
+
+namespace {
+
+using AIUsageBudgetReply = AISettingsReply<AIUsageBudgetRecord>;
+
+QCoro::Task<std::expected<AIUsageBudgetReply, RunnerError>> aiUsageBudget(
+    RunnerClient client, HttpRequest request)
+{
+    auto sent = client.get<AIUsageBudgetReply>(std::move(request));
+    co_return co_await std::move(sent);
+}
 
 } // namespace
 
@@ -266,13 +272,14 @@ QCoro::Task<PaneResult> AIUsageModel::fetch(RunnerClient client, CancellationTok
     HttpRequest budgetRequest;
     budgetRequest.path = UrlPath("/ai-models/usage/budget");
     budgetRequest.cancel = children.token();
-    auto budget = aiUsageSend(client, std::move(budgetRequest));
+    auto budget = aiUsageBudget(client, std::move(budgetRequest));
     HttpRequest usageRequest;
     usageRequest.path = UrlPath("/ai-models/usage");
     usageRequest.query = query();
     usageRequest.cancel = children.token();
     const quint64 generation = ++m_usageGeneration;
-    const AIUsageReply usage = co_await client.send(std::move(usageRequest));
+    auto usageSent = client.get<AIUsageReport>(std::move(usageRequest));
+    std::expected<AIUsageReport, RunnerError> usage = co_await std::move(usageSent);
     if (!self || !usage) {
         children.cancel();
         co_await std::move(budget);
@@ -280,19 +287,14 @@ QCoro::Task<PaneResult> AIUsageModel::fetch(RunnerClient client, CancellationTok
             co_return PaneResult();
         co_return std::unexpected(PaneError(usage.error()));
     }
-    if (generation == m_usageGeneration) {
-        if (PaneResult read = setUsage(*usage); !read) {
-            children.cancel();
-            co_await std::move(budget);
-            co_return read;
-        }
-    }
-    const AIUsageReply budgetReply = co_await std::move(budget);
+    if (generation == m_usageGeneration)
+        showUsage(std::move(*usage));
+    const std::expected<AIUsageBudgetReply, RunnerError> budgetReply = co_await std::move(budget);
     if (!self)
         co_return PaneResult();
     // Budgets that couldn't be read are named over the usage, and the form stays off.
     PaneResult loaded;
-    const PaneResult budgets = budgetReply ? applyBudget(*budgetReply) : std::unexpected(budgetReply.error());
+    const PaneResult budgets = budgetReply ? showBudget(*budgetReply) : std::unexpected(budgetReply.error());
     if (!budgets) {
         m_budgets.clear();
         m_budgetsKnown = false;
@@ -308,11 +310,16 @@ PaneResult AIUsageModel::setUsage(const JSONValue &reply)
     auto usage = aiDecode<AIUsageReport>(reply);
     if (!usage)
         return std::unexpected(usage.error());
-    m_usage = std::move(*usage);
+    showUsage(std::move(*usage));
+    return PaneResult();
+}
+
+void AIUsageModel::showUsage(AIUsageReport usage)
+{
+    m_usage = std::move(usage);
     m_shownDays = m_days;
     m_shownProvider = m_provider;
     Q_EMIT changed();
-    return PaneResult();
 }
 
 JSONValue AIUsageModel::budgetBody() const
@@ -328,17 +335,22 @@ JSONValue AIUsageModel::budgetBody() const
 
 PaneResult AIUsageModel::applyBudget(const JSONValue &reply)
 {
-    PaneSettings settings = m_budgetRead;
-    const auto object = settings.read(reply);
-    if (!object)
-        return std::unexpected(PaneError(object.error()));
-    const auto read = aiDecode<AIUsageBudgetRecord>(*object);
+    const auto read = aiDecode<AIUsageBudgetReply>(reply);
     if (!read)
         return std::unexpected(read.error());
+    return showBudget(*read);
+}
+
+PaneResult AIUsageModel::showBudget(const AISettingsReply<AIUsageBudgetRecord> &reply)
+{
+    PaneSettings settings = m_budgetRead;
+    if (const auto object = settings.read(reply.document); !object)
+        return std::unexpected(PaneError(object.error()));
+    const AIUsageBudgetRecord &record = reply.record;
     m_budgetRead = settings;
-    m_budgets = read->monthly.value_or(QMap<QString, double>());
+    m_budgets = record.monthly.value_or(QMap<QString, double>());
     m_budgetsKnown = true;
-    const auto alerts = read->alerts.value_or(AIUsageBudgetRecord::Alerts());
+    const auto alerts = record.alerts.value_or(AIUsageBudgetRecord::Alerts());
     m_alert80 = alerts.at80.value_or(true);
     m_alert100 = alerts.at100.value_or(true);
     m_budgetRead.shown(budgetBody());
@@ -363,12 +375,17 @@ QCoro::Task<PaneResult> AIUsageModel::fetchUsage(
     request.path = UrlPath("/ai-models/usage");
     request.query = query();
     request.cancel = std::move(cancel);
-    const AIUsageReply reply = co_await client.send(std::move(request));
+    auto sent = client.get<AIUsageReport>(std::move(request));
+    std::expected<AIUsageReport, RunnerError> reply = co_await std::move(sent);
     if (!self)
         co_return PaneResult();
     if (generation != m_usageGeneration) // a newer selection answers instead
         co_return PaneResult();
-    PaneResult read = reply ? setUsage(*reply) : std::unexpected(PaneError(reply.error()));
+    PaneResult read;
+    if (reply)
+        showUsage(std::move(*reply));
+    else
+        read = std::unexpected(PaneError(reply.error()));
     if (!read) {
         // The figures shown stay those of the period and provider they were read for.
         m_days = m_shownDays;
@@ -396,9 +413,10 @@ QCoro::Task<PaneResult> AIUsageModel::putBudget(RunnerClient client, Cancellatio
     const JSONValue fields = budgetBody();
     request.body = m_budgetRead.body(fields);
     request.cancel = std::move(cancel);
-    const AIUsageReply reply = co_await client.send(std::move(request));
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
+    auto sent = client.act(std::move(request));
+    const std::expected<void, RunnerError> done = co_await std::move(sent);
+    if (!done)
+        co_return std::unexpected(PaneError(done.error()));
     m_budgetRead.saved(fields);
     co_return PaneResult();
 }

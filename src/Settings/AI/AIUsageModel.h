@@ -15,6 +15,8 @@
 namespace Pelorin {
 
 class AppModel;
+struct AIUsageBudgetRecord;
+template<class Record> struct AISettingsReply;
 
 // What the runner counted over a period; what it left out shows as none.
 struct AIUsageReport
@@ -115,6 +117,8 @@ private:
     QCoro::Task<PaneResult> fetchUsage(RunnerClient client, CancellationToken cancel, quint64 generation);
     QCoro::Task<PaneResult> putBudget(RunnerClient client, CancellationToken cancel);
     void loadUsage();
+    PaneResult showBudget(const AISettingsReply<AIUsageBudgetRecord> &reply);
+    void showUsage(AIUsageReport usage);
 
     PaneState *m_state;
     int m_days = 30;

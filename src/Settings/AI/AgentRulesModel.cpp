@@ -89,10 +89,13 @@ QCoro::Task<> AgentRulesModel::reload()
 QCoro::Task<PaneResult> AgentRulesModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    const AIReply reply = co_await aiRunnerFetch(std::move(client), cancel, "GET", agentRulesConfigPath);
-    if (!self || !reply)
-        co_return reply ? PaneResult() : std::unexpected(reply.error());
-    co_return apply(*reply);
+    auto sent = aiRunnerFetch<AgentRulesConfig>(std::move(client), cancel, "GET", agentRulesConfigPath);
+    AIRead<AgentRulesConfig> reply = co_await std::move(sent);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    if (self)
+        show(std::move(reply->rules), reply->globalEnabled);
+    co_return PaneResult();
 }
 
 PaneResult AgentRulesModel::apply(const JSONValue &reply)
@@ -100,10 +103,15 @@ PaneResult AgentRulesModel::apply(const JSONValue &reply)
     auto read = aiDecode<AgentRulesConfig>(reply);
     if (!read)
         return std::unexpected(read.error());
-    m_globalEnabled = read->globalEnabled.value_or(true);
-    m_rules = std::move(read->rules);
-    Q_EMIT changed();
+    show(std::move(read->rules), read->globalEnabled);
     return PaneResult();
+}
+
+void AgentRulesModel::show(QList<AIAgentRule> rules, std::optional<bool> globalEnabled)
+{
+    m_globalEnabled = globalEnabled.value_or(true);
+    m_rules = std::move(rules);
+    Q_EMIT changed();
 }
 
 void AgentRulesModel::setGlobal(bool enabled)
@@ -119,13 +127,13 @@ QCoro::Task<PaneResult> AgentRulesModel::putGlobal(
 {
     QPointer self(this);
     const JSONValue body = JSONValue::object({ { u"globalEnabled"_s, enabled } });
-    auto sent = aiRunnerFetch(std::move(client), cancel, "PUT", agentRulesConfigPath, body);
-    const AIReply reply = co_await std::move(sent);
+    auto sent = aiRunnerTells<AgentRulesSwitch>(std::move(client), cancel, "PUT", agentRulesConfigPath, body);
+    const AIRead<std::optional<AgentRulesSwitch>> reply = co_await std::move(sent);
     if (!reply)
         co_return std::unexpected(reply.error());
     if (self) {
         // The switch is set either way; an answer that says otherwise wins.
-        const auto read = aiDecode<AgentRulesSwitch>(reply);
+        const std::optional<AgentRulesSwitch> &read = *reply;
         m_globalEnabled = read ? read->globalEnabled.value_or(enabled) : enabled;
         Q_EMIT changed();
     }
@@ -147,8 +155,9 @@ QCoro::Task<PaneResult> AgentRulesModel::flip(RunnerClient client, CancellationT
 {
     QPointer self(this);
     const UrlPath target = agentRulesPath({ id.wire(), u"toggle"_s });
-    auto sent = aiRunnerFetch(std::move(client), cancel, "POST", target, JSONValue::object({}));
-    const AIReply reply = co_await std::move(sent);
+    auto sent = aiRunnerTells<AIAgentRule>(
+        std::move(client), cancel, "POST", target, JSONValue::object({}), id.wire());
+    AIRead<std::optional<AIAgentRule>> reply = co_await std::move(sent);
     if (!reply)
         co_return std::unexpected(reply.error());
     if (!self)
@@ -159,12 +168,11 @@ QCoro::Task<PaneResult> AgentRulesModel::flip(RunnerClient client, CancellationT
     if (found == m_rules.end())
         co_return PaneResult();
     // The flip went through; an answer that isn't this rule is read again from the list.
-    auto updated = RunnerClient::decode<AIAgentRule>(*reply, id.wire());
-    if (!updated) {
+    if (!*reply) {
         detach(reload());
         co_return PaneResult();
     }
-    *found = std::move(*updated);
+    *found = std::move(**reply);
     Q_EMIT changed();
     co_return PaneResult();
 }

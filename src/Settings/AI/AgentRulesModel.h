@@ -51,6 +51,7 @@ private:
     QCoro::Task<PaneResult> flip(RunnerClient client, CancellationToken cancel, Outside id);
     QCoro::Task<> reload();
     QCoro::Task<> removeTask(AIAgentRule rule);
+    void show(QList<AIAgentRule> rules, std::optional<bool> globalEnabled);
 
     PaneState *m_state;
     bool m_globalEnabled = true;

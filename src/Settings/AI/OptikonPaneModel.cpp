@@ -30,6 +30,8 @@ int optikonInt(std::optional<qint64> value, int missing)
 const QStringList optikonSettingsMembers { u"enabled"_s, u"host"_s, u"port"_s, u"timeoutMs"_s,
     u"detectionModel"_s, u"vlmModel"_s };
 
+} // namespace
+
 struct OptikonSettings
 {
     std::optional<bool> enabled;
@@ -50,8 +52,6 @@ struct OptikonSettings
     };
 };
 
-using OptikonModelList = ListUnder<"models", AIOptikonModel::Listed>;
-
 // A download's state: its status word, never empty.
 struct OptikonPullReply
 {
@@ -68,6 +68,11 @@ struct OptikonPullReply
         return reply;
     }
 };
+
+namespace {
+
+using OptikonModelList = ListUnder<"models", AIOptikonModel::Listed>;
+using OptikonSettingsReply = AISettingsReply<OptikonSettings>;
 
 } // namespace
 
@@ -160,22 +165,27 @@ JSONValue OptikonPaneModel::settingsBody() const
 
 PaneResult OptikonPaneModel::applySettings(const JSONValue &reply)
 {
+    const auto read = aiDecode<OptikonSettingsReply>(reply);
+    if (!read)
+        return std::unexpected(read.error());
+    return showSettings(*read);
+}
+
+PaneResult OptikonPaneModel::showSettings(const AISettingsReply<OptikonSettings> &reply)
+{
     PaneSettings read = m_settingsRead;
-    const auto object = read.read(reply);
-    if (!object)
+    if (const auto object = read.read(reply.document); !object)
         return aiFailure(object.error());
-    const auto settings = aiDecode<OptikonSettings>(*object);
-    if (!settings)
-        return std::unexpected(settings.error());
+    const OptikonSettings &settings = reply.record;
     m_settingsRead = read;
-    m_enabled = settings->enabled.value_or(false);
-    m_host = settings->host.value_or(Outside(u"localhost"_s)).wire(); // edited as stored
-    m_port = optikonInt(settings->port, 8100);
-    const std::optional<qint64> ms = settings->timeoutMs;
+    m_enabled = settings.enabled.value_or(false);
+    m_host = settings.host.value_or(Outside(u"localhost"_s)).wire(); // edited as stored
+    m_port = optikonInt(settings.port, 8100);
+    const std::optional<qint64> ms = settings.timeoutMs;
     m_timeoutSeconds = !ms ? 15 : *ms < 1000 ? 1 : optikonInt(*ms / 1000, 15);
     // The fields edit the names as stored.
-    m_detectionModel = settings->detectionModel.value_or(Outside()).wire();
-    m_vlmModel = settings->vlmModel.value_or(Outside()).wire();
+    m_detectionModel = settings.detectionModel.value_or(Outside()).wire();
+    m_vlmModel = settings.vlmModel.value_or(Outside()).wire();
     Q_EMIT changed();
     return PaneResult();
 }
@@ -228,13 +238,6 @@ QString OptikonPaneModel::servingText() const
     return parts.join(u" \u00b7 "_s);
 }
 
-std::optional<PaneError> OptikonPaneModel::pullStatus(const JSONValue &reply)
-{
-    if (const auto read = aiDecode<OptikonPullReply>(reply); !read)
-        return read.error();
-    return std::nullopt;
-}
-
 RunnerClient OptikonPaneModel::client() const
 {
     return m_app.auth().client(m_app.supervisor().endpoint());
@@ -243,11 +246,8 @@ RunnerClient OptikonPaneModel::client() const
 QCoro::Task<PaneResult> OptikonPaneModel::call(
     RunnerClient client, CancellationToken cancel, QByteArray method, QString path, JSONValue body)
 {
-    auto sent = aiRunnerFetch(std::move(client), std::move(cancel), std::move(method), path, std::move(body));
-    const AIReply reply = co_await std::move(sent);
-    if (!reply)
-        co_return std::unexpected(reply.error());
-    co_return PaneResult();
+    auto sent = aiRunnerCall(std::move(client), std::move(cancel), std::move(method), path, std::move(body));
+    co_return co_await std::move(sent);
 }
 
 QCoro::Task<> OptikonPaneModel::load(CancellationToken cancel)
@@ -260,13 +260,13 @@ QCoro::Task<> OptikonPaneModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> OptikonPaneModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    auto sent = aiRunnerFetch(client, cancel, "GET", u"/optikon/config"_s);
-    const AIReply settings = co_await std::move(sent);
+    auto sent = aiRunnerFetch<OptikonSettingsReply>(client, cancel, "GET", u"/optikon/config"_s);
+    const AIRead<OptikonSettingsReply> settings = co_await std::move(sent);
     if (!settings)
         co_return std::unexpected(settings.error());
     if (!self)
         co_return PaneResult();
-    if (PaneResult applied = applySettings(*settings); !applied || cancel.isCancelled())
+    if (PaneResult applied = showSettings(*settings); !applied || cancel.isCancelled())
         co_return applied;
     // The status and the models are parts of the load: one that fails is named with Retry over
     // the settings, and what an earlier load read of it stays.
@@ -285,14 +285,11 @@ QCoro::Task<PaneResult> OptikonPaneModel::fetch(RunnerClient client, Cancellatio
 QCoro::Task<PaneResult> OptikonPaneModel::fetchStatus(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    auto sent = aiRunnerFetch(
+    auto sent = aiRunnerFetch<OptikonHealth>(
         std::move(client), cancel, "GET", u"/optikon/status"_s, std::nullopt, std::chrono::seconds(20));
-    const AIReply reply = co_await std::move(sent);
-    if (!self || !reply)
-        co_return reply ? PaneResult() : std::unexpected(reply.error());
-    auto health = aiDecode<OptikonHealth>(*reply);
-    if (!health)
-        co_return std::unexpected(health.error());
+    AIRead<OptikonHealth> health = co_await std::move(sent);
+    if (!self || !health)
+        co_return health ? PaneResult() : std::unexpected(health.error());
     m_serve = health->serve.value_or(OptikonServe());
     m_health = std::move(*health);
     m_healthRead = true;
@@ -340,14 +337,11 @@ QCoro::Task<PaneResult> OptikonPaneModel::postServe(
 {
     QPointer self(this);
     // Loading a model can take minutes; the runner answers once it serves.
-    auto sent = aiRunnerFetch(std::move(client), cancel, "POST", u"/optikon/serve"_s,
+    auto sent = aiRunnerFetch<OptikonServe>(std::move(client), cancel, "POST", u"/optikon/serve"_s,
         JSONValue::object({ { u"model"_s, name } }), std::chrono::seconds(180));
-    const AIReply reply = co_await std::move(sent);
-    if (!self || !reply)
-        co_return reply ? PaneResult() : std::unexpected(reply.error());
-    auto serve = aiDecode<OptikonServe>(*reply);
-    if (!serve)
-        co_return std::unexpected(serve.error());
+    AIRead<OptikonServe> serve = co_await std::move(sent);
+    if (!self || !serve)
+        co_return serve ? PaneResult() : std::unexpected(serve.error());
     m_serve = std::move(*serve);
     Q_EMIT changed();
     co_return PaneResult();
@@ -448,11 +442,10 @@ QCoro::Task<std::optional<PaneError>> OptikonPaneModel::readModels(bool report)
 {
     QPointer self(this);
     const quint64 load = ++m_modelLoads;
-    auto sent = aiRunnerFetch(client(), m_lifetime.token(), "GET", u"/optikon/models"_s);
-    const AIReply reply = co_await std::move(sent);
+    auto sent = aiRunnerFetch<OptikonModelList>(client(), m_lifetime.token(), "GET", u"/optikon/models"_s);
+    const AIRead<OptikonModelList> list = co_await std::move(sent);
     if (!self || load != m_modelLoads || m_lifetime.isCancelled())
         co_return std::nullopt; // a newer load answers
-    const auto list = aiDecode<OptikonModelList>(reply);
     if (!list) {
         if (report)
             failed(list.error());
@@ -481,36 +474,33 @@ void OptikonPaneModel::pull(const QString &name)
 QCoro::Task<> OptikonPaneModel::pullTask(QString name)
 {
     QPointer self(this);
-    auto sent = aiRunnerFetch(client(), m_lifetime.token(), "POST", u"/optikon/models/pull"_s,
-        JSONValue::object({ { u"model"_s, name } }));
-    const AIReply reply = co_await std::move(sent);
+    auto sent = aiRunnerFetch<OptikonPullReply>(client(), m_lifetime.token(), "POST",
+        u"/optikon/models/pull"_s, JSONValue::object({ { u"model"_s, name } }));
+    const AIRead<OptikonPullReply> reply = co_await std::move(sent);
     if (!self || m_lifetime.isCancelled())
         co_return;
-    const std::optional<PaneError> unread = reply ? pullStatus(*reply) : std::optional(reply.error());
-    if (!unread) {
+    if (reply) {
         apply(name, *reply);
         co_return;
     }
-    failed(*unread);
+    const PaneError unread = reply.error();
+    failed(unread);
     if (!self)
         co_return;
-    m_pulls[name] = { Outside(u"error"_s), m_app.clock().now(), Outside(PaneState::message(*unread)) };
+    m_pulls[name] = { Outside(u"error"_s), m_app.clock().now(), Outside(PaneState::message(unread)) };
     followDownloads();
     Q_EMIT changed();
 }
 
-void OptikonPaneModel::apply(const QString &name, const JSONValue &reply)
+void OptikonPaneModel::apply(const QString &name, const OptikonPullReply &reply)
 {
-    const auto read = aiDecode<OptikonPullReply>(reply);
-    if (!read)
-        return; // said by pullStatus() where the reply arrives
-    const Outside &status = read->status;
+    const Outside &status = reply.status;
     const auto found = m_pulls.find(name);
     const QDateTime startedAt = found == m_pulls.end() ? m_app.clock().now() : found->second.startedAt;
     if (status == u"idle") {
         m_pulls.erase(name);
     } else {
-        m_pulls[name] = { status, startedAt, read->error };
+        m_pulls[name] = { status, startedAt, reply.error };
         if (status == u"complete")
             m_state->flash(OutsideText::sentence(u"Downloaded %1."_s, name));
     }
@@ -547,14 +537,13 @@ QCoro::Task<> OptikonPaneModel::pollPulls(CancellationToken cancel)
             const auto still = m_pulls.find(name);
             if (still == m_pulls.end() || still->second.status != optikonDownloading)
                 continue; // settled while an earlier one was asked
-            auto sent = aiRunnerFetch(
+            auto sent = aiRunnerFetch<OptikonPullReply>(
                 client(), cancel, "GET", UrlPath::segments({ u"optikon"_s, u"models"_s, u"pull"_s, name }));
-            const AIReply reply = co_await std::move(sent);
+            const AIRead<OptikonPullReply> reply = co_await std::move(sent);
             if (!self || cancel.isCancelled())
                 co_return;
-            if (const std::optional<PaneError> unread
-                = reply ? pullStatus(*reply) : std::optional(reply.error())) {
-                failed(*unread); // asked again in the next pass
+            if (!reply) {
+                failed(reply.error()); // asked again in the next pass
                 if (!self)
                     co_return;
                 continue;

@@ -22,6 +22,9 @@ namespace Pelorin {
 
 class AppModel;
 class ClockTicker;
+struct OptikonSettings;
+struct OptikonPullReply;
+template<class Record> struct AISettingsReply;
 
 // The model server as the runner reports it; what it left out shows as none.
 struct OptikonServe
@@ -123,9 +126,7 @@ public:
     // A download of `name`; nothing for a name outside the pattern.
     void pull(const QString &name);
     // Folds a start or status reply for `name` into the downloads.
-    void apply(const QString &name, const JSONValue &reply);
-    // Why such a reply can't be read (it isn't an object with its `status`); nothing when whole.
-    static std::optional<PaneError> pullStatus(const JSONValue &reply);
+    void apply(const QString &name, const OptikonPullReply &reply);
 
 Q_SIGNALS:
     void changed();
@@ -134,6 +135,7 @@ Q_SIGNALS:
 
 private:
     RunnerClient client() const;
+    PaneResult showSettings(const AISettingsReply<OptikonSettings> &reply);
     static QCoro::Task<PaneResult> call(
         RunnerClient client, CancellationToken cancel, QByteArray method, QString path, JSONValue body);
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
