@@ -483,6 +483,24 @@ private Q_SLOTS:
         QVERIFY(aiRequestsTo(a.f.runner, "POST", u"/api/config/ai/test"_s).isEmpty());
     }
 
+    // Any success answer of a test means connected: one that is no object only gives no time.
+    void testConnectsOnAnswersOfNoObject()
+    {
+        AIFixture a;
+        AIProvidersModel model(*a.f.model);
+        AIProviderTier tier = aiTier(u"openai"_s, u"gpt-4o"_s);
+        tier.newKey = u"sk-abc"_s;
+        for (const FakeResponse &answer : { FakeResponse::empty(204), FakeResponse::json("[]"),
+                 FakeResponse::json(R"("ok")"), FakeResponse::json(R"({"latencyMs":"412"})") }) {
+            a.f.runner.route("POST", u"/api/config/ai/test"_s, answer);
+            model.test(tier);
+            QTRY_VERIFY(model.testResult(u"Primary"_s)->kind != PaneTestResult::Kind::Testing);
+            QVERIFY(model.testResult(u"Primary"_s)->kind == PaneTestResult::Kind::Ok);
+        }
+        // Numeric text is the runner's number.
+        QCOMPARE(model.testResult(u"Primary"_s), std::optional(PaneTestResult::ok(u"Connected in 412 ms"_s)));
+    }
+
     void testReportsLatencyOrTheFailure()
     {
         AIFixture a;

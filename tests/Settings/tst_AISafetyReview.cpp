@@ -205,6 +205,21 @@ private Q_SLOTS:
             u"Couldn't load: review counts.\n"_s + RunnerError::unreadable().errorDescription());
     }
 
+    // The items are gone on any success answer; one that is no object says no count.
+    void clearAnsweredWithNoObjectStillRemoves()
+    {
+        for (const FakeResponse &answer : { FakeResponse::empty(204), FakeResponse::json("[]") }) {
+            AIReviewFixture a;
+            AIReviewQueueTab tab(*a.f.model);
+            tab.show();
+            QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+            a.f.runner.route("DELETE", u"/api/ai-safety/review-queue/cleared"_s, answer);
+            tab.model().clearReviewed();
+            QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Removed the reviewed items."_s));
+            QVERIFY(!tab.model().state().error());
+        }
+    }
+
     void actionsPostByIdAndReload()
     {
         AIReviewFixture a;

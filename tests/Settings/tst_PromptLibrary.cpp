@@ -391,6 +391,26 @@ private Q_SLOTS:
             (QStringList { u"POST /prompt-library/environments"_s, u"GET /prompt-library/environments"_s }));
     }
 
+    // A create answered with no object is created all the same; with no id its variables go nowhere.
+    void createAnsweredWithNoObjectWritesNoVariables()
+    {
+        for (const FakeResponse &answer : { FakeResponse::empty(204), FakeResponse::json(R"(["new1"])") }) {
+            PromptLibraryFixture p;
+            AIEnvironmentsModel model(*p.f.model);
+            QCoro::waitFor(model.load());
+            p.f.runner.clearRequests();
+            p.f.runner.route("POST", u"/api/prompt-library/environments"_s, answer);
+            AIEnvironment draft = AIEnvironmentsModel::blank();
+            draft.name = Outside(u"Staging"_s);
+            draft.variables = plEnvWithVariable(u"x"_s, u"x"_s).variables;
+            QCOMPARE(QCoro::waitFor(model.create(draft)), std::nullopt);
+            QCOMPARE(p.log(),
+                (QStringList {
+                    u"POST /prompt-library/environments"_s, u"GET /prompt-library/environments"_s }));
+            QCOMPARE(model.state().notice(), std::optional(u"Environment created."_s));
+        }
+    }
+
     void saveWithoutAListSendsNothing()
     {
         PromptLibraryFixture p;
