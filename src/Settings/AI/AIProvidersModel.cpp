@@ -489,14 +489,16 @@ QCoro::Task<> AIProvidersModel::testTask(QString label, JSONValue body, Cancella
     QPointer self(this);
     auto request = runnerJSONRequest("/config/ai/test", std::move(body), cancel);
     request.timeout = testTimeout;
-    // Any answer means connected, so it comes as JSON: a record reads only an object.
-    auto sent = m_app.auth().client(m_app.supervisor().endpoint()).get<JSONValue>(std::move(request));
-    const std::expected<JSONValue, RunnerError> reply = co_await std::move(sent);
+    // Any answer means connected: one that is no object tells no time.
+    auto sent = m_app.auth()
+                    .client(m_app.supervisor().endpoint())
+                    .get<IfObject<AIProviderTestReply>>(std::move(request));
+    const std::expected<IfObject<AIProviderTestReply>, RunnerError> reply = co_await std::move(sent);
     if (!self || cancel.isCancelled())
         co_return;
     if (reply) {
         // Connected either way; a time the runner didn't give is not said as one.
-        const std::optional<AIProviderTestReply> read = aiTold<AIProviderTestReply>(*reply, std::nullopt);
+        const std::optional<AIProviderTestReply> &read = reply->record;
         const std::optional<qint64> ms = read ? read->latencyMs : std::nullopt;
         setTest(label,
             PaneTestResult::ok(ms ? u"Connected in "_s + QString::number(*ms) + u" ms"_s : u"Connected"_s));

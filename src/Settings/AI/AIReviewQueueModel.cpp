@@ -215,13 +215,13 @@ QCoro::Task<PaneResult> AIReviewQueueModel::clearCall(RunnerClient client, Cance
 {
     QPointer self(this);
     const UrlPath target = aiReviewPath({ u"cleared"_s });
-    auto sent = aiRunnerTells<AIReviewCleared>(std::move(client), cancel, "DELETE", target);
-    const AIRead<std::optional<AIReviewCleared>> cleared = co_await std::move(sent);
+    auto sent = aiRunnerFetch<IfObject<AIReviewCleared>>(std::move(client), cancel, "DELETE", target);
+    const AIRead<IfObject<AIReviewCleared>> cleared = co_await std::move(sent);
     if (!cleared)
         co_return std::unexpected(cleared.error());
     // The items are gone either way; a count the runner didn't give is not said as one.
     if (self)
-        m_deleted = *cleared ? (*cleared)->deleted : std::nullopt;
+        m_deleted = cleared->record ? cleared->record->deleted : std::nullopt;
     co_return PaneResult();
 }
 

@@ -60,8 +60,9 @@ template<class Reply> std::optional<Reply> aiTold(const JSONValue &answer, const
 }
 
 // An action whose answer may say more: done with what its answer tells as `Reply`, or with nothing
-// when the answer holds none (empty, of another shape): the action went through all the same. The
-// answer comes as JSON because a record reads only an object, and any answer here means done.
+// when the answer holds none (empty, of another shape, an object that is no whole `Reply` or names
+// another id): the action went through all the same. The answer comes as JSON because any answer
+// here means done, where IfObject<Reply> fails on an object that is no whole record.
 template<class Reply>
 QCoro::Task<AIRead<std::optional<Reply>>> aiRunnerTells(RunnerClient client, CancellationToken cancel,
     QByteArray method, UrlPath path, std::optional<JSONValue> body = std::nullopt,

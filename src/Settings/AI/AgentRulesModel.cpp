@@ -127,13 +127,14 @@ QCoro::Task<PaneResult> AgentRulesModel::putGlobal(
 {
     QPointer self(this);
     const JSONValue body = JSONValue::object({ { u"globalEnabled"_s, enabled } });
-    auto sent = aiRunnerTells<AgentRulesSwitch>(std::move(client), cancel, "PUT", agentRulesConfigPath, body);
-    const AIRead<std::optional<AgentRulesSwitch>> reply = co_await std::move(sent);
+    auto sent = aiRunnerFetch<IfObject<AgentRulesSwitch>>(
+        std::move(client), cancel, "PUT", agentRulesConfigPath, body);
+    const AIRead<IfObject<AgentRulesSwitch>> reply = co_await std::move(sent);
     if (!reply)
         co_return std::unexpected(reply.error());
     if (self) {
         // The switch is set either way; an answer that says otherwise wins.
-        const std::optional<AgentRulesSwitch> &read = *reply;
+        const std::optional<AgentRulesSwitch> &read = reply->record;
         m_globalEnabled = read ? read->globalEnabled.value_or(enabled) : enabled;
         Q_EMIT changed();
     }
