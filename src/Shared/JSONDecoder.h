@@ -159,6 +159,14 @@ template<class T> struct IsOptional<std::optional<T>> : std::true_type
 };
 template<class> inline constexpr bool alwaysFalse = false;
 
+// A record whose decode() reads whatever value it is given, not only an object
+// (`static constexpr bool anyValue = true`).
+template<class T>
+concept AnyValueRecord = DecodableRecord<T> && requires
+{
+    requires T::anyValue;
+};
+
 // A value the runner's reading takes leniently: a scalar, read through JSONValue's accessors.
 template<class T>
 concept RunnerScalar
@@ -467,8 +475,10 @@ template<WireEnumeration E> bool JSONDecoder::readEnum(E &out)
 
 template<class T> bool JSONDecoder::readRecord(T &out)
 {
-    if (!expect(JSONValue::Type::Object, "an object"))
-        return false;
+    if constexpr (!Internal::AnyValueRecord<T>) {
+        if (!expect(JSONValue::Type::Object, "an object"))
+            return false;
+    }
     T result {};
     if constexpr (TableRecord<T>) {
         T::fields.apply(

@@ -90,6 +90,14 @@ struct RunnerLists
     };
 };
 
+// A record of whatever value it is given.
+struct AnyValue
+{
+    JSONValue value;
+    static constexpr bool anyValue = true;
+    static AnyValue decode(JSONDecoder &decoder) { return { decoder.value() }; }
+};
+
 std::expected<RunnerProbe, DecodingError> runner(const QByteArray &json)
 {
     return JSONDecoder::decode<RunnerProbe>(Test::json(json), JSONDecoder::Mode::Runner);
@@ -251,6 +259,10 @@ private Q_SLOTS:
         }
         QVERIFY(!read("{}"));
         QVERIFY(!read(R"({"id":""})"));
+        // A record of any value reads what it is given, an object or not.
+        for (const char *any : { "null", "[1]", R"("done")", R"({"a":1})" })
+            QCOMPARE(JSONDecoder::decode<AnyValue>(Test::json(any), JSONDecoder::Mode::Runner).value().value,
+                Test::json(any));
         // A whole value that may be none is none only when null.
         const auto optional = [](const QByteArray &json) {
             return JSONDecoder::decode<std::optional<RunnerItem>>(
