@@ -163,22 +163,9 @@ QList<HttpQueryItem> one(const char *name, const QString &value)
     return { { QString::fromLatin1(name), value } };
 }
 
-using Outcome = std::expected<JSONValue, RunnerError>;
+using Outcome = AnalyticsRequests::Figure;
 
-// A whole reply holding none of its record's members is no figure of the runner's: read as one, `{}`
-// would show as a card of dashes beside the others, unsaid.
-template<TableRecord T> bool holdsAnyMember(const JSONValue &reply)
-{
-    return T::fields.apply([&](const auto &...field) { return (!reply[field.key].isNull() || ...); });
-}
-
-template<class Record> std::expected<Record, RunnerError> wholeReply(const Outcome &outcome)
-{
-    auto record = RunnerClient::decode<Record>(outcome);
-    if (record && !holdsAnyMember<Record>(*outcome))
-        return std::unexpected(RunnerError::unreadable());
-    return record;
-}
+template<auto Field> using FieldOf = std::remove_cvref_t<decltype(std::declval<AnalyticsData &>().*Field)>;
 
 template<auto Field> bool holds(const AnalyticsData &data)
 {
@@ -189,40 +176,49 @@ template<auto Field> bool holds(const AnalyticsData &data)
         return value.has_value();
 }
 
-// Fills a field from its outcome, or with `kept`'s when it doesn't decode; false then.
+// Reads a field's request on `client` into a record holding only that field.
+using Fetch = QCoro::Task<Outcome> (*)(RunnerClient, HttpRequest);
+// Fills a field from its outcome, or with `kept`'s when it failed; false then.
 using Fill = bool (*)(const Outcome &, AnalyticsData &, const AnalyticsData &kept);
 
-template<auto Field> bool fillWhole(const Outcome &outcome, AnalyticsData &data, const AnalyticsData &kept)
+template<auto Field, class Reply> QCoro::Task<Outcome> fetchField(RunnerClient client, HttpRequest request)
 {
-    using Record = typename std::remove_cvref_t<decltype(data.*Field)>::value_type;
-    auto record = wholeReply<Record>(outcome);
-    data.*Field = record ? std::optional(std::move(*record)) : kept.*Field;
-    return record.has_value();
+    auto getting = client.get<Reply>(std::move(request)); // named: see Gcc12Coroutines.h
+    auto reply = co_await std::move(getting);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    AnalyticsData data;
+    if constexpr (requires { reply->items; })
+        data.*Field = std::move(reply->items);
+    else
+        data.*Field = std::move(reply->record);
+    co_return data;
 }
 
-template<auto Field, ReplyKey Key>
-bool fillList(const Outcome &outcome, AnalyticsData &data, const AnalyticsData &kept)
+template<auto Field> bool fillField(const Outcome &outcome, AnalyticsData &data, const AnalyticsData &kept)
 {
-    using Element = typename std::remove_cvref_t<decltype(data.*Field)>::value_type;
-    auto list = RunnerClient::decode<ListUnder<Key, Element>>(outcome);
-    data.*Field = list ? std::move(list->items) : kept.*Field;
-    return list.has_value();
+    data.*Field = outcome ? (*outcome).*Field : kept.*Field;
+    return outcome.has_value();
 }
 
 // How a request fills its field: the reply member it keeps (none: the whole reply).
 struct Fills
 {
     const char *member;
+    Fetch fetch;
     Fill fill;
     bool (*holds)(const AnalyticsData &);
 };
 template<auto Field> constexpr Fills whole()
 {
-    return { nullptr, fillWhole<Field>, holds<Field> };
+    using Record = typename FieldOf<Field>::value_type;
+    return { nullptr, fetchField<Field, AnalyticsRequests::WholeFigures<Record>>, fillField<Field>,
+        holds<Field> };
 }
 template<auto Field, ReplyKey Key> constexpr Fills under()
 {
-    return { Key.text, fillList<Field, Key>, holds<Field> };
+    using Element = typename FieldOf<Field>::value_type;
+    return { Key.text, fetchField<Field, ListUnder<Key, Element>>, fillField<Field>, holds<Field> };
 }
 
 // One request of a load, the record's field it fills, and what the page calls that figure.
@@ -295,8 +291,23 @@ QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now)
     return requests;
 }
 
-AnalyticsData assemble(
-    const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const AnalyticsData &kept)
+namespace {
+
+QCoro::Task<Figure> noFigure()
+{
+    co_return std::unexpected(RunnerError::unreadable());
+}
+
+} // namespace
+
+QCoro::Task<Figure> fetch(RunnerClient client, std::size_t index, HttpRequest request)
+{
+    if (index >= fieldRequests().size())
+        return noFigure();
+    return fieldRequests()[index].fills.fetch(std::move(client), std::move(request));
+}
+
+AnalyticsData assemble(const std::vector<Figure> &outcomes, const AnalyticsData &kept)
 {
     AnalyticsData data;
     for (std::size_t i = 0; i < fieldRequests().size(); ++i) {
@@ -338,11 +349,6 @@ QStringList shownFigures(const AnalyticsData &data)
     if (data.roi)
         shown.append(figureNames().last());
     return shown;
-}
-
-std::expected<AnalyticsROI, RunnerError> roi(const std::expected<JSONValue, RunnerError> &reply)
-{
-    return wholeReply<AnalyticsROI>(reply);
 }
 
 QList<HttpQueryItem> roiQuery(double hourlyRate)

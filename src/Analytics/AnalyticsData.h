@@ -3,11 +3,14 @@
 // statistics replies with the table of requests that fills it. Pure values and functions.
 #include "Analytics/AnalyticsRecords.h"
 #include "Analytics/WorkflowAnalyticsRecords.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerError.h"
 #include "Shared/HttpCall.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/UserDefaults.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -99,15 +102,40 @@ QString millis(const QDateTime &instant);
 QList<HttpQueryItem> window(AnalyticsPeriod period, const QDateTime &now);
 // The eighteen requests of a load, in the record's field order (roi excluded).
 QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now);
+
+// A whole reply read as a figure's record: one holding none of its record's members is no figure of
+// the runner's, as read as one `{}` would show as a card of dashes beside the others, unsaid.
+template<TableRecord T> struct WholeFigures
+{
+    T record;
+
+    static WholeFigures decode(JSONDecoder &decoder)
+    {
+        WholeFigures result;
+        const JSONValue &reply = decoder.value();
+        if (!T::fields.apply([&](const auto &...field) { return (!reply[field.key].isNull() || ...); })) {
+            decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("None of the figures"));
+            return result;
+        }
+        T::fields.apply([&](const auto &...field) {
+            (decoder.readMember(field.key, result.record.*field.member, field.form), ...);
+        });
+        return result;
+    }
+};
+using AnalyticsROIReply = WholeFigures<AnalyticsROI>;
+
+// One request's outcome: a record holding only the field it fills, or its failure.
+using Figure = std::expected<AnalyticsData, RunnerError>;
+// The table's request `index` on `client`, its reply decoded as its field's record: a list of whole
+// records under its member, or a whole reply holding at least one of its figures.
+QCoro::Task<Figure> fetch(RunnerClient client, std::size_t index, HttpRequest request);
 // The record from the eighteen outcomes in table order, each decoded as its field's record. A failed
 // request, or a reply that doesn't decode (a list holding anything but its records, a figure of the
 // wrong type, a whole reply holding none of its figures), keeps its field of `kept` (the last record
 // of the same window and account, or an empty one), which is then stale when it holds a figure and
 // unread when not; `roi` and whether it is stale or unread are kept's.
-AnalyticsData assemble(
-    const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const AnalyticsData &kept);
-// The ROI figures of a reply: unreadable as a whole reply's figures are.
-std::expected<AnalyticsROI, RunnerError> roi(const std::expected<JSONValue, RunnerError> &reply);
+AnalyticsData assemble(const std::vector<Figure> &outcomes, const AnalyticsData &kept);
 // What the page calls each of the record's nineteen fields, in field order ("ROI" last).
 const QStringList &figureNames();
 // The names of the fields of `data` that hold a figure, in field order.

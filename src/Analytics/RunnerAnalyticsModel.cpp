@@ -9,17 +9,6 @@
 
 namespace Pelorin {
 
-namespace {
-
-using AnalyticsReply = std::expected<JSONValue, RunnerError>;
-
-QCoro::Task<AnalyticsReply> analyticsSend(RunnerClient client, HttpRequest request)
-{
-    co_return co_await client.send(std::move(request));
-}
-
-} // namespace
-
 RunnerAnalyticsModel::RunnerAnalyticsModel(AppModel &app, QObject *parent)
     : AnalyticsWindowModel(app, parent)
     , m_tab(AnalyticsTabs::parse(app.defaults().get(analyticsTabSetting)))
@@ -86,7 +75,11 @@ QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellation
     const QDateTime now = m_app.clock().now();
     HttpRequest gate = AnalyticsRequests::get(
         UrlPath(QStringLiteral("/stats")), AnalyticsRequests::window(period, now), cancel);
-    const AnalyticsReply gateReply = co_await WFRunner::send(link(), std::move(gate));
+    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
+    // The gate's figures are read again with the table's; it says only whether the runner answers.
+    // Its failure goes to the account while the account lives, the page or not.
+    auto gating = WFRunner::act(link(), std::move(gate)); // named: see Gcc12Coroutines.h
+    const auto gateReply = co_await std::move(gating);
     if (!self)
         co_return;
     if (!gateReply) {
@@ -104,13 +97,14 @@ QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellation
         co_return;
     }
 
-    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    for (const AnalyticsRequest &entry : AnalyticsRequests::table(period, now))
-        calls.push_back([client, entry](CancellationToken token) {
-            return analyticsSend(client, AnalyticsRequests::get(UrlPath(entry.path), entry.query, token));
+    std::vector<CallMaker<AnalyticsData, RunnerError>> calls;
+    const QList<AnalyticsRequest> table = AnalyticsRequests::table(period, now);
+    for (std::size_t i = 0; i < std::size_t(table.size()); ++i)
+        calls.push_back([client, i, entry = table[qsizetype(i)]](CancellationToken token) {
+            return AnalyticsRequests::fetch(
+                client, i, AnalyticsRequests::get(UrlPath(entry.path), entry.query, token));
         });
-    const std::vector<AnalyticsReply> outcomes = co_await allOf(std::move(calls), cancel);
+    const std::vector<AnalyticsRequests::Figure> outcomes = co_await allOf(std::move(calls), cancel);
     if (!self)
         co_return;
     if (cancel.isCancelled() || period != this->period()) {
@@ -139,7 +133,9 @@ QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
     const QList<HttpQueryItem> query = AnalyticsRequests::roiQuery(hourlyRate());
     const KeptFor owner = m_app.auth().keptFor(query.first().value);
     HttpRequest request = AnalyticsRequests::get(UrlPath(QStringLiteral("/insights/roi")), query, cancel);
-    const AnalyticsReply reply = co_await WFRunner::send(link(), std::move(request));
+    auto getting = WFRunner::get<AnalyticsRequests::AnalyticsROIReply>(
+        link(), std::move(request)); // named: see Gcc12Coroutines.h
+    const auto reply = co_await std::move(getting);
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply && WFRunner::isCancellation(reply.error()))
@@ -150,8 +146,8 @@ QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
     data.stale.removeAll(roi);
     data.unread.removeAll(roi);
     // A reply of the wrong shape holds no figures: it fails like a failed request.
-    if (auto figures = AnalyticsRequests::roi(reply)) {
-        data.roi = std::move(*figures);
+    if (reply) {
+        data.roi = reply->record;
     } else if (m_roiFor == owner && data.roi) {
         data.stale.append(roi);
     } else {

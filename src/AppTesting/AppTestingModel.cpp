@@ -44,9 +44,9 @@ QList<double> sparklineValues(const AppTestTrend &trend)
 }
 
 // A trend request keeps its client alive while it runs.
-QCoro::Task<std::expected<JSONValue, RunnerError>> trendCall(RunnerClient client, HttpRequest request)
+QCoro::Task<std::expected<AppTestTrend, RunnerError>> trendCall(RunnerClient client, HttpRequest request)
 {
-    co_return co_await client.send(std::move(request));
+    co_return co_await client.get<AppTestTrend>(std::move(request));
 }
 
 } // namespace
@@ -274,7 +274,7 @@ QCoro::Task<> AppTestingModel::fetch(CancellationToken cancel)
 QCoro::Task<> AppTestingModel::loadSparklines(CancellationToken cancel)
 {
     QPointer self(this);
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
+    std::vector<CallMaker<AppTestTrend, RunnerError>> calls;
     QStringList ids;
     for (const AppTestProject &project : m_projects) {
         // A project without an id has no trend to ask for.
@@ -303,7 +303,7 @@ QCoro::Task<> AppTestingModel::loadSparklines(CancellationToken cancel)
     std::optional<RunnerError> first;
     qsizetype failed = 0;
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        const auto list = RunnerClient::decode<AppTestTrend>(outcomes[size_t(i)]);
+        const auto &list = outcomes[size_t(i)];
         if (list) {
             merged.insert(ids[i], sparklineValues(*list));
         } else if (!WFRunner::isCancellation(list.error())) {

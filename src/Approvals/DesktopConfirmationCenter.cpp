@@ -211,7 +211,7 @@ QCoro::Task<> DesktopConfirmationCenter::resolve(DesktopConfirmation item, bool 
     HttpRequest post = request("POST",
         UrlPath::segments({ QStringLiteral("desktop"),
             approve ? QStringLiteral("confirm") : QStringLiteral("deny"), item.token }));
-    const auto reply = co_await client.send(std::move(post));
+    const auto reply = co_await client.act(std::move(post));
     if (!self)
         co_return;
     setResolving(std::nullopt);

@@ -536,7 +536,7 @@ QCoro::Task<std::optional<QString>> WorkflowConfirmationCenter::send(
     post.body = answerBody(item, approved, reason);
     post.timeout = confirmRequestTimeout;
     post.cancel = m_lifetime.token();
-    const auto reply = co_await client.send(std::move(post));
+    const auto reply = co_await client.act(std::move(post));
     if (!self)
         co_return std::nullopt;
     if (reply) {

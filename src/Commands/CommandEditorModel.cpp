@@ -4,6 +4,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
 
@@ -13,6 +14,15 @@
 namespace Pelorin {
 
 namespace {
+
+// What a save's answer may say of the command saved: its id, which the page selects.
+struct SavedCommand
+{
+    std::optional<QString> id;
+
+    PELORIN_JSON_READ_RECORD(SavedCommand)
+    static constexpr FieldTable fields { field("id", &SavedCommand::id) };
+};
 
 // Blanks and line breaks both.
 bool editorEmptyText(const QString &text)
@@ -200,8 +210,10 @@ QCoro::Task<> CommandEditorModel::save()
     RunnerAuth &auth = m_app.auth();
     setSaving(true);
     const RunnerClient client = auth.client(m_app.supervisor().endpoint());
-    const auto reply = co_await client.send(editorRequest(method(), path(), body()));
-    if (!reply) {
+    const auto reply = co_await client.get<SavedCommand>(editorRequest(method(), path(), body()));
+    // An answer that is no record (empty, a list) still says the save was done; it names no command.
+    const bool doneUnread = !reply && reply.error() == RunnerError::unreadable();
+    if (!reply && !doneUnread) {
         handleRunnerFailure(auth, reply.error());
         if (!self)
             co_return;
@@ -210,9 +222,7 @@ QCoro::Task<> CommandEditorModel::save()
         setSaving(false);
         co_return;
     }
-    std::optional<QString> id;
-    if (reply->isObject() && reply->count() > 0)
-        id = (*reply)["id"].string();
+    const std::optional<QString> id = reply ? reply->id : std::nullopt;
     if (onSave)
         co_await onSave(id);
     if (!self)

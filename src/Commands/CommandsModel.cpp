@@ -392,14 +392,15 @@ QCoro::Task<> CommandsModel::switchCommand(RunnerCommand command, bool enabled)
     QPointer self(this);
     RunnerAuth &auth = m_app.auth();
     const RunnerClient runner = client();
-    const auto reply = co_await runner.send(commandsSwitch(id, enabled));
-    if (!reply) {
+    const auto reply = co_await runner.get<RunnerCommand>(commandsSwitch(id, enabled), id);
+    // An answer that is not the switched command's record still says the switch was done.
+    if (!reply && reply.error() != RunnerError::unreadable()) {
         handleRunnerFailure(auth, reply.error());
         if (self)
             m_actionError.show(tr("Couldn't update the command"), reply.error().errorDescription());
         co_return;
     }
-    if (!self || applySwitch(command.id.key(), RunnerClient::decode<RunnerCommand>(reply, id)))
+    if (!self || applySwitch(command.id.key(), reply))
         co_return;
     // Not the switched command: the list is read again rather than guessed.
     co_await load();
@@ -426,7 +427,7 @@ QCoro::Task<> CommandsModel::removeCommand(RunnerCommand command)
     QPointer self(this);
     RunnerAuth &auth = m_app.auth();
     const RunnerClient runner = client();
-    const auto reply = co_await runner.send(commandsDelete(command.identity()));
+    const auto reply = co_await runner.act(commandsDelete(command.identity()));
     if (!reply) {
         handleRunnerFailure(auth, reply.error());
         if (self)

@@ -364,7 +364,7 @@ QCoro::Task<> NotificationHistoryModel::refresh()
 
 // ---- actions ----
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> NotificationHistoryModel::send(
+QCoro::Task<std::expected<void, RunnerError>> NotificationHistoryModel::act(
     QByteArray method, UrlPath path, bool withBody)
 {
     HttpRequest request;
@@ -374,7 +374,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> NotificationHistoryModel::sen
         request.body = JSONValue::object({});
     request.timeout = requestTimeout;
     const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
-    co_return co_await client.send(std::move(request));
+    co_return co_await client.act(std::move(request));
 }
 
 void NotificationHistoryModel::refused(const Shown *before, Action retry)
@@ -443,7 +443,7 @@ QCoro::Task<> NotificationHistoryModel::markRead(QSet<QString> ids)
     setRead(QSet<QString>(kept.begin(), kept.end()));
     setActionError(std::nullopt);
     for (const QString &id : std::as_const(kept)) {
-        const auto reply = co_await send("POST", notificationPath(id, "read"), true);
+        const auto reply = co_await act("POST", notificationPath(id, "read"), true);
         if (!self)
             co_return;
         if (!reply) {
@@ -462,7 +462,7 @@ QCoro::Task<> NotificationHistoryModel::markAllRead()
         all.insert(n.id.wire());
     setRead(all);
     setActionError(std::nullopt);
-    const auto reply = co_await send("POST", UrlPath(QStringLiteral("/notifications/mark-read")), true);
+    const auto reply = co_await act("POST", UrlPath(QStringLiteral("/notifications/mark-read")), true);
     if (!self || reply)
         co_return;
     refused(nullptr, [](NotificationHistoryModel &model) { return model.markAllRead(); });
@@ -491,7 +491,7 @@ QCoro::Task<> NotificationHistoryModel::remove(QSet<QString> ids)
     for (const QString &id : std::as_const(ids)) {
         if (id.isEmpty())
             continue; // DELETE /notifications/ would address every notification
-        const auto reply = co_await send("DELETE", notificationPath(id), false);
+        const auto reply = co_await act("DELETE", notificationPath(id), false);
         if (!self)
             co_return;
         if (!reply) {
@@ -515,7 +515,7 @@ QCoro::Task<> NotificationHistoryModel::clearAll()
     }
     syncUnread();
     setActionError(std::nullopt);
-    const auto reply = co_await send("DELETE", UrlPath(QStringLiteral("/notifications")), false);
+    const auto reply = co_await act("DELETE", UrlPath(QStringLiteral("/notifications")), false);
     if (!self || reply)
         co_return;
     refused(&before, [](NotificationHistoryModel &model) { return model.clearAll(); });

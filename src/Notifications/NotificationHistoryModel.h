@@ -117,7 +117,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> followEvents(EventStream::Subscription events, CancellationToken cancel);
-    QCoro::Task<std::expected<JSONValue, RunnerError>> send(QByteArray method, UrlPath path, bool withBody);
+    QCoro::Task<std::expected<void, RunnerError>> act(QByteArray method, UrlPath path, bool withBody);
     using Action = std::function<QCoro::Task<>(NotificationHistoryModel &)>;
     // What the page showed before an action that removes rows, put back when the runner refuses.
     struct Shown

@@ -163,7 +163,8 @@ QCoro::Task<> overviewFetchOne(
         { { QStringLiteral("artifactsLimit"), QStringLiteral("1") } }, cancel);
     // A run of another shape, or another run, would show as the one asked for: it is left out, as a
     // failed one.
-    if (auto run = RunnerClient::decode<WorkflowRun>(co_await client.send(std::move(request)), id))
+    auto fetching = client.get<WorkflowRun>(std::move(request), id); // named: see Gcc12Coroutines.h
+    if (auto run = co_await std::move(fetching))
         out->append(std::move(*run));
 }
 
@@ -380,7 +381,7 @@ QCoro::Task<> OverviewModel::stop(QString runId)
     request.path = UrlPath::segments({ QStringLiteral("runs"), runId, QStringLiteral("stop") });
     request.body = JSONValue::object({});
     request.timeout = requestTimeout;
-    const Reply reply = co_await client().send(std::move(request));
+    const auto reply = co_await client().act(std::move(request));
     if (!reply) {
         handleRunnerFailure(app->auth(), reply.error());
         if (self)
