@@ -8,7 +8,6 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
-#include "Shared/AllOf.h"
 #include "Shared/CountedWords.h"
 #include "TestingKit/TestingSort.h"
 
@@ -19,8 +18,6 @@
 namespace Pelorin {
 
 namespace {
-
-using Reply = std::expected<JSONValue, RunnerError>;
 
 struct Entry
 {
@@ -33,42 +30,48 @@ struct Entry
 
 // An analytics reply that carries none of the figures the pane reads is of the wrong shape: read
 // as absent, it would show a runner of no runs.
-std::expected<BetaAnalytics, RunnerError> analyticsIn(const Reply &reply)
+std::expected<BetaAnalytics, RunnerError> analyticsIn(
+    const std::expected<BetaAnalytics, RunnerError> &analytics)
 {
-    auto analytics = RunnerClient::decode<BetaAnalytics>(reply);
     if (analytics && !analytics->totalProjects && !analytics->totalRuns && !analytics->totalFindings
         && !analytics->avgReliabilityScore)
         return std::unexpected(RunnerError::unreadable());
     return analytics;
 }
 
-CallMaker<JSONValue, RunnerError> call(const RunnerClient &client, QStringList segments)
+// Built outside the coroutines: see Gcc12Coroutines.h.
+HttpRequest reliabilityGet(const QString &id, CancellationToken cancel)
 {
-    // Quiet: a failed per-webapp call only blanks its row.
-    return [client, segments](CancellationToken cancel) {
-        return TestingRequests::sendQuietly(
-            client, BetaRequests::make("GET", segments, std::nullopt, cancel));
-    };
+    return BetaRequests::make("GET", { QStringLiteral("analytics"), QStringLiteral("reliability"), id },
+        std::nullopt, std::move(cancel));
 }
 
-std::vector<CallMaker<JSONValue, RunnerError>> callsFor(const RunnerClient &client, const QString &id)
+HttpRequest runsGet(const QString &id, CancellationToken cancel)
 {
-    return {
-        call(client, { QStringLiteral("analytics"), QStringLiteral("reliability"), id }),
-        call(client, { QStringLiteral("projects"), id, QStringLiteral("runs") }),
-    };
+    return BetaRequests::make(
+        "GET", { QStringLiteral("projects"), id, QStringLiteral("runs") }, std::nullopt, std::move(cancel));
 }
 
-// Takes the next webapp until none is left; each webapp's two calls run together.
+HttpRequest aggregateGet(const QString &segment, CancellationToken cancel)
+{
+    return BetaRequests::make(
+        "GET", { segment, QStringLiteral("aggregate") }, std::nullopt, std::move(cancel));
+}
+
+// Takes the next webapp until none is left; each webapp's two calls run together, quietly: a failed
+// per-webapp call only blanks its row.
 QCoro::Task<> worker(RunnerClient client, QStringList ids, std::shared_ptr<qsizetype> next,
     std::shared_ptr<QList<Entry>> entries, CancellationToken cancel)
 {
     while (*next < ids.size() && !cancel.isCancelled()) {
         const qsizetype index = (*next)++;
-        std::vector<CallMaker<JSONValue, RunnerError>> calls = callsFor(client, ids[index]);
-        const std::vector<Reply> replies = co_await allOf(std::move(calls), cancel);
+        auto reliabilityTask
+            = TestingRequests::getQuietly<BetaReliability>(client, reliabilityGet(ids[index], cancel));
+        auto runsTask = TestingRequests::getQuietly<BetaRunsReply>(client, runsGet(ids[index], cancel));
+        const auto reliability = co_await std::move(reliabilityTask);
+        const auto runs = co_await std::move(runsTask);
         Entry &entry = (*entries)[index];
-        if (const auto reliability = RunnerClient::decode<BetaReliability>(replies[0])) {
+        if (reliability) {
             entry.reliability = *reliability;
             entry.reliabilityRead = true;
         } else {
@@ -77,8 +80,8 @@ QCoro::Task<> worker(RunnerClient client, QStringList ids, std::shared_ptr<qsize
             if (!entry.reliabilityRead)
                 entry.error = reliability.error();
         }
-        if (const auto runs = BetaInsights::runsIn(replies[1])) {
-            entry.latest = TestingSort::latest(*runs, &BetaRun::startedSortKey);
+        if (runs) {
+            entry.latest = TestingSort::latest(runs->items, &BetaRun::startedSortKey);
             entry.runsRead = true;
         } else if (!entry.error) {
             entry.error = runs.error();
@@ -227,17 +230,13 @@ QCoro::Task<> BetaAggregateModel::load(QStringList ids, CancellationToken cancel
     m_state = LoadState::loading();
     Q_EMIT changed();
     AppModel &app = m_page.app();
-    const auto get = [&app](QString segment) {
-        return [&app, segment](CancellationToken token) {
-            return BetaRequests::send(app,
-                BetaRequests::make("GET", { segment, QStringLiteral("aggregate") }, std::nullopt, token));
-        };
-    };
     // Each of the two is kept when it reads, whatever the other does.
-    auto analyticsTask = get(QStringLiteral("analytics"))(cancel);
-    auto totalsTask = get(QStringLiteral("projects"))(cancel);
+    auto analyticsTask
+        = BetaRequests::get<BetaAnalytics>(app, aggregateGet(QStringLiteral("analytics"), cancel));
+    auto totalsTask
+        = BetaRequests::get<BetaProjectTotals>(app, aggregateGet(QStringLiteral("projects"), cancel));
     const auto analytics = analyticsIn(co_await std::move(analyticsTask));
-    const auto totals = RunnerClient::decode<BetaProjectTotals>(co_await std::move(totalsTask));
+    const auto totals = co_await std::move(totalsTask);
     if (!self || cancel.isCancelled())
         co_return;
     if (analytics)

@@ -113,11 +113,6 @@ std::optional<QString> BetaFindingAIModel::confidenceText(const BetaFix &fix)
     return u"Confidence " + Fmt::percent(*c > 1 ? *c / 100 : *c);
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> BetaFindingAIModel::request(HttpRequest request)
-{
-    return BetaRequests::send(m_app, std::move(request));
-}
-
 QCoro::Task<> BetaFindingAIModel::analyzeRoot()
 {
     QPointer self(this);
@@ -126,7 +121,8 @@ QCoro::Task<> BetaFindingAIModel::analyzeRoot()
     HttpRequest call
         = BetaRequests::make("POST", aiSegments("root-cause", id.wire()), JSONValue::emptyObject());
     // An analysis that isn't an object would show as none.
-    const auto reply = RunnerClient::decode<BetaRootCause>(co_await request(std::move(call)));
+    auto asking = BetaRequests::get<BetaRootCause>(m_app, std::move(call)); // named: see Gcc12Coroutines.h
+    const auto reply = co_await std::move(asking);
     if (!self)
         co_return;
     if (id == m_finding.id) {
@@ -146,7 +142,8 @@ QCoro::Task<> BetaFindingAIModel::suggestFix()
     JSONValue body = !m_rootCause ? JSONValue::emptyObject()
                                   : JSONValue::object({ { QStringLiteral("rootCause"), m_rootCause->raw } });
     HttpRequest call = BetaRequests::make("POST", aiSegments("fix-suggest", id.wire()), std::move(body));
-    const auto reply = RunnerClient::decode<BetaFix>(co_await request(std::move(call)));
+    auto asking = BetaRequests::get<BetaFix>(m_app, std::move(call)); // named: see Gcc12Coroutines.h
+    const auto reply = co_await std::move(asking);
     if (!self)
         co_return;
     if (id == m_finding.id) {
@@ -172,7 +169,9 @@ QCoro::Task<> BetaFindingAIModel::send()
     std::optional<RunnerError> failure;
     if (!m_sessionId) {
         HttpRequest open = BetaRequests::make("GET", aiSegments("chat", id.wire()));
-        const auto session = RunnerClient::decode<BetaChatSession>(co_await request(std::move(open)));
+        auto opening
+            = BetaRequests::get<BetaChatSession>(m_app, std::move(open)); // named: see Gcc12Coroutines.h
+        const auto session = co_await std::move(opening);
         if (!self)
             co_return;
         if (!session)
@@ -187,7 +186,9 @@ QCoro::Task<> BetaFindingAIModel::send()
             JSONValue::object({ { QStringLiteral("sessionId"), m_sessionId->wire() },
                 { QStringLiteral("message"), text } }));
         // An answer without its text fails as one that couldn't be read, never as an empty message.
-        const auto reply = RunnerClient::decode<BetaChatAnswer>(co_await request(std::move(message)));
+        auto asking
+            = BetaRequests::get<BetaChatAnswer>(m_app, std::move(message)); // named: see Gcc12Coroutines.h
+        const auto reply = co_await std::move(asking);
         if (!self)
             co_return;
         if (!reply)
@@ -220,7 +221,7 @@ QCoro::Task<> BetaFindingAIModel::clearChat()
     m_sessionId.reset();
     m_messages.clear();
     Q_EMIT changed();
-    co_await request(std::move(call));
+    co_await BetaRequests::act(m_app, std::move(call));
 }
 
 } // namespace Pelorin

@@ -100,7 +100,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<std::expected<JSONValue, RunnerError>> request(HttpRequest request);
     void setBusy(std::optional<QString> busy);
     void fail(const RunnerError &error, QCoro::Task<> (BetaFindingAIModel::*again)());
 

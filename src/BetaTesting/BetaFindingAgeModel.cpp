@@ -255,11 +255,11 @@ QCoro::Task<> BetaFindingAgeModel::load(QString projectId, CancellationToken can
     HttpRequest request = BetaRequests::make(
         "GET", { QStringLiteral("findings"), QStringLiteral("age-report") }, std::nullopt, cancel);
     request.query = { { QStringLiteral("projectId"), projectId } };
-    const auto reply = co_await BetaRequests::send(m_page.app(), std::move(request));
+    const auto reply = co_await BetaRequests::get<BetaFindingsReply>(m_page.app(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (auto findings = BetaInsights::findingsIn(reply)) {
-        m_findings = std::move(*findings);
+    if (auto findings = reply) {
+        m_findings = std::move(findings->items);
         m_table->setFindings(m_findings);
         m_state = LoadState::loaded();
     } else {

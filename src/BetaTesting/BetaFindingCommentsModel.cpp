@@ -114,10 +114,9 @@ QCoro::Task<> BetaFindingCommentsModel::loadTask(CancellationToken cancel)
     m_state = LoadState::loading();
     Q_EMIT changed();
     HttpRequest request = BetaRequests::make("GET", commentSegments(m_findingId), std::nullopt, cancel);
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto list = co_await BetaRequests::get<BetaCommentsReply>(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    auto list = RunnerClient::decode<BetaCommentsReply>(reply);
     if (!list) {
         m_state = LoadState::failed(BetaRequests::failureText(list.error()));
         Q_EMIT changed();
@@ -142,12 +141,13 @@ QCoro::Task<> BetaFindingCommentsModel::post()
         JSONValue::object({ { QStringLiteral("userName"), trimmedHorizontally(m_userName) },
             { QStringLiteral("body"), text },
             { QStringLiteral("mentions"), JSONValue::strings(mentions(text)) } }));
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    // Only a comment the runner gave its id is taken as what it stored.
+    const auto stored = co_await BetaRequests::get<BetaCommentReply>(m_app, std::move(request));
     if (!self)
         co_return;
     m_posting = false;
-    if (!reply) {
-        m_error = BetaRequests::failureText(reply.error());
+    if (!stored && !TestingRequests::doneUnread(stored.error())) {
+        m_error = BetaRequests::failureText(stored.error());
         Q_EMIT changed();
         co_return;
     }
@@ -155,8 +155,6 @@ QCoro::Task<> BetaFindingCommentsModel::post()
     if (m_draft == posted)
         m_draft.clear();
     m_error.reset();
-    // Only a comment the runner gave its id is taken as what it stored.
-    const auto stored = RunnerClient::decode<BetaCommentReply>(reply);
     if (postedTo != m_findingId) {
         Q_EMIT changed(); // another thread is shown now
     } else if (stored && !stored->record.id.isMade()) {
@@ -178,7 +176,7 @@ QCoro::Task<> BetaFindingCommentsModel::remove(BetaComment comment)
     QStringList segments = commentSegments(m_findingId);
     segments.append(comment.id.wire()); // refused unsent for an id of ours
     HttpRequest request = BetaRequests::make("DELETE", segments);
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::act(m_app, std::move(request));
     if (!self)
         co_return;
     m_deleting.remove(comment.id.key());

@@ -395,7 +395,7 @@ QCoro::Task<> BetaFindingInspectorModel::edit(
     AppModel &app = m_app;
     const quint64 serial = findings ? findings->beginEdit(id, change) : 0;
     const HttpRequest sent = request;
-    const auto reply = co_await BetaRequests::send(app, std::move(request));
+    const auto reply = co_await BetaRequests::act(app, std::move(request));
     if (findings)
         findings->endEdit(id, change.field, serial, reply.has_value());
     if (reply)
@@ -414,7 +414,7 @@ QCoro::Task<> BetaFindingInspectorModel::triage(QString id, HttpRequest request,
     if (findings)
         findings->update(id, edit.apply);
     const HttpRequest sent = request;
-    const auto reply = co_await BetaRequests::send(app, std::move(request));
+    const auto reply = co_await BetaRequests::act(app, std::move(request));
     if (reply)
         co_return;
     // A reload since the edit shows the runner's values, which no longer hold this edit.
@@ -501,8 +501,7 @@ QCoro::Task<> BetaFindingInspectorModel::filing(QString kind, QString id, HttpRe
     QPointer<BetaFindingsModel> findings = m_findings;
     setBusy(kind);
     const HttpRequest sent = request;
-    const auto sentReply = co_await BetaRequests::send(m_app, std::move(request));
-    const auto reply = RunnerClient::decode<BetaFiled>(sentReply);
+    const auto reply = co_await BetaRequests::get<BetaFiled>(m_app, std::move(request));
     // The issue number reaches the finding also when the inspector has gone.
     if (reply && kind == u"github" && findings) {
         const std::optional<qint64> number = reply->issueNumber;
@@ -512,7 +511,7 @@ QCoro::Task<> BetaFindingInspectorModel::filing(QString kind, QString id, HttpRe
         co_return;
     if (reply) {
         handleFiled(kind, *reply);
-    } else if (sentReply) {
+    } else if (TestingRequests::doneUnread(reply.error())) {
         // Filed, but of a reply we can't read: said, and not offered again, which would file twice.
         fail(BetaRequests::failureText(reply.error()), nullptr);
     } else {

@@ -89,12 +89,12 @@ QCoro::Task<> BetaFlowsModel::loadFlows(CancellationToken cancel)
     const KeptFor owner = m_app.auth().keptFor();
     HttpRequest request = BetaRequests::make(
         "GET", { u"projects"_s, m_project.id.wire(), u"concurrent-flows"_s }, std::nullopt, cancel);
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    auto list = co_await BetaRequests::get<BetaFlowsReply>(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (std::exchange(m_flowsFor, owner) != owner)
         m_flows.clear();
-    if (auto list = RunnerClient::decode<BetaFlowsReply>(reply); !list) {
+    if (!list) {
         m_state = LoadState::failed(BetaRequests::failureText(list.error()));
     } else {
         m_flows = std::move(list->items);
@@ -121,10 +121,10 @@ QCoro::Task<> BetaFlowsModel::loadFlowRuns(std::optional<QString> id, Cancellati
     const KeptFor owner = m_app.auth().keptFor(*id);
     HttpRequest request
         = BetaRequests::make("GET", { u"concurrent-flows"_s, *id, u"runs"_s }, std::nullopt, cancel);
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::get<BetaFlowRunsReply>(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    applyRuns(owner, RunnerClient::decode<BetaFlowRunsReply>(reply));
+    applyRuns(owner, reply);
 }
 
 void BetaFlowsModel::applyRuns(
@@ -154,7 +154,7 @@ QCoro::Task<> BetaFlowsModel::run(BetaFlow flow)
 {
     QPointer self(this);
     HttpRequest request = flowRunRequest(flow.id.wire());
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::act(m_app, std::move(request));
     if (!self)
         co_return;
     if (!reply) {
@@ -180,7 +180,7 @@ QCoro::Task<> BetaFlowsModel::remove(BetaFlow flow)
 {
     QPointer self(this);
     HttpRequest request = BetaRequests::make("DELETE", { u"concurrent-flows"_s, flow.id.wire() });
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::act(m_app, std::move(request));
     if (!self)
         co_return;
     if (!reply) {

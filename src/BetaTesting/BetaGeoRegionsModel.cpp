@@ -116,25 +116,25 @@ QCoro::Task<> BetaGeoRegionsModel::loadLists(CancellationToken cancel)
     AppModel &app = m_app;
     const QString id = m_project.id.wire();
     auto regions = [&app, id](CancellationToken token) {
-        return BetaRequests::send(app,
+        return BetaRequests::get<BetaGeoRegionsReply>(app,
             BetaRequests::make(
                 "GET", { u"projects"_s, id, u"geo-regions"_s }, std::nullopt, std::move(token)));
     };
     auto runs = [&app, id](CancellationToken token) {
-        return BetaRequests::send(
+        return BetaRequests::get<BetaRunsReply>(
             app, BetaRequests::make("GET", { u"projects"_s, id, u"runs"_s }, std::nullopt, std::move(token)));
     };
     // Each list is kept when it reads, whatever the other does.
     auto regionsTask = regions(cancel);
     auto runsTask = runs(cancel);
-    const auto regionList = RunnerClient::decode<BetaGeoRegionsReply>(co_await std::move(regionsTask));
-    const auto runList = BetaInsights::runsIn(co_await std::move(runsTask));
+    const auto regionList = co_await std::move(regionsTask);
+    const auto runList = co_await std::move(runsTask);
     if (!self || cancel.isCancelled())
         co_return;
     if (regionList)
         m_regions = regionList->items;
     if (runList) {
-        m_runs = *runList;
+        m_runs = runList->items;
         BetaGeo::sortRuns(m_runs);
     }
     m_unread.clear();
@@ -169,11 +169,11 @@ QCoro::Task<> BetaGeoRegionsModel::loadRunComparison(std::optional<QString> runI
     m_comparisonState = LoadState::loading();
     Q_EMIT comparisonChanged();
     HttpRequest request = geoComparisonRequest(*runId, m_project.id.wire(), cancel);
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    auto comparison = co_await BetaRequests::get<BetaGeoComparisonReply>(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     // Without its list of regions the comparison would read "no per-region results".
-    if (auto comparison = RunnerClient::decode<BetaGeoComparisonReply>(reply); !comparison) {
+    if (!comparison) {
         m_comparisonState = LoadState::failed(BetaRequests::failureText(comparison.error()));
         setComparison(std::nullopt);
     } else {
@@ -192,7 +192,7 @@ QCoro::Task<> BetaGeoRegionsModel::remove(BetaGeoRegion region)
 {
     QPointer self(this);
     HttpRequest request = BetaRequests::make("DELETE", { u"geo-regions"_s, region.id.wire() });
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::act(m_app, std::move(request));
     if (!self)
         co_return;
     if (!reply) {

@@ -10,36 +10,19 @@ namespace Pelorin {
 
 namespace BetaInsights {
 
-std::expected<QList<BetaFinding>, RunnerError> findingsIn(const std::expected<JSONValue, RunnerError> &reply)
-{
-    auto list = RunnerClient::decode<BetaFindingsReply>(reply);
-    if (!list)
-        return std::unexpected(list.error());
-    return std::move(list->items);
-}
-
 std::expected<QList<BetaFinding>, QString> runFindingsIn(
-    const std::expected<JSONValue, RunnerError> &reply, qint64 counted)
+    const std::expected<BetaFindingsReply, RunnerError> &reply, qint64 counted)
 {
-    if (!reply)
+    if (!reply && !TestingRequests::doneUnread(reply.error()))
         return std::unexpected(BetaRequests::failureText(reply.error()));
-    auto list = findingsIn(reply);
-    if (!list || (list->isEmpty() && counted > 0))
+    if (!reply || (reply->items.isEmpty() && counted > 0))
         return std::unexpected(missingRunFindingsText());
-    return std::move(*list);
+    return reply->items;
 }
 
 QString missingRunFindingsText()
 {
     return QStringLiteral("The runner didn't return the run's findings.");
-}
-
-std::expected<QList<BetaRun>, RunnerError> runsIn(const std::expected<JSONValue, RunnerError> &reply)
-{
-    auto list = RunnerClient::decode<BetaRunsReply>(reply);
-    if (!list)
-        return std::unexpected(list.error());
-    return std::move(list->items);
 }
 
 const BetaProject *projectOf(const QList<BetaProject> &projects, const QString &id)

@@ -10,17 +10,12 @@ namespace Pelorin {
 
 namespace BetaInsights {
 
-// The reply's "findings" (or "runs") decoded whole, or the call's error; unreadable when the reply
-// holds no such list or anything in it is no record of its kind, so a reply of the wrong shape
-// never reads as none, nor as rows.
-std::expected<QList<BetaFinding>, RunnerError> findingsIn(const std::expected<JSONValue, RunnerError> &reply);
-std::expected<QList<BetaRun>, RunnerError> runsIn(const std::expected<JSONValue, RunnerError> &reply);
 // A run's findings reply, or what the run's pages say of it: the call's failure, or
 // missingRunFindingsText() for a reply of the wrong shape or an empty list while the run counts
 // `counted` findings: read as none,
 // every finding of the other side would look fixed, or "No findings" show under tiles that count them.
 std::expected<QList<BetaFinding>, QString> runFindingsIn(
-    const std::expected<JSONValue, RunnerError> &reply, qint64 counted = 0);
+    const std::expected<BetaFindingsReply, RunnerError> &reply, qint64 counted = 0);
 QString missingRunFindingsText();
 // The first webapp of `projects` whose row key is `id`.
 const BetaProject *projectOf(const QList<BetaProject> &projects, const QString &id);

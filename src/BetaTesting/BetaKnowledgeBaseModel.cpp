@@ -83,15 +83,14 @@ QCoro::Task<> BetaKnowledgeBaseModel::run(QString text, QString projectId, Cance
     request.query = { { QStringLiteral("q"), text } };
     if (!projectId.isEmpty())
         request.query.append({ QStringLiteral("projectId"), projectId });
-    const auto reply = co_await BetaRequests::send(m_page.app(), std::move(request));
+    auto found = co_await BetaRequests::get<BetaFindingsReply>(m_page.app(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    auto found = BetaInsights::findingsIn(reply);
     if (!found) {
         m_browser->setFindings({});
         m_state = LoadState::failed(BetaRequests::failureText(found.error()));
     } else {
-        m_browser->setFindings(std::move(*found));
+        m_browser->setFindings(std::move(found->items));
         setSelection(findings().isEmpty() ? std::nullopt : std::optional(findings().first().id.key()));
         m_state = LoadState::loaded();
     }

@@ -18,15 +18,6 @@ const QString notesKey = QStringLiteral("notes");
 
 using ClustersReply = ListUnder<"clusters", BetaReportAIModel::Cluster>;
 
-std::expected<QList<BetaReportAIModel::Cluster>, RunnerError> clustersOf(
-    const std::expected<JSONValue, RunnerError> &reply)
-{
-    auto list = RunnerClient::decode<ClustersReply>(reply);
-    if (!list)
-        return std::unexpected(list.error());
-    return std::move(list->items);
-}
-
 // A reply without its text has no postmortem: it takes away the one shown.
 struct PostmortemReply
 {
@@ -143,10 +134,9 @@ QCoro::Task<> BetaReportAIModel::loadClusters(CancellationToken cancel)
     QPointer self(this);
     HttpRequest request = BetaRequests::make(
         "GET", { QStringLiteral("ai"), QStringLiteral("clusters"), m_run.id.wire() }, std::nullopt, cancel);
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    auto clusters = co_await BetaRequests::get<ClustersReply>(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    auto clusters = clustersOf(reply);
     // None saved yet is no failure; any other is said, never shown as no clusters.
     if (!clusters && !(clusters.error().isServer() && clusters.error().status() == 404)) {
         if (!m_busy && !m_error) {
@@ -160,7 +150,7 @@ QCoro::Task<> BetaReportAIModel::loadClusters(CancellationToken cancel)
         co_return;
     }
     if (clusters)
-        m_clusters = std::move(*clusters);
+        m_clusters = std::move(clusters->items);
     if (std::exchange(m_loadFailed, false)) {
         m_error.reset();
         m_retry.clear();
@@ -174,11 +164,11 @@ QCoro::Task<> BetaReportAIModel::clusterFindings()
     setBusy(clustersKey);
     HttpRequest request
         = aiRequest(QStringLiteral("cluster-findings"), m_run.id.wire(), JSONValue::emptyObject());
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    auto clusters = co_await BetaRequests::get<ClustersReply>(m_app, std::move(request));
     if (!self)
         co_return;
-    if (auto clusters = clustersOf(reply))
-        m_clusters = std::move(*clusters);
+    if (clusters)
+        m_clusters = std::move(clusters->items);
     else
         fail(clusters.error(), &BetaReportAIModel::clusterFindings);
     setBusy(std::nullopt);
@@ -189,10 +179,10 @@ QCoro::Task<> BetaReportAIModel::generatePostmortem()
     QPointer self(this);
     setBusy(postmortemKey);
     HttpRequest request = aiRequest(QStringLiteral("postmortem"), m_run.id.wire(), JSONValue::emptyObject());
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    auto text = co_await BetaRequests::get<PostmortemReply>(m_app, std::move(request));
     if (!self)
         co_return;
-    if (auto text = RunnerClient::decode<PostmortemReply>(reply))
+    if (text)
         m_postmortem = std::move(text->postmortem);
     else
         fail(text.error(), &BetaReportAIModel::generatePostmortem);
@@ -207,10 +197,10 @@ QCoro::Task<> BetaReportAIModel::draftReleaseNotes()
     JSONValue body = m_version.isEmpty() ? JSONValue::emptyObject()
                                          : JSONValue::object({ { QStringLiteral("version"), m_version } });
     HttpRequest request = aiRequest(QStringLiteral("release-notes"), m_run.projectId.wire(), std::move(body));
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    auto notes = co_await BetaRequests::get<NotesReply>(m_app, std::move(request));
     if (!self)
         co_return;
-    if (auto notes = RunnerClient::decode<NotesReply>(reply))
+    if (notes)
         m_notes = std::move(notes->notes);
     else
         fail(notes.error(), &BetaReportAIModel::draftReleaseNotes);

@@ -22,8 +22,6 @@ namespace Pelorin {
 
 namespace {
 
-using ReportReply = std::expected<JSONValue, RunnerError>;
-
 HttpRequest reportGet(const QStringList &segments, CancellationToken cancel,
     const std::optional<std::pair<QString, QString>> &query = std::nullopt)
 {
@@ -33,41 +31,98 @@ HttpRequest reportGet(const QStringList &segments, CancellationToken cancel,
     return request;
 }
 
-// A section's field: a list of records, or a record that may be none.
-template<class T> struct SectionValue
+} // namespace
+
+// What the nine optional requests read, each into its own member (the others stay none).
+struct BetaReportModel::Sections
 {
-    using type = T;
+    std::optional<BetaReport::DiffRecord> diff;
+    std::optional<QList<BetaReport::TrendPoint>> trend;
+    std::optional<BetaReport::ReliabilityRecord> reliability;
+    std::optional<QList<BetaReport::PageRecord>> pages;
+    std::optional<QList<BetaReport::CoverageRecord>> coverage;
+    std::optional<QList<BetaReport::StabilityRecord>> stability;
+    std::optional<QList<BetaReport::EndpointRecord>> endpoints;
+    std::optional<QList<BetaReport::ApiFindingRecord>> apiFindings;
+    std::optional<QList<BetaProject>> projects;
 };
-template<class T> struct SectionValue<std::optional<T>>
+
+namespace {
+
+using Sections = BetaReportModel::Sections;
+
+// A share's link: its URL, else its token.
+struct ShareReply
 {
-    using type = T;
+    std::optional<QString> shareUrl;
+    std::optional<QString> token;
+
+    PELORIN_JSON_READ_RECORD(ShareReply)
+    static constexpr FieldTable fields { field("shareUrl", &ShareReply::shareUrl),
+        field("token", &ShareReply::token) };
 };
+using SectionReply = std::expected<Sections, RunnerError>;
+
+// A section's records: the list under its member, or the whole reply.
+template<ReplyKey Key, class T> QList<T> sectionValue(ListUnder<Key, T> &&reply)
+{
+    return std::move(reply.items);
+}
+template<class T> T sectionValue(T &&reply)
+{
+    return std::move(reply);
+}
+
+template<auto Member, class Reply>
+QCoro::Task<SectionReply> sectionGet(RunnerClient client, HttpRequest request)
+{
+    auto getting
+        = TestingRequests::getQuietly<Reply>(client, std::move(request)); // named: see Gcc12Coroutines.h
+    auto reply = co_await std::move(getting);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    Sections read;
+    read.*Member = sectionValue(std::move(*reply));
+    co_return read;
+}
+
+template<auto Member, class Reply>
+CallMaker<Sections, RunnerError> sectionCall(const RunnerClient &client, QStringList segments,
+    std::optional<std::pair<QString, QString>> query = std::nullopt)
+{
+    return [client, segments, query](CancellationToken token) {
+        return sectionGet<Member, Reply>(client, reportGet(segments, std::move(token), query));
+    };
+}
 
 // The nine optional requests, in the order their replies are written. They go quietly (no
 // sign-out, no error report); one naming a webapp the run lacks is not sent.
-std::vector<CallMaker<JSONValue, RunnerError>> sectionCalls(
+std::vector<CallMaker<Sections, RunnerError>> sectionCalls(
     const RunnerClient &client, const QString &runId, const QString &projectId)
 {
-    const auto call
-        = [&client](QStringList segments, std::optional<std::pair<QString, QString>> query = std::nullopt) {
-              return CallMaker<JSONValue, RunnerError>([client, segments, query](CancellationToken token) {
-                  return TestingRequests::sendQuietly(client, reportGet(segments, std::move(token), query));
-              });
-          };
+    using namespace BetaReport;
     const QString runs = QStringLiteral("runs");
     const QString analytics = QStringLiteral("analytics");
     const QString projects = QStringLiteral("projects");
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    calls.push_back(call({ runs, runId, QStringLiteral("compare") }));
-    calls.push_back(call({ analytics, QStringLiteral("trend"), projectId },
+    std::vector<CallMaker<Sections, RunnerError>> calls;
+    calls.push_back(
+        sectionCall<&Sections::diff, DiffRecord>(client, { runs, runId, QStringLiteral("compare") }));
+    calls.push_back(sectionCall<&Sections::trend, QList<TrendPoint>>(client,
+        { analytics, QStringLiteral("trend"), projectId },
         std::pair { QStringLiteral("runs"), QString::number(BetaReportModel::trendRuns) }));
-    calls.push_back(call({ analytics, QStringLiteral("reliability"), projectId }));
-    calls.push_back(call({ runs, runId, QStringLiteral("pages") }));
-    calls.push_back(call({ analytics, QStringLiteral("coverage"), runId }));
-    calls.push_back(call({ projects, projectId, QStringLiteral("page-stability") }));
-    calls.push_back(call({ runs, runId, QStringLiteral("api-endpoints") }));
-    calls.push_back(call({ runs, runId, QStringLiteral("api-security-findings") }));
-    calls.push_back(call({ projects }));
+    calls.push_back(sectionCall<&Sections::reliability, ReliabilityRecord>(
+        client, { analytics, QStringLiteral("reliability"), projectId }));
+    calls.push_back(sectionCall<&Sections::pages, ListUnder<"pages", PageRecord>>(
+        client, { runs, runId, QStringLiteral("pages") }));
+    calls.push_back(sectionCall<&Sections::coverage, QList<CoverageRecord>>(
+        client, { analytics, QStringLiteral("coverage"), runId }));
+    calls.push_back(sectionCall<&Sections::stability, ListUnder<"scores", StabilityRecord>>(
+        client, { projects, projectId, QStringLiteral("page-stability") }));
+    calls.push_back(sectionCall<&Sections::endpoints, ListUnder<"endpoints", EndpointRecord>>(
+        client, { runs, runId, QStringLiteral("api-endpoints") }));
+    calls.push_back(sectionCall<&Sections::apiFindings, ListUnder<"findings", ApiFindingRecord>>(
+        client, { runs, runId, QStringLiteral("api-security-findings") }));
+    calls.push_back(sectionCall<&Sections::projects, BetaProjectsReply>(client, { projects }));
     return calls;
 }
 
@@ -317,28 +372,33 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
     const QString runId = m_runId;
     // Both go out at once and each is applied on its own: a run whose findings failed still
     // shows, and the findings of a run that failed still name its webapp.
-    auto runTask = BetaRequests::send(*app, reportGet({ QStringLiteral("runs"), runId }, cancel));
-    auto findingsTask = BetaRequests::send(*app,
+    // A run without its status, or of another id, never shows as the one asked for.
+    auto runTask
+        = BetaRequests::get<BetaRunReply>(*app, reportGet({ QStringLiteral("runs"), runId }, cancel), runId);
+    auto findingsTask = BetaRequests::get<BetaFindingsReply>(*app,
         reportGet({ QStringLiteral("runs"), runId, QStringLiteral("findings") }, cancel,
             std::pair { QStringLiteral("limit"), QString::number(findingsLimit) }));
-    const ReportReply runReply = co_await std::move(runTask);
-    const ReportReply findingsReply = co_await std::move(findingsTask);
+    const auto record = co_await std::move(runTask);
+    const auto findingsReply = co_await std::move(findingsTask);
     if (!self || cancel.isCancelled())
         co_return; // a newer load owns the page
     // A reply dropped as the session ended (the other's 401) never hides the failure that caused it.
-    const auto cancelled = [](const ReportReply &r) { return !r && BetaRequests::isCancellation(r.error()); };
-    if (cancelled(runReply) || cancelled(findingsReply)) {
-        const ReportReply &other = cancelled(runReply) ? findingsReply : runReply;
-        setLoadState(!other && !cancelled(other) ? LoadState::failed(BetaRequests::failureText(other.error()))
-                                                 : LoadState::idle());
+    const auto cancelled = [](const auto &r) { return !r && BetaRequests::isCancellation(r.error()); };
+    if (cancelled(record) || cancelled(findingsReply)) {
+        // The other's failure, unless it answered (read or not) or was dropped too.
+        const auto failure = [&cancelled](const auto &r) -> std::optional<RunnerError> {
+            if (r || cancelled(r) || TestingRequests::doneUnread(r.error()))
+                return std::nullopt;
+            return r.error();
+        };
+        const std::optional<RunnerError> other = cancelled(record) ? failure(findingsReply) : failure(record);
+        setLoadState(other ? LoadState::failed(BetaRequests::failureText(*other)) : LoadState::idle());
         co_return;
     }
     std::optional<QString> runFailure;
     std::optional<QString> findingsFailure;
-    // A run without its status, or of another id, never shows as the one asked for.
-    auto record = RunnerClient::decode<BetaRunReply>(runReply, runId);
     if (record) {
-        m_run = std::move(record->record);
+        m_run = record->record;
         Q_EMIT runChanged();
     } else {
         runFailure = BetaRequests::failureText(record.error());
@@ -376,7 +436,7 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
             LoadState::failed(m_state.isFailed() ? *partFailure + u'\n' + m_state.message : *partFailure));
 }
 
-void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, const QString &projectId)
+void BetaReportModel::applySections(const std::vector<SectionReply> &outcomes, const QString &projectId)
 {
     // A section the runner has none of (404) shows none; one that failed, or came of the wrong
     // shape, keeps what it showed, and the page says the refresh failed and names it.
@@ -388,21 +448,16 @@ void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, co
         = [&projectId](std::size_t i) { return projectId.isEmpty() && (i == 1 || i == 2 || i == 5); };
     // Writes the section's field: none for a section the runner has none of, its records when they
     // decode whole; false when it keeps what it showed.
-    const auto take = [&]<class Field>(std::size_t i, const char *member, Field &field) -> bool {
-        const ReportReply &outcome = outcomes[i];
+    const auto take = [&]<class Field, class Read>(
+                          std::size_t i, std::optional<Read> Sections::*member, Field &field) -> bool {
+        const SectionReply &outcome = outcomes[i];
         if (unsent(i) || (!outcome && outcome.error().isServer() && outcome.error().status() == 404)) {
             field = Field();
             return true;
         }
-        std::optional<typename SectionValue<Field>::type> read;
-        if (outcome) {
-            const ReportReply value = member ? (*outcome)[member] : *outcome;
-            if (auto decoded = RunnerClient::decode<typename SectionValue<Field>::type>(value))
-                read = std::move(*decoded);
-        }
-        if (read) {
+        if (outcome && (*outcome).*member) {
             m_read[i] = true;
-            field = Field(std::move(*read));
+            field = Field(*((*outcome).*member));
             return true;
         }
         // A refused session is the required requests' to tell: these go quietly.
@@ -418,17 +473,17 @@ void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, co
         }
         return false;
     };
-    take(0, nullptr, m_diff);
-    take(1, nullptr, m_trend);
-    take(2, nullptr, m_reliability);
-    take(3, "pages", m_pages);
-    take(4, nullptr, m_coverage);
-    take(5, "scores", m_stability);
-    take(6, "endpoints", m_endpoints);
-    take(7, "findings", m_apiFindings);
+    take(0, &Sections::diff, m_diff);
+    take(1, &Sections::trend, m_trend);
+    take(2, &Sections::reliability, m_reliability);
+    take(3, &Sections::pages, m_pages);
+    take(4, &Sections::coverage, m_coverage);
+    take(5, &Sections::stability, m_stability);
+    take(6, &Sections::endpoints, m_endpoints);
+    take(7, &Sections::apiFindings, m_apiFindings);
     bool projectChanged = false;
     QList<BetaProject> projects;
-    if (take(8, "projects", projects)) {
+    if (take(8, &Sections::projects, projects)) {
         const BetaProject *found = BetaInsights::projectOf(projects, projectId);
         std::optional<BetaProject> project = found ? std::optional(*found) : std::nullopt;
         projectChanged = project != m_project;
@@ -504,16 +559,17 @@ QCoro::Task<> BetaReportModel::share()
     HttpRequest request
         = BetaRequests::make("POST", { QStringLiteral("runs"), m_runId, QStringLiteral("share") },
             JSONValue::object({ { QStringLiteral("expiresInHours"), JSONValue(168) } }));
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::get<ShareReply>(m_app, std::move(request));
     if (!self)
         co_return;
-    if (!reply) {
+    // An answer that is no object names no link.
+    if (!reply && !TestingRequests::doneUnread(reply.error())) {
         fail(BetaRequests::failureText(reply.error()), again);
         co_return;
     }
-    std::optional<QString> link = (*reply)["shareUrl"].string();
-    if (!link)
-        link = (*reply)["token"].string();
+    std::optional<QString> link = reply ? reply->shareUrl : std::nullopt;
+    if (!link && reply)
+        link = reply->token;
     if (!link || link->isEmpty()) {
         fail(QStringLiteral("The runner sent no share link."), again);
         co_return;

@@ -155,6 +155,9 @@ public:
     QCoro::Task<> exportFile(Export kind);
     QCoro::Task<> share();
 
+    // What each of the nine optional requests read (the load's own record).
+    struct Sections;
+
 Q_SIGNALS:
     void loadStateChanged();
     void runChanged(); // the run, its findings or the webapp
@@ -167,7 +170,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load(CancellationToken cancel);
     void applySections(
-        const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const QString &projectId);
+        const std::vector<std::expected<Sections, RunnerError>> &outcomes, const QString &projectId);
     void setLoadState(LoadState state);
     void fail(const QString &message, RetryAction::Action again);
 

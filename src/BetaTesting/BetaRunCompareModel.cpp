@@ -2,6 +2,7 @@
 
 #include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/Both.h"
 
 #include <QCoroFuture>
@@ -27,7 +28,8 @@ struct CompareLists
 
 CompareLists compareRead(const JSONValue &a, const JSONValue &b)
 {
-    CompareLists lists { BetaInsights::runFindingsIn(a), BetaInsights::runFindingsIn(b), {} };
+    CompareLists lists { BetaInsights::runFindingsIn(RunnerClient::decode<BetaFindingsReply>(a)),
+        BetaInsights::runFindingsIn(RunnerClient::decode<BetaFindingsReply>(b)), {} };
     if (lists.a && lists.b)
         lists.split = BetaRunCompareModel::split(*lists.a, *lists.b);
     return lists;
@@ -44,16 +46,21 @@ auto findingsOf(AppModel &app, const QString &runId)
         HttpRequest request = BetaRequests::make(
             "GET", { QStringLiteral("runs"), runId, QStringLiteral("findings") }, std::nullopt, cancel);
         request.query = { { QStringLiteral("limit"), QString::number(BetaRunCompareModel::findingsLimit) } };
-        return BetaRequests::send(app, std::move(request));
+        return TestingRequests::sendRaw(BetaRequests::link(app), std::move(request));
     };
 }
 
 // A side's call noting in `failed` that it was the first to fail: the pair's failure is the first.
+// Its answer is read as JSON here, and decoded with the other's, off the main thread when large.
 QCoro::Task<std::expected<JSONValue, RunnerError>> sideOf(AppModel &app, QString runId,
     std::shared_ptr<std::optional<BetaRunCompareModel::Side>> failed, BetaRunCompareModel::Side side,
     CancellationToken cancel)
 {
-    auto reply = co_await findingsOf(app, runId)(cancel);
+    auto fetching = findingsOf(app, runId)(cancel); // named: see Gcc12Coroutines.h
+    const auto bytes = co_await std::move(fetching);
+    std::expected<JSONValue, RunnerError> reply = bytes
+        ? RunnerClient::read(*bytes)
+        : std::expected<JSONValue, RunnerError>(std::unexpected(bytes.error()));
     if (!reply && !*failed)
         *failed = side;
     co_return reply;
@@ -187,14 +194,14 @@ QCoro::Task<> BetaRunCompareModel::loadRuns(CancellationToken cancel)
     QPointer self(this);
     HttpRequest request = BetaRequests::make(
         "GET", { QStringLiteral("projects"), m_projectId, QStringLiteral("runs") }, std::nullopt, cancel);
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    auto read = co_await BetaRequests::get<BetaRunsReply>(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (auto read = BetaInsights::runsIn(reply); !read) {
+    if (!read) {
         m_runsState = LoadState::failed(BetaRequests::failureText(read.error()));
         Q_EMIT changed();
     } else {
-        QList<BetaRun> runs = std::move(*read);
+        QList<BetaRun> runs = std::move(read->items);
         m_runsState = LoadState::loaded();
         std::stable_sort(runs.begin(), runs.end(),
             [](const BetaRun &x, const BetaRun &y) { return x.startedSortKey() > y.startedSortKey(); });

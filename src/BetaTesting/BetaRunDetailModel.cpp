@@ -416,9 +416,10 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         "GET", { QStringLiteral("runs"), m_runId, QStringLiteral("findings") }, std::nullopt, cancel);
     findingsRequest.query = { { QStringLiteral("limit"), QString::number(findingsLimit) } };
     // Both go out at once; neither is applied before both have answered.
-    auto runTask = BetaRequests::send(m_app, std::move(runRequest));
-    auto findingsTask = BetaRequests::send(m_app, std::move(findingsRequest));
-    const auto runReply = co_await std::move(runTask);
+    // A run without its status, or of another id, never shows as the one asked for.
+    auto runTask = BetaRequests::get<BetaRunReply>(m_app, std::move(runRequest), m_runId);
+    auto findingsTask = BetaRequests::get<BetaFindingsReply>(m_app, std::move(findingsRequest));
+    const auto record = co_await std::move(runTask);
     const auto findingsReply = co_await std::move(findingsTask);
     if (!self || cancel.isCancelled())
         co_return;
@@ -426,10 +427,8 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
     // run failed still list; the page names what it couldn't read.
     std::optional<QString> runFailure;
     std::optional<QString> findingsFailure;
-    // A run without its status, or of another id, never shows as the one asked for.
-    auto record = RunnerClient::decode<BetaRunReply>(runReply, m_runId);
     if (record) {
-        BetaRun run = std::move(record->record);
+        BetaRun run = record->record;
         if (m_run != run) {
             m_run = std::move(run);
             Q_EMIT runChanged();
@@ -457,7 +456,7 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
     else if (runFailure && findingsFailure)
         // A reply dropped as the session ended (the other's 401) never hides the failure that caused it.
         setLoadState(LoadState::failed(
-            !runReply && BetaRequests::isCancellation(runReply.error()) ? *findingsFailure : *runFailure));
+            !record && BetaRequests::isCancellation(record.error()) ? *findingsFailure : *runFailure));
     else
         setLoadState(LoadState::failed(runFailure.value_or(*findingsFailure) + u'\n'
             + StaleFigures::unread({ runFailure ? QStringLiteral("Run") : QStringLiteral("Findings") })));
@@ -470,11 +469,11 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
     if (!m_project && !projectId.isEmpty()) {
         HttpRequest projects
             = BetaRequests::make("GET", { QStringLiteral("projects") }, std::nullopt, cancel);
-        const auto reply = co_await BetaRequests::send(m_app, std::move(projects));
+        const auto all = co_await BetaRequests::get<BetaProjectsReply>(m_app, std::move(projects));
         if (!self || cancel.isCancelled())
             co_return;
         // Only the webapp's name: without it the page names the run.
-        if (const auto all = RunnerClient::decode<BetaProjectsReply>(reply)) {
+        if (all) {
             if (const BetaProject *project = BetaInsights::projectOf(all->items, projectId)) {
                 m_project = *project;
                 Q_EMIT runChanged();
@@ -494,8 +493,7 @@ QCoro::Task<std::optional<RunnerError>> BetaRunDetailModel::loadLiveInfo()
     QPointer self(this);
     HttpRequest request
         = BetaRequests::make("GET", { QStringLiteral("runs"), m_runId, QStringLiteral("live-view") });
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
-    const auto info = RunnerClient::decode<BetaLiveInfo>(reply);
+    const auto info = co_await BetaRequests::get<BetaLiveInfo>(m_app, std::move(request));
     if (!info)
         co_return info.error();
     if (!self || m_liveInfo == *info)
@@ -510,7 +508,7 @@ QCoro::Task<> BetaRunDetailModel::stop()
     QPointer self(this);
     HttpRequest request = BetaRequests::make(
         "POST", { QStringLiteral("runs"), m_runId, QStringLiteral("stop") }, JSONValue::emptyObject());
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::act(m_app, std::move(request));
     if (!self)
         co_return;
     if (!reply)
@@ -531,7 +529,7 @@ QCoro::Task<bool> BetaRunDetailModel::sendCode(QString code)
     HttpRequest request
         = BetaRequests::make("POST", { QStringLiteral("runs"), m_runId, QStringLiteral("provide-2fa") },
             JSONValue::object({ { QStringLiteral("code"), trimmed } }));
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::act(m_app, std::move(request));
     if (!self)
         co_return false;
     m_sendingCode = false;

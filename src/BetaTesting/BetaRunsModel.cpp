@@ -59,16 +59,14 @@ QCoro::Task<> BetaRunsModel::load(CancellationToken cancel)
         { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("runs") }, std::nullopt, cancel);
     HttpRequest testsRequest = BetaRequests::make("GET",
         { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("tests") }, std::nullopt, cancel);
-    auto runsTask = BetaRequests::send(m_app, std::move(runsRequest));
-    auto testsTask = BetaRequests::send(m_app, std::move(testsRequest));
-    const auto runsReply = co_await std::move(runsTask);
-    const auto testsReply = co_await std::move(testsTask);
+    auto runsTask = BetaRequests::get<BetaRunsReply>(m_app, std::move(runsRequest));
+    auto testsTask = BetaRequests::get<BetaTestsReply>(m_app, std::move(testsRequest));
+    auto runList = co_await std::move(runsTask);
+    auto testList = co_await std::move(testsTask);
     if (!self || cancel.isCancelled())
         co_return;
     // Lists of the wrong shape fail too: read as none, the page would say there are no runs. Each
     // list that reads is taken, whatever the other does.
-    auto runList = RunnerClient::decode<BetaRunsReply>(runsReply);
-    auto testList = RunnerClient::decode<BetaTestsReply>(testsReply);
     if (runList) {
         m_runs = std::move(runList->items);
         m_runsRead = true;
@@ -93,8 +91,9 @@ QCoro::Task<> BetaRunsModel::reloadProject()
     QPointer self(this);
     HttpRequest request = BetaRequests::make("GET", { QStringLiteral("projects") });
     // Quiet: the webapp shown stays until a list that reads names it again.
-    const auto list
-        = RunnerClient::decode<BetaProjectsReply>(co_await BetaRequests::send(m_app, std::move(request)));
+    auto listing
+        = BetaRequests::get<BetaProjectsReply>(m_app, std::move(request)); // named: see Gcc12Coroutines.h
+    const auto list = co_await std::move(listing);
     if (!self || !list)
         co_return;
     if (const BetaProject *project = BetaInsights::projectOf(list->items, m_project.id.key())) {
@@ -251,7 +250,7 @@ QCoro::Task<> BetaRunsModel::act(HttpRequest request, std::optional<QString> des
 {
     QPointer self(this);
     const HttpRequest sent = request;
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::act(m_app, std::move(request));
     if (!self)
         co_return;
     if (!reply) {

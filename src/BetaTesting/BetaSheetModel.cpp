@@ -48,7 +48,7 @@ QCoro::Task<> BetaSheetModel::send(HttpRequest request)
         co_return;
     QPointer self(this);
     setSaving(true);
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::act(m_app, std::move(request));
     if (!self)
         co_return;
     if (!reply) {

@@ -112,10 +112,9 @@ QCoro::Task<> BetaStartRunModel::loadTests(CancellationToken cancel)
     HttpRequest request = BetaRequests::make("GET",
         { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("tests") }, std::nullopt, cancel);
     m_testsState = LoadState::loading();
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    auto list = co_await BetaRequests::get<BetaTestsReply>(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    auto list = RunnerClient::decode<BetaTestsReply>(reply);
     if (!list) {
         // A quick run still starts; the sheet says why no test is offered.
         m_testsState = LoadState::failed(BetaRequests::failureText(list.error()));
@@ -209,11 +208,11 @@ QCoro::Task<> BetaStartRunModel::start()
         { QStringLiteral("projects"), m_project.id.wire(),
             m_form.geo ? QStringLiteral("geo-test") : QStringLiteral("runs") },
         body());
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::get<TestingStart::StartedRun>(m_app, std::move(request));
     if (!self)
         co_return;
     m_starting = false;
-    if (!reply) {
+    if (!reply && !TestingRequests::doneUnread(reply.error())) {
         const RunnerError &error = reply.error();
         m_retry.set(RetryAction::after(error, [this] { return start(); }));
         m_error = error.isServer() && error.message().contains(u"No geo regions")
@@ -223,7 +222,7 @@ QCoro::Task<> BetaStartRunModel::start()
         co_return;
     }
     // A reply that names no run is no start the sheet can vouch for: it stays open and says so.
-    const std::optional<QString> runId = TestingStart::runId(*reply);
+    const std::optional<QString> runId = TestingStart::runId(reply);
     if (!runId)
         m_error = TestingText::noRunId();
     Q_EMIT changed();

@@ -200,21 +200,21 @@ QCoro::Task<> BetaTestEditorModel::generate()
     Q_EMIT changed();
     HttpRequest request
         = BetaRequests::make("POST", { QStringLiteral("generate-scenarios") }, suggestionBody());
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    // A reply without its list is unreadable, not an AI without suggestions.
+    const auto reply = co_await BetaRequests::get<ScenariosReply>(m_app, std::move(request));
     if (!self)
         co_return;
     m_generating = false;
-    // A reply without its list is unreadable, not an AI without suggestions.
-    if (const auto found = BetaTestEditing::suggestions(reply); !found) {
+    if (const auto found = reply; !found) {
         m_retry.set(RetryAction::after(found.error(), [this] { return generate(); }));
         m_error = BetaRequests::failureText(found.error());
-    } else if (found->isEmpty()) {
+    } else if (found->scenarios.isEmpty()) {
         m_retry.set([this] { return generate(); });
         m_error = QStringLiteral(
             "The AI didn't suggest any scenarios. Check that an AI provider is configured in Settings.");
     } else {
-        const QList<Outside> entries
-            = BetaTestEditing::merged(BetaTesting::outsideTexts(lines(m_scenarioText.wire())), *found);
+        const QList<Outside> entries = BetaTestEditing::merged(
+            BetaTesting::outsideTexts(lines(m_scenarioText.wire())), found->scenarios);
         m_scenarioText = Outside(BetaTesting::wireTexts(entries).join(u'\n'));
     }
     Q_EMIT changed();
@@ -234,7 +234,7 @@ QCoro::Task<> BetaTestEditorModel::save()
     if (!isNew())
         path.append(m_test.id.wire());
     HttpRequest request = BetaRequests::make(isNew() ? "POST" : "PUT", path, m_test.json());
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::act(m_app, std::move(request));
     if (!self)
         co_return;
     m_saving = false;

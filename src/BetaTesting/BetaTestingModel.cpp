@@ -355,10 +355,9 @@ QCoro::Task<> BetaTestingModel::load(CancellationToken cancel)
     QPointer self(this);
     setLoadState(LoadState::loading());
     HttpRequest request = BetaRequests::make("GET", { QStringLiteral("projects") }, std::nullopt, cancel);
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    auto list = co_await BetaRequests::get<BetaProjectsReply>(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    auto list = RunnerClient::decode<BetaProjectsReply>(reply);
     if (!list) {
         setLoadState(LoadState::failed(BetaRequests::failureText(list.error())));
         co_return;
@@ -383,7 +382,7 @@ QCoro::Task<> BetaTestingModel::remove(BetaProject project)
 {
     QPointer self(this);
     HttpRequest request = BetaRequests::make("DELETE", { QStringLiteral("projects"), project.id.wire() });
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::act(m_app, std::move(request));
     if (!self)
         co_return;
     if (!reply) {

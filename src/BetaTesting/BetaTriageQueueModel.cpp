@@ -76,15 +76,14 @@ QCoro::Task<> BetaTriageQueueModel::load(CancellationToken cancel)
     HttpRequest request = BetaRequests::make(
         "GET", { QStringLiteral("findings"), QStringLiteral("queue") }, std::nullopt, cancel);
     request.query = { { QStringLiteral("limit"), QString::number(limit) } };
-    const auto reply = co_await BetaRequests::send(m_page.app(), std::move(request));
+    auto findings = co_await BetaRequests::get<BetaFindingsReply>(m_page.app(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    auto findings = BetaInsights::findingsIn(reply);
     if (!findings) {
         m_state = LoadState::failed(BetaRequests::failureText(findings.error()));
     } else {
-        m_loadedCount = findings->size();
-        m_browser->setFindings(std::move(*findings));
+        m_loadedCount = findings->items.size();
+        m_browser->setFindings(std::move(findings->items));
         if (!m_browser->selected()) {
             const QList<BetaFinding> queue = ordered();
             setSelection(queue.isEmpty() ? std::nullopt : std::optional(queue.first().id.key()));
@@ -118,7 +117,7 @@ QCoro::Task<> BetaTriageQueueModel::reviewOf(QString id, int value)
     QPointer self(this);
     HttpRequest request
         = reviewRequest(at->id.wire(), value, m_reviews.token()); // refused unsent for an id of ours
-    const auto reply = co_await BetaRequests::send(m_page.app(), std::move(request));
+    const auto reply = co_await BetaRequests::act(m_page.app(), std::move(request));
     if (!self)
         co_return;
     m_inReview.remove(id);

@@ -111,6 +111,18 @@ struct CreatedProject
     };
 };
 
+// A new webhook's secret, shown once, and the address it signs for.
+struct GeneratedWebhook
+{
+    std::optional<QString> secret;
+    std::optional<QString> webhookUrl;
+    PELORIN_JSON_READ_RECORD(GeneratedWebhook)
+    static constexpr FieldTable fields {
+        field("secret", &GeneratedWebhook::secret),
+        field("webhookUrl", &GeneratedWebhook::webhookUrl),
+    };
+};
+
 QString storedOwner(const BetaProject &project)
 {
     return project.githubProjectOwner.value_or(Outside()).wire(); // edited as stored
@@ -366,17 +378,16 @@ QCoro::Task<> BetaWebappEditorModel::save()
     HttpRequest request = m_project
         ? BetaRequests::make("PUT", { QStringLiteral("projects"), m_project->id.wire() }, body())
         : BetaRequests::make("POST", { QStringLiteral("projects") }, body());
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    // The new webapp's id, when the reply names one.
+    const auto created = co_await BetaRequests::get<CreatedProject>(m_app, std::move(request));
     if (!self)
         co_return;
-    if (!reply) {
-        m_retry.set(RetryAction::after(reply.error(), [this] { return save(); }));
-        fail(reply.error());
+    if (!created && !TestingRequests::doneUnread(created.error())) {
+        m_retry.set(RetryAction::after(created.error(), [this] { return save(); }));
+        fail(created.error());
         co_return;
     }
     if (!m_project) {
-        // The new webapp's id, when the reply names one.
-        const auto created = RunnerClient::decode<CreatedProject>(reply);
         finish(created ? created->projectId.value_or(created->id.value_or(Outside())).wire() : QString());
         co_return;
     }
@@ -384,7 +395,7 @@ QCoro::Task<> BetaWebappEditorModel::save()
         HttpRequest boardRequest = BetaRequests::make("PUT",
             { QStringLiteral("projects"), m_project->id.wire(), QStringLiteral("github-project-config") },
             *board);
-        const auto boardReply = co_await BetaRequests::send(m_app, std::move(boardRequest));
+        const auto boardReply = co_await BetaRequests::act(m_app, std::move(boardRequest));
         if (!self)
             co_return;
         if (!boardReply) {
@@ -445,26 +456,25 @@ QCoro::Task<> BetaWebappEditorModel::generateWebhook()
     HttpRequest request = BetaRequests::make("POST",
         { QStringLiteral("projects"), m_project->id.wire(), QStringLiteral("webhook-secret") },
         JSONValue::emptyObject());
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::get<GeneratedWebhook>(m_app, std::move(request));
     if (!self)
         co_return;
     m_webhookBusy = false;
-    if (!reply) {
+    if (!reply && !TestingRequests::doneUnread(reply.error())) {
         m_retry.set(RetryAction::after(reply.error(), [this] { return generateWebhook(); }));
         m_error = BetaRequests::failureText(reply.error());
         Q_EMIT changed();
         co_return;
     }
     // Showing an empty secret would pass a failure off as a secret to copy.
-    const std::optional<QString> secret = (*reply)["secret"].string();
+    const std::optional<QString> secret = reply ? reply->secret : std::nullopt;
     if (!secret || secret->isEmpty()) {
         m_retry.set([this] { return generateWebhook(); });
         m_error = QStringLiteral("The runner didn't return a webhook secret.");
         Q_EMIT changed();
         co_return;
     }
-    m_newSecret
-        = WebhookSecret { Outside(*secret), Outside((*reply)["webhookUrl"].string().value_or(QString())) };
+    m_newSecret = WebhookSecret { Outside(*secret), Outside(reply->webhookUrl.value_or(QString())) };
     m_hasWebhook = true;
     Q_EMIT changed();
 }
@@ -478,7 +488,7 @@ QCoro::Task<> BetaWebappEditorModel::revokeWebhook()
     Q_EMIT changed();
     HttpRequest request = BetaRequests::make(
         "DELETE", { QStringLiteral("projects"), m_project->id.wire(), QStringLiteral("webhook-secret") });
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = co_await BetaRequests::act(m_app, std::move(request));
     if (!self)
         co_return;
     m_webhookBusy = false;

@@ -1,5 +1,6 @@
 #include "TestingKit/TestingRequests.h"
 
+#include "Runner/ErrorReporting.h"
 #include "Shared/UrlPath.h"
 
 #include <QCoroTimer>
@@ -11,12 +12,42 @@ namespace {
 // Answered on a later turn, as a request that failed would be: never before send() returns.
 QCoro::Task<std::expected<JSONValue, RunnerError>> refused()
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_return std::unexpected(
-        RunnerError::notSent(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment)));
+    co_await Internal::laterTurn();
+    co_return std::unexpected(Internal::refusal());
+}
+
+QCoro::Task<std::expected<void, RunnerError>> reportedAct(
+    QPointer<RunnerAuth> auth, RunnerClient client, HttpRequest request)
+{
+    auto acting = client.act(std::move(request)); // named: see Gcc12Coroutines.h
+    auto reply = co_await std::move(acting);
+    if (!reply)
+        Internal::reportFailure(auth, reply.error());
+    co_return reply;
 }
 
 } // namespace
+
+namespace Internal {
+
+void reportFailure(const QPointer<RunnerAuth> &auth, const RunnerError &error)
+{
+    if (auth)
+        auth->handle(error);
+    ErrorReporting::reportRunner(error);
+}
+
+QCoro::Task<> laterTurn()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+RunnerError refusal()
+{
+    return RunnerError::notSent(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
+}
+
+} // namespace Internal
 
 HttpRequest make(const QStringList &prefix, QByteArray method, const QStringList &segments,
     std::optional<JSONValue> body, std::chrono::milliseconds wait, CancellationToken cancel)
@@ -44,6 +75,21 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> sendQuietly(RunnerClient clie
     if (request.path.isEmpty())
         co_return co_await refused();
     co_return co_await client.send(std::move(request));
+}
+
+QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner, HttpRequest request)
+{
+    if (request.path.isEmpty())
+        return Internal::refusedAs<QByteArray>();
+    return WFRunner::sendRaw(runner, std::move(request));
+}
+
+QCoro::Task<std::expected<void, RunnerError>> act(WFRunnerLink runner, HttpRequest request)
+{
+    if (request.path.isEmpty())
+        return Internal::refusedAs<void>();
+    return reportedAct(QPointer<RunnerAuth>(&runner.auth), runner.auth.client(runner.supervisor.endpoint()),
+        std::move(request));
 }
 
 } // namespace Pelorin::TestingRequests

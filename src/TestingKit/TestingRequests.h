@@ -4,14 +4,17 @@
 // segment, so an id holding "/", ".." or "?" cannot reach another endpoint; an empty one (an id the
 // page does not have) makes a request that send() refuses without sending, where it would name the
 // collection above it. Requests are built outside coroutines: see Gcc12Coroutines.h.
+#include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerError.h"
+#include "Runner/RunnerSupervisor.h"
 #include "Shared/Cancellation.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
 #include "Workflows/WFRunner.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QStringList>
 #include <chrono>
 #include <expected>
@@ -28,8 +31,91 @@ HttpRequest make(const QStringList &prefix, QByteArray method, const QStringList
 // the error reports before it is returned; a refused request fails with RunnerError::notSent, which
 // says the item has no ID, on a later turn.
 QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request);
-// The same request on `client`, its failure handed to no one: for optional calls whose failure
-// only leaves part of a page blank. Refused as send() refuses.
+// The same request on `client`, its failure handed to no one. Refused as send() refuses.
 QCoro::Task<std::expected<JSONValue, RunnerError>> sendQuietly(RunnerClient client, HttpRequest request);
+
+namespace Internal {
+// A failure to the account and the error reports, as send() hands it on.
+void reportFailure(const QPointer<RunnerAuth> &auth, const RunnerError &error);
+// A refused request's failure, on a later turn.
+QCoro::Task<> laterTurn();
+RunnerError refusal();
+
+template<class Reply> QCoro::Task<std::expected<Reply, RunnerError>> refusedAs()
+{
+    co_await laterTurn();
+    co_return std::unexpected(refusal());
+}
+
+// The client lives in the frame while its request runs.
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> reportedGet(
+    QPointer<RunnerAuth> auth, RunnerClient client, HttpRequest request)
+{
+    auto getting = client.get<Reply>(std::move(request)); // named: see Gcc12Coroutines.h
+    auto reply = co_await std::move(getting);
+    if (!reply)
+        reportFailure(auth, reply.error());
+    co_return reply;
+}
+
+template<NamedReply Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> reportedNamedGet(
+    QPointer<RunnerAuth> auth, RunnerClient client, HttpRequest request, QString id)
+{
+    auto getting = client.get<Reply>(std::move(request), std::move(id)); // named: see Gcc12Coroutines.h
+    auto reply = co_await std::move(getting);
+    if (!reply)
+        reportFailure(auth, reply.error());
+    co_return reply;
+}
+
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> quietGet(RunnerClient client, HttpRequest request)
+{
+    auto getting = client.get<Reply>(std::move(request)); // named: see Gcc12Coroutines.h
+    auto reply = co_await std::move(getting);
+    co_return reply;
+}
+} // namespace Internal
+
+// send()'s request, its reply decoded as `Reply` (RunnerClient::get()); failures and refusals as send()'s.
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> get(WFRunnerLink runner, HttpRequest request)
+{
+    if (request.path.isEmpty())
+        return Internal::refusedAs<Reply>();
+    return Internal::reportedGet<Reply>(QPointer<RunnerAuth>(&runner.auth),
+        runner.auth.client(runner.supervisor.endpoint()), std::move(request));
+}
+// The same of a record read for `id`: unreadable unless the record names that id.
+template<NamedReply Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> get(WFRunnerLink runner, HttpRequest request, QString id)
+{
+    if (request.path.isEmpty())
+        return Internal::refusedAs<Reply>();
+    return Internal::reportedNamedGet<Reply>(QPointer<RunnerAuth>(&runner.auth),
+        runner.auth.client(runner.supervisor.endpoint()), std::move(request), std::move(id));
+}
+// send()'s request answered with its 2xx body's bytes, for a reply read off the main thread or
+// after the pair it belongs to; failures and refusals as send()'s.
+QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner, HttpRequest request);
+// send()'s request for its outcome alone: done, or the failure as send() gives it.
+QCoro::Task<std::expected<void, RunnerError>> act(WFRunnerLink runner, HttpRequest request);
+// A get() of an action answered but not with the record asked for (an empty answer, another
+// shape): the action was done, and its answer says nothing to read.
+inline bool doneUnread(const RunnerError &error)
+{
+    return error == RunnerError::unreadable();
+}
+// The same request on `client`, its reply decoded as `Reply` and its failure handed to no one: for
+// optional calls whose failure only leaves part of a page blank. Refused as send() refuses.
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> getQuietly(RunnerClient client, HttpRequest request)
+{
+    if (request.path.isEmpty())
+        return Internal::refusedAs<Reply>();
+    return Internal::quietGet<Reply>(std::move(client), std::move(request));
+}
 
 } // namespace Pelorin::TestingRequests

@@ -104,4 +104,11 @@ std::optional<QString> TestingStart::runId(const JSONValue &reply, QStringView f
     return id;
 }
 
+std::optional<QString> TestingStart::runId(const std::expected<StartedRun, RunnerError> &reply)
+{
+    if (!reply || !reply->runId || reply->runId->isEmpty())
+        return std::nullopt;
+    return reply->runId;
+}
+
 } // namespace Pelorin

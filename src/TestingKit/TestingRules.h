@@ -3,12 +3,14 @@
 // field, the one failure line and the run a start reply names. Pure functions; any thread.
 #include "Runner/RunnerError.h"
 #include "Shared/EnvVarRows.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
 #include "Shared/Outside.h"
 
 #include <QList>
 #include <QString>
+#include <expected>
 #include <optional>
 
 namespace Pelorin {
@@ -70,6 +72,18 @@ namespace TestingStart {
 // when the reply is an object and the text is not empty; nothing otherwise, so no page opens for a
 // run nobody named.
 std::optional<QString> runId(const JSONValue &reply, QStringView field = u"runId");
+
+// A start reply as the pages read it: the text form of its "runId", if any.
+struct StartedRun
+{
+    std::optional<QString> runId;
+
+    PELORIN_JSON_READ_RECORD(StartedRun)
+    static constexpr FieldTable fields { field("runId", &StartedRun::runId) };
+};
+// The run a start's answer names, as runId() reads it: nothing for an empty text, nor for an answer
+// that is no object (an action done, its answer unread).
+std::optional<QString> runId(const std::expected<StartedRun, RunnerError> &reply);
 } // namespace TestingStart
 
 } // namespace Pelorin
