@@ -174,43 +174,91 @@ QString postmortemText(const Card &postmortem)
     return QStringLiteral("No postmortem available.");
 }
 
+namespace {
+
+Card cardOf(const QualityReply &quality)
+{
+    Card card;
+    card.score = quality.score;
+    if (quality.dimensions && quality.dimensions->isObject()) {
+        QMap<QString, double> &dimensions = card.dimensions.emplace();
+        for (const auto &[name, value] : quality.dimensions->members())
+            dimensions.insert(name, value.doubleValue().value_or(0));
+    }
+    return card;
+}
+
+Card cardOf(const BlameReply &blame)
+{
+    Card card;
+    card.blame = blame.blame;
+    card.confidence = blame.confidence;
+    card.reason = blame.reason;
+    return card;
+}
+
+Card cardOf(const PostmortemReply &postmortem)
+{
+    Card card;
+    card.clusterLabel = postmortem.clusterLabel;
+    card.postmortem = postmortem.postmortem;
+    card.summary = postmortem.summary;
+    card.failureCause = postmortem.failureCause;
+    card.suggestions = postmortem.suggestions;
+    return card;
+}
+
+Card cardOf(const SuggestionsReply &suggestions)
+{
+    Card card;
+    card.suggestions = suggestions.suggestions;
+    return card;
+}
+
+template<class Reply>
+std::expected<Card, RunnerError> cardIn(const std::expected<JSONValue, RunnerError> &reply)
+{
+    auto read = RunnerClient::decode<Reply>(reply);
+    if (!read)
+        return std::unexpected(read.error());
+    return cardOf(*read);
+}
+
+template<class Reply>
+QCoro::Task<std::expected<Card, RunnerError>> fetchCard(WFRunnerLink runner, HttpRequest request)
+{
+    auto getting = RunDetailRequests::get<Reply>(runner, std::move(request)); // named: see Gcc12Coroutines.h
+    auto reply = co_await std::move(getting);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    const Card card = cardOf(*reply);
+    co_return card;
+}
+
+} // namespace
+
 std::expected<Card, RunnerError> read(
     const QString &section, const std::expected<JSONValue, RunnerError> &reply)
 {
-    Card card;
-    if (section == u"quality") {
-        auto quality = RunnerClient::decode<QualityReply>(reply);
-        if (!quality)
-            return std::unexpected(quality.error());
-        card.score = quality->score;
-        if (quality->dimensions && quality->dimensions->isObject()) {
-            QMap<QString, double> &dimensions = card.dimensions.emplace();
-            for (const auto &[name, value] : quality->dimensions->members())
-                dimensions.insert(name, value.doubleValue().value_or(0));
-        }
-    } else if (section == u"blame") {
-        auto blame = RunnerClient::decode<BlameReply>(reply);
-        if (!blame)
-            return std::unexpected(blame.error());
-        card.blame = std::move(blame->blame);
-        card.confidence = blame->confidence;
-        card.reason = std::move(blame->reason);
-    } else if (section == u"postmortem") {
-        auto postmortem = RunnerClient::decode<PostmortemReply>(reply);
-        if (!postmortem)
-            return std::unexpected(postmortem.error());
-        card.clusterLabel = std::move(postmortem->clusterLabel);
-        card.postmortem = std::move(postmortem->postmortem);
-        card.summary = std::move(postmortem->summary);
-        card.failureCause = std::move(postmortem->failureCause);
-        card.suggestions = std::move(postmortem->suggestions);
-    } else {
-        auto suggestions = RunnerClient::decode<SuggestionsReply>(reply);
-        if (!suggestions)
-            return std::unexpected(suggestions.error());
-        card.suggestions = std::move(suggestions->suggestions);
-    }
-    return card;
+    if (section == u"quality")
+        return cardIn<QualityReply>(reply);
+    if (section == u"blame")
+        return cardIn<BlameReply>(reply);
+    if (section == u"postmortem")
+        return cardIn<PostmortemReply>(reply);
+    return cardIn<SuggestionsReply>(reply);
+}
+
+QCoro::Task<std::expected<Card, RunnerError>> fetch(
+    WFRunnerLink runner, const QString &section, HttpRequest request)
+{
+    if (section == u"quality")
+        return fetchCard<QualityReply>(runner, std::move(request));
+    if (section == u"blame")
+        return fetchCard<BlameReply>(runner, std::move(request));
+    if (section == u"postmortem")
+        return fetchCard<PostmortemReply>(runner, std::move(request));
+    return fetchCard<SuggestionsReply>(runner, std::move(request));
 }
 
 QString analyzeLabel(const QString &section)
@@ -271,11 +319,11 @@ QCoro::Task<> RunAIModel::loadTask(QString section, CancellationToken cancel)
         = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("ai"), section }),
         .timeout = std::chrono::seconds(120),
         .cancel = cancel };
-    auto reply = co_await RunDetailRequests::send(m_runner, std::move(request));
+    auto fetching = RunAI::fetch(m_runner, section, std::move(request)); // named: see Gcc12Coroutines.h
+    const auto read = co_await std::move(fetching);
     // A newer load of this section took over: it ends the loading state.
     if (!self || cancel.isCancelled())
         co_return;
-    const auto read = RunAI::read(section, reply);
     if (read) {
         m_errors.remove(section);
         m_replies.insert(section, *read);

@@ -73,6 +73,9 @@ QString titleCase(const QString &text);
 // defaults.
 std::expected<Card, RunnerError> read(
     const QString &section, const std::expected<JSONValue, RunnerError> &reply);
+// A section's GET on the runner, its answer read as read() reads it; failures as RunDetailRequests::get()'s.
+QCoro::Task<std::expected<Card, RunnerError>> fetch(
+    WFRunnerLink runner, const QString &section, HttpRequest request);
 // "Write Postmortem" for the postmortem, "Analyze" otherwise.
 QString analyzeLabel(const QString &section);
 

@@ -43,37 +43,28 @@ QString author(const RunCommentItem &comment, const std::optional<QString> &sign
     return Outside(comment.userId).row();
 }
 
-namespace {
-
-struct ShareReply
-{
-    QString token;
-    std::optional<Outside> url;
-    static constexpr FieldTable fields {
-        field("token", &ShareReply::token, Wire::Id {}),
-        field("url", &ShareReply::url),
-    };
-};
-
-} // namespace
-
 std::expected<RunShareLink, RunnerError> shareLink(
     const std::expected<JSONValue, RunnerError> &reply, const QUrl &api, int port)
 {
     const auto share = RunnerClient::decode<ShareReply>(reply);
     if (!share)
         return std::unexpected(share.error());
+    return shareLink(*share, api, port);
+}
+
+RunShareLink shareLink(const ShareReply &share, const QUrl &api, int port)
+{
     QString url;
-    if (share->url) {
-        url = share->url->wire();
+    if (share.url) {
+        url = share.url->wire();
     } else {
         const std::optional<QUrl> built
-            = UrlPath::segments({ QStringLiteral("runs"), QStringLiteral("shared"), share->token })
+            = UrlPath::segments({ QStringLiteral("runs"), QStringLiteral("shared"), share.token })
                   .appendedTo(api.toString());
-        url = built ? built->toString(QUrl::FullyEncoded) : api.toString() + u"/runs/shared/" + share->token;
+        url = built ? built->toString(QUrl::FullyEncoded) : api.toString() + u"/runs/shared/" + share.token;
     }
     url.replace(QStringLiteral("localhost:3847"), u"127.0.0.1:" + QString::number(port));
-    return RunShareLink { share->token, Outside(std::move(url)) };
+    return RunShareLink { share.token, Outside(std::move(url)) };
 }
 
 QString trimmed(const QString &text)
@@ -85,19 +76,15 @@ QString trimmed(const QString &text)
 
 namespace {
 
-// The run's comments, its tags and the runner's tags, in that order.
-std::vector<CallMaker<JSONValue, RunnerError>> collaborateCalls(WFRunnerLink runner, const QString &runId)
+// Built outside the coroutine: see Gcc12Coroutines.h.
+HttpRequest collaborateGet(UrlPath path, CancellationToken cancel)
 {
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    for (UrlPath path : { UrlPath::segments({ QStringLiteral("runs"), runId, QStringLiteral("comments") }),
-             UrlPath::segments({ QStringLiteral("runs"), runId, QStringLiteral("tags") }),
-             UrlPath(QStringLiteral("/tags")) }) {
-        calls.push_back([runner, path = std::move(path)](CancellationToken token) {
-            HttpRequest request { .path = path, .cancel = token };
-            return RunDetailRequests::sendQuietly(runner, std::move(request));
-        });
-    }
-    return calls;
+    return HttpRequest { .path = std::move(path), .cancel = std::move(cancel) };
+}
+
+UrlPath runPart(const QString &runId, const QString &part)
+{
+    return UrlPath::segments({ QStringLiteral("runs"), runId, part });
 }
 
 template<class... Lists> std::optional<RunnerError> collaborateFailure(const Lists &...lists)
@@ -232,15 +219,20 @@ void RunCollaborateModel::startReload()
 QCoro::Task<> RunCollaborateModel::load(CancellationToken cancel)
 {
     QPointer self(this);
-    std::vector<CallMaker<JSONValue, RunnerError>> calls = collaborateCalls(m_runner, m_runId);
-    const auto replies = co_await allOf(std::move(calls), cancel);
+    // The run's comments, its tags and the runner's tags, all at once.
+    auto commentsTask = RunDetailRequests::getQuietly<QList<RunCommentItem>>(
+        m_runner, collaborateGet(runPart(m_runId, QStringLiteral("comments")), cancel));
+    auto runTagsTask = RunDetailRequests::getQuietly<QList<RunTagItem>>(
+        m_runner, collaborateGet(runPart(m_runId, QStringLiteral("tags")), cancel));
+    auto allTagsTask = RunDetailRequests::getQuietly<QList<RunTagItem>>(
+        m_runner, collaborateGet(UrlPath(QStringLiteral("/tags")), cancel));
+    auto comments = co_await std::move(commentsTask);
+    auto runTags = co_await std::move(runTagsTask);
+    auto allTags = co_await std::move(allTagsTask);
     if (!self || cancel.isCancelled())
         co_return;
     // Each list the runner sent is shown; one that failed or can't be read keeps what was shown
     // of it and is named, its reason the first failure's.
-    auto comments = RunnerClient::decode<QList<RunCommentItem>>(replies[0]);
-    auto runTags = RunnerClient::decode<QList<RunTagItem>>(replies[1]);
-    auto allTags = RunnerClient::decode<QList<RunTagItem>>(replies[2]);
     std::optional<RunnerError> failure = collaborateFailure(comments, runTags, allTags);
     if (failure && WFRunner::isCancellation(*failure))
         co_return;
@@ -283,7 +275,7 @@ QCoro::Task<bool> RunCollaborateModel::act(HttpRequest request)
     request.cancel = m_actions.token();
     const CancellationToken cancel = request.cancel;
     m_actionFailed = false;
-    auto reply = co_await RunDetailRequests::send(m_runner, std::move(request));
+    auto reply = co_await RunDetailRequests::act(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return false;
     if (!reply) {
@@ -388,25 +380,21 @@ QCoro::Task<> RunCollaborateModel::createShare()
         .body = JSONValue::object({ { QStringLiteral("expiresInHours"), JSONValue(72) } }),
         .cancel = m_actions.token() };
     const CancellationToken cancel = request.cancel;
-    auto reply = co_await RunDetailRequests::send(m_runner, std::move(request));
+    auto reply = co_await RunDetailRequests::get<RunCollaborate::ShareReply>(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
+    // A reply without its token fails as one that couldn't be read: the share may exist all the
+    // same, but there is nothing to copy.
     if (!reply) {
         fail(
             RunDetailRequests::text(reply.error()), [this] { return createShare(); }, false);
         co_return;
     }
     const RunnerEndpoint endpoint = m_runner.supervisor.endpoint();
-    const auto link = RunCollaborate::shareLink(reply, endpoint.api(), endpoint.port());
-    if (!link) {
-        // The share may exist all the same; without its token there is nothing to copy.
-        fail(
-            RunDetailRequests::text(link.error()), [this] { return createShare(); }, false);
-        co_return;
-    }
-    m_share = *link;
+    const RunShareLink link = RunCollaborate::shareLink(*reply, endpoint.api(), endpoint.port());
+    m_share = link;
     Q_EMIT changed();
-    copy(link->url.wire());
+    copy(link.url.wire());
 }
 
 QCoro::Task<> RunCollaborateModel::copyReceipt()
@@ -416,7 +404,8 @@ QCoro::Task<> RunCollaborateModel::copyReceipt()
         = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("receipt") }),
         .cancel = m_actions.token() };
     const CancellationToken cancel = request.cancel;
-    auto reply = co_await RunDetailRequests::send(m_runner, std::move(request));
+    // The receipt is the runner's own summary, copied as the JSON it is.
+    auto reply = co_await RunDetailRequests::get<JSONValue>(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {

@@ -5,6 +5,7 @@
 // is one request followed by a reload; a failed action hands its error to the account and the
 // error reports, while a failed load only shows its text. Main thread.
 #include "Shared/HttpCall.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/RunsModels.h"
@@ -33,10 +34,21 @@ QList<RunTagItem> candidates(const QList<RunTagItem> &allTags, const QList<RunTa
 bool isEdited(const RunCommentItem &comment);
 // "You", the signed-in name for the local user ("default"), else the id as it stands.
 QString author(const RunCommentItem &comment, const std::optional<QString> &signedInName);
+// A share reply: its token (a non-empty string) and maybe its own link.
+struct ShareReply
+{
+    QString token;
+    std::optional<Outside> url;
+    static constexpr FieldTable fields {
+        field("token", &ShareReply::token, Wire::Id {}),
+        field("url", &ShareReply::url),
+    };
+};
 // The link of a share reply: its "url", else <api>/runs/shared/<token>; "localhost:3847" turned to
 // this runner's port. Unreadable without a token (a non-empty string).
 std::expected<RunShareLink, RunnerError> shareLink(
     const std::expected<JSONValue, RunnerError> &reply, const QUrl &api, int port);
+RunShareLink shareLink(const ShareReply &share, const QUrl &api, int port);
 // Text with white space and line breaks removed at both ends.
 QString trimmed(const QString &text);
 } // namespace RunCollaborate

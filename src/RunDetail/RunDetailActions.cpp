@@ -4,6 +4,7 @@
 
 #include "RunDetail/RunDetailRequests.h"
 #include "Shared/AssignIfChanged.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 #include "Workflows/WorkflowLibrary.h"
 
@@ -29,9 +30,33 @@ QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> actionsDefinit
     co_return definition;
 }
 
-std::optional<QString> actionsRunId(const JSONValue &reply)
+// A stop the runner answers with `success` false had nothing to stop; its message says why.
+struct StopReply
 {
-    return reply.isObject() ? reply["runId"].string() : std::nullopt;
+    std::optional<bool> success;
+    std::optional<QString> message;
+    static constexpr FieldTable fields {
+        field("success", &StopReply::success),
+        field("message", &StopReply::message),
+    };
+};
+
+// The run an action started, when its answer names one.
+struct StartedRun
+{
+    std::optional<QString> runId;
+    static constexpr FieldTable fields { field("runId", &StartedRun::runId) };
+};
+
+// An action's answer that is no object is the action done, naming nothing.
+template<class Reply> bool actionFailed(const std::expected<Reply, RunnerError> &reply)
+{
+    return !reply && reply.error() != RunnerError::unreadable();
+}
+
+std::optional<QString> actionsRunId(const std::expected<StartedRun, RunnerError> &reply)
+{
+    return reply ? reply->runId : std::nullopt;
 }
 
 } // namespace
@@ -88,16 +113,14 @@ QCoro::Task<> RunDetailModel::stop()
     HttpRequest request
         = actionsPost(UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("stop") }),
             JSONValue::object({}), cancel);
-    const auto reply = co_await RunDetailRequests::send(m_deps.runner, std::move(request));
+    const auto reply = co_await RunDetailRequests::get<StopReply>(m_deps.runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
+    if (actionFailed(reply)) {
         setMessage(RunDetailMessage { RunDetailRequests::text(reply.error()), true });
-    } else if (reply->isObject() && reply->contains(u"success")) {
-        if (const std::optional<bool> success = (*reply)["success"].boolValue(); success && !*success)
-            setMessage(RunDetailMessage {
-                (*reply)["message"].string().value_or(QStringLiteral("The run had already finished.")),
-                false });
+    } else if (reply && reply->success && !*reply->success) {
+        setMessage(RunDetailMessage {
+            reply->message.value_or(QStringLiteral("The run had already finished.")), false });
     }
     co_await reload();
     if (!self)
@@ -124,13 +147,13 @@ QCoro::Task<> RunDetailModel::resumeAt(UrlPath path, QString failure)
     const CancellationToken cancel = m_actions.token();
     setBusy(true);
     HttpRequest request = actionsPost(std::move(path), JSONValue::object({}), cancel);
-    const auto reply = co_await RunDetailRequests::send(m_deps.runner, std::move(request));
+    const auto reply = co_await RunDetailRequests::get<StartedRun>(m_deps.runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply)
+    if (actionFailed(reply))
         setMessage(RunDetailMessage {
             OutsideText::sentence(failure, RunDetailRequests::text(reply.error())), true });
-    else if (const std::optional<QString> id = actionsRunId(*reply))
+    else if (const std::optional<QString> id = actionsRunId(reply))
         openNewRun(*id);
     setBusy(false);
 }
@@ -169,14 +192,14 @@ QCoro::Task<> RunDetailModel::rerun()
     const JSONValue document = WorkflowLibrary::runnerPayload(WorkflowLibrary::normalized(**definition));
     HttpRequest request
         = actionsPost("/runs", JSONValue::object({ { QStringLiteral("workflow"), document } }), cancel);
-    const auto reply = co_await RunDetailRequests::send(m_deps.runner, std::move(request));
+    const auto reply = co_await RunDetailRequests::get<StartedRun>(m_deps.runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply)
+    if (actionFailed(reply))
         setMessage(RunDetailMessage { OutsideText::sentence(QStringLiteral("Couldn't start: %1"),
                                           RunDetailRequests::text(reply.error())),
             true });
-    else if (const std::optional<QString> id = actionsRunId(*reply))
+    else if (const std::optional<QString> id = actionsRunId(reply))
         openNewRun(*id);
     setBusy(false);
 }

@@ -497,16 +497,15 @@ QCoro::Task<> RunDetailModel::loadCheckpoint(CancellationToken cancel)
     HttpRequest request { .path
         = UrlPath::segments({ QStringLiteral("execution-engine"), QStringLiteral("checkpoints"), m_runId }),
         .cancel = cancel };
-    auto reply = co_await RunDetailRequests::send(m_deps.runner, std::move(request));
+    const auto checkpoint = co_await RunDetailRequests::get<RunCheckpoint>(m_deps.runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    // The runner saying it has none ends it; any other failure keeps the one shown, unless another
-    // account read it.
+    // The runner saying it has none ends it; any other failure (a reply of the wrong shape too) keeps
+    // the one shown, unless another account read it.
     const bool sameAccount = std::exchange(m_checkpointFor, owner) == owner;
-    const auto checkpoint = RunnerClient::decode<RunCheckpoint>(reply);
     if (checkpoint)
         setCheckpoint(*checkpoint);
-    else if ((reply.error().isServer() && reply.error().status() == 404) || !sameAccount)
+    else if ((checkpoint.error().isServer() && checkpoint.error().status() == 404) || !sameAccount)
         setCheckpoint(std::nullopt);
 }
 

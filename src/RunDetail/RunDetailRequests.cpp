@@ -20,14 +20,37 @@ void requestsFail(const QPointer<RunnerAuth> &auth, const RunnerError &error)
 
 } // namespace
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request)
+namespace Internal {
+
+void reportFailure(const QPointer<RunnerAuth> &auth, const RunnerError &error)
 {
-    QPointer<RunnerAuth> auth(&runner.auth);
-    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
-    auto reply = co_await client.send(std::move(request));
+    requestsFail(auth, error);
+}
+
+RunnerClient clientOf(WFRunnerLink runner)
+{
+    return runner.auth.client(runner.supervisor.endpoint());
+}
+
+} // namespace Internal
+
+namespace {
+
+QCoro::Task<std::expected<void, RunnerError>> reportedAct(
+    QPointer<RunnerAuth> auth, RunnerClient client, HttpRequest request)
+{
+    auto acting = client.act(std::move(request)); // named: see Gcc12Coroutines.h
+    auto reply = co_await std::move(acting);
     if (!reply)
         requestsFail(auth, reply.error());
     co_return reply;
+}
+
+} // namespace
+
+QCoro::Task<std::expected<void, RunnerError>> act(WFRunnerLink runner, HttpRequest request)
+{
+    return reportedAct(QPointer<RunnerAuth>(&runner.auth), Internal::clientOf(runner), std::move(request));
 }
 
 QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner, HttpRequest request)
@@ -40,13 +63,6 @@ QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner,
         co_return std::unexpected(reply.error());
     }
     co_return std::move(reply->body);
-}
-
-QCoro::Task<std::expected<JSONValue, RunnerError>> sendQuietly(WFRunnerLink runner, HttpRequest request)
-{
-    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
-    auto reply = co_await client.send(std::move(request));
-    co_return reply;
 }
 
 QString text(const RunnerError &error)

@@ -43,13 +43,8 @@ RunNetworkPane::RunNetworkPane(
     : QWidget(parent)
     , m_copy(std::move(copyText))
     , m_loader(page.dependencies().runner, page.runId(), QStringLiteral("network"),
-          [this](const std::expected<JSONValue, RunnerError> &reply) -> std::optional<RunnerError> {
-              auto rows = RunNetwork::requests(reply);
-              if (!rows)
-                  return rows.error();
-              m_read = std::move(*rows);
-              return std::nullopt;
-          })
+          RunTabLoader::reading<RunNetwork::Requests>(
+              [this](const RunNetwork::Requests &read) { m_read = read.rows; }))
     , m_search(new QLineEdit)
     , m_failed(new QLabel)
     , m_count(RunDetailKit::secondary({}, true))

@@ -26,8 +26,6 @@ struct TabVariable
     };
 };
 
-using TabVariablesReply = ListUnder<"variables", TabVariable>;
-
 struct TabRequest
 {
     std::optional<qint64> stepIndex;
@@ -44,21 +42,17 @@ struct TabRequest
     };
 };
 
-using TabRequestsReply = ListUnder<"requests", TabRequest>;
-
 } // namespace
 
 namespace RunVariables {
 
-std::expected<QList<RunVariableRow>, RunnerError> extracted(
-    const std::expected<JSONValue, RunnerError> &reply)
+namespace {
+
+QList<RunVariableRow> extractedRows(const QList<TabVariable> &variables)
 {
-    const auto decoded = RunnerClient::decode<TabVariablesReply>(reply);
-    if (!decoded)
-        return std::unexpected(decoded.error());
     QList<RunVariableRow> out;
     qsizetype index = 0;
-    for (const TabVariable &variable : decoded->items) {
+    for (const TabVariable &variable : variables) {
         RunVariableRow row;
         row.id = u'x' + QString::number(index++);
         row.step = variable.stepIndex;
@@ -68,6 +62,24 @@ std::expected<QList<RunVariableRow>, RunnerError> extracted(
         out.append(std::move(row));
     }
     return out;
+}
+
+} // namespace
+
+Extracted Extracted::decode(JSONDecoder &decoder)
+{
+    QList<TabVariable> variables;
+    decoder.readMember("variables", variables, Wire::Whole {});
+    return { extractedRows(variables) };
+}
+
+std::expected<QList<RunVariableRow>, RunnerError> extracted(
+    const std::expected<JSONValue, RunnerError> &reply)
+{
+    auto decoded = RunnerClient::decode<Extracted>(reply);
+    if (!decoded)
+        return std::unexpected(decoded.error());
+    return std::move(decoded->rows);
 }
 
 QList<RunVariableRow> snapshot(std::span<const WorkflowEventRow> events)
@@ -115,15 +127,13 @@ QString stepText(const std::optional<qint64> &step)
 
 namespace RunNetwork {
 
-std::expected<QList<RunNetworkRequest>, RunnerError> requests(
-    const std::expected<JSONValue, RunnerError> &reply)
+Requests Requests::decode(JSONDecoder &decoder)
 {
-    const auto decoded = RunnerClient::decode<TabRequestsReply>(reply);
-    if (!decoded)
-        return std::unexpected(decoded.error());
-    QList<RunNetworkRequest> out;
+    QList<TabRequest> elements;
+    decoder.readMember("requests", elements, Wire::Whole {});
+    Requests read;
     qint64 index = 0;
-    for (const TabRequest &element : decoded->items) {
+    for (const TabRequest &element : elements) {
         RunNetworkRequest request;
         request.id = index++;
         // What the runner left out takes the defaults of a plain request: step 1, GET, 0 ms.
@@ -132,9 +142,18 @@ std::expected<QList<RunNetworkRequest>, RunnerError> requests(
         request.url = element.url;
         request.status = element.status.value_or(0);
         request.latency = element.latencyMs.value_or(0);
-        out.append(std::move(request));
+        read.rows.append(std::move(request));
     }
-    return out;
+    return read;
+}
+
+std::expected<QList<RunNetworkRequest>, RunnerError> requests(
+    const std::expected<JSONValue, RunnerError> &reply)
+{
+    auto decoded = RunnerClient::decode<Requests>(reply);
+    if (!decoded)
+        return std::unexpected(decoded.error());
+    return std::move(decoded->rows);
 }
 
 bool isFailed(const RunNetworkRequest &request)
@@ -189,14 +208,16 @@ QCoro::Task<> RunTabLoader::loadTask(CancellationToken cancel)
     Q_EMIT changed();
     HttpRequest request { .path = UrlPath::segments({ QStringLiteral("runs"), m_runId, m_resource }),
         .cancel = cancel };
-    auto reply = co_await RunDetailRequests::send(m_runner, std::move(request));
+    auto reading = m_read(m_runner, std::move(request)); // named: see Gcc12Coroutines.h
+    auto read = co_await std::move(reading);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply && WFRunner::isCancellation(reply.error()))
+    if (!read && WFRunner::isCancellation(read.error()))
         co_return;
-    if (const std::optional<RunnerError> failure = m_read(reply)) {
-        m_state = LoadState::failed(RunDetailRequests::text(*failure));
+    if (!read) {
+        m_state = LoadState::failed(RunDetailRequests::text(read.error()));
     } else {
+        (*read)();
         m_hasList = true;
         m_state = LoadState::loaded();
     }

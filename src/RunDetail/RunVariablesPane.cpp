@@ -22,13 +22,8 @@ RunVariablesPane::RunVariablesPane(
     , m_page(page)
     , m_copy(std::move(copyText))
     , m_loader(page.dependencies().runner, page.runId(), QStringLiteral("variables"),
-          [this](const std::expected<JSONValue, RunnerError> &reply) -> std::optional<RunnerError> {
-              auto rows = RunVariables::extracted(reply);
-              if (!rows)
-                  return rows.error();
-              m_extracted = std::move(*rows);
-              return std::nullopt;
-          })
+          RunTabLoader::reading<RunVariables::Extracted>(
+              [this](const RunVariables::Extracted &read) { m_extracted = read.rows; }))
     , m_items(new QStandardItemModel(0, 4, this))
     , m_table(new QTableView)
     , m_banner(new ErrorBanner(QStringLiteral("RunDetail/RunVariablesPane.cpp")))

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void newestLoadWins();
     void checkpointByStatus_data();
     void checkpointByStatus();
+    void aCheckpointReloadOfTheWrongShapeKeepsIt();
     void liveEvents_data();
     void liveEvents();
     void eventsOfOtherRunsChangeNothing();
@@ -363,6 +364,23 @@ void tst_RunDetailModel::checkpointByStatus()
     QVERIFY(f.load());
     QCOMPARE(f.requestsTo(QStringLiteral("/api/execution-engine/checkpoints/r1")), requests + 1);
     QCOMPARE(model.checkpoint().has_value(), keptByReload);
+}
+
+// A checkpoint reply that is no record is a failure of its own, not the runner saying it has none.
+void tst_RunDetailModel::aCheckpointReloadOfTheWrongShapeKeepsIt()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("failed")));
+    f.runner.server.route(
+        "GET", "/api/execution-engine/checkpoints/r1", FakeResponse::json(R"({"stepIndex":2})", 200));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    QVERIFY(model.checkpoint());
+    f.runner.server.route("GET", "/api/execution-engine/checkpoints/r1", FakeResponse::json(R"([1,2])", 200));
+    QVERIFY(f.load());
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/execution-engine/checkpoints/r1")), 2);
+    QVERIFY(model.checkpoint());
+    QCOMPARE(model.checkpoint()->stepIndex, 2);
 }
 
 void tst_RunDetailModel::liveEvents_data()
