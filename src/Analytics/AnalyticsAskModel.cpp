@@ -1,5 +1,6 @@
 #include "Analytics/AnalyticsAskModel.h"
 
+#include "Analytics/AnalyticsData.h"
 #include "Analytics/AnalyticsOverviewText.h"
 #include "Runner/RunnerClient.h"
 
@@ -52,8 +53,8 @@ QCoro::Task<> AnalyticsAskModel::send(QString question, CancellationToken cancel
 {
     QPointer self(this);
     setAsking(true);
-    const auto sent = co_await WFRunner::send(m_runner, askRequest(question, cancel));
-    const auto reply = RunnerClient::decode<AnalyticsAnswer>(sent);
+    const auto reply
+        = co_await AnalyticsRequests::read<AnalyticsAnswer>(m_runner, askRequest(question, cancel));
     if (!self || cancel.isCancelled())
         co_return;
     if (reply)

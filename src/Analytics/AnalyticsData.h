@@ -1,18 +1,23 @@
 #pragma once
 // The window and tab of the Analytics pages, their stored settings, and the record of the runner's
-// statistics replies with the table of requests that fills it. Pure values and functions.
+// statistics replies with the table of requests that fills it, and how the pages read the runner.
 #include "Analytics/AnalyticsRecords.h"
 #include "Analytics/WorkflowAnalyticsRecords.h"
+#include "Runner/ErrorReporting.h"
+#include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerError.h"
+#include "Runner/RunnerSupervisor.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/UserDefaults.h"
+#include "Workflows/WFRunner.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <expected>
 #include <optional>
@@ -94,6 +99,22 @@ struct AnalyticsRequest
 };
 
 namespace AnalyticsRequests {
+// One authenticated request on the runner in use, its reply decoded as `Reply`. A failure has gone to
+// the account (a 401 signs it out) and to the error reports before it is returned. Main thread.
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> read(WFRunnerLink runner, HttpRequest request)
+{
+    QPointer<RunnerAuth> auth(&runner.auth);
+    const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
+    auto getting = client.get<Reply>(std::move(request)); // named: see Gcc12Coroutines.h
+    auto reply = co_await std::move(getting);
+    if (!reply) {
+        if (auth)
+            auth->handle(reply.error());
+        ErrorReporting::reportRunner(reply.error());
+    }
+    co_return reply;
+}
 // A GET of the analytics pages: 30 s, cancelled with `cancel`.
 HttpRequest get(UrlPath path, QList<HttpQueryItem> query, CancellationToken cancel);
 // Whole epoch milliseconds as decimal text.

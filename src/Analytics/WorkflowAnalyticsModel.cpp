@@ -16,11 +16,28 @@ namespace Pelorin {
 
 namespace {
 
-using WorkflowReply = std::expected<JSONValue, RunnerError>;
+using WorkflowReply = std::expected<void, RunnerError>;
 
-QCoro::Task<WorkflowReply> workflowSend(WFRunnerLink runner, HttpRequest request)
+// One part's request, its record kept in `out` when it reads: the parts are of their own kinds.
+template<class Reply>
+QCoro::Task<WorkflowReply> workflowRead(
+    WFRunnerLink runner, HttpRequest request, std::shared_ptr<std::optional<Reply>> out)
 {
-    co_return co_await WFRunner::send(runner, std::move(request));
+    auto reading = AnalyticsRequests::read<Reply>(runner, std::move(request)); // named: see Gcc12Coroutines.h
+    auto reply = co_await std::move(reading);
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    *out = std::move(*reply);
+    co_return WorkflowReply();
+}
+
+template<class Reply>
+CallMaker<void, RunnerError> workflowCall(
+    WFRunnerLink runner, UrlPath path, QList<HttpQueryItem> query, std::shared_ptr<std::optional<Reply>> out)
+{
+    return [runner, path, query, out](CancellationToken token) {
+        return workflowRead<Reply>(runner, AnalyticsRequests::get(path, query, token), out);
+    };
 }
 
 using WorkflowStatsList = ListUnder<"workflows", WorkflowStatsEntry>;
@@ -96,18 +113,26 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
                     fromSeconds.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'")) } } },
     };
     const WFRunnerLink runner = link();
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    for (const auto &[path, query] : table)
-        calls.push_back([runner, path, query](CancellationToken token) {
-            return workflowSend(runner, AnalyticsRequests::get(path, query, token));
-        });
+    const auto stats = std::make_shared<std::optional<WorkflowStatsList>>();
+    const auto health = std::make_shared<std::optional<WorkflowHealthList>>();
+    const auto steps = std::make_shared<std::optional<WorkflowStepList>>();
+    const auto buckets = std::make_shared<std::optional<WorkflowBucketList>>();
+    const auto correlations = std::make_shared<std::optional<WorkflowCorrelationList>>();
+    const auto runs = std::make_shared<std::optional<WorkflowRunList>>();
+    std::vector<CallMaker<void, RunnerError>> calls;
+    calls.push_back(workflowCall(runner, table[0].first, table[0].second, stats));
+    calls.push_back(workflowCall(runner, table[1].first, table[1].second, health));
+    calls.push_back(workflowCall(runner, table[2].first, table[2].second, steps));
+    calls.push_back(workflowCall(runner, table[3].first, table[3].second, buckets));
+    calls.push_back(workflowCall(runner, table[4].first, table[4].second, correlations));
+    calls.push_back(workflowCall(runner, table[5].first, table[5].second, runs));
     const std::vector<WorkflowReply> outcomes = co_await allOf(std::move(calls), cancel, 1);
     if (!self || cancel.isCancelled())
         co_return;
     // Read as none, a list of another shape (or none) would say the workflow had no runs.
-    const auto statsList = RunnerClient::decode<WorkflowStatsList>(outcomes[0]);
-    if (!statsList) {
-        const RunnerError error = statsList.error();
+    const std::optional<WorkflowStatsList> &statsList = *stats;
+    if (!outcomes[0]) {
+        const RunnerError error = outcomes[0].error();
         if (WFRunner::isCancellation(error))
             co_return;
         // The figures of another window or account never stay.
@@ -135,10 +160,9 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
         else
             return field.has_value();
     };
-    const auto take = [&]<class Reply>(const WorkflowReply &reply, std::type_identity<Reply>,
+    const auto take = [&]<class Reply>(const WorkflowReply &outcome, std::optional<Reply> &decoded,
                           const QString &part, auto &field, auto read) {
-        auto decoded = RunnerClient::decode<Reply>(reply);
-        if (decoded) {
+        if (outcome && decoded) {
             field = read(std::move(*decoded));
             return;
         }
@@ -146,18 +170,18 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
             field = {};
         (holds(field) ? m_stale : m_unread).append(part);
         if (m_staleReason.isEmpty())
-            m_staleReason = decoded.error().errorDescription();
+            m_staleReason = (outcome ? RunnerError::unreadable() : outcome.error()).errorDescription();
     };
     m_stats = workflowEntry(statsList->items, m_workflowId);
-    take(outcomes[1], std::type_identity<WorkflowHealthList>(), tr("Health"), m_health,
+    take(outcomes[1], *health, tr("Health"), m_health,
         [this](WorkflowHealthList list) { return workflowEntry(list.items, m_workflowId); });
-    take(outcomes[2], std::type_identity<WorkflowStepList>(), tr("Steps"), m_steps,
+    take(outcomes[2], *steps, tr("Steps"), m_steps,
         [](WorkflowStepList list) { return std::move(list.items); });
-    take(outcomes[3], std::type_identity<WorkflowBucketList>(), tr("Duration distribution"), m_distribution,
+    take(outcomes[3], *buckets, tr("Duration distribution"), m_distribution,
         [](WorkflowBucketList list) { return std::move(list.items); });
-    take(outcomes[4], std::type_identity<WorkflowCorrelationList>(), tr("Where it fails"), m_correlation,
+    take(outcomes[4], *correlations, tr("Where it fails"), m_correlation,
         [](WorkflowCorrelationList list) { return std::move(list.items); });
-    take(outcomes[5], std::type_identity<WorkflowRunList>(), tr("Recent runs"), m_runs,
+    take(outcomes[5], *runs, tr("Recent runs"), m_runs,
         [](WorkflowRunList list) { return std::move(list.items); });
     Q_EMIT dataChanged();
     setState(LoadState::loaded());
@@ -190,11 +214,10 @@ QCoro::Task<> WorkflowAnalyticsModel::runAI(CancellationToken cancel)
     request.body = JSONValue::object({ { QStringLiteral("from"), JSONValue::number(from) },
         { QStringLiteral("to"), JSONValue::number(to) } });
     request.timeout = aiTimeout;
-    const WorkflowReply reply = co_await WFRunner::send(link(), std::move(request));
+    const auto insight = co_await AnalyticsRequests::read<WorkflowAIInsight>(link(), std::move(request));
     if (!self)
         co_return;
     // A failure, or an answer that can't be read, is the card's reason.
-    auto insight = RunnerClient::decode<WorkflowAIInsight>(reply);
     m_ai = insight ? *insight : WorkflowAIInsight { .reason = Outside(insight.error().errorDescription()) };
     m_aiLoading = false;
     Q_EMIT aiChanged();
