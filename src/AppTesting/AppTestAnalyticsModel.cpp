@@ -26,6 +26,11 @@ UrlPath analyticsPath(const QString &kind, const QString &projectId = {})
     return UrlPath::segments(segments);
 }
 
+UrlPath projectsListPath()
+{
+    return UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") });
+}
+
 // The chart's points; unreadable when one has no date to stand at.
 std::expected<QList<AppTestAnalyticsModel::TrendPoint>, RunnerError> trendOf(const AppTestTrend &trend)
 {
@@ -234,20 +239,15 @@ QCoro::Task<> AppTestAnalyticsModel::loadSummary()
     m_state = LoadState::loading();
     Q_EMIT loadStateChanged();
     const WFRunnerLink runner = m_runner;
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    calls.push_back([runner](CancellationToken cancel) {
-        return AppTestRequests::get(runner, analyticsPath(QStringLiteral("summary")), cancel);
-    });
-    calls.push_back([runner](CancellationToken cancel) {
-        return AppTestRequests::get(
-            runner, UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") }), cancel);
-    });
-    auto outcomes = co_await allOf(std::move(calls), m_lifetime.token());
+    const CancellationToken lifetime = m_lifetime.token();
+    auto summaryTask
+        = AppTestRequests::get<AppTestSummary>(runner, analyticsPath(QStringLiteral("summary")), lifetime);
+    auto projectsTask = AppTestRequests::get<AppTestProjectList>(runner, projectsListPath(), lifetime);
+    auto summary = co_await std::move(summaryTask);
+    auto projects = co_await std::move(projectsTask);
     if (!self)
         co_return;
     // Each of the two is kept when it reads, whatever the other does.
-    auto summary = RunnerClient::decode<AppTestSummary>(outcomes[0]);
-    auto projects = RunnerClient::decode<AppTestProjectList>(outcomes[1]);
     if (summary) {
         m_summary = std::move(*summary);
         m_summaryRead = true;
@@ -299,12 +299,15 @@ QCoro::Task<> AppTestAnalyticsModel::loadProject(CancellationToken cancel)
     m_coverageLoad.cancel();
     Q_EMIT coverageChanged();
     const WFRunnerLink runner = m_runner;
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    for (const char *kind : { "sparklines", "heatmap", "flakiness" }) {
-        calls.push_back([runner, path = analyticsPath(QString::fromLatin1(kind), project)](
-                            CancellationToken cancel) { return AppTestRequests::get(runner, path, cancel); });
-    }
-    auto outcomes = co_await allOf(std::move(calls), std::move(cancel));
+    auto trendTask = AppTestRequests::get<AppTestTrend>(
+        runner, analyticsPath(QStringLiteral("sparklines"), project), cancel);
+    auto activityTask = AppTestRequests::get<AppTestActivity>(
+        runner, analyticsPath(QStringLiteral("heatmap"), project), cancel);
+    auto flakinessTask = AppTestRequests::get<AppTestFlakinessList>(
+        runner, analyticsPath(QStringLiteral("flakiness"), project), cancel);
+    const auto trendRead = co_await std::move(trendTask);
+    auto activity = co_await std::move(activityTask);
+    auto flakiness = co_await std::move(flakinessTask);
     if (!self || m_projectId != project)
         co_return;
     // Each part is taken when it reads; one that doesn't keeps this project's earlier figures, or
@@ -313,16 +316,15 @@ QCoro::Task<> AppTestAnalyticsModel::loadProject(CancellationToken cancel)
     QStringList stale;
     m_unreadParts.fill(false);
     std::array<std::optional<RunnerError>, 3> errors;
-    const auto trendRead = RunnerClient::decode<AppTestTrend>(outcomes[0]);
     if (auto trend = trendRead ? trendOf(*trendRead) : std::unexpected(trendRead.error()))
         m_trend = std::move(*trend);
     else
         errors[0] = trend.error();
-    if (auto activity = RunnerClient::decode<AppTestActivity>(outcomes[1]))
+    if (activity)
         m_heatmap = heatmapOf(*activity);
     else
         errors[1] = activity.error();
-    if (auto flakiness = RunnerClient::decode<AppTestFlakinessList>(outcomes[2]))
+    if (flakiness)
         m_flakiness = flakinessOf(std::move(*flakiness));
     else
         errors[2] = flakiness.error();
@@ -370,7 +372,7 @@ QCoro::Task<> AppTestAnalyticsModel::fetchCoverage(QString projectId, Cancellati
     QPointer self(this);
     m_coverageState = LoadState::loading();
     Q_EMIT coverageChanged();
-    const auto reply = co_await AppTestRequests::get(
+    const auto reply = co_await AppTestRequests::get<AppTestCoverageReply>(
         m_runner, analyticsPath(QStringLiteral("coverage"), projectId), cancel);
     if (!self || cancel.isCancelled())
         co_return;

@@ -11,12 +11,17 @@ void take(const std::expected<JSONValue, RunnerError> &reply, std::optional<AppT
     LoadState &state)
 {
     // Without its coverage object the reply would read as 0 routes.
-    auto read = RunnerClient::decode<AppTestCoverageReply>(reply);
-    if (!read) {
-        state = AppTestRequests::failedLoad(read.error());
+    take(RunnerClient::decode<AppTestCoverageReply>(reply), coverage, state);
+}
+
+void take(const std::expected<AppTestCoverageReply, RunnerError> &reply,
+    std::optional<AppTestCoverage> &coverage, LoadState &state)
+{
+    if (!reply) {
+        state = AppTestRequests::failedLoad(reply.error());
         return;
     }
-    coverage = std::move(read->record);
+    coverage = reply->record;
     state = LoadState::loaded();
 }
 

@@ -30,6 +30,9 @@ struct Mark
 // failed one keeps the coverage shown before.
 void take(const std::expected<JSONValue, RunnerError> &reply, std::optional<AppTestCoverage> &coverage,
     LoadState &state);
+// The same of a reply decoded (without its coverage object it would read as 0 routes).
+void take(const std::expected<AppTestCoverageReply, RunnerError> &reply,
+    std::optional<AppTestCoverage> &coverage, LoadState &state);
 
 NamedColor gaugeTint(double percent); // green from 0.7, else orange
 QString caption(const AppTestCoverage &coverage); // "12 routes · next"

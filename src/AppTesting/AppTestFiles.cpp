@@ -1,16 +1,18 @@
 #include "AppTesting/AppTestFiles.h"
 
+#include "TestingKit/TestingRequests.h"
 #include "TestingKit/TestingRules.h"
 #include "TestingKit/TestingToastText.h"
 
 namespace Pelorin {
 
-std::optional<QString> appTestCopyShareToken(
-    const std::expected<JSONValue, RunnerError> &reply, const AppTestFiles &files, TestingToastText &toast)
+std::optional<QString> appTestCopyShareToken(const std::expected<AppTestShareToken, RunnerError> &reply,
+    const AppTestFiles &files, TestingToastText &toast)
 {
-    if (!reply)
+    // An answer that is no object holds no token.
+    if (!reply && !TestingRequests::doneUnread(reply.error()))
         return TestingText::failure(reply.error());
-    const std::optional<QString> token = (*reply)["token"].string();
+    const std::optional<QString> token = reply ? reply->token : std::nullopt;
     if (!token)
         return QStringLiteral("The runner didn't return a share token.");
     if (files.copyText)

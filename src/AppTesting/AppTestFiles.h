@@ -3,6 +3,7 @@
 // open panels) or by a test (a chooser over a temporary folder). Either may be left unset: the action then
 // counts as cancelled. Main thread; both are modal.
 #include "Runner/RunnerError.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 
 #include <QByteArray>
@@ -31,7 +32,12 @@ class TestingToastText;
 
 // Copies the share token of the runner's `reply` with `files` and says so on `toast`; the failure line
 // when the call failed or the reply held no token (the clipboard then keeps what it held).
-std::optional<QString> appTestCopyShareToken(
-    const std::expected<JSONValue, RunnerError> &reply, const AppTestFiles &files, TestingToastText &toast);
+struct AppTestShareToken
+{
+    std::optional<QString> token;
+    static constexpr FieldTable fields { field("token", &AppTestShareToken::token) };
+};
+std::optional<QString> appTestCopyShareToken(const std::expected<AppTestShareToken, RunnerError> &reply,
+    const AppTestFiles &files, TestingToastText &toast);
 
 } // namespace Pelorin

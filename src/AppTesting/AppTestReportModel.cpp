@@ -30,7 +30,7 @@ QString durationCell(const std::optional<double> &ms)
 
 // The results, read on a worker thread: thousands of them would hold the window for a while.
 // The call's own value is a placeholder; the list goes to `out`.
-QCoro::Task<std::expected<JSONValue, RunnerError>> fetchResults(
+QCoro::Task<std::expected<void, RunnerError>> fetchResults(
     WFRunnerLink runner, UrlPath path, CancellationToken cancel, std::shared_ptr<QList<AppTestResult>> out)
 {
     HttpRequest request { .path = std::move(path) };
@@ -40,13 +40,13 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> fetchResults(
         co_return std::unexpected(bytes.error());
     // Named: see Gcc12Coroutines.h.
     // An unreadable reply fails: an empty report would read as a run without results.
-    QFuture<std::expected<JSONValue, RunnerError>> decoded
-        = QtConcurrent::run([out, body = std::move(*bytes)]() -> std::expected<JSONValue, RunnerError> {
+    QFuture<std::expected<void, RunnerError>> decoded
+        = QtConcurrent::run([out, body = std::move(*bytes)]() -> std::expected<void, RunnerError> {
               auto list = RunnerClient::decode<AppTestResultList>(RunnerClient::read(body));
               if (!list)
                   return std::unexpected(list.error());
               *out = std::move(list->items);
-              return JSONValue();
+              return {};
           });
     co_return co_await decoded;
 }
@@ -198,22 +198,20 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
     QPointer self(this);
     setLoadState(LoadState::loading());
     const WFRunnerLink runner = m_runner;
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    calls.push_back([runner, path = runPath()](
-                        CancellationToken cancel) { return AppTestRequests::get(runner, path, cancel); });
     auto results = std::make_shared<QList<AppTestResult>>();
-    calls.push_back([runner, path = runPath({ QStringLiteral("results") }), results](
-                        CancellationToken cancel) { return fetchResults(runner, path, cancel, results); });
-    auto outcomes = co_await allOf(std::move(calls), cancel);
+    auto runTask = AppTestRequests::get<AppTestRunReply>(runner, runPath(), cancel, m_runId);
+    auto resultsTask = fetchResults(runner, runPath({ QStringLiteral("results") }), cancel, results);
+    const auto runReply = co_await std::move(runTask);
+    const auto resultsRead = co_await std::move(resultsTask);
     if (!self || cancel.isCancelled())
         co_return;
     // Each of the two is taken when it reads, whatever the other does; one that doesn't is named.
-    std::expected<AppTestRun, LoadState> run = AppTestRequests::runOf(outcomes[0], m_runId);
-    LoadState resultsFailure = outcomes[1] ? LoadState() : AppTestRequests::failedLoad(outcomes[1].error());
-    if (outcomes[1] && run)
+    std::expected<AppTestRun, LoadState> run = AppTestRequests::runOf(runReply);
+    LoadState resultsFailure = resultsRead ? LoadState() : AppTestRequests::failedLoad(resultsRead.error());
+    if (resultsRead && run)
         if (auto missing = AppTestRequests::missingResults(*run, results->size()))
             resultsFailure = *missing;
-    if (outcomes[1] && !resultsFailure.isFailed()) {
+    if (resultsRead && !resultsFailure.isFailed()) {
         m_results = std::move(*results);
         m_resultsRead = true;
     }
@@ -233,13 +231,12 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
     }
     UrlPath trendPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("analytics"),
         QStringLiteral("sparklines"), m_run->projectId.wire() });
-    const auto trend = co_await AppTestRequests::get(runner, std::move(trendPath), cancel);
+    const auto list = co_await AppTestRequests::get<AppTestTrend>(runner, std::move(trendPath), cancel);
     if (!self || cancel.isCancelled())
         co_return;
     // A project the runner has no trend for (404) shows none. A failed trend, or one of the wrong
     // shape, keeps the one shown and the report says so; a refused session is the gate's to tell.
-    const bool none = !trend && trend.error().isServer() && trend.error().status() == 404;
-    const auto list = RunnerClient::decode<AppTestTrend>(trend);
+    const bool none = !list && list.error().isServer() && list.error().status() == 404;
     if (!none && !list) {
         if (!list.error().isUnauthorized())
             setLoadState(AppTestRequests::failedLoad(list.error()));
@@ -269,7 +266,7 @@ QCoro::Task<> AppTestReportModel::fetchCoverage(QString projectId, CancellationT
     Q_EMIT coverageChanged();
     UrlPath path = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("analytics"),
         QStringLiteral("coverage"), projectId });
-    const auto reply = co_await AppTestRequests::get(m_runner, std::move(path), cancel);
+    const auto reply = co_await AppTestRequests::get<AppTestCoverageReply>(m_runner, std::move(path), cancel);
     if (!self || cancel.isCancelled())
         co_return;
     AppTestCoverageRows::take(reply, m_coverage, m_coverageState);
@@ -314,7 +311,7 @@ QCoro::Task<> AppTestReportModel::share()
 {
     QPointer self(this);
     UrlPath path = runPath({ QStringLiteral("report"), QStringLiteral("share-token") });
-    const auto reply = co_await AppTestRequests::get(m_runner, std::move(path), {});
+    const auto reply = co_await AppTestRequests::get<AppTestShareToken>(m_runner, std::move(path), {});
     if (!self)
         co_return;
     if (const std::optional<QString> failure = appTestCopyShareToken(reply, m_files, m_toast)) {

@@ -7,12 +7,11 @@
 
 namespace Pelorin::AppTestRequests {
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> get(
-    WFRunnerLink runner, UrlPath path, CancellationToken cancel)
+HttpRequest request(UrlPath path, CancellationToken cancel, QByteArray method, std::optional<JSONValue> body)
 {
-    HttpRequest request { .path = std::move(path) };
+    HttpRequest request { .method = std::move(method), .path = std::move(path), .body = std::move(body) };
     request.cancel = std::move(cancel);
-    co_return co_await WFRunner::send(runner, std::move(request));
+    return request;
 }
 
 LoadState failedLoad(const RunnerError &error)
@@ -21,13 +20,11 @@ LoadState failedLoad(const RunnerError &error)
                                            : LoadState::failed(TestingText::failure(error));
 }
 
-std::expected<AppTestRun, LoadState> runOf(
-    const std::expected<JSONValue, RunnerError> &reply, const QString &id)
+std::expected<AppTestRun, LoadState> runOf(const std::expected<AppTestRunReply, RunnerError> &reply)
 {
-    auto read = RunnerClient::decode<AppTestRunReply>(reply, id);
-    if (!read)
-        return std::unexpected(failedLoad(read.error()));
-    return std::move(read->record);
+    if (!reply)
+        return std::unexpected(failedLoad(reply.error()));
+    return reply->record;
 }
 
 std::optional<LoadState> missingResults(const AppTestRun &run, qsizetype results)

@@ -8,6 +8,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/UrlPath.h"
 #include "TestingKit/AppTestRecords.h"
+#include "TestingKit/TestingRequests.h"
 #include "Workflows/WFRunner.h"
 
 #include <QCoroTask>
@@ -15,16 +16,30 @@
 
 namespace Pelorin::AppTestRequests {
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> get(
-    WFRunnerLink runner, UrlPath path, CancellationToken cancel);
+// <method> <path> with `body`, authenticated, the runner's default time-out.
+HttpRequest request(UrlPath path, CancellationToken cancel = {}, QByteArray method = "GET",
+    std::optional<JSONValue> body = std::nullopt);
+// A GET of `path`, its reply decoded as `Reply` (RunnerClient::get()).
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> get(
+    WFRunnerLink runner, UrlPath path, CancellationToken cancel)
+{
+    return TestingRequests::get<Reply>(runner, request(std::move(path), std::move(cancel)));
+}
+// The same of a record read for `id`: unreadable unless the record names that id.
+template<NamedReply Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> get(
+    WFRunnerLink runner, UrlPath path, CancellationToken cancel, QString id)
+{
+    return TestingRequests::get<Reply>(runner, request(std::move(path), std::move(cancel)), std::move(id));
+}
 
 // Idle when the read was only cancelled, else failed with the testing pages' one failure line.
 LoadState failedLoad(const RunnerError &error);
 
-// The run of a run's reply for `id`, decoded: a reply without it, with another run, or with members of
-// the wrong type fails as unreadable.
-std::expected<AppTestRun, LoadState> runOf(
-    const std::expected<JSONValue, RunnerError> &reply, const QString &id);
+// The run of a run's reply read for its id (a reply without it, with another run, or with members of
+// the wrong type fails as unreadable), or the load state its failure leaves.
+std::expected<AppTestRun, LoadState> runOf(const std::expected<AppTestRunReply, RunnerError> &reply);
 // The failure of results read beside `run`: a finished run that counts passed or failed scenarios but
 // came without results (read as they stand, "No results" would show under the run's counts).
 std::optional<LoadState> missingResults(const AppTestRun &run, qsizetype results);

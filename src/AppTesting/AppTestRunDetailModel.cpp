@@ -24,6 +24,21 @@ namespace Pelorin {
 
 namespace {
 
+// A created issue: its page, opened, and its number, said.
+struct CreatedIssue
+{
+    std::optional<QString> issueUrl;
+    std::optional<qint64> issueNumber;
+    static constexpr FieldTable fields {
+        field("issueUrl", &CreatedIssue::issueUrl),
+        field("issueNumber", &CreatedIssue::issueNumber),
+    };
+};
+
+} // namespace
+
+namespace {
+
 const QString detailNoExplanation = QStringLiteral(
     "No explanation arrived within a minute. Check that an AI provider is configured in Settings \u2192 AI "
     "Models.");
@@ -350,11 +365,19 @@ UrlPath AppTestRunDetailModel::runPath(const QStringList &tail) const
         QStringList { QStringLiteral("app-testing"), QStringLiteral("runs"), m_runId } + tail);
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestRunDetailModel::send(
+QCoro::Task<std::expected<void, RunnerError>> AppTestRunDetailModel::act(
     QByteArray method, QStringList tail, std::optional<JSONValue> body)
 {
-    HttpRequest request { .method = std::move(method), .path = runPath(tail), .body = std::move(body) };
-    return WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    return TestingRequests::act({ m_app.supervisor(), m_app.auth() },
+        AppTestRequests::request(runPath(tail), {}, std::move(method), std::move(body)));
+}
+
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> AppTestRunDetailModel::get(
+    QByteArray method, QStringList tail, std::optional<JSONValue> body)
+{
+    return TestingRequests::get<Reply>({ m_app.supervisor(), m_app.auth() },
+        AppTestRequests::request(runPath(tail), {}, std::move(method), std::move(body)));
 }
 
 void AppTestRunDetailModel::refresh()
@@ -374,20 +397,21 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
     QPointer self(this);
     setLoadState(LoadState::loading());
     const WFRunnerLink runner { m_app.supervisor(), m_app.auth() };
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    calls.push_back([runner, path = runPath()](
-                        CancellationToken cancel) { return AppTestRequests::get(runner, path, cancel); });
-    calls.push_back([runner, path = runPath({ QStringLiteral("results") })](
-                        CancellationToken cancel) { return AppTestRequests::get(runner, path, cancel); });
-    auto outcomes = co_await allOf(std::move(calls), cancel);
+    auto runTask = AppTestRequests::get<AppTestRunReply>(runner, runPath(), cancel, m_runId);
+    auto resultsTask = TestingRequests::sendRaw(
+        runner, AppTestRequests::request(runPath({ QStringLiteral("results") }), cancel));
+    const auto runReply = co_await std::move(runTask);
+    const auto resultsBody = co_await std::move(resultsTask);
     if (!self || cancel.isCancelled())
         co_return;
     // Each of the two is taken when it reads, whatever the other does; one that doesn't is named.
-    std::expected<AppTestRun, LoadState> run = AppTestRequests::runOf(outcomes[0], m_runId);
+    std::expected<AppTestRun, LoadState> run = AppTestRequests::runOf(runReply);
     // Thousands of results take longer to decode than a frame lasts: they are read off the main
     // thread.
-    QFuture<std::expected<AppTestResultList, RunnerError>> decoding
-        = QtConcurrent::run([reply = outcomes[1]] { return RunnerClient::decode<AppTestResultList>(reply); });
+    QFuture<std::expected<AppTestResultList, RunnerError>> decoding = QtConcurrent::run([body = resultsBody] {
+        return body ? RunnerClient::decode<AppTestResultList>(RunnerClient::read(*body))
+                    : std::expected<AppTestResultList, RunnerError>(std::unexpected(body.error()));
+    });
     auto resultList = co_await decoding;
     if (!self || cancel.isCancelled())
         co_return;
@@ -431,9 +455,8 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
         co_return;
     const QString projectId = m_run->projectId.wire();
     UrlPath projectsPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") });
-    const auto projects = co_await AppTestRequests::get(runner, std::move(projectsPath), cancel);
     // Only the project's name: without a list that reads the page names none.
-    auto list = RunnerClient::decode<AppTestProjectList>(projects);
+    auto list = co_await AppTestRequests::get<AppTestProjectList>(runner, std::move(projectsPath), cancel);
     if (!self || cancel.isCancelled() || !list || m_project)
         co_return;
     for (AppTestProject &project : list->items) {
@@ -525,7 +548,7 @@ QCoro::Task<> AppTestRunDetailModel::stop()
     QPointer self(this);
     const auto again = [this] { return stop(); };
     QStringList tail { QStringLiteral("stop") };
-    const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
+    const auto reply = co_await act("POST", std::move(tail), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply)
@@ -538,15 +561,16 @@ QCoro::Task<> AppTestRunDetailModel::rerunFailed()
     QPointer self(this);
     const auto again = [this] { return rerunFailed(); };
     QStringList tail { QStringLiteral("rerun-failed") };
-    const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
+    const auto reply
+        = co_await get<TestingStart::StartedRun>("POST", std::move(tail), JSONValue::emptyObject());
     if (!self)
         co_return;
-    if (!reply) {
+    if (!reply && !TestingRequests::doneUnread(reply.error())) {
         failAction(TestingText::failure(reply.error()), again);
         co_return;
     }
     // A reply that names no run started none the page can show: it says so.
-    if (const std::optional<QString> id = TestingStart::runId(*reply))
+    if (const std::optional<QString> id = TestingStart::runId(reply))
         push(titledRun(*id));
     else
         failAction(TestingText::noRunId(), again);
@@ -578,7 +602,7 @@ QCoro::Task<> AppTestRunDetailModel::share()
     QPointer self(this);
     const auto again = [this] { return share(); };
     QStringList tail { QStringLiteral("report"), QStringLiteral("share-token") };
-    const auto reply = co_await send("GET", std::move(tail));
+    const auto reply = co_await get<AppTestShareToken>("GET", std::move(tail));
     if (!self)
         co_return;
     if (const std::optional<QString> failure = appTestCopyShareToken(reply, m_files, m_toast))
@@ -631,7 +655,7 @@ QCoro::Task<> AppTestRunDetailModel::explain(AppTestResult result)
     const QString id = result.id.wire();
     setExplaining(id, true);
     QStringList tail { QStringLiteral("results"), id, QStringLiteral("explain") };
-    const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
+    const auto reply = co_await act("POST", std::move(tail), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply) {
@@ -661,10 +685,10 @@ QCoro::Task<> AppTestRunDetailModel::createIssue(AppTestResult result)
     QPointer self(this);
     const auto again = [this, result] { return createIssue(result); };
     QStringList tail { QStringLiteral("results"), result.id.wire(), QStringLiteral("create-github-issue") };
-    const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
+    const auto reply = co_await get<CreatedIssue>("POST", std::move(tail), JSONValue::emptyObject());
     if (!self)
         co_return;
-    if (!reply) {
+    if (!reply && !TestingRequests::doneUnread(reply.error())) {
         const RunnerError &error = reply.error();
         if (error.isServer() && error.status() == 400 && error.message().contains(u"token"))
             failAction(
@@ -675,13 +699,14 @@ QCoro::Task<> AppTestRunDetailModel::createIssue(AppTestResult result)
             failAction(TestingText::failure(error), RetryAction::after(error, again));
         co_return;
     }
-    const std::optional<QString> text = (*reply)["issueUrl"].string();
+    // An answer that names no issue opens none.
+    const std::optional<QString> text = reply ? reply->issueUrl : std::nullopt;
     if (!text)
         co_return;
     const QUrl url(*text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         co_return;
-    m_toast.show(u"Created issue #" + QString::number((*reply)["issueNumber"].intValue().value_or(0)));
+    m_toast.show(u"Created issue #" + QString::number(reply->issueNumber.value_or(0)));
     m_app.openInBrowser(url);
 }
 
@@ -798,7 +823,7 @@ QCoro::Task<> AppTestRunNotes::save()
         .path = UrlPath::segments(
             { QStringLiteral("app-testing"), QStringLiteral("runs"), m_runId, QStringLiteral("notes") }),
         .body = JSONValue::object({ { QStringLiteral("notes"), JSONValue(sent) } }) };
-    const auto reply = co_await WFRunner::send(m_runner, std::move(request));
+    const auto reply = co_await TestingRequests::act(m_runner, std::move(request));
     if (!self)
         co_return;
     m_saving = false;

@@ -179,7 +179,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> fetch(CancellationToken cancel);
-    QCoro::Task<std::expected<JSONValue, RunnerError>> send(
+    QCoro::Task<std::expected<void, RunnerError>> act(
+        QByteArray method, QStringList tail, std::optional<JSONValue> body = std::nullopt);
+    // <method> on the run's path + `tail`, its reply decoded as `Reply`.
+    template<class Reply>
+    QCoro::Task<std::expected<Reply, RunnerError>> get(
         QByteArray method, QStringList tail, std::optional<JSONValue> body = std::nullopt);
     UrlPath runPath(const QStringList &tail = {}) const;
     void setLoadState(LoadState state);
