@@ -44,7 +44,7 @@ QCoro::Task<> AppTestCompareModel::fetch(CancellationToken cancel)
                               QStringLiteral("compare") }),
         .query = { { QStringLiteral("runA"), m_runA }, { QStringLiteral("runB"), m_runB } } };
     request.cancel = cancel;
-    const auto reply = co_await WFRunner::send(m_runner, std::move(request));
+    const auto reply = co_await TestingRequests::get<Comparison>(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (auto read = comparisonIn(reply, m_runA, m_runB); !read) {
@@ -58,13 +58,12 @@ QCoro::Task<> AppTestCompareModel::fetch(CancellationToken cancel)
 }
 
 std::expected<AppTestCompareModel::Comparison, RunnerError> AppTestCompareModel::comparisonIn(
-    const std::expected<JSONValue, RunnerError> &reply, const QString &runA, const QString &runB)
+    const std::expected<Comparison, RunnerError> &reply, const QString &runA, const QString &runB)
 {
-    auto read = RunnerClient::decode<Comparison>(reply);
     // Another run's figures would show under the one asked for.
-    if (read && (read->runA.id.wire() != runA || read->runB.id.wire() != runB))
+    if (reply && (reply->runA.id.wire() != runA || reply->runB.id.wire() != runB))
         return std::unexpected(RunnerError::unreadable());
-    return read;
+    return reply;
 }
 
 } // namespace Pelorin

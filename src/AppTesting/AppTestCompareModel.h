@@ -49,7 +49,7 @@ public:
     // The comparison of `runA` with `runB` a reply holds; unreadable unless it decodes whole and
     // names those two runs.
     static std::expected<Comparison, RunnerError> comparisonIn(
-        const std::expected<JSONValue, RunnerError> &reply, const QString &runA, const QString &runB);
+        const std::expected<Comparison, RunnerError> &reply, const QString &runA, const QString &runB);
 
     const AppTestRun &runA() const { return m_comparison.runA; }
     const AppTestRun &runB() const { return m_comparison.runB; }

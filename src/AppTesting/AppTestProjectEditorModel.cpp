@@ -1,6 +1,8 @@
 #include "AppTesting/AppTestProjectEditorModel.h"
 #include "Shared/OutsideText.h"
 
+#include "AppTesting/AppTestRequests.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
 #include "TestingKit/TestingDownload.h"
@@ -258,11 +260,41 @@ void AppTestProjectEditorModel::fail(const RunnerError &error, RetryAction::Acti
 
 // ---- actions ----
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestProjectEditorModel::send(
+namespace {
+
+// A new project's id.
+struct CreatedProject
+{
+    std::optional<QString> projectId;
+    static constexpr FieldTable fields { field("projectId", &CreatedProject::projectId) };
+};
+
+// A new webhook's secret, shown once, and the address it signs for.
+struct GeneratedWebhook
+{
+    std::optional<QString> secret;
+    std::optional<QString> webhookUrl;
+    static constexpr FieldTable fields {
+        field("secret", &GeneratedWebhook::secret),
+        field("webhookUrl", &GeneratedWebhook::webhookUrl),
+    };
+};
+
+} // namespace
+
+QCoro::Task<std::expected<void, RunnerError>> AppTestProjectEditorModel::act(
     QByteArray method, UrlPath path, std::optional<JSONValue> body)
 {
-    return WFRunner::send(m_runner,
-        HttpRequest { .method = std::move(method), .path = std::move(path), .body = std::move(body) });
+    return TestingRequests::act(
+        m_runner, AppTestRequests::request(std::move(path), {}, std::move(method), std::move(body)));
+}
+
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> AppTestProjectEditorModel::get(
+    QByteArray method, UrlPath path, std::optional<JSONValue> body)
+{
+    return TestingRequests::get<Reply>(
+        m_runner, AppTestRequests::request(std::move(path), {}, std::move(method), std::move(body)));
 }
 
 std::optional<QString> AppTestProjectEditorModel::existingId() const
@@ -283,18 +315,19 @@ QCoro::Task<> AppTestProjectEditorModel::save()
     std::expected<void, RunnerError> outcome;
     bool unnamed = false; // the runner may have made the project it didn't name: no Retry makes another
     if (id) {
-        const auto reply = co_await send("PUT", editorPath(*id), body);
+        const auto reply = co_await act("PUT", editorPath(*id), body);
         if (!self)
             co_return;
         if (!reply)
             outcome = std::unexpected(reply.error());
     } else {
-        const auto reply = co_await send("POST", editorPath(), body);
+        const auto reply = co_await get<CreatedProject>("POST", editorPath(), body);
         if (!self)
             co_return;
-        if (!reply) {
+        // An answer that is no object names no project.
+        if (!reply && !TestingRequests::doneUnread(reply.error())) {
             outcome = std::unexpected(reply.error());
-        } else if (std::optional<QString> created = (*reply)["projectId"].string()) {
+        } else if (std::optional<QString> created = reply ? reply->projectId : std::nullopt) {
             id = created;
             m_createdId = created;
         } else {
@@ -342,7 +375,7 @@ QCoro::Task<std::expected<void, RunnerError>> AppTestProjectEditorModel::saveSch
     if (action.isEmpty())
         co_return {};
     UrlPath path = editorPath(id, QStringList { QStringLiteral("schedule"), action });
-    const auto reply = co_await send("POST", std::move(path), std::move(body));
+    const auto reply = co_await act("POST", std::move(path), std::move(body));
     if (!reply)
         co_return std::unexpected(reply.error());
     co_return {};
@@ -359,7 +392,7 @@ QCoro::Task<std::expected<void, RunnerError>> AppTestProjectEditorModel::saveNot
     if (unchanged)
         co_return {};
     UrlPath path = editorPath(id, QStringList { QStringLiteral("notifications") });
-    const auto reply = co_await send("PUT", std::move(path), notificationsBody());
+    const auto reply = co_await act("PUT", std::move(path), notificationsBody());
     if (!reply)
         co_return std::unexpected(reply.error());
     co_return {};
@@ -374,21 +407,22 @@ QCoro::Task<> AppTestProjectEditorModel::generateWebhook()
     Q_EMIT changed();
     UrlPath path = editorPath(m_project->id.wire(), QStringList { QStringLiteral("webhook-secret") });
     JSONValue empty = JSONValue::emptyObject();
-    const auto reply = co_await send("POST", std::move(path), std::move(empty));
+    const auto reply = co_await get<GeneratedWebhook>("POST", std::move(path), std::move(empty));
     if (!self)
         co_return;
     m_webhookBusy = false;
-    if (!reply) {
+    // An answer that is no object holds no secret.
+    if (!reply && !TestingRequests::doneUnread(reply.error())) {
         fail(reply.error(), [this] { return generateWebhook(); });
         co_return;
     }
-    const std::optional<QString> secret = (*reply)["secret"].string();
+    const std::optional<QString> secret = reply ? reply->secret : std::nullopt;
     if (!secret || secret->isEmpty()) {
         fail(RunnerError::server(500, QStringLiteral("The runner didn't return a webhook secret.")),
             [this] { return generateWebhook(); });
         co_return;
     }
-    m_newSecret = Secret { Outside(*secret), Outside((*reply)["webhookUrl"].string().value_or(QString())) };
+    m_newSecret = Secret { Outside(*secret), Outside(reply->webhookUrl.value_or(QString())) };
     m_hasWebhook = true;
     Q_EMIT changed();
 }
@@ -401,7 +435,7 @@ QCoro::Task<> AppTestProjectEditorModel::revokeWebhook()
     m_webhookBusy = true;
     Q_EMIT changed();
     UrlPath path = editorPath(m_project->id.wire(), QStringList { QStringLiteral("webhook-secret") });
-    const auto reply = co_await send("DELETE", std::move(path));
+    const auto reply = co_await act("DELETE", std::move(path));
     if (!self)
         co_return;
     m_webhookBusy = false;

@@ -138,7 +138,11 @@ Q_SIGNALS:
     void yamlLoaded(const Pelorin::AppTestProjectEditorModel::TextItem &item);
 
 private:
-    QCoro::Task<std::expected<JSONValue, RunnerError>> send(
+    QCoro::Task<std::expected<void, RunnerError>> act(
+        QByteArray method, UrlPath path, std::optional<JSONValue> body = std::nullopt);
+    // <method> <path>, its reply decoded as `Reply`.
+    template<class Reply>
+    QCoro::Task<std::expected<Reply, RunnerError>> get(
         QByteArray method, UrlPath path, std::optional<JSONValue> body = std::nullopt);
     QCoro::Task<std::expected<void, RunnerError>> saveSchedule(QString id);
     QCoro::Task<std::expected<void, RunnerError>> saveNotifications(QString id);

@@ -238,13 +238,37 @@ QString AppTestRunsModel::startedText(const AppTestRun &run)
 
 // ---- loads ----
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestRunsModel::send(
+namespace {
+
+HttpRequest runsRequest(QByteArray method, const QStringList &segments, std::optional<JSONValue> body)
+{
+    return AppTestRequests::request(
+        UrlPath::segments(QStringList { QStringLiteral("app-testing") } + segments), {}, std::move(method),
+        std::move(body));
+}
+
+// A cleanup's count of the runs it deleted.
+struct CleanedRuns
+{
+    std::optional<qint64> deleted;
+    static constexpr FieldTable fields { field("deleted", &CleanedRuns::deleted) };
+};
+
+} // namespace
+
+QCoro::Task<std::expected<void, RunnerError>> AppTestRunsModel::act(
     QByteArray method, QStringList segments, std::optional<JSONValue> body)
 {
-    HttpRequest request { .method = std::move(method),
-        .path = UrlPath::segments(QStringList { QStringLiteral("app-testing") } + segments),
-        .body = std::move(body) };
-    return WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    return TestingRequests::act(
+        { m_app.supervisor(), m_app.auth() }, runsRequest(std::move(method), segments, std::move(body)));
+}
+
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> AppTestRunsModel::get(
+    QByteArray method, QStringList segments, std::optional<JSONValue> body)
+{
+    return TestingRequests::get<Reply>(
+        { m_app.supervisor(), m_app.auth() }, runsRequest(std::move(method), segments, std::move(body)));
 }
 
 void AppTestRunsModel::refresh()
@@ -265,10 +289,10 @@ QCoro::Task<> AppTestRunsModel::fetch(CancellationToken cancel)
                               QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("runs") }),
         .query = { { QStringLiteral("limit"), QString::number(runLimit) } } };
     request.cancel = cancel;
-    const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    auto list = co_await TestingRequests::get<AppTestRunList>(
+        { m_app.supervisor(), m_app.auth() }, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    auto list = RunnerClient::decode<AppTestRunList>(reply);
     if (!list) {
         setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
@@ -284,7 +308,8 @@ QCoro::Task<> AppTestRunsModel::reloadProject()
     QPointer self(this);
     QStringList segments { QStringLiteral("projects") };
     // Quiet: the project shown stays until a list that reads names it again.
-    auto list = RunnerClient::decode<AppTestProjectList>(co_await send("GET", std::move(segments)));
+    auto listing = get<AppTestProjectList>("GET", std::move(segments)); // named: see Gcc12Coroutines.h
+    auto list = co_await std::move(listing);
     if (!self || !list)
         co_return;
     for (AppTestProject &project : list->items) {
@@ -338,7 +363,7 @@ QCoro::Task<> AppTestRunsModel::remove(QString runId)
 {
     QPointer self(this);
     QStringList segments { QStringLiteral("runs"), runId };
-    const auto reply = co_await send("DELETE", std::move(segments));
+    const auto reply = co_await act("DELETE", std::move(segments));
     if (!self)
         co_return;
     if (reply) {
@@ -355,14 +380,15 @@ QCoro::Task<> AppTestRunsModel::cleanup(JSONValue body)
 {
     QPointer self(this);
     QStringList segments { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("cleanup-runs") };
-    const auto reply = co_await send("POST", std::move(segments), body);
+    const auto reply = co_await get<CleanedRuns>("POST", std::move(segments), body);
     if (!self)
         co_return;
-    if (!reply) {
+    if (!reply && !TestingRequests::doneUnread(reply.error())) {
         failAction(reply.error(), [this, body] { return cleanup(body); });
         co_return;
     }
-    m_toast.show(u"Deleted " + QString::number((*reply)["deleted"].intValue().value_or(0)) + u" runs");
+    const qint64 deleted = reply ? reply->deleted.value_or(0) : 0;
+    m_toast.show(u"Deleted " + QString::number(deleted) + u" runs");
     co_await load();
 }
 
@@ -370,7 +396,7 @@ QCoro::Task<> AppTestRunsModel::toggle(QString action)
 {
     QPointer self(this);
     QStringList segments { QStringLiteral("projects"), m_project.id.wire(), action };
-    const auto reply = co_await send("POST", std::move(segments), JSONValue::emptyObject());
+    const auto reply = co_await act("POST", std::move(segments), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply) {
@@ -384,7 +410,7 @@ QCoro::Task<> AppTestRunsModel::stop(QString runId)
 {
     QPointer self(this);
     QStringList segments { QStringLiteral("runs"), runId, QStringLiteral("stop") };
-    const auto reply = co_await send("POST", std::move(segments), JSONValue::emptyObject());
+    const auto reply = co_await act("POST", std::move(segments), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply)
@@ -396,15 +422,16 @@ QCoro::Task<> AppTestRunsModel::rerunFailed(QString runId)
 {
     QPointer self(this);
     QStringList segments { QStringLiteral("runs"), runId, QStringLiteral("rerun-failed") };
-    const auto reply = co_await send("POST", std::move(segments), JSONValue::emptyObject());
+    const auto reply
+        = co_await get<TestingStart::StartedRun>("POST", std::move(segments), JSONValue::emptyObject());
     if (!self)
         co_return;
-    if (!reply) {
+    if (!reply && !TestingRequests::doneUnread(reply.error())) {
         failAction(reply.error(), [this, runId] { return rerunFailed(runId); });
         co_return;
     }
     // A reply that names no run started none the page can open: it says so.
-    if (const std::optional<QString> id = TestingStart::runId(*reply)) {
+    if (const std::optional<QString> id = TestingStart::runId(reply)) {
         openRun(*id);
     } else {
         m_actionError = TestingText::noRunId();

@@ -127,7 +127,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> fetch(CancellationToken cancel);
-    QCoro::Task<std::expected<JSONValue, RunnerError>> send(
+    QCoro::Task<std::expected<void, RunnerError>> act(
+        QByteArray method, QStringList segments, std::optional<JSONValue> body = std::nullopt);
+    // <method> /app-testing/<segments…>, its reply decoded as `Reply`.
+    template<class Reply>
+    QCoro::Task<std::expected<Reply, RunnerError>> get(
         QByteArray method, QStringList segments, std::optional<JSONValue> body = std::nullopt);
     void setLoadState(LoadState state);
     void failAction(const RunnerError &error, RetryAction::Action again);

@@ -42,12 +42,12 @@ struct ImportedScenarios
 };
 
 // The stored scenario of a reply, when it names one with an id (`id` when it is given).
-std::optional<AppTestSavedScenario> storedOf(const JSONValue &reply, const QString &id = {})
+std::optional<AppTestSavedScenario> storedOf(
+    const std::expected<StoredScenario, RunnerError> &stored, const QString &id = {})
 {
-    auto stored = RunnerClient::decode<StoredScenario>(reply);
     if (!stored || stored->record.id.isEmpty() || (!id.isEmpty() && stored->record.id != id))
         return std::nullopt;
-    return std::move(stored->record);
+    return stored->record;
 }
 
 // Re-writing a number rounds it when the document's double cannot hold the integer exactly.
@@ -235,11 +235,19 @@ UrlPath AppTestScenariosModel::path(const QStringList &tail) const
         + tail);
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestScenariosModel::send(
+QCoro::Task<std::expected<void, RunnerError>> AppTestScenariosModel::act(
     QByteArray method, UrlPath path, std::optional<JSONValue> body)
 {
-    HttpRequest request { .method = std::move(method), .path = std::move(path), .body = std::move(body) };
-    return WFRunner::send(m_runner, std::move(request));
+    return TestingRequests::act(
+        m_runner, AppTestRequests::request(std::move(path), {}, std::move(method), std::move(body)));
+}
+
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> AppTestScenariosModel::get(
+    QByteArray method, UrlPath path, std::optional<JSONValue> body)
+{
+    return TestingRequests::get<Reply>(
+        m_runner, AppTestRequests::request(std::move(path), {}, std::move(method), std::move(body)));
 }
 
 void AppTestScenariosModel::refresh()
@@ -258,11 +266,10 @@ QCoro::Task<> AppTestScenariosModel::fetch(CancellationToken cancel)
     setLoadState(LoadState::loading());
     HttpRequest request { .path = path() };
     request.cancel = cancel;
-    const auto reply = co_await WFRunner::send(m_runner, std::move(request));
+    // A reply without its list would read as "No Saved Scenarios".
+    auto list = co_await TestingRequests::get<AppTestScenarioList>(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    // A reply without its list would read as "No Saved Scenarios".
-    auto list = RunnerClient::decode<AppTestScenarioList>(reply);
     if (!list) {
         setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
@@ -293,16 +300,17 @@ QCoro::Task<> AppTestScenariosModel::sendFlags(QString id)
             break; // deleted meanwhile
         setFlag(*changed, change.first, change.second);
         UrlPath target = path({ id });
-        const auto reply = co_await send(QByteArrayLiteral("PUT"), std::move(target), changed->json());
+        const auto reply
+            = co_await get<StoredScenario>(QByteArrayLiteral("PUT"), std::move(target), changed->json());
         if (!self)
             co_return;
         m_flags[id].removeFirst();
-        if (!reply) {
+        if (!reply && !TestingRequests::doneUnread(reply.error())) {
             fail(TestingText::failure(reply.error()),
                 RetryAction::now([this, id, change] { patch(id, change.first, change.second); }));
             continue;
         }
-        const std::optional<AppTestSavedScenario> stored = storedOf(*reply, id);
+        const std::optional<AppTestSavedScenario> stored = storedOf(reply, id);
         if (!stored) {
             refresh();
             continue;
@@ -323,7 +331,7 @@ QCoro::Task<> AppTestScenariosModel::remove(AppTestSavedScenario scenario)
 {
     QPointer self(this);
     UrlPath target = path({ scenario.id.wire() });
-    const auto reply = co_await send(QByteArrayLiteral("DELETE"), std::move(target));
+    const auto reply = co_await act(QByteArrayLiteral("DELETE"), std::move(target));
     if (!self)
         co_return;
     if (!reply) {
@@ -370,14 +378,14 @@ QCoro::Task<> AppTestScenariosModel::importFile()
     const qsizetype sent = accepted.size();
     UrlPath target = path({ QStringLiteral("import") });
     JSONValue body = JSONValue::object({ { QStringLiteral("scenarios"), JSONValue::array(accepted) } });
-    const auto reply = co_await send(QByteArrayLiteral("POST"), std::move(target), std::move(body));
+    const auto imported
+        = co_await get<ImportedScenarios>(QByteArrayLiteral("POST"), std::move(target), std::move(body));
     if (!self)
         co_return;
-    if (!reply) {
-        fail(TestingText::failure(reply.error()), [this] { return importFile(); });
+    if (!imported && !TestingRequests::doneUnread(imported.error())) {
+        fail(TestingText::failure(imported.error()), [this] { return importFile(); });
         co_return;
     }
-    const auto imported = RunnerClient::decode<ImportedScenarios>(*reply);
     const qint64 count = imported && imported->imported ? *imported->imported : sent;
     m_toast.show(u"Imported " + counted(count, u"scenario", u"scenarios"));
     co_await load();
@@ -543,17 +551,17 @@ QCoro::Task<> AppTestScenariosModel::save()
     const bool creating = sent.id.isEmpty() && !sent.fromRunner;
     UrlPath target = creating ? path() : path({ sent.id.wire() });
     QByteArray method = creating ? QByteArrayLiteral("POST") : QByteArrayLiteral("PUT");
-    const auto reply = co_await send(std::move(method), std::move(target), sent.json());
+    const auto reply = co_await get<StoredScenario>(std::move(method), std::move(target), sent.json());
     if (!self)
         co_return;
     m_saving = false;
     Q_EMIT savingChanged();
-    if (!reply) {
+    if (!reply && !TestingRequests::doneUnread(reply.error())) {
         fail(TestingText::failure(reply.error()), [this] { return save(); });
         co_return;
     }
     m_toast.show(QStringLiteral("Scenario saved"));
-    const std::optional<AppTestSavedScenario> stored = storedOf(*reply, sent.id.wire());
+    const std::optional<AppTestSavedScenario> stored = storedOf(reply, sent.id.wire());
     if (!stored) {
         co_await load();
         co_return;

@@ -131,7 +131,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> fetch(CancellationToken cancel);
-    QCoro::Task<std::expected<JSONValue, RunnerError>> send(
+    QCoro::Task<std::expected<void, RunnerError>> act(
+        QByteArray method, UrlPath path, std::optional<JSONValue> body = std::nullopt);
+    // <method> <path>, its reply decoded as `Reply`.
+    template<class Reply>
+    QCoro::Task<std::expected<Reply, RunnerError>> get(
         QByteArray method, UrlPath path, std::optional<JSONValue> body = std::nullopt);
     QCoro::Task<> sendFlags(QString id);
     UrlPath path(const QStringList &tail = {}) const;

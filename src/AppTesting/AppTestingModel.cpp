@@ -232,12 +232,11 @@ std::optional<QUrl> AppTestingModel::repositoryURL(const AppTestProject &project
 
 // ---- loads ----
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestingModel::send(
-    QByteArray method, UrlPath path, std::optional<JSONValue> body, CancellationToken cancel)
+QCoro::Task<std::expected<void, RunnerError>> AppTestingModel::act(
+    QByteArray method, UrlPath path, std::optional<JSONValue> body)
 {
-    HttpRequest request { .method = std::move(method), .path = std::move(path), .body = std::move(body) };
-    request.cancel = std::move(cancel);
-    return WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    return TestingRequests::act({ m_app.supervisor(), m_app.auth() },
+        AppTestRequests::request(std::move(path), {}, std::move(method), std::move(body)));
 }
 
 void AppTestingModel::refresh()
@@ -254,10 +253,10 @@ QCoro::Task<> AppTestingModel::fetch(CancellationToken cancel)
 {
     QPointer self(this);
     setLoadState(LoadState::loading());
-    const auto reply = co_await send("GET", projectsPath(), std::nullopt, cancel);
+    auto list = co_await AppTestRequests::get<AppTestProjectList>(
+        { m_app.supervisor(), m_app.auth() }, projectsPath(), cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    auto list = RunnerClient::decode<AppTestProjectList>(reply);
     if (!list) {
         setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
@@ -385,7 +384,7 @@ void AppTestingModel::push(const AppTestRoute &route)
 QCoro::Task<> AppTestingModel::remove(AppTestProject project)
 {
     QPointer self(this);
-    const auto reply = co_await send("DELETE", projectsPath(project.id.wire()));
+    const auto reply = co_await act("DELETE", projectsPath(project.id.wire()));
     if (!self)
         co_return;
     if (!reply) {
@@ -404,7 +403,7 @@ QCoro::Task<> AppTestingModel::toggle(AppTestProject project, QString action)
     QPointer self(this);
     UrlPath path = projectsPath(project.id.wire(), action);
     JSONValue empty = JSONValue::emptyObject();
-    const auto reply = co_await send("POST", std::move(path), std::move(empty));
+    const auto reply = co_await act("POST", std::move(path), std::move(empty));
     if (!self)
         co_return;
     if (!reply) {

@@ -127,8 +127,8 @@ private:
     QCoro::Task<> fetch(CancellationToken cancel);
     QCoro::Task<> loadSparklines(CancellationToken cancel);
     QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
-    QCoro::Task<std::expected<JSONValue, RunnerError>> send(QByteArray method, UrlPath path,
-        std::optional<JSONValue> body = std::nullopt, CancellationToken cancel = {});
+    QCoro::Task<std::expected<void, RunnerError>> act(
+        QByteArray method, UrlPath path, std::optional<JSONValue> body = std::nullopt);
     void consumeDeepLink(int target);
     void failAction(const RunnerError &error, RetryAction::Action again);
     void setLoadState(LoadState state);

@@ -2,6 +2,7 @@
 
 #include "TestingKit/AppTestScenarios.h"
 
+#include "AppTesting/AppTestRequests.h"
 #include "Charts/StaleFigures.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/UrlPath.h"
@@ -108,15 +109,14 @@ JSONValue StartAppTestModel::runBody() const
     return JSONValue::object(std::move(members));
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> StartAppTestModel::send(QByteArray method, UrlPath path,
+template<class Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> StartAppTestModel::get(QByteArray method, UrlPath path,
     std::optional<JSONValue> body, QList<HttpQueryItem> query, CancellationToken cancel)
 {
-    HttpRequest request { .method = std::move(method),
-        .path = std::move(path),
-        .query = std::move(query),
-        .body = std::move(body) };
-    request.cancel = std::move(cancel);
-    return WFRunner::send(m_runner, std::move(request));
+    HttpRequest request
+        = AppTestRequests::request(std::move(path), std::move(cancel), std::move(method), std::move(body));
+    request.query = std::move(query);
+    return TestingRequests::get<Reply>(m_runner, std::move(request));
 }
 
 namespace {
@@ -137,7 +137,8 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
     UrlPath scenariosPath
         = startPath(QStringList { QStringLiteral("projects"), id, QStringLiteral("scenarios") });
     const QList<HttpQueryItem> noQuery;
-    const auto saved = co_await send("GET", std::move(scenariosPath), std::nullopt, noQuery, cancel);
+    const auto saved
+        = co_await get<AppTestScenarioList>("GET", std::move(scenariosPath), std::nullopt, noQuery, cancel);
     if (!self || cancel.isCancelled())
         co_return;
     // Each read that fails (or holds no list) is named with why: the names offered are then not all
@@ -149,7 +150,7 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
         if (const QString reason = TestingText::failure(error); !reasons.contains(reason))
             reasons.append(reason);
     };
-    if (const auto list = RunnerClient::decode<AppTestScenarioList>(saved); !list) {
+    if (const auto &list = saved; !list) {
         failed(QStringLiteral("saved scenarios"), list.error());
     } else {
         for (const AppTestSavedScenario &scenario : list->items) {
@@ -160,20 +161,21 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
     UrlPath runsPath = startPath(QStringList { QStringLiteral("projects"), id, QStringLiteral("runs") });
     QList<HttpQueryItem> latest;
     latest.append(HttpQueryItem { QStringLiteral("limit"), QStringLiteral("1") });
-    const auto runs = co_await send("GET", std::move(runsPath), std::nullopt, std::move(latest), cancel);
+    const auto runList
+        = co_await get<AppTestRunList>("GET", std::move(runsPath), std::nullopt, std::move(latest), cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    const auto runList = RunnerClient::decode<AppTestRunList>(runs);
     if (!runList)
         failed(QStringLiteral("the last run"), runList.error());
     // A last run without an id has no results to ask for.
     if (runList && !runList->items.isEmpty() && !runList->items.first().id.isMade()) {
         UrlPath resultsPath = startPath(QStringList {
             QStringLiteral("runs"), runList->items.first().id.wire(), QStringLiteral("results") });
-        const auto results = co_await send("GET", std::move(resultsPath), std::nullopt, noQuery, cancel);
+        const auto results
+            = co_await get<NamedResults>("GET", std::move(resultsPath), std::nullopt, noQuery, cancel);
         if (!self || cancel.isCancelled())
             co_return;
-        if (const auto list = RunnerClient::decode<NamedResults>(results); !list) {
+        if (const auto &list = results; !list) {
             failed(QStringLiteral("the last run's results"), list.error());
         } else {
             for (const NamedResult &result : list->items)
@@ -201,18 +203,19 @@ QCoro::Task<> StartAppTestModel::start()
     UrlPath path = startPath(QStringList { QStringLiteral("projects"), m_project.id.wire(), action });
     const QList<HttpQueryItem> noQuery;
     const CancellationToken never;
-    const auto reply = co_await send("POST", std::move(path), runBody(), noQuery, never);
+    const auto reply
+        = co_await get<TestingStart::StartedRun>("POST", std::move(path), runBody(), noQuery, never);
     if (!self)
         co_return;
     m_starting = false;
-    if (!reply) {
+    if (!reply && !TestingRequests::doneUnread(reply.error())) {
         m_error = TestingText::failure(reply.error());
         m_retry.set(RetryAction::after(reply.error(), [this] { return start(); }));
         Q_EMIT changed();
         co_return;
     }
     // A reply that names no run is no start the sheet can vouch for: it stays open and says so.
-    const std::optional<QString> runId = TestingStart::runId(*reply);
+    const std::optional<QString> runId = TestingStart::runId(reply);
     if (!runId) {
         m_error = TestingText::noRunId();
         m_retry.set([this] { return start(); });

@@ -67,7 +67,9 @@ Q_SIGNALS:
     void started(const QString &runId);
 
 private:
-    QCoro::Task<std::expected<JSONValue, RunnerError>> send(QByteArray method, UrlPath path,
+    // <method> <path>, its reply decoded as `Reply`.
+    template<class Reply>
+    QCoro::Task<std::expected<Reply, RunnerError>> get(QByteArray method, UrlPath path,
         std::optional<JSONValue> body, QList<HttpQueryItem> query, CancellationToken cancel);
 
     WFRunnerLink m_runner;
