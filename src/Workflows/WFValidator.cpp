@@ -364,6 +364,19 @@ WFIssue issueFromDiagnostic(const ServerDiagnostic &diagnostic)
     return issue;
 }
 
+// An empty answer finds nothing; an answer of another shape is unreadable.
+std::expected<QList<WFIssue>, RunnerError> issuesOf(
+    const std::expected<std::optional<ServerDiagnostics>, RunnerError> &reply)
+{
+    if (!reply)
+        return std::unexpected(reply.error());
+    QList<WFIssue> issues;
+    if (*reply)
+        for (const ServerDiagnostic &diagnostic : (*reply)->diagnostics.value_or(QList<ServerDiagnostic>()))
+            issues.append(issueFromDiagnostic(diagnostic));
+    return issues;
+}
+
 } // namespace
 
 QString WFIssue::severityName(Severity severity)
@@ -437,16 +450,7 @@ QList<WFIssue> validate(const JSONValue &document)
 
 std::expected<QList<WFIssue>, RunnerError> issuesFromDiagnostics(const JSONValue &reply)
 {
-    // An empty answer finds nothing.
-    if (reply.isNull())
-        return QList<WFIssue>();
-    const auto diagnostics = RunnerClient::decode<ServerDiagnostics>(reply);
-    if (!diagnostics)
-        return std::unexpected(diagnostics.error());
-    QList<WFIssue> issues;
-    for (const ServerDiagnostic &diagnostic : diagnostics->diagnostics.value_or(QList<ServerDiagnostic>()))
-        issues.append(issueFromDiagnostic(diagnostic));
-    return issues;
+    return issuesOf(RunnerClient::decode<std::optional<ServerDiagnostics>>(reply));
 }
 
 QCoro::Task<std::expected<QList<WFIssue>, RunnerError>> server(
@@ -458,11 +462,9 @@ QCoro::Task<std::expected<QList<WFIssue>, RunnerError>> server(
         .body = WorkflowLibrary::runnerPayload(document),
         .timeout = 30s,
         .cancel = std::move(cancel) };
-    // Taken whole: an empty answer finds nothing, where a record would refuse it.
-    const auto reply = co_await WFRunner::get<JSONValue>(runner, std::move(request));
-    if (!reply)
-        co_return std::unexpected(reply.error());
-    co_return issuesFromDiagnostics(*reply);
+    // An empty answer finds nothing.
+    const auto reply = co_await WFRunner::get<std::optional<ServerDiagnostics>>(runner, std::move(request));
+    co_return issuesOf(reply);
 }
 
 } // namespace WFValidator

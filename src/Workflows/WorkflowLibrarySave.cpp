@@ -271,17 +271,14 @@ QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveErro
     if (steps.isArray() && steps.count() > 0) {
         HttpRequest request = versionRequest(saved, label);
         QPointer<WorkflowLibrary> self(this);
-        // Taken whole: an answer that says nothing is no version, where a record would refuse it.
-        const auto reply = co_await WFRunner::get<JSONValue>(runner, std::move(request));
+        // An answer that says nothing is no version; one of the wrong shape is said.
+        const auto reply = co_await WFRunner::get<std::optional<RecordedVersion>>(runner, std::move(request));
         if (reply) {
-            // One of the wrong shape is said.
-            if (!reply->isNull()) {
-                if (const auto recorded = RunnerClient::decode<RecordedVersion>(reply))
-                    result.version = recorded->version;
-                else
-                    result.runnerNote = QStringLiteral(
-                        "Saved to the library, but the runner's answer about the version couldn't be read.");
-            }
+            if (*reply)
+                result.version = (*reply)->version;
+        } else if (reply.error().isUnreadableAnswer()) {
+            result.runnerNote = QStringLiteral(
+                "Saved to the library, but the runner's answer about the version couldn't be read.");
         } else {
             result.runnerNote = OutsideText::sentence(
                 QStringLiteral("Saved to the library, but the runner didn't record a version: %1"),

@@ -22,7 +22,7 @@ PaneError aiCancelled();
 
 // The reply of `method` `path` with `body`, decoded as `Reply` (RunnerClient::get); a request cancelled
 // by `cancel` fails as cancelled.
-template<class Reply = JSONValue>
+template<class Reply>
 QCoro::Task<AIRead<Reply>> aiRunnerFetch(RunnerClient client, CancellationToken cancel, QByteArray method,
     UrlPath path, std::optional<JSONValue> body = std::nullopt,
     std::chrono::milliseconds timeout = std::chrono::seconds(30))
@@ -41,39 +41,34 @@ QCoro::Task<AIRead<Reply>> aiRunnerFetch(RunnerClient client, CancellationToken 
 QCoro::Task<PaneResult> aiRunnerCall(RunnerClient client, CancellationToken cancel, QByteArray method,
     UrlPath path, std::optional<JSONValue> body = std::nullopt);
 
-// What an action's answer tells as `Reply` (for `id`, when given: a record of another id tells nothing);
-// nothing when it holds no such record.
-template<class Reply> std::optional<Reply> aiTold(const JSONValue &answer, const std::optional<QString> &id)
-{
-    std::expected<Reply, RunnerError> read = std::unexpected(RunnerError::unreadable());
-    if constexpr (NamedReply<Reply>) {
-        if (id)
-            read = RunnerClient::decode<Reply>(answer, *id);
-        else
-            read = RunnerClient::decode<Reply>(answer);
-    } else {
-        read = RunnerClient::decode<Reply>(answer);
-    }
-    if (!read)
-        return std::nullopt;
-    return std::move(*read);
-}
-
 // An action whose answer may say more: done with what its answer tells as `Reply`, or with nothing
-// when the answer holds none (empty, of another shape, an object that is no whole `Reply` or names
-// another id): the action went through all the same. The answer comes as JSON because any answer
-// here means done, where IfObject<Reply> fails on an object that is no whole record.
+// when the answer holds none (empty, of another shape, an object that is no whole `Reply` or, for
+// `id`, names another): the action went through all the same.
 template<class Reply>
 QCoro::Task<AIRead<std::optional<Reply>>> aiRunnerTells(RunnerClient client, CancellationToken cancel,
     QByteArray method, UrlPath path, std::optional<JSONValue> body = std::nullopt,
     std::optional<QString> id = std::nullopt)
 {
-    auto sent = aiRunnerFetch<JSONValue>(
-        std::move(client), std::move(cancel), std::move(method), std::move(path), std::move(body));
-    const AIReply answer = co_await std::move(sent); // named: see Gcc12Coroutines.h
-    if (!answer)
-        co_return std::unexpected(answer.error());
-    AIRead<std::optional<Reply>> told(aiTold<Reply>(*answer, id));
+    HttpRequest request
+        = aiRequest(std::move(method), std::move(path), std::move(body), std::chrono::seconds(30), cancel);
+    std::expected<Reply, RunnerError> reply = std::unexpected(RunnerError::unreadable());
+    if constexpr (NamedReply<Reply>) {
+        if (id) {
+            auto sent = client.get<Reply>(std::move(request), *id);
+            reply = co_await std::move(sent); // named: see Gcc12Coroutines.h
+        } else {
+            auto sent = client.get<Reply>(std::move(request));
+            reply = co_await std::move(sent);
+        }
+    } else {
+        auto sent = client.get<Reply>(std::move(request));
+        reply = co_await std::move(sent);
+    }
+    if (!reply && !reply.error().isUnreadableAnswer())
+        co_return std::unexpected(PaneError(reply.error()));
+    if (cancel.isCancelled())
+        co_return std::unexpected(aiCancelled());
+    AIRead<std::optional<Reply>> told(reply ? std::optional<Reply>(std::move(*reply)) : std::nullopt);
     co_return told;
 }
 
@@ -91,7 +86,7 @@ QCoro::Task<PaneResult> aiFetchInto(RunnerClient client, CancellationToken cance
         co_return apply(*reply);
     co_return PaneResult();
 }
-template<class Reply = JSONValue>
+template<class Reply>
 QCoro::Task<> aiLoad(PaneState &state, QObject *owner, UrlPath path,
     std::type_identity_t<std::function<PaneResult(const Reply &)>> apply, CancellationToken cancel)
 {
