@@ -193,7 +193,6 @@ private:
 namespace {
 
 const QString subscribeFrame = QStringLiteral(R"({"type":"subscribe"})");
-const JSONValue eventEnvelopeType("event");
 // Half the subscribers' queue bound: a subscriber that keeps up never reaches it.
 constexpr int framesPerTurn = int(EventStream::subscriberCapacity / 2);
 
@@ -407,8 +406,9 @@ std::optional<RunnerEvent> EventStream::decode(QByteArrayView frame, std::option
 {
     const auto envelope = JSONValue::parse(frame);
     // Equal to the string "event": the only value whose lenient text is "event", without
-    // building a string per frame.
-    if (!envelope || envelope->member("type") != eventEnvelopeType)
+    // building a string per frame. No other text is canonically equivalent to it (it has no K,
+    // ';' or '`'), so that is a string of its very bytes.
+    if (!envelope || envelope->member("type").utf8() != std::optional<std::string_view>("event"))
         return std::nullopt;
     JSONValue payload = envelope->member("event");
     if (payload.isNull())

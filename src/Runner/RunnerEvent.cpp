@@ -1,6 +1,8 @@
 #include "RunnerEvent.h"
 
 #include <QRandomGenerator>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace Pelorin {
@@ -65,20 +67,23 @@ bool hasOneSpelling(QStringView text)
 // instead of making its own.
 struct LastText
 {
-    JSONValue value; // a value of its own: keeps no event's document alive
+    std::string utf8; // of a text with one spelling; empty when there is none yet
     Outside text;
 };
 
 // The member's lenient text (a number or boolean as its text).
 std::optional<Outside> sharedText(const JSONValue &value, LastText &last)
 {
-    if (!last.text.wire().isNull() && value == last.value)
+    // The kept text has one spelling, so a string equal to it has its very bytes: no walk of
+    // the two values to compare them.
+    const std::optional<std::string_view> utf8 = value.utf8();
+    if (utf8 && !last.utf8.empty() && *utf8 == last.utf8)
         return last.text;
     auto text = value.string();
     if (!text)
         return std::nullopt;
-    if (value.isString() && hasOneSpelling(*text))
-        last = { JSONValue(*text), Outside(*text) };
+    if (utf8 && !text->isEmpty() && hasOneSpelling(*text))
+        last = { std::string(*utf8), Outside(*text) };
     return Outside(std::move(*text));
 }
 

@@ -435,6 +435,8 @@ private Q_SLOTS:
             << QByteArray(R"({"type":"event","event":"ping"})") << false << "unknown";
         QTest::newRow("extra envelope members")
             << QByteArray(R"({"type":"event","id":7,"event":{"type":"a"}})") << false << "a";
+        QTest::newRow("envelope type written with an escape")
+            << QByteArray(R"({"type":"event","event":{"type":"a"}})") << false << "a";
     }
 
     void looseButValidEnvelopesAreAccepted()
