@@ -45,23 +45,6 @@ void EventLog::AfterReaders::await_suspend(std::coroutine_handle<> handle)
         runOnNextTurn([handle] { handle.resume(); });
 }
 
-void EventReader::skipOverwritten()
-{
-    const quint64 capacity = quint64(log->capacity);
-    if (log->head - position > capacity) {
-        dropped += qsizetype(log->head - capacity - position);
-        position = log->head - capacity;
-    }
-}
-
-std::optional<RunnerEvent> EventReader::take()
-{
-    if (!hasEvent())
-        return std::nullopt;
-    skipOverwritten();
-    return log->ring[position++ & quint64(log->capacity - 1)];
-}
-
 qsizetype EventReader::size() const
 {
     return closed ? 0 : qsizetype(qMin(log->head - position, quint64(log->capacity)));

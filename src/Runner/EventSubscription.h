@@ -72,10 +72,24 @@ struct EventReader : std::enable_shared_from_this<EventReader>
     std::function<void()> onClose;
 
     bool hasEvent() const { return !closed && position != log->head; }
-    std::optional<RunnerEvent> take();
+    // Inline: every subscriber takes every event this way.
+    std::optional<RunnerEvent> take()
+    {
+        if (!hasEvent())
+            return std::nullopt;
+        skipOverwritten();
+        return log->ring[position++ & quint64(log->capacity - 1)];
+    }
     qsizetype size() const;
     // Moves past the events the log has overwritten since this reader last read, counting them.
-    void skipOverwritten();
+    void skipOverwritten()
+    {
+        const quint64 capacity = quint64(log->capacity);
+        if (log->head - position > capacity) [[unlikely]] {
+            dropped += qsizetype(log->head - capacity - position);
+            position = log->head - capacity;
+        }
+    }
 };
 
 } // namespace Internal
