@@ -15,6 +15,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Runner/RunnerTransport.h"
 #include "RunnerOutputBench.h"
 
 #include <QApplication>
@@ -156,7 +157,7 @@ struct Reference
         HttpRequest request;
         request.path = UrlPath(QStringLiteral("/notifications"));
         const RunnerClient client = app.auth().client(app.supervisor().endpoint());
-        const auto reply = QCoro::waitFor(client.send(std::move(request)));
+        const auto reply = QCoro::waitFor(RunnerTransport::send(client, std::move(request)));
         QMap<QDate, QList<std::pair<QDateTime, QStandardItem *>>> days;
         for (const JSONValue &n : (*reply)["notifications"].elements()) {
             const QDateTime at = n["createdAt"].date().value_or(QDateTime());

@@ -42,7 +42,7 @@ QCoro::Task<std::expected<void, RunnerError>> fetchResults(
     // An unreadable reply fails: an empty report would read as a run without results.
     QFuture<std::expected<void, RunnerError>> decoded
         = QtConcurrent::run([out, body = std::move(*bytes)]() -> std::expected<void, RunnerError> {
-              auto list = RunnerClient::decode<AppTestResultList>(RunnerClient::read(body));
+              auto list = RunnerClient::decodeBody<AppTestResultList>(body);
               if (!list)
                   return std::unexpected(list.error());
               *out = std::move(list->items);

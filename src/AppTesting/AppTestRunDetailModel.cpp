@@ -409,7 +409,7 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
     // Thousands of results take longer to decode than a frame lasts: they are read off the main
     // thread.
     QFuture<std::expected<AppTestResultList, RunnerError>> decoding = QtConcurrent::run([body = resultsBody] {
-        return body ? RunnerClient::decode<AppTestResultList>(RunnerClient::read(*body))
+        return body ? RunnerClient::decodeBody<AppTestResultList>(*body)
                     : std::expected<AppTestResultList, RunnerError>(std::unexpected(body.error()));
     });
     auto resultList = co_await decoding;

@@ -171,12 +171,12 @@ QCoro::Task<> AutoTestSessionModel::load(CancellationToken cancel)
 {
     QPointer self(this);
     setLoadState(LoadState::loading());
-    const auto reply
-        = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionGet(m_sessionId, cancel));
+    // Only the session asked for, with its status: another's would show as this one.
+    auto record = co_await AutoTestingRequests::get<AutoTestSessionReply>(
+        m_app, AutoTestingRequests::sessionGet(m_sessionId, cancel), m_sessionId);
     if (!self || cancel.isCancelled())
         co_return;
-    // Only the session asked for, with its status: another's would show as this one.
-    if (auto record = RunnerClient::decode<AutoTestSessionReply>(reply, m_sessionId)) {
+    if (record) {
         setSession(std::move(record->record));
         setLoadState(LoadState::loaded());
     } else {
@@ -201,7 +201,7 @@ QCoro::Task<> AutoTestSessionModel::stop()
 {
     QPointer self(this);
     const auto reply
-        = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionStop(m_sessionId));
+        = co_await AutoTestingRequests::act(m_app, AutoTestingRequests::sessionStop(m_sessionId));
     if (self && !reply)
         m_actionError.show(tr("Couldn't stop the session"), reply.error().errorDescription());
 }

@@ -35,6 +35,14 @@ HttpRequest autoDelete(const QString &id)
     return AutoTestingRequests::make("DELETE", { id });
 }
 
+// A start's answer as the page reads it: the text form of its "sessionId", if any.
+struct StartedSession
+{
+    std::optional<QString> sessionId;
+
+    static constexpr FieldTable fields { field("sessionId", &StartedSession::sessionId) };
+};
+
 } // namespace
 
 AutoTestingModel::AutoTestingModel(AppModel &app, QObject *parent)
@@ -216,10 +224,10 @@ QCoro::Task<> AutoTestingModel::load(CancellationToken cancel)
 {
     QPointer self(this);
     setLoadState(LoadState::loading());
-    const auto reply = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionList(cancel));
+    auto list = co_await AutoTestingRequests::get<AutoTestSessionList>(
+        m_app, AutoTestingRequests::sessionList(cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    auto list = RunnerClient::decode<AutoTestSessionList>(reply);
     if (!list) {
         setLoadState(LoadState::failed(list.error().errorDescription()));
     } else {
@@ -262,16 +270,18 @@ QCoro::Task<> AutoTestingModel::startSession()
         co_return;
     QPointer self(this);
     setStarting(true, std::nullopt);
-    const auto reply = co_await AutoTestingRequests::send(m_app, autoStartPost(startBody()));
+    const auto reply = co_await AutoTestingRequests::get<StartedSession>(m_app, autoStartPost(startBody()));
     if (!self)
         co_return;
-    if (!reply) {
+    if (!reply && !TestingRequests::doneUnread(reply.error())) {
         setStarting(false, reply.error().errorDescription());
         co_return;
     }
     // The runner may have taken a start it didn't name: the list shows it once reloaded, and the
     // form keeps what was typed and says so.
-    const std::optional<QString> id = TestingStart::runId(*reply, u"sessionId");
+    std::optional<QString> id = reply ? reply->sessionId : std::nullopt;
+    if (id && id->isEmpty())
+        id.reset();
     if (id) {
         setUrl(QString());
         setToken(QString());
@@ -291,7 +301,7 @@ QCoro::Task<> AutoTestingModel::stop(AutoTestSession session)
 {
     QPointer self(this);
     const auto reply
-        = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionStop(session.id.wire()));
+        = co_await AutoTestingRequests::act(m_app, AutoTestingRequests::sessionStop(session.id.wire()));
     if (self && !reply)
         m_actionError.show(tr("Couldn't stop the session"), reply.error().errorDescription());
 }
@@ -299,7 +309,7 @@ QCoro::Task<> AutoTestingModel::stop(AutoTestSession session)
 QCoro::Task<> AutoTestingModel::remove(AutoTestSession session)
 {
     QPointer self(this);
-    const auto reply = co_await AutoTestingRequests::send(m_app, autoDelete(session.id.wire()));
+    const auto reply = co_await AutoTestingRequests::act(m_app, autoDelete(session.id.wire()));
     if (!self)
         co_return;
     if (!reply) {

@@ -1,7 +1,6 @@
 #include "AutoTesting/AutoTestingRequests.h"
 
 #include "AppModel/AppModel.h"
-#include "TestingKit/TestingRequests.h"
 
 namespace Pelorin::AutoTestingRequests {
 
@@ -27,9 +26,14 @@ HttpRequest sessionStop(const QString &id)
     return make("POST", { id, QStringLiteral("stop") }, JSONValue::emptyObject());
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> send(AppModel &app, HttpRequest request)
+WFRunnerLink link(AppModel &app)
 {
-    return TestingRequests::send({ app.supervisor(), app.auth() }, std::move(request));
+    return { app.supervisor(), app.auth() };
+}
+
+QCoro::Task<std::expected<void, RunnerError>> act(AppModel &app, HttpRequest request)
+{
+    return TestingRequests::act(link(app), std::move(request));
 }
 
 } // namespace Pelorin::AutoTestingRequests

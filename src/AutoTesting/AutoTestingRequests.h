@@ -1,11 +1,12 @@
 #pragma once
 // The runner requests of the Auto Testing pages: the testing kit's requests under
 // /auto-testing/sessions. A failure has gone to the account (a 401 signs it out) and to the error
-// reports when send() returns it.
+// reports when get() or act() returns it.
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
+#include "TestingKit/TestingRequests.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -24,7 +25,22 @@ HttpRequest sessionList(CancellationToken cancel);
 // One session; an empty id is refused, never read as the list.
 HttpRequest sessionGet(const QString &id, CancellationToken cancel);
 HttpRequest sessionStop(const QString &id);
-QCoro::Task<std::expected<JSONValue, RunnerError>> send(AppModel &app, HttpRequest request);
+
+// The runner in use, as TestingRequests reads it.
+WFRunnerLink link(AppModel &app);
+// One request on the runner in use, its reply decoded as `Reply` (RunnerClient::get()).
+template<class Reply> QCoro::Task<std::expected<Reply, RunnerError>> get(AppModel &app, HttpRequest request)
+{
+    return TestingRequests::get<Reply>(link(app), std::move(request));
+}
+// The same of a record read for `id`: unreadable unless the record names that id.
+template<NamedReply Reply>
+QCoro::Task<std::expected<Reply, RunnerError>> get(AppModel &app, HttpRequest request, QString id)
+{
+    return TestingRequests::get<Reply>(link(app), std::move(request), std::move(id));
+}
+// The same request for its outcome alone: done, or the failure as get() gives it.
+QCoro::Task<std::expected<void, RunnerError>> act(AppModel &app, HttpRequest request);
 
 } // namespace AutoTestingRequests
 } // namespace Pelorin

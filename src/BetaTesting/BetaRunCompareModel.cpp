@@ -26,7 +26,7 @@ struct CompareLists
     BetaRunCompareModel::Split split;
 };
 
-CompareLists compareRead(const JSONValue &a, const JSONValue &b)
+CompareLists compareRead(const ParsedAnswer &a, const ParsedAnswer &b)
 {
     CompareLists lists { BetaInsights::runFindingsIn(RunnerClient::decode<BetaFindingsReply>(a)),
         BetaInsights::runFindingsIn(RunnerClient::decode<BetaFindingsReply>(b)), {} };
@@ -51,16 +51,20 @@ auto findingsOf(AppModel &app, const QString &runId)
 }
 
 // A side's call noting in `failed` that it was the first to fail: the pair's failure is the first.
-// Its answer is read as JSON here, and decoded with the other's, off the main thread when large.
-QCoro::Task<std::expected<JSONValue, RunnerError>> sideOf(AppModel &app, QString runId,
+// Its answer is parsed here, and decoded with the other's, off the main thread when large.
+QCoro::Task<std::expected<ParsedAnswer, RunnerError>> sideOf(AppModel &app, QString runId,
     std::shared_ptr<std::optional<BetaRunCompareModel::Side>> failed, BetaRunCompareModel::Side side,
     CancellationToken cancel)
 {
     auto fetching = findingsOf(app, runId)(cancel); // named: see Gcc12Coroutines.h
     const auto bytes = co_await std::move(fetching);
-    std::expected<JSONValue, RunnerError> reply = bytes
-        ? RunnerClient::read(*bytes)
-        : std::expected<JSONValue, RunnerError>(std::unexpected(bytes.error()));
+    std::expected<ParsedAnswer, RunnerError> reply = std::unexpected(RunnerError::unreadable());
+    if (!bytes)
+        reply = std::unexpected(bytes.error());
+    else if (ParsedAnswer parsed = RunnerClient::parse(*bytes); parsed.hasError())
+        reply = std::unexpected(parsed.error());
+    else
+        reply = std::move(parsed);
     if (!reply && !*failed)
         *failed = side;
     co_return reply;
@@ -276,7 +280,7 @@ QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, Cancellati
         Q_EMIT changed();
         co_return;
     }
-    const qsizetype findings = replies->first["findings"].count() + replies->second["findings"].count();
+    const qsizetype findings = replies->first.countUnder("findings") + replies->second.countUnder("findings");
     CompareLists lists { std::unexpected(QString()), std::unexpected(QString()), {} };
     if (findings >= compareOffThreadFindings) {
         QFuture<CompareLists> reading = QtConcurrent::run(compareRead, replies->first, replies->second);

@@ -262,8 +262,7 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
     m_runFailed.reset();
     // Each part is read on its own: one that fails keeps what it showed, the others are still read,
     // and the page names it.
-    const auto projects = RunnerClient::decode<BrowserProjectsReply>(
-        co_await BrowserRequests::send(m_app, projectListGet(cancel)));
+    const auto projects = co_await BrowserRequests::get<BrowserProjectsReply>(m_app, projectListGet(cancel));
     if (!self || cancel.isCancelled())
         co_return;
     if (projects) {
@@ -276,16 +275,16 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
         setProject(*found);
     }
     m_projectFailed = projects ? std::nullopt : std::optional(projects.error());
-    auto runs = RunnerClient::decode<BrowserRunsReply>(
-        co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "runs", cancel)));
+    auto runs
+        = co_await BrowserRequests::get<BrowserRunsReply>(m_app, projectPartGet(m_projectId, "runs", cancel));
     if (!self || cancel.isCancelled())
         co_return;
     if (runs)
         setRuns(std::move(runs->items));
     m_runsRead = m_runsRead || runs.has_value();
     m_runsFailed = runs ? std::nullopt : std::optional(runs.error());
-    auto suites = RunnerClient::decode<BrowserSuitesReply>(
-        co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "suites", cancel)));
+    auto suites = co_await BrowserRequests::get<BrowserSuitesReply>(
+        m_app, projectPartGet(m_projectId, "suites", cancel));
     // The page may have gone while the suites were asked for.
     if (!self || cancel.isCancelled())
         co_return;
@@ -327,8 +326,8 @@ void BrowserProjectModel::settleLoadState()
 QCoro::Task<> BrowserProjectModel::reloadSuites()
 {
     QPointer self(this);
-    auto suites = RunnerClient::decode<BrowserSuitesReply>(
-        co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "suites", m_lifetime.token())));
+    auto suites = co_await BrowserRequests::get<BrowserSuitesReply>(
+        m_app, projectPartGet(m_projectId, "suites", m_lifetime.token()));
     // Quiet, as it follows events: a list that can't be read keeps the suites shown, and says so as a
     // load does.
     if (!self || (!suites && isCancellation(suites.error())))
@@ -374,8 +373,8 @@ QCoro::Task<> BrowserProjectModel::fetchRun(QString runId)
     QPointer self(this);
     // A reply without the run, or naming another, would list a run of defaults under a new id, and
     // every later event of the asked run would fetch and list one more.
-    const auto reply = RunnerClient::decode<BrowserRunReply>(
-        co_await BrowserRequests::send(m_app, projectRunGet(runId, m_lifetime.token())), runId);
+    const auto reply = co_await BrowserRequests::get<BrowserRunReply>(
+        m_app, projectRunGet(runId, m_lifetime.token()), runId);
     if (!self)
         co_return;
     if (!reply) {
@@ -403,7 +402,7 @@ QCoro::Task<> BrowserProjectModel::fetchRun(QString runId)
 QCoro::Task<> BrowserProjectModel::stop(BrowserTestRun run)
 {
     QPointer self(this);
-    const auto reply = co_await BrowserRequests::send(m_app, projectRunStop(run.id.wire()));
+    const auto reply = co_await BrowserRequests::act(m_app, projectRunStop(run.id.wire()));
     if (self && !reply)
         m_actionError.show(tr("Couldn't stop the run"), reply.error().errorDescription());
 }
@@ -425,7 +424,7 @@ QCoro::Task<> BrowserProjectModel::deleteSuite(BrowserTestSuite suite)
 {
     QPointer self(this);
     const auto reply
-        = co_await BrowserRequests::send(m_app, projectSuiteRequest("DELETE", suite.id.wire(), std::nullopt));
+        = co_await BrowserRequests::act(m_app, projectSuiteRequest("DELETE", suite.id.wire(), std::nullopt));
     if (!self)
         co_return;
     if (!reply) {
@@ -441,11 +440,12 @@ QCoro::Task<> BrowserProjectModel::regenerate(BrowserTestSuite suite)
 {
     QPointer self(this);
     setRegenerating(suite.id.key());
-    const auto reply = co_await BrowserRequests::send(m_app, projectSuiteRegenerate(suite.id.wire()));
+    const auto reply = co_await BrowserRequests::get<BrowserSuiteReply>(
+        m_app, projectSuiteRegenerate(suite.id.wire()), suite.id.wire());
     if (!self)
         co_return;
-    if (reply)
-        applySuiteReply(suite.id, *reply);
+    if (reply || reply.error().isUnreadableAnswer())
+        applySuiteReply(suite.id, reply);
     else
         m_actionError.show(tr("Couldn't regenerate the suite"), reply.error().errorDescription());
     setRegenerating(std::nullopt);
@@ -477,12 +477,12 @@ QCoro::Task<> BrowserProjectModel::editSuite(RowId suiteId,
         co_return;
     const qsizetype listed = suiteIndex(suiteId.key());
     const JSONValue sent = body(listed >= 0 ? m_suites[listed] : fallback);
-    const auto reply
-        = co_await BrowserRequests::send(m_app, projectSuiteRequest("PUT", suiteId.wire(), sent));
+    const auto reply = co_await BrowserRequests::get<BrowserSuiteReply>(
+        m_app, projectSuiteRequest("PUT", suiteId.wire(), sent), suiteId.wire());
     if (!self)
         co_return;
-    if (reply)
-        applySuiteReply(suiteId, *reply);
+    if (reply || reply.error().isUnreadableAnswer())
+        applySuiteReply(suiteId, reply);
     else
         m_actionError.show(failure, reply.error().errorDescription());
     m_suiteEdits.giveBack(suiteId.key());
@@ -496,9 +496,10 @@ qsizetype BrowserProjectModel::suiteIndex(const QString &id) const
     return -1;
 }
 
-void BrowserProjectModel::applySuiteReply(const RowId &suiteId, const JSONValue &reply)
+// The action was done: an answer that names no whole suite of that id reloads the list.
+void BrowserProjectModel::applySuiteReply(
+    const RowId &suiteId, const std::expected<BrowserSuiteReply, RunnerError> &suite)
 {
-    auto suite = RunnerClient::decode<BrowserSuiteReply>(reply, suiteId.wire());
     if (!suite) {
         reloadSuites(); // no suite of defaults, nor another suite, goes into the list
         return;
@@ -507,7 +508,7 @@ void BrowserProjectModel::applySuiteReply(const RowId &suiteId, const JSONValue 
     if (at < 0)
         return; // the suite left the list meanwhile
     QList<BrowserTestSuite> suites = m_suites;
-    suites[at] = std::move(suite->record);
+    suites[at] = suite->record;
     setSuites(std::move(suites));
 }
 

@@ -135,7 +135,7 @@ private:
     QCoro::Task<> fetchRun(QString runId);
     QCoro::Task<> editSuite(RowId suiteId, std::function<JSONValue(const BrowserTestSuite &)> body,
         BrowserTestSuite fallback, QString failure);
-    void applySuiteReply(const RowId &suiteId, const JSONValue &reply);
+    void applySuiteReply(const RowId &suiteId, const std::expected<BrowserSuiteReply, RunnerError> &suite);
     void takeSuites(std::expected<BrowserSuitesReply, RunnerError> suites);
     void settleLoadState();
     void settleQuietly();

@@ -11,9 +11,14 @@ HttpRequest make(QByteArray method, const QStringList &segments, std::optional<J
         std::move(body), wait, std::move(cancel));
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> send(AppModel &app, HttpRequest request)
+WFRunnerLink link(AppModel &app)
 {
-    return TestingRequests::send({ app.supervisor(), app.auth() }, std::move(request));
+    return { app.supervisor(), app.auth() };
+}
+
+QCoro::Task<std::expected<void, RunnerError>> act(AppModel &app, HttpRequest request)
+{
+    return TestingRequests::act(link(app), std::move(request));
 }
 
 } // namespace Pelorin::BrowserRequests

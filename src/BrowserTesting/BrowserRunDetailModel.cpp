@@ -290,8 +290,8 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
     setLoadState(LoadState::loading());
     // The run and its results are read on their own: one that fails keeps what it showed, and the
     // page names it. A run of another id would show, and be stopped, as the one asked for.
-    auto run = RunnerClient::decode<BrowserRunReply>(
-        co_await BrowserRequests::send(m_app, runDetailGet(m_runId, false, cancel)), m_runId);
+    auto run = co_await BrowserRequests::get<BrowserRunReply>(
+        m_app, runDetailGet(m_runId, false, cancel), m_runId);
     if (!self || cancel.isCancelled())
         co_return;
     const bool shown = m_run.has_value();
@@ -302,8 +302,8 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
     }
     // Read as none, a results list of the wrong shape would show "No Per-Test Results" under the
     // run's counts. A runner that reported only the summary sends an empty list.
-    auto results = RunnerClient::decode<BrowserResultsReply>(
-        co_await BrowserRequests::send(m_app, runDetailGet(m_runId, true, cancel)));
+    auto results
+        = co_await BrowserRequests::get<BrowserResultsReply>(m_app, runDetailGet(m_runId, true, cancel));
     if (!self || cancel.isCancelled())
         co_return;
     if (results)
@@ -351,7 +351,7 @@ QCoro::Task<> BrowserRunDetailModel::stop()
 {
     QPointer self(this);
     setStopping(true);
-    const auto reply = co_await BrowserRequests::send(m_app, runDetailStop(m_runId));
+    const auto reply = co_await BrowserRequests::act(m_app, runDetailStop(m_runId));
     if (!self)
         co_return;
     if (!reply)

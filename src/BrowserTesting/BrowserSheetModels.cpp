@@ -41,12 +41,11 @@ HttpRequest browserGeneratePost(const QString &projectId, JSONValue body)
 }
 
 // A reply's suite when it holds a whole one; nothing otherwise.
-std::optional<BrowserTestSuite> browserReplySuite(const JSONValue &reply)
+std::optional<BrowserTestSuite> browserReplySuite(const std::expected<BrowserSuiteReply, RunnerError> &reply)
 {
-    auto suite = RunnerClient::decode<BrowserSuiteReply>(reply);
-    if (!suite)
+    if (!reply)
         return std::nullopt;
-    return std::move(suite->record);
+    return reply->record;
 }
 
 } // namespace
@@ -145,7 +144,7 @@ QCoro::Task<> BrowserProjectSheetModel::save()
     QPointer self(this);
     const OnSave onSave = m_onSave;
     setBusy(true);
-    const auto reply = co_await BrowserRequests::send(m_app, browserProjectWrite(m_editing, body()));
+    const auto reply = co_await BrowserRequests::act(m_app, browserProjectWrite(m_editing, body()));
     if (!reply) {
         if (self) {
             setError(reply.error().errorDescription());
@@ -186,8 +185,8 @@ void BrowserRunSheetModel::retrySuites()
 QCoro::Task<> BrowserRunSheetModel::fetchSuites(CancellationToken cancel)
 {
     QPointer self(this);
-    auto reply = RunnerClient::decode<BrowserSuitesReply>(
-        co_await BrowserRequests::send(m_app, browserSuitesGet(m_project.id.wire(), cancel)));
+    auto reply = co_await BrowserRequests::get<BrowserSuitesReply>(
+        m_app, browserSuitesGet(m_project.id.wire(), cancel));
     if (!self || cancel.isCancelled())
         co_return;
     // Built-in tests only, and the sheet says why no suite is offered.
@@ -249,15 +248,16 @@ QCoro::Task<> BrowserRunSheetModel::start()
         co_return;
     }
     setBusy(true);
-    const auto reply = co_await BrowserRequests::send(m_app, browserRunPost(m_project.id.wire(), body()));
-    if (!reply) {
+    const auto reply = co_await BrowserRequests::get<TestingStart::StartedRun>(
+        m_app, browserRunPost(m_project.id.wire(), body()));
+    if (!reply && !TestingRequests::doneUnread(reply.error())) {
         if (self) {
             setError(reply.error().errorDescription());
             setBusy(false);
         }
         co_return;
     }
-    const std::optional<QString> runId = TestingStart::runId(*reply);
+    const std::optional<QString> runId = TestingStart::runId(reply);
     if (!runId) {
         // The runner took the start without naming the run: the page shows it once it reloads.
         if (callbacks.reloadPresenter)
@@ -325,9 +325,10 @@ QCoro::Task<> BrowserGenerateSheetModel::generate()
     const OnGenerated onGenerated = m_onGenerated;
     setBusy(true);
     setError(std::nullopt);
-    const auto reply
-        = co_await BrowserRequests::send(m_app, browserGeneratePost(m_project.id.wire(), body()));
-    if (!reply) {
+    // A generation answered without a whole suite was done: the project reloads its suites.
+    const auto reply = co_await BrowserRequests::get<BrowserSuiteReply>(
+        m_app, browserGeneratePost(m_project.id.wire(), body()));
+    if (!reply && !reply.error().isUnreadableAnswer()) {
         if (self) {
             setError(reply.error().errorDescription());
             setBusy(false);
@@ -339,7 +340,7 @@ QCoro::Task<> BrowserGenerateSheetModel::generate()
         setBusy(false);
     }
     if (onGenerated)
-        onGenerated(browserReplySuite(*reply));
+        onGenerated(browserReplySuite(reply));
 }
 
 } // namespace Pelorin

@@ -275,14 +275,14 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
     QPointer self(this);
     setLoadState(LoadState::loading());
     // Each list is read on its own: one that fails keeps what it showed, and the page names it.
-    auto projects = RunnerClient::decode<BrowserProjectsReply>(
-        co_await BrowserRequests::send(m_app, browserListGet("projects", cancel)));
+    auto projects
+        = co_await BrowserRequests::get<BrowserProjectsReply>(m_app, browserListGet("projects", cancel));
     if (!self || cancel.isCancelled())
         co_return;
     if (projects)
         setProjects(std::move(projects->items));
-    const auto active = RunnerClient::decode<BrowserActiveRunsReply>(
-        co_await BrowserRequests::send(m_app, browserListGet("active", cancel)));
+    const auto active
+        = co_await BrowserRequests::get<BrowserActiveRunsReply>(m_app, browserListGet("active", cancel));
     if (!self || cancel.isCancelled())
         co_return;
     QStringList unread;
@@ -304,8 +304,8 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
             if (activeIndex(id) >= 0)
                 continue; // what earlier loads and events made of it stays
             // A run of defaults, or of another run, would show under the id asked for.
-            const auto run = RunnerClient::decode<BrowserRunReply>(
-                co_await BrowserRequests::send(m_app, browserRunGet(id, cancel)), id);
+            const auto run
+                = co_await BrowserRequests::get<BrowserRunReply>(m_app, browserRunGet(id, cancel), id);
             if (!self || cancel.isCancelled())
                 co_return;
             if (run)
@@ -361,7 +361,7 @@ QCoro::Task<> BrowserTestingModel::handle(RunnerEvent event)
 QCoro::Task<> BrowserTestingModel::remove(BrowserTestProject project)
 {
     QPointer self(this);
-    const auto reply = co_await BrowserRequests::send(
+    const auto reply = co_await BrowserRequests::act(
         m_app, BrowserRequests::make("DELETE", browserProjectPath(project.id.wire())));
     if (!self)
         co_return;
@@ -377,7 +377,7 @@ QCoro::Task<> BrowserTestingModel::remove(BrowserTestProject project)
 QCoro::Task<> BrowserTestingModel::patch(BrowserTestProject project, JSONValue fields)
 {
     QPointer self(this);
-    const auto reply = co_await BrowserRequests::send(
+    const auto reply = co_await BrowserRequests::act(
         m_app, BrowserRequests::make("PUT", browserProjectPath(project.id.wire()), std::move(fields)));
     if (!self)
         co_return;
@@ -401,15 +401,11 @@ QCoro::Task<> BrowserTestingModel::toggleArchive(const BrowserTestProject &proje
 QCoro::Task<> BrowserTestingModel::scaffold(BrowserTestProject project)
 {
     QPointer self(this);
-    const auto reply = co_await BrowserRequests::send(m_app, browserScaffoldPost(project.id.wire()));
+    // A reply without its list of files scaffolded none that it could say.
+    const auto files
+        = co_await BrowserRequests::get<BrowserScaffoldReply>(m_app, browserScaffoldPost(project.id.wire()));
     if (!self)
         co_return;
-    if (!reply) {
-        m_actionError.show(tr("Couldn't scaffold templates"), reply.error().errorDescription());
-        co_return;
-    }
-    // A reply without its list of files scaffolded none that it could say.
-    const auto files = RunnerClient::decode<BrowserScaffoldReply>(reply);
     if (!files) {
         m_actionError.show(tr("Couldn't scaffold templates"), files.error().errorDescription());
         co_return;

@@ -32,7 +32,7 @@ using ExecutionsReply = ListUnder<"executions", CommandExecution>;
 // but commands, fails as unreadable.
 CommandList commandsOf(const QByteArray &body)
 {
-    auto reply = RunnerClient::decode<CommandsReply>(RunnerClient::read(body));
+    auto reply = RunnerClient::decodeBody<CommandsReply>(body);
     if (!reply)
         return std::unexpected(reply.error());
     return std::move(reply->items);

@@ -21,11 +21,18 @@ QList<HttpQueryItem> loadLimit()
     return { { QStringLiteral("limit"), QString::number(LoadProjectModel::listLimit) } };
 }
 
-// The runner names the file it wrote.
-QString wroteNotice(const JSONValue &reply)
+// A pytest file written: the runner names the file, if it says.
+struct WrotePytest
 {
-    if (const std::optional<QString> path = reply["filePath"].string())
-        return OutsideText::sentence(QStringLiteral("Wrote %1"), *path);
+    std::optional<QString> filePath;
+
+    static constexpr FieldTable fields { field("filePath", &WrotePytest::filePath) };
+};
+
+QString wroteNotice(const std::expected<WrotePytest, RunnerError> &reply)
+{
+    if (reply && reply->filePath)
+        return OutsideText::sentence(QStringLiteral("Wrote %1"), *reply->filePath);
     return QStringLiteral("Wrote a pytest file");
 }
 
@@ -259,11 +266,11 @@ QCoro::Task<> LoadProjectModel::load(CancellationToken cancel)
     // Each part is read on its own: one that fails keeps what it showed, the others are still read,
     // and the page names it.
     UrlPath projectsPath = LoadTesting::path({ QStringLiteral("projects") });
-    const auto projectsSent = co_await LoadTesting::send(m_app, "GET", std::move(projectsPath), std::nullopt,
-        loadLimit(), LoadTesting::requestTimeout, cancel);
+    const auto projects = co_await LoadTesting::get<LoadTestProjectsReply>(m_app,
+        LoadTesting::request(
+            "GET", std::move(projectsPath), std::nullopt, loadLimit(), LoadTesting::requestTimeout, cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    const auto projects = RunnerClient::decode<LoadTestProjectsReply>(projectsSent);
     if (projects) {
         std::optional<LoadTestProject> found;
         for (const LoadTestProject &project : projects->items) {
@@ -280,21 +287,22 @@ QCoro::Task<> LoadProjectModel::load(CancellationToken cancel)
     }
     m_projectFailed = projects ? std::nullopt : std::optional(projects.error());
 
-    const auto runsSent = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("runs")),
-        std::nullopt, loadLimit(), LoadTesting::requestTimeout, cancel);
+    auto runs = co_await LoadTesting::get<LoadTestRunsReply>(m_app,
+        LoadTesting::request("GET", projectPath(QStringLiteral("runs")), std::nullopt, loadLimit(),
+            LoadTesting::requestTimeout, cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    auto runs = RunnerClient::decode<LoadTestRunsReply>(runsSent);
     if (runs)
         setRuns(std::move(runs->items));
     m_runsRead = m_runsRead || runs.has_value();
     m_runsFailed = runs ? std::nullopt : std::optional(runs.error());
 
-    const auto configsSent = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("configs")),
-        std::nullopt, QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
+    auto configs = co_await LoadTesting::get<LoadTestConfigsReply>(m_app,
+        LoadTesting::request("GET", projectPath(QStringLiteral("configs")), std::nullopt,
+            QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    takeConfigs(RunnerClient::decode<LoadTestConfigsReply>(configsSent));
+    takeConfigs(std::move(configs));
 }
 
 void LoadProjectModel::takeConfigs(std::expected<LoadTestConfigsReply, RunnerError> configs)
@@ -335,12 +343,13 @@ QCoro::Task<> LoadProjectModel::reloadConfigs()
 QCoro::Task<> LoadProjectModel::loadConfigs(CancellationToken cancel)
 {
     QPointer self(this);
-    const auto reply = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("configs")),
-        std::nullopt, QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
+    auto reply = co_await LoadTesting::get<LoadTestConfigsReply>(m_app,
+        LoadTesting::request("GET", projectPath(QStringLiteral("configs")), std::nullopt,
+            QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel));
     if (!self || cancel.isCancelled())
         co_return;
     // A list that can't be read keeps the configurations shown, and says so as a load does.
-    takeConfigs(RunnerClient::decode<LoadTestConfigsReply>(reply));
+    takeConfigs(std::move(reply));
 }
 
 // ---- actions ----
@@ -349,12 +358,13 @@ QCoro::Task<> LoadProjectModel::startRun(UrlPath path, JSONValue body, QString f
 {
     QPointer self(this);
     setStarting(true);
-    const auto reply = co_await LoadTesting::send(m_app, "POST", std::move(path), std::move(body));
+    const auto reply = co_await LoadTesting::get<TestingStart::StartedRun>(
+        m_app, LoadTesting::request("POST", std::move(path), std::move(body)));
     if (!self)
         co_return;
-    if (!reply) {
+    if (!reply && !reply.error().isUnreadableAnswer()) {
         m_actionError.show(failureTitle, reply.error().errorDescription());
-    } else if (const std::optional<QString> runId = TestingStart::runId(*reply)) {
+    } else if (const std::optional<QString> runId = TestingStart::runId(reply)) {
         co_await reload(); // the run's page opens with the run listed
         if (!self)
             co_return;
@@ -398,13 +408,13 @@ QCoro::Task<> LoadProjectModel::generatePytest(LoadTestConfig config)
     }
     setPytestBusy(config.id.key());
     JSONValue body = JSONValue::object({ { QStringLiteral("configId"), JSONValue(config.id.wire()) } });
-    const auto reply
-        = co_await LoadTesting::send(m_app, "POST", projectPath(QStringLiteral("generate-pytest")),
-            std::move(body), QList<HttpQueryItem>(), LoadTesting::writeTimeout);
+    const auto reply = co_await LoadTesting::get<WrotePytest>(m_app,
+        LoadTesting::request("POST", projectPath(QStringLiteral("generate-pytest")), std::move(body),
+            QList<HttpQueryItem>(), LoadTesting::writeTimeout));
     if (!self)
         co_return;
-    if (reply)
-        setNotice(wroteNotice(*reply));
+    if (reply || reply.error().isUnreadableAnswer())
+        setNotice(wroteNotice(reply));
     else
         m_actionError.show(
             QStringLiteral("Couldn't generate the pytest file"), reply.error().errorDescription());
@@ -415,7 +425,8 @@ QCoro::Task<> LoadProjectModel::stop(LoadTestRun run)
 {
     QPointer self(this);
     UrlPath path = LoadTesting::path({ QStringLiteral("runs"), run.id.wire(), QStringLiteral("stop") });
-    const auto reply = co_await LoadTesting::send(m_app, "POST", std::move(path), JSONValue::emptyObject());
+    const auto reply = co_await LoadTesting::act(
+        m_app, LoadTesting::request("POST", std::move(path), JSONValue::emptyObject()));
     if (self && !reply)
         m_actionError.show(QStringLiteral("Couldn't stop the run"), reply.error().errorDescription());
 }
@@ -424,7 +435,7 @@ QCoro::Task<> LoadProjectModel::deleteConfig(LoadTestConfig config)
 {
     QPointer self(this);
     UrlPath path = LoadTesting::path({ QStringLiteral("configs"), config.id.wire() });
-    const auto reply = co_await LoadTesting::send(m_app, "DELETE", std::move(path));
+    const auto reply = co_await LoadTesting::act(m_app, LoadTesting::request("DELETE", std::move(path)));
     if (!self)
         co_return;
     if (!reply) {

@@ -161,12 +161,13 @@ QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
     QPointer self(this);
     setLoadState(LoadState::loading());
     UrlPath runPath = LoadTesting::path({ QStringLiteral("runs"), m_runId });
-    const auto reply = co_await LoadTesting::send(m_app, "GET", std::move(runPath), std::nullopt,
-        QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
+    // A record of another run never shows as this one: Stop would name this one.
+    auto record = co_await LoadTesting::get<LoadTestRunReply>(m_app,
+        LoadTesting::request("GET", std::move(runPath), std::nullopt, QList<HttpQueryItem>(),
+            LoadTesting::requestTimeout, cancel),
+        m_runId);
     if (!self || cancel.isCancelled())
         co_return;
-    // A record of another run never shows as this one: Stop would name this one.
-    auto record = RunnerClient::decode<LoadTestRunReply>(reply, m_runId);
     if (!record) {
         setLoadState(LoadState::failed(record.error().errorDescription()));
         co_return;
@@ -174,13 +175,13 @@ QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
     setRun(std::move(record->record));
 
     UrlPath metricsPath = LoadTesting::path({ QStringLiteral("runs"), m_runId, QStringLiteral("metrics") });
-    const auto metrics = co_await LoadTesting::send(m_app, "GET", std::move(metricsPath), std::nullopt,
-        QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
-    if (!self || cancel.isCancelled())
-        co_return;
     // Failed samples, or a reply without their list, keep the charts shown, and the page says so;
     // a run without samples sends an empty list.
-    auto list = RunnerClient::decode<StressSamplesReply>(metrics);
+    auto list = co_await LoadTesting::get<StressSamplesReply>(m_app,
+        LoadTesting::request("GET", std::move(metricsPath), std::nullopt, QList<HttpQueryItem>(),
+            LoadTesting::requestTimeout, cancel));
+    if (!self || cancel.isCancelled())
+        co_return;
     setSamplesFailed(!list);
     if (!list) {
         setLoadState(LoadState::failed(
@@ -202,7 +203,8 @@ QCoro::Task<> LoadRunDetailModel::stop()
     QPointer self(this);
     setStopping(true);
     UrlPath path = LoadTesting::path({ QStringLiteral("runs"), m_runId, QStringLiteral("stop") });
-    const auto reply = co_await LoadTesting::send(m_app, "POST", std::move(path), JSONValue::emptyObject());
+    const auto reply = co_await LoadTesting::act(
+        m_app, LoadTesting::request("POST", std::move(path), JSONValue::emptyObject()));
     if (!self)
         co_return;
     if (!reply)

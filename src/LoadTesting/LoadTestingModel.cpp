@@ -233,11 +233,11 @@ QCoro::Task<> LoadTestingModel::load(CancellationToken cancel)
     setLoadState(LoadState::loading());
     UrlPath path = LoadTesting::path({ QStringLiteral("projects") });
     QList<HttpQueryItem> query { { QStringLiteral("limit"), QString::number(listLimit) } };
-    const auto reply = co_await LoadTesting::send(
-        m_app, "GET", std::move(path), std::nullopt, std::move(query), LoadTesting::requestTimeout, cancel);
+    auto projects = co_await LoadTesting::get<LoadTestProjectsReply>(m_app,
+        LoadTesting::request(
+            "GET", std::move(path), std::nullopt, std::move(query), LoadTesting::requestTimeout, cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    auto projects = RunnerClient::decode<LoadTestProjectsReply>(reply);
     if (!projects) {
         setLoadState(LoadState::failed(projects.error().errorDescription()));
         co_return;
@@ -262,12 +262,13 @@ QCoro::Task<> LoadTestingModel::resync()
             UrlPath path
                 = LoadTesting::path({ QStringLiteral("projects"), projectId, QStringLiteral("runs") });
             QList<HttpQueryItem> query { { QStringLiteral("limit"), QString::number(listLimit) } };
-            const auto reply = co_await LoadTesting::send(m_app, "GET", std::move(path), std::nullopt,
-                std::move(query), LoadTesting::requestTimeout, m_lifetime.token());
+            const auto runs = co_await LoadTesting::get<LoadTestRunsReply>(m_app,
+                LoadTesting::request("GET", std::move(path), std::nullopt, std::move(query),
+                    LoadTesting::requestTimeout, m_lifetime.token()));
             if (!self)
                 co_return;
             // A list that can't be read tells nothing either: read as none, it would end the mark.
-            if (const auto runs = RunnerClient::decode<LoadTestRunsReply>(reply)) {
+            if (runs) {
                 active = std::any_of(runs->items.begin(), runs->items.end(),
                     [](const LoadTestRun &run) { return run.isActive(); });
             }
@@ -287,7 +288,8 @@ QCoro::Task<> LoadTestingModel::setArchived(LoadTestProject project, bool archiv
     QPointer self(this);
     UrlPath path = LoadTesting::path({ QStringLiteral("projects"), project.id.wire() });
     JSONValue body = JSONValue::object({ { QStringLiteral("archived"), JSONValue(archived) } });
-    const auto reply = co_await LoadTesting::send(m_app, "PUT", std::move(path), std::move(body));
+    const auto reply
+        = co_await LoadTesting::act(m_app, LoadTesting::request("PUT", std::move(path), std::move(body)));
     if (!self)
         co_return;
     if (!reply) {
@@ -301,7 +303,7 @@ QCoro::Task<> LoadTestingModel::remove(LoadTestProject project)
 {
     QPointer self(this);
     UrlPath path = LoadTesting::path({ QStringLiteral("projects"), project.id.wire() });
-    const auto reply = co_await LoadTesting::send(m_app, "DELETE", std::move(path));
+    const auto reply = co_await LoadTesting::act(m_app, LoadTesting::request("DELETE", std::move(path)));
     if (!self)
         co_return;
     if (!reply) {

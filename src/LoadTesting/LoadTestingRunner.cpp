@@ -1,7 +1,6 @@
 #include "LoadTesting/LoadTestingRunner.h"
 
 #include "AppModel/AppModel.h"
-#include "Workflows/WFRunner.h"
 
 namespace Pelorin::LoadTesting {
 
@@ -10,9 +9,8 @@ UrlPath path(const QStringList &segments)
     return UrlPath::segments(QStringList { QStringLiteral("load-testing") } + segments);
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> send(AppModel &app, QByteArray method, UrlPath path,
-    std::optional<JSONValue> body, QList<HttpQueryItem> query, std::chrono::milliseconds timeout,
-    CancellationToken cancel)
+HttpRequest request(QByteArray method, UrlPath path, std::optional<JSONValue> body,
+    QList<HttpQueryItem> query, std::chrono::milliseconds timeout, CancellationToken cancel)
 {
     HttpRequest request;
     request.method = std::move(method);
@@ -21,7 +19,17 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> send(AppModel &app, QByteArra
     request.body = std::move(body);
     request.timeout = timeout;
     request.cancel = std::move(cancel);
-    co_return co_await WFRunner::send({ app.supervisor(), app.auth() }, std::move(request));
+    return request;
+}
+
+WFRunnerLink link(AppModel &app)
+{
+    return { app.supervisor(), app.auth() };
+}
+
+QCoro::Task<std::expected<void, RunnerError>> act(AppModel &app, HttpRequest request)
+{
+    return WFRunner::act(link(app), std::move(request));
 }
 
 bool isCancellation(const RunnerError &error)

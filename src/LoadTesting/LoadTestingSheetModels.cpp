@@ -16,12 +16,18 @@ namespace Pelorin {
 namespace {
 
 // The configuration a reply carries, when it carries one with an id (and the expected one).
-std::optional<LoadTestConfig> replyConfig(const JSONValue &reply, const std::optional<QString> &expectedId)
+std::optional<LoadTestConfig> replyConfig(
+    const std::expected<LoadTestConfigReply, RunnerError> &decoded, const std::optional<QString> &expectedId)
 {
-    auto decoded = RunnerClient::decode<LoadTestConfigReply>(reply);
     if (!decoded || decoded->record.id.isMade() || (expectedId && decoded->record.id.key() != *expectedId))
         return std::nullopt;
-    return std::move(decoded->record);
+    return decoded->record;
+}
+
+// Done, with or without an answer that reads: only a failed request is a failure.
+template<class Reply> bool done(const std::expected<Reply, RunnerError> &reply)
+{
+    return reply || reply.error().isUnreadableAnswer();
 }
 
 } // namespace
@@ -111,8 +117,8 @@ QCoro::Task<> LoadProjectSheetModel::save()
     UrlPath path = m_target.project
         ? LoadTesting::path({ QStringLiteral("projects"), m_target.project->id.wire() })
         : LoadTesting::path({ QStringLiteral("projects") });
-    const auto reply
-        = co_await LoadTesting::send(m_app, m_target.project ? "PUT" : "POST", std::move(path), body());
+    const auto reply = co_await LoadTesting::act(
+        m_app, LoadTesting::request(m_target.project ? "PUT" : "POST", std::move(path), body()));
     if (reply) {
         if (onSave)
             co_await onSave();
@@ -231,10 +237,11 @@ QCoro::Task<> StressConfigSheetModel::save()
     m_saving = true;
     Q_EMIT changed();
     UrlPath path = LoadTesting::path({ QStringLiteral("configs"), id });
-    const auto reply = co_await LoadTesting::send(m_app, "PUT", std::move(path), body());
-    if (reply) {
+    const auto reply = co_await LoadTesting::get<LoadTestConfigReply>(
+        m_app, LoadTesting::request("PUT", std::move(path), body()));
+    if (done(reply)) {
         // A reply without the saved configuration changes nothing it could get wrong: a reload does.
-        if (const std::optional<LoadTestConfig> saved = replyConfig(*reply, id)) {
+        if (const std::optional<LoadTestConfig> saved = replyConfig(reply, id)) {
             if (onSave)
                 onSave(*saved);
         } else if (onReload) {
@@ -287,13 +294,14 @@ QCoro::Task<> GenerateStressConfigModel::generate()
     Q_EMIT changed();
     UrlPath path = LoadTesting::path(
         { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("generate-config") });
-    const auto reply = co_await LoadTesting::send(
-        m_app, "POST", std::move(path), body(), QList<HttpQueryItem>(), LoadTesting::writeTimeout);
-    if (reply) {
+    const auto reply = co_await LoadTesting::get<LoadTestConfigReply>(m_app,
+        LoadTesting::request(
+            "POST", std::move(path), body(), QList<HttpQueryItem>(), LoadTesting::writeTimeout));
+    if (done(reply)) {
         if (self)
             Q_EMIT finished();
         // A configuration of defaults would be saved under an id the runner never made.
-        if (const std::optional<LoadTestConfig> config = replyConfig(*reply, std::nullopt)) {
+        if (const std::optional<LoadTestConfig> config = replyConfig(reply, std::nullopt)) {
             if (onGenerated)
                 onGenerated(*config);
         } else if (onReload) {

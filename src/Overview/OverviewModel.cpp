@@ -53,7 +53,7 @@ struct OverviewModel::Lists
 
 namespace {
 
-using Reply = std::expected<JSONValue, RunnerError>;
+using Reply = ParsedAnswer;
 
 // Built outside the coroutines: see Gcc12Coroutines.h.
 HttpRequest overviewGet(UrlPath path, QList<HttpQueryItem> query, CancellationToken cancel)
@@ -75,11 +75,11 @@ QCoro::Task<Reply> overviewSend(RunnerClient client, HttpRequest request)
 {
     const auto raw = co_await client.sendRaw(std::move(request));
     if (!raw)
-        co_return std::unexpected(raw.error());
+        co_return Reply(raw.error());
     if (raw->body.size() < overviewOffThreadBytes)
-        co_return RunnerClient::read(raw->body, raw->status);
+        co_return RunnerClient::parse(raw->body, raw->status);
     QFuture<Reply> parsing = QtConcurrent::run(
-        [body = raw->body, status = raw->status] { return RunnerClient::read(body, status); });
+        [body = raw->body, status = raw->status] { return RunnerClient::parse(body, status); });
     co_return co_await parsing;
 }
 
@@ -95,8 +95,7 @@ std::expected<QList<WorkflowRun>, RunnerError> overviewRuns(const Reply &reply, 
 }
 
 template<class Reply, class Member>
-std::expected<Member, RunnerError> overviewPart(
-    const std::expected<JSONValue, RunnerError> &reply, Member Reply::*member)
+std::expected<Member, RunnerError> overviewPart(const ParsedAnswer &reply, Member Reply::*member)
 {
     auto read = RunnerClient::decode<Reply>(reply);
     if (!read)
@@ -237,13 +236,13 @@ QCoro::Task<> OverviewModel::load()
         overviewGet(QStringLiteral("/stats/anomalies"), { { QStringLiteral("sigma"), QStringLiteral("2") } },
             children.token()));
 
-    std::array<Reply, 6> replies { Reply(JSONValue()), Reply(JSONValue()), Reply(JSONValue()),
-        Reply(JSONValue()), Reply(JSONValue()), Reply(JSONValue()) };
+    std::array<Reply, 6> replies;
     QCoro::Task<Reply> *tasks[] = { &recent, &failed, &apps, &betas, &stats, &anomalies };
     for (int i = 0; i < 6; ++i) {
         replies[i] = co_await std::move(*tasks[i]);
         // Requests cancelled because the page went report nothing.
-        if (!replies[i] && self && !WFRunner::isCancellation(replies[i].error()) && !lifetime.isCancelled())
+        if (replies[i].hasError() && self && !WFRunner::isCancellation(replies[i].error())
+            && !lifetime.isCancelled())
             handleRunnerFailure(m_app.auth(), replies[i].error());
     }
     if (!self)
@@ -256,7 +255,7 @@ QCoro::Task<> OverviewModel::load()
     OverviewLists lists;
     qsizetype elements = 0;
     for (int i = 0; i < 4; ++i)
-        elements += replies[i] ? (*replies[i])[i < 2 ? "runs" : "projects"].count() : 0;
+        elements += replies[i].countUnder(i < 2 ? "runs" : "projects");
     if (elements >= overviewOffThreadElements) {
         QFuture<OverviewLists> decoding = QtConcurrent::run(overviewDecode, replies);
         lists = co_await decoding;

@@ -40,6 +40,11 @@ struct ViewerSummary
     static constexpr FieldTable fields { field("summary", &ViewerSummary::summary) };
 };
 
+WFRunnerLink viewerLink(AppModel &app)
+{
+    return { app.supervisor(), app.auth() };
+}
+
 QString viewerPartName(RecordingViewerModel::Part part)
 {
     switch (part) {
@@ -240,8 +245,7 @@ void RecordingViewerModel::retryParts()
     }
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> RecordingViewerModel::get(
-    QString tail, QList<HttpQueryItem> query)
+HttpRequest RecordingViewerModel::readRequest(QString tail, QList<HttpQueryItem> query) const
 {
     QStringList segments { QStringLiteral("recordings"), m_sessionId };
     if (!tail.isEmpty())
@@ -251,7 +255,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> RecordingViewerModel::get(
     request.query = std::move(query);
     request.timeout = requestTimeout;
     request.cancel = m_lifetime.token();
-    co_return co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    return request;
 }
 
 QCoro::Task<> RecordingViewerModel::loadAll()
@@ -262,19 +266,14 @@ QCoro::Task<> RecordingViewerModel::loadAll()
         m_state = LoadState::loading();
         Q_EMIT loadStateChanged();
     }
-    QString sessionItself;
-    const auto reply = co_await get(std::move(sessionItself));
+    const WFRunnerLink runner = viewerLink(m_app);
+    HttpRequest request = readRequest(QString());
+    const auto record = co_await WFRunner::get<ViewerSession>(runner, std::move(request), m_sessionId);
     if (!self || generation != m_sessionGeneration)
         co_return; // a newer load was asked for
-    if (!reply) {
-        if (WFRunner::isCancellation(reply.error()))
-            co_return;
-        m_state = LoadState::failed(reply.error().errorDescription());
-        Q_EMIT loadStateChanged();
-        co_return;
-    }
-    const auto record = RunnerClient::decode<ViewerSession>(reply, m_sessionId);
     if (!record) {
+        if (WFRunner::isCancellation(record.error()))
+            co_return;
         m_state = LoadState::failed(record.error().errorDescription());
         Q_EMIT loadStateChanged();
         co_return;
@@ -297,10 +296,11 @@ QCoro::Task<> RecordingViewerModel::loadFrames(bool jumpToEnd)
 {
     QPointer self(this);
     const quint64 generation = ++m_framesGeneration;
-    const auto reply = co_await get(QStringLiteral("frames/list"));
+    const WFRunnerLink runner = viewerLink(m_app);
+    HttpRequest request = readRequest(QStringLiteral("frames/list"));
+    const auto list = co_await WFRunner::get<ViewerFrames>(runner, std::move(request));
     if (!self || generation != m_framesGeneration)
         co_return;
-    const auto list = RunnerClient::decode<ViewerFrames>(reply);
     if (!list) {
         setPart(Part::Frames, list.error());
         co_return;
@@ -332,7 +332,9 @@ QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
     const qint64 offset = reset ? 0 : m_events.size();
     QList<HttpQueryItem> query { { QStringLiteral("offset"), QString::number(offset) },
         { QStringLiteral("limit"), QString::number(eventsPageSize) } };
-    const auto reply = co_await get(QStringLiteral("events"), std::move(query));
+    const WFRunnerLink runner = viewerLink(m_app);
+    HttpRequest request = readRequest(QStringLiteral("events"), std::move(query));
+    const auto list = co_await WFRunner::get<ViewerEvents>(runner, std::move(request));
     if (!self)
         co_return;
     m_loadingEvents = false;
@@ -340,7 +342,6 @@ QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
         co_await loadEvents(true);
         co_return;
     }
-    const auto list = RunnerClient::decode<ViewerEvents>(reply);
     if (!list) {
         setPart(Part::Events, list.error());
         Q_EMIT eventsChanged();
@@ -362,10 +363,11 @@ QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
 QCoro::Task<> RecordingViewerModel::loadAnnotations()
 {
     QPointer self(this);
-    const auto reply = co_await get(QStringLiteral("annotations"));
+    const WFRunnerLink runner = viewerLink(m_app);
+    HttpRequest request = readRequest(QStringLiteral("annotations"));
+    const auto list = co_await WFRunner::get<ViewerNotes>(runner, std::move(request));
     if (!self)
         co_return;
-    const auto list = RunnerClient::decode<ViewerNotes>(reply);
     if (!list) {
         setPart(Part::Notes, list.error());
         co_return;
@@ -379,15 +381,16 @@ QCoro::Task<> RecordingViewerModel::loadAnnotations()
 QCoro::Task<> RecordingViewerModel::loadAI()
 {
     QPointer self(this);
-    QCoro::Task<std::expected<JSONValue, RunnerError>> summaryTask = get(QStringLiteral("summary"));
-    QCoro::Task<std::expected<JSONValue, RunnerError>> suggestionsTask = get(QStringLiteral("suggestions"));
-    const auto summary = co_await summaryTask;
-    const auto suggestions = co_await suggestionsTask;
+    const WFRunnerLink runner = viewerLink(m_app);
+    QCoro::Task<std::expected<ViewerSummary, RunnerError>> summaryTask
+        = WFRunner::get<ViewerSummary>(runner, readRequest(QStringLiteral("summary")));
+    QCoro::Task<std::expected<ViewerSuggestions, RunnerError>> suggestionsTask
+        = WFRunner::get<ViewerSuggestions>(runner, readRequest(QStringLiteral("suggestions")));
+    // A summary the runner has none of yet is an object without one; its suggestions a list.
+    const auto summaryRecord = co_await summaryTask;
+    const auto items = co_await suggestionsTask;
     if (!self)
         co_return;
-    // A summary the runner has none of yet is an object without one; its suggestions a list.
-    const auto summaryRecord = RunnerClient::decode<ViewerSummary>(summary);
-    const auto items = RunnerClient::decode<ViewerSuggestions>(suggestions);
     if (summaryRecord)
         m_summary = summaryRecord->summary;
     m_summaryError = summaryRecord ? std::nullopt : std::optional(summaryRecord.error().errorDescription());
@@ -423,7 +426,8 @@ QCoro::Task<std::optional<QString>> RecordingViewerModel::addAnnotation(QString 
         = UrlPath::segments({ QStringLiteral("recordings"), m_sessionId, QStringLiteral("annotations") });
     request.body = JSONValue::object(members);
     request.timeout = requestTimeout;
-    const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    const WFRunnerLink runner = viewerLink(m_app);
+    const auto reply = co_await WFRunner::act(runner, std::move(request));
     if (!self)
         co_return std::nullopt;
     if (!reply)
@@ -441,7 +445,8 @@ QCoro::Task<> RecordingViewerModel::deleteAnnotation(RecordingAnnotation note)
     request.path = UrlPath::segments(
         { QStringLiteral("recordings"), m_sessionId, QStringLiteral("annotations"), note.identity() });
     request.timeout = requestTimeout;
-    const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    const WFRunnerLink runner = viewerLink(m_app);
+    const auto reply = co_await WFRunner::act(runner, std::move(request));
     if (!self)
         co_return;
     if (!reply) {
@@ -475,15 +480,15 @@ void RecordingViewerModel::openNote(const RecordingAnnotation &note)
 
 // ---- AI ----
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> RecordingViewerModel::send(
-    QByteArray method, QStringList tail, JSONValue body, std::chrono::milliseconds timeout)
+HttpRequest RecordingViewerModel::actionRequest(
+    QByteArray method, QStringList tail, JSONValue body, std::chrono::milliseconds timeout) const
 {
     HttpRequest request;
     request.method = std::move(method);
     request.path = UrlPath::segments(QStringList { QStringLiteral("recordings"), m_sessionId } + tail);
     request.body = std::move(body);
     request.timeout = timeout;
-    co_return co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    return request;
 }
 
 QList<RecordingSuggestion> RecordingViewerModel::visibleSuggestions() const
@@ -502,10 +507,11 @@ QCoro::Task<> RecordingViewerModel::summarize()
     Q_EMIT aiChanged();
     QStringList tail { QStringLiteral("summarize") };
     JSONValue body = JSONValue::object({});
-    const auto reply = co_await send("POST", std::move(tail), std::move(body), aiTimeout);
+    const WFRunnerLink runner = viewerLink(m_app);
+    HttpRequest request = actionRequest("POST", std::move(tail), std::move(body), aiTimeout);
+    const auto made = co_await WFRunner::get<ViewerSummary>(runner, std::move(request));
     if (!self)
         co_return;
-    const auto made = RunnerClient::decode<ViewerSummary>(reply);
     if (made) {
         m_summary = made->summary;
         m_summaryError.reset();
@@ -524,16 +530,11 @@ QCoro::Task<> RecordingViewerModel::analyze()
     Q_EMIT aiChanged();
     QStringList tail { QStringLiteral("analyze") };
     JSONValue body = JSONValue::object({});
-    const auto reply = co_await send("POST", std::move(tail), std::move(body), aiTimeout);
+    const WFRunnerLink runner = viewerLink(m_app);
+    HttpRequest request = actionRequest("POST", std::move(tail), std::move(body), aiTimeout);
+    const auto items = co_await WFRunner::get<ViewerSuggestions>(runner, std::move(request));
     if (!self)
         co_return;
-    if (!reply) {
-        m_actionError.show(QStringLiteral("Analysis failed"), reply.error().errorDescription());
-        m_analyzing = false;
-        Q_EMIT aiChanged();
-        co_return;
-    }
-    const auto items = RunnerClient::decode<ViewerSuggestions>(reply);
     if (!items) {
         m_actionError.show(QStringLiteral("Analysis failed"), items.error().errorDescription());
         m_analyzing = false;
@@ -544,10 +545,10 @@ QCoro::Task<> RecordingViewerModel::analyze()
     m_suggestionsLoaded = true;
     Q_EMIT aiChanged();
     if (!m_summary) {
-        const auto summary = co_await get(QStringLiteral("summary"));
+        HttpRequest summaryRequest = readRequest(QStringLiteral("summary"));
+        const auto read = co_await WFRunner::get<ViewerSummary>(runner, std::move(summaryRequest));
         if (!self)
             co_return;
-        const auto read = RunnerClient::decode<ViewerSummary>(summary);
         if (read)
             m_summary = read->summary;
         m_summaryError = read ? std::nullopt : std::optional(read.error().errorDescription());
@@ -562,7 +563,9 @@ QCoro::Task<> RecordingViewerModel::markSuggestion(RecordingSuggestion suggestio
     // A suggestion the runner gave no id has an empty segment here, refused unsent.
     QStringList tail { QStringLiteral("suggestions"), suggestion.identity() };
     JSONValue body = JSONValue::object({ { QStringLiteral("status"), status } });
-    const auto reply = co_await send("PATCH", std::move(tail), std::move(body), requestTimeout);
+    const WFRunnerLink runner = viewerLink(m_app);
+    HttpRequest request = actionRequest("PATCH", std::move(tail), std::move(body), requestTimeout);
+    const auto reply = co_await WFRunner::act(runner, std::move(request));
     if (!self)
         co_return;
     if (!reply) {
@@ -599,24 +602,24 @@ QCoro::Task<> RecordingViewerModel::stopRecording(RecordingSession session)
     request.path = UrlPath::segments(QStringList { QStringLiteral("recordings"), session.identity() } + tail);
     request.body = std::move(body);
     request.timeout = stopTimeout;
-    const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    const WFRunnerLink runner = viewerLink(m_app);
+    const auto stopped = co_await WFRunner::get<ViewerSession>(runner, std::move(request), m_sessionId);
     if (!self)
         co_return;
-    if (!reply) {
-        m_actionError.show(QStringLiteral("Couldn't stop the recording"), reply.error().errorDescription());
+    if (!stopped && !stopped.error().isUnreadableAnswer()) {
+        m_actionError.show(QStringLiteral("Couldn't stop the recording"), stopped.error().errorDescription());
         co_return;
     }
-    const auto stopped = RunnerClient::decode<ViewerSession>(reply, m_sessionId);
     if (stopped) {
         m_session = stopped->record;
         Q_EMIT sessionChanged();
     } else {
         // No session in the reply: read it again rather than show a record of defaults.
-        QString sessionItself;
-        const auto again = co_await get(std::move(sessionItself));
+        HttpRequest again = readRequest(QString());
+        const auto record = co_await WFRunner::get<ViewerSession>(runner, std::move(again), m_sessionId);
         if (!self)
             co_return;
-        if (const auto record = RunnerClient::decode<ViewerSession>(again, m_sessionId)) {
+        if (record) {
             m_session = record->record;
             Q_EMIT sessionChanged();
         }

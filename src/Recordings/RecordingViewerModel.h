@@ -178,9 +178,11 @@ Q_SIGNALS:
     void partsChanged(); // partsError()
 
 private:
-    QCoro::Task<std::expected<JSONValue, RunnerError>> get(QString tail, QList<HttpQueryItem> query = {});
-    QCoro::Task<std::expected<JSONValue, RunnerError>> send(
-        QByteArray method, QStringList tail, JSONValue body, std::chrono::milliseconds timeout);
+    // Requests under the recording's path: a read of a part of it, cancelled with the page, and an
+    // action on it.
+    HttpRequest readRequest(QString tail, QList<HttpQueryItem> query = {}) const;
+    HttpRequest actionRequest(
+        QByteArray method, QStringList tail, JSONValue body, std::chrono::milliseconds timeout) const;
     QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     QCoro::Task<> playLoop(CancellationToken cancel);
     void setPart(Part part, const std::optional<RunnerError> &error);

@@ -289,8 +289,8 @@ const RecordingSession *RecordingsModel::find(const QString &id) const
 
 // ---- requests ----
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> RecordingsModel::send(QByteArray method, UrlPath path,
-    std::optional<JSONValue> body, QList<HttpQueryItem> query, std::chrono::milliseconds timeout)
+HttpRequest RecordingsModel::request(QByteArray method, UrlPath path, std::optional<JSONValue> body,
+    QList<HttpQueryItem> query, std::chrono::milliseconds timeout) const
 {
     HttpRequest request;
     request.method = std::move(method);
@@ -299,10 +299,15 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> RecordingsModel::send(QByteAr
     request.body = std::move(body);
     request.timeout = timeout;
     request.cancel = m_lifetime.token();
-    co_return co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
+    return request;
 }
 
 namespace {
+
+WFRunnerLink recordingsLink(AppModel &app)
+{
+    return { app.supervisor(), app.auth() };
+}
 
 struct RecordingSessions
 {
@@ -318,6 +323,13 @@ struct RecordingSessions
 
 using RecordingSessionReply = RecordUnder<"session", RecordingSession>;
 
+struct CleanedUp
+{
+    std::optional<qint64> deleted;
+
+    static constexpr FieldTable fields { field("deleted", &CleanedUp::deleted) };
+};
+
 struct RecordingStorage
 {
     double totalBytes = 0;
@@ -330,15 +342,22 @@ struct RecordingStorage
     };
 };
 
-} // namespace
-
-std::optional<RecordingSession> RecordingsModel::replySession(const JSONValue &reply)
+// An action's answer read for the session it names. An answer of another form is the action done,
+// naming none; so is a session without an id of the runner's.
+std::expected<std::optional<RecordingSession>, RunnerError> actionSession(
+    const std::expected<RecordingSessionReply, RunnerError> &reply)
 {
-    const auto decoded = JSONDecoder::decode<RecordingSessionReply>(reply);
-    if (!decoded || decoded->record.id.isMade())
+    if (!reply) {
+        if (reply.error().isUnreadableAnswer())
+            return std::nullopt;
+        return std::unexpected(reply.error());
+    }
+    if (reply->record.id.isMade())
         return std::nullopt;
-    return decoded->record;
+    return reply->record;
 }
+
+} // namespace
 
 QCoro::Task<> RecordingsModel::load()
 {
@@ -348,15 +367,16 @@ QCoro::Task<> RecordingsModel::load()
     setLoadState(LoadState::loading());
     setLoadMoreError(std::nullopt); // the page it failed to add is of the list this replaces
     QList<HttpQueryItem> items = query();
-    const auto reply
-        = co_await send("GET", UrlPath(QStringLiteral("/recordings")), std::nullopt, std::move(items));
+    HttpRequest listRequest
+        = request("GET", UrlPath(QStringLiteral("/recordings")), std::nullopt, std::move(items));
+    // Read as none, a list of the wrong shape would say there are no recordings.
+    const auto list
+        = co_await WFRunner::get<RecordingSessions>(recordingsLink(m_app), std::move(listRequest));
     if (!self)
         co_return;
     if (generation < m_applied)
         co_return; // a newer load has answered already
     m_applied = generation;
-    // Read as none, a list of the wrong shape would say there are no recordings.
-    const auto list = RunnerClient::decode<RecordingSessions>(reply);
     if (!list) {
         if (WFRunner::isCancellation(list.error()))
             co_return;
@@ -389,12 +409,13 @@ QCoro::Task<> RecordingsModel::loadMore()
     for (HttpQueryItem &item : items)
         if (item.name == u"page")
             item.value = QString::number(m_sessions.size() / pageSize + 1);
-    const auto reply
-        = co_await send("GET", UrlPath(QStringLiteral("/recordings")), std::nullopt, std::move(items));
+    HttpRequest pageRequest
+        = request("GET", UrlPath(QStringLiteral("/recordings")), std::nullopt, std::move(items));
+    const auto page
+        = co_await WFRunner::get<RecordingSessions>(recordingsLink(m_app), std::move(pageRequest));
     // A page belongs to the list it was asked for: a filter changed or a list loaded since drops it.
     if (!self || generation != m_generation || filters != m_filtersSerial)
         co_return;
-    const auto page = RunnerClient::decode<RecordingSessions>(reply);
     if (!page) {
         if (!WFRunner::isCancellation(page.error()))
             setLoadMoreError(OutsideText::sentence(
@@ -419,13 +440,14 @@ QCoro::Task<> RecordingsModel::loadMore()
 QCoro::Task<> RecordingsModel::loadStorage()
 {
     QPointer self(this);
-    const auto reply
-        = co_await send("GET", UrlPath(QStringLiteral("/recordings/storage-usage")), std::nullopt);
+    HttpRequest usageRequest
+        = request("GET", UrlPath(QStringLiteral("/recordings/storage-usage")), std::nullopt);
+    const auto usage
+        = co_await WFRunner::get<RecordingStorage>(recordingsLink(m_app), std::move(usageRequest));
     if (!self)
         co_return;
     // A failed read keeps the disk use shown and is said over the list, whichever of the two ends
     // first: the list's own load doesn't end it.
-    const auto usage = RunnerClient::decode<RecordingStorage>(reply);
     if (!usage) {
         if (!WFRunner::isCancellation(usage.error())
             && assignIfChanged(m_storageError,
@@ -537,13 +559,16 @@ QCoro::Task<std::optional<QString>> RecordingsModel::startRecording(
     QPointer self(this);
     JSONValue body = JSONValue::object({ { QStringLiteral("name"), name }, { QStringLiteral("mode"), mode },
         { QStringLiteral("settings"), settings } });
-    const auto reply = co_await send("POST", UrlPath(QStringLiteral("/recordings/start")), std::move(body));
-    if (!reply)
-        co_return reply.error().errorDescription();
+    HttpRequest startRequest = request("POST", UrlPath(QStringLiteral("/recordings/start")), std::move(body));
+    const auto reply
+        = co_await WFRunner::get<RecordingSessionReply>(recordingsLink(m_app), std::move(startRequest));
+    const auto started = actionSession(reply);
+    if (!started)
+        co_return started.error().errorDescription();
     if (!self)
         co_return std::nullopt;
     setPermissionWarning(std::nullopt);
-    if (const std::optional<RecordingSession> session = replySession(*reply)) {
+    if (const std::optional<RecordingSession> &session = *started) {
         QList<RecordingSession> sessions = m_sessions;
         sessions.removeIf([&](const RecordingSession &s) { return s.id == session->id; });
         sessions.prepend(*session);
@@ -558,14 +583,18 @@ QCoro::Task<std::optional<QString>> RecordingsModel::startRecording(
 QCoro::Task<> RecordingsModel::update(RecordingSession session, JSONValue fields)
 {
     QPointer self(this);
-    const auto reply = co_await send("PATCH", recordingPath(session.identity()), fields);
+    HttpRequest updateRequest = request("PATCH", recordingPath(session.identity()), fields);
+    const auto reply
+        = co_await WFRunner::get<RecordingSessionReply>(recordingsLink(m_app), std::move(updateRequest));
     if (!self)
         co_return;
-    if (!reply) {
-        m_actionError.show(QStringLiteral("Couldn't update the recording"), reply.error().errorDescription());
+    const auto updated = actionSession(reply);
+    if (!updated) {
+        m_actionError.show(
+            QStringLiteral("Couldn't update the recording"), updated.error().errorDescription());
         co_return;
     }
-    const std::optional<RecordingSession> changed = replySession(*reply);
+    const std::optional<RecordingSession> &changed = *updated;
     if (!changed) {
         co_await load();
         co_return;
@@ -622,7 +651,8 @@ QCoro::Task<> RecordingsModel::remove(QSet<QString> ids)
     for (const QString &id : std::as_const(ids)) {
         if (id.isEmpty())
             continue; // DELETE /recordings/ would name the whole collection
-        const auto reply = co_await send("DELETE", recordingPath(runnerIds.value(id, id)), std::nullopt);
+        HttpRequest deleteRequest = request("DELETE", recordingPath(runnerIds.value(id, id)), std::nullopt);
+        const auto reply = co_await WFRunner::act(recordingsLink(m_app), std::move(deleteRequest));
         if (!self)
             co_return;
         if (!reply)
@@ -646,7 +676,11 @@ QCoro::Task<> RecordingsModel::cleanup()
 {
     QPointer self(this);
     JSONValue body = JSONValue::object({ { QStringLiteral("maxAgeDays"), 30 } });
-    const auto reply = co_await send("POST", UrlPath(QStringLiteral("/recordings/cleanup")), std::move(body));
+    HttpRequest cleanupRequest
+        = request("POST", UrlPath(QStringLiteral("/recordings/cleanup")), std::move(body));
+    // A clean-up answered in another form is done, with no count of what it deleted.
+    const auto reply
+        = co_await WFRunner::get<IfObject<CleanedUp>>(recordingsLink(m_app), std::move(cleanupRequest));
     if (!self)
         co_return;
     if (!reply) {
@@ -659,7 +693,7 @@ QCoro::Task<> RecordingsModel::cleanup()
     co_await loadStorage();
     if (!self)
         co_return;
-    const std::optional<qint64> deleted = (*reply)["deleted"].intValue();
+    const std::optional<qint64> deleted = reply->record ? reply->record->deleted : std::nullopt;
     if (!deleted || *deleted == 0)
         m_actionError.show(
             QStringLiteral("Nothing to clean up"), QStringLiteral("No recordings are older than 30 days."));
@@ -672,18 +706,21 @@ QCoro::Task<> RecordingsModel::control(RecordingSession session, QString action)
     const std::chrono::milliseconds timeout = action == u"stop" ? std::chrono::milliseconds(stopTimeout)
                                                                 : std::chrono::milliseconds(requestTimeout);
     JSONValue body = JSONValue::object({});
+    HttpRequest controlRequest
+        = request("POST", recordingPath(session.identity(), action), std::move(body), {}, timeout);
     const auto reply
-        = co_await send("POST", recordingPath(session.identity(), action), std::move(body), {}, timeout);
+        = co_await WFRunner::get<RecordingSessionReply>(recordingsLink(m_app), std::move(controlRequest));
     if (!self)
         co_return;
-    if (!reply) {
-        m_actionError.show(u"Couldn't " + action + u" the recording", reply.error().errorDescription());
+    const auto controlled = actionSession(reply);
+    if (!controlled) {
+        m_actionError.show(u"Couldn't " + action + u" the recording", controlled.error().errorDescription());
         co_await load();
         if (self)
             setBusy(false);
         co_return;
     }
-    const std::optional<RecordingSession> changed = replySession(*reply);
+    const std::optional<RecordingSession> &changed = *controlled;
     if (changed) {
         QList<RecordingSession> sessions = m_sessions;
         for (RecordingSession &row : sessions) {

@@ -155,9 +155,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> keyedLoad(bool wait, CancellationToken cancel);
     QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
-    QCoro::Task<std::expected<JSONValue, RunnerError>> send(QByteArray method, UrlPath path,
-        std::optional<JSONValue> body, QList<HttpQueryItem> query = {},
-        std::chrono::milliseconds timeout = requestTimeout);
+    HttpRequest request(QByteArray method, UrlPath path, std::optional<JSONValue> body,
+        QList<HttpQueryItem> query = {}, std::chrono::milliseconds timeout = requestTimeout) const;
     void filtersDidChange();
     void setSessions(QList<RecordingSession> sessions);
     void setTotal(qint64 total);
@@ -166,7 +165,6 @@ private:
     void setBusy(bool busy);
     void setLive(QHash<QString, LiveStats> live);
     void setStorage(std::optional<Storage> storage);
-    static std::optional<RecordingSession> replySession(const JSONValue &reply);
 
     AppModel &m_app;
     QList<RecordingSession> m_sessions;

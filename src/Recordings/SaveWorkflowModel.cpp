@@ -1,8 +1,10 @@
 #include "Recordings/SaveWorkflowModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/Graphemes.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
@@ -35,6 +37,26 @@ HttpRequest saveRegisterRequest(const QString &id, JSONValue document)
     request.body = std::move(document);
     request.timeout = std::chrono::seconds(30);
     return request;
+}
+
+// The validator's answer: the workflow it returns, as the document it is, when the answer is an
+// object; any other answer to a validation passed returns none.
+struct ValidatedWorkflow
+{
+    std::optional<JSONValue> workflow;
+
+    static constexpr FieldTable fields { field("workflow", &ValidatedWorkflow::workflow) };
+};
+using ValidatedReply = IfObject<ValidatedWorkflow>;
+
+JSONValue keptFrom(const ValidatedReply &reply, const JSONValue &built, const QString &id)
+{
+    const JSONValue workflow = reply.record ? reply.record->workflow.value_or(JSONValue()) : JSONValue();
+    if (!workflow.isObject())
+        return built;
+    QList<JSONValue::Member> members = workflow.members();
+    members.append({ QStringLiteral("id"), id }); // the later key wins
+    return JSONValue::object(members);
 }
 
 QSet<QString> saveTakenIds()
@@ -119,12 +141,8 @@ JSONValue SaveWorkflowModel::document(
 
 JSONValue SaveWorkflowModel::kept(const JSONValue &reply, const JSONValue &built, const QString &id)
 {
-    const JSONValue workflow = reply["workflow"];
-    if (!workflow.isObject())
-        return built;
-    QList<JSONValue::Member> members = workflow.members();
-    members.append({ QStringLiteral("id"), id }); // the later key wins
-    return JSONValue::object(members);
+    const auto read = RunnerClient::decode<ValidatedReply>(std::expected<JSONValue, RunnerError>(reply));
+    return keptFrom(read ? *read : ValidatedReply(), built, id);
 }
 
 QString SaveWorkflowModel::freeId(const QString &id, const QSet<QString> &taken)
@@ -150,7 +168,7 @@ QCoro::Task<> SaveWorkflowModel::save()
     const WFRunnerLink runner { m_app.supervisor(), m_app.auth() };
     const QString id = freeId(workflowId(m_name, m_app.clock().now().toSecsSinceEpoch()), saveTakenIds());
     const JSONValue built = document(id, m_name, m_description, m_suggestion.steps);
-    const auto validated = co_await WFRunner::send(runner, saveValidateRequest(built));
+    const auto validated = co_await WFRunner::get<ValidatedReply>(runner, saveValidateRequest(built));
     if (!validated) {
         if (!self)
             co_return;
@@ -165,7 +183,7 @@ QCoro::Task<> SaveWorkflowModel::save()
         co_return;
     }
     // From here on the file and the registration happen whether or not the sheet is still open.
-    const JSONValue keptDocument = kept(*validated, built, id);
+    const JSONValue keptDocument = keptFrom(*validated, built, id);
     const std::expected<QUrl, QString> file = WorkflowLibrary::write(keptDocument);
     if (!file) {
         if (self) {
@@ -175,7 +193,7 @@ QCoro::Task<> SaveWorkflowModel::save()
         }
         co_return;
     }
-    const auto registered = co_await WFRunner::send(runner, saveRegisterRequest(id, keptDocument));
+    const auto registered = co_await WFRunner::act(runner, saveRegisterRequest(id, keptDocument));
     if (!self)
         co_return;
     m_savedPath = file->toLocalFile();

@@ -6,6 +6,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Runner/RunnerWholeAnswer.h"
 #include "Shared/AllOf.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
@@ -405,7 +406,7 @@ QCoro::Task<> RunCollaborateModel::copyReceipt()
         .cancel = m_actions.token() };
     const CancellationToken cancel = request.cancel;
     // The receipt is the runner's own summary, copied as the JSON it is.
-    auto reply = co_await RunDetailRequests::get<JSONValue>(m_runner, std::move(request));
+    auto reply = co_await RunDetailRequests::get<WholeAnswer>(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
@@ -413,7 +414,7 @@ QCoro::Task<> RunCollaborateModel::copyReceipt()
             RunDetailRequests::text(reply.error()), [this] { return copyReceipt(); }, false);
         co_return;
     }
-    copy(wfPrettyText(*reply));
+    copy(wfPrettyText(reply->value));
 }
 
 } // namespace Pelorin

@@ -113,13 +113,13 @@ struct RunDetailModel::Snapshot
     static std::expected<Snapshot, RunnerError> decode(const QString &runId, const QByteArray &runBytes,
         const RawReply &timelineBytes, const RawReply &eventsBytes)
     {
-        auto run = RunnerClient::decode<DetailRunReply>(RunnerClient::read(runBytes), runId);
+        auto run = RunnerClient::decodeBody<DetailRunReply>(runBytes, runId);
         if (!run)
             return std::unexpected(run.error());
-        const auto read = [](const RawReply &bytes) -> std::expected<JSONValue, RunnerError> {
+        const auto read = [](const RawReply &bytes) -> ParsedAnswer {
             if (!bytes)
-                return std::unexpected(bytes.error());
-            return RunnerClient::read(*bytes);
+                return bytes.error();
+            return RunnerClient::parse(*bytes);
         };
         auto timeline = RunnerClient::decode<DetailTimelineReply>(read(timelineBytes));
         auto events = RunnerClient::decode<DetailEventsReply>(read(eventsBytes));

@@ -5,6 +5,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Runner/RunnerTransport.h"
 #include "Shared/Graphemes.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONRecord.h"
@@ -213,7 +214,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> RunnerAgentStore::call(HttpRe
     QPointer self(this);
     request.cancel = m_alive.token();
     const RunnerClient client = m_auth.client(m_supervisor.endpoint());
-    auto reply = co_await client.send(std::move(request));
+    auto reply = co_await RunnerTransport::send(client, std::move(request));
     if (!self)
         co_return reply;
     if (!reply && !isCancellation(reply.error()))

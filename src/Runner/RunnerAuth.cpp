@@ -2,6 +2,7 @@
 
 #include "Runner/ErrorReporting.h"
 #include "Runner/RunnerAuthRequests.h"
+#include "Runner/RunnerTransport.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/Log.h"
@@ -228,7 +229,7 @@ QCoro::Task<> RunnerAuth::refreshPass(RunnerEndpoint endpoint)
     const auto &token = session.token;
     if (token) {
         auto request = Internal::accountGet(u"/auth/validate"_s, true);
-        const auto reply = co_await client(endpoint).send(std::move(request));
+        const auto reply = co_await RunnerTransport::send(client(endpoint), std::move(request));
         if (!self)
             co_return;
         if (m_tokenBox->serial() != session.serial) {
@@ -254,7 +255,7 @@ QCoro::Task<> RunnerAuth::refreshPass(RunnerEndpoint endpoint)
     }
     if (!failure) {
         auto request = Internal::accountGet(u"/auth/status"_s);
-        const auto reply = co_await accountClient(endpoint).send(std::move(request));
+        const auto reply = co_await RunnerTransport::send(accountClient(endpoint), std::move(request));
         if (!self)
             co_return;
         if (signedInSince(session.serial))
@@ -308,7 +309,8 @@ QCoro::Task<> RunnerAuth::signOut(RunnerEndpoint endpoint)
 {
     QPointer self(this);
     auto request = Internal::accountPost(u"/auth/logout"_s, JSONValue::emptyObject(), true);
-    co_await client(endpoint).send(std::move(request)); // best effort: signing out works offline
+    co_await RunnerTransport::send(
+        client(endpoint), std::move(request)); // best effort: signing out works offline
     if (!self)
         co_return;
     publish(m_signInReason, std::optional<SignInReason>()); // the user's own: no reason to give
@@ -325,7 +327,7 @@ QCoro::Task<> RunnerAuth::revokeDevice(RunnerEndpoint endpoint)
         co_return;
     if (stored) {
         auto request = Internal::accountPost(u"/auth/forget-device"_s, Internal::forgetDeviceBody(*stored));
-        co_await accountClient(endpoint).send(std::move(request));
+        co_await RunnerTransport::send(accountClient(endpoint), std::move(request));
         if (!self)
             co_return;
     }
@@ -336,7 +338,7 @@ QCoro::Task<std::optional<RunnerError>> RunnerAuth::loadAuthMethod(RunnerClient 
 {
     QPointer self(this);
     auto request = Internal::accountGet(u"/auth/profile"_s, true);
-    const auto reply = co_await client.send(std::move(request));
+    const auto reply = co_await RunnerTransport::send(client, std::move(request));
     // A profile of the wrong shape is a failed read, never an account of unknown kind.
     const auto profile = RunnerClient::decode<AccountProfile>(reply);
     if (!profile)
@@ -380,7 +382,7 @@ void RunnerAuth::accountDeleted()
 QCoro::Task<bool> RunnerAuth::sessionAccepted(RunnerClient client)
 {
     auto request = Internal::accountGet(u"/auth/validate"_s, true);
-    const auto reply = co_await client.send(std::move(request));
+    const auto reply = co_await RunnerTransport::send(client, std::move(request));
     co_return reply && reply->isObject() && flag((*reply)["valid"]);
 }
 

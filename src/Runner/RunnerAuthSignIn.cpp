@@ -4,6 +4,7 @@
 #include "RunnerAuth.h"
 
 #include "Runner/RunnerAuthRequests.h"
+#include "Runner/RunnerTransport.h"
 #include "Shared/Keychain.h"
 #include "Shared/Log.h"
 
@@ -180,7 +181,7 @@ QCoro::Task<RunnerAuth::Outcome> RunnerAuth::setupRequest(
     QPointer self(this);
     auto request
         = Internal::accountPost(u"/auth/setup"_s, Internal::twoTexts("name", name, "password", password));
-    const auto reply = co_await accountClient(endpoint).send(std::move(request));
+    const auto reply = co_await RunnerTransport::send(accountClient(endpoint), std::move(request));
     if (!self)
         co_return Outcome {};
     if (!reply)
@@ -214,7 +215,7 @@ QCoro::Task<RunnerAuth::Outcome> RunnerAuth::loginRequest(QString password, Runn
     if (!self)
         co_return Outcome {};
     auto request = Internal::accountPost(u"/auth/login"_s, Internal::loginBody(password, device));
-    const auto reply = co_await accountClient(endpoint).send(std::move(request));
+    const auto reply = co_await RunnerTransport::send(accountClient(endpoint), std::move(request));
     if (!self)
         co_return Outcome {};
     if (!reply)
@@ -248,7 +249,7 @@ QCoro::Task<> RunnerAuth::verifyMfa(QString code, RunnerEndpoint endpoint)
     setLastError(std::nullopt);
     auto request = Internal::accountPost(u"/auth/mfa-challenge"_s,
         Internal::mfaBody(challenge, normalizeMfaCode(code), m_rememberDevice, m_deps.deviceLabel()));
-    const auto reply = co_await accountClient(endpoint).send(std::move(request));
+    const auto reply = co_await RunnerTransport::send(accountClient(endpoint), std::move(request));
     if (!self)
         co_return;
     if (!reply) {
@@ -317,7 +318,7 @@ QCoro::Task<RunnerAuth::Outcome> RunnerAuth::resetRequest(
     QPointer self(this);
     auto request = Internal::accountPost(u"/auth/reset-password"_s,
         Internal::twoTexts("recoveryKey", recoveryKey, "newPassword", newPassword));
-    const auto reply = co_await accountClient(endpoint).send(std::move(request));
+    const auto reply = co_await RunnerTransport::send(accountClient(endpoint), std::move(request));
     if (!self)
         co_return Outcome {};
     if (!reply)
@@ -379,7 +380,7 @@ QCoro::Task<std::expected<bool, RunnerError>> RunnerAuth::gitHubExchange(
     QPointer self(this);
     const RunnerClient runner = accountClient(endpoint);
     auto start = Internal::accountGet(u"/auth/github"_s, false, cancel);
-    const auto started = co_await runner.send(std::move(start));
+    const auto started = co_await RunnerTransport::send(runner, std::move(start));
     if (!self)
         co_return false;
     if (!started)
@@ -398,7 +399,7 @@ QCoro::Task<std::expected<bool, RunnerError>> RunnerAuth::gitHubExchange(
         if (!co_await clock.sleep(gitHubPollInterval, cancel) || !self)
             co_return false;
         auto poll = Internal::gitHubPoll(*state, cancel);
-        const auto answer = co_await runner.send(std::move(poll));
+        const auto answer = co_await RunnerTransport::send(runner, std::move(poll));
         if (!self)
             co_return false;
         if (!answer)

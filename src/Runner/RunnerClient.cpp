@@ -135,6 +135,22 @@ QCoro::Task<std::expected<HttpReply, RunnerError>> perform(HttpCall http,
                                   .setSession(result->session));
 }
 
+// A 2xx answer's body: null when it holds only JSON's white space (a body of form feeds or vertical
+// tabs is not an empty answer), else its JSON, else unreadable.
+std::expected<JSONValue, RunnerError> readBody(QByteArrayView body, int status)
+{
+    const bool blank = std::all_of(
+        body.begin(), body.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    if (blank)
+        return JSONValue();
+    std::optional<JSONValue> value = JSONValue::parse(body);
+    if (!value)
+        return std::unexpected(RunnerError::unreadable(status));
+    if (shapeObserver().parsed) [[unlikely]]
+        shapeObserver().parsed(body.data(), *value);
+    return std::move(*value);
+}
+
 // A read's body that isn't JSON fails; an action's reply, which may say nothing of use, is null then.
 QCoro::Task<std::expected<JSONValue, RunnerError>> parsed(
     QCoro::Task<std::expected<HttpReply, RunnerError>> raw, bool read)
@@ -144,7 +160,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> parsed(
         co_return std::unexpected(reply.error());
     if (!read)
         co_return JSONValue::parse(reply->body).value_or(JSONValue());
-    co_return RunnerClient::read(reply->body, reply->status);
+    co_return readBody(reply->body, reply->status);
 }
 
 QCoro::Task<std::expected<void, RunnerError>> done(QCoro::Task<std::expected<JSONValue, RunnerError>> sent)
@@ -214,17 +230,7 @@ QCoro::Task<std::expected<HttpReply, RunnerError>> RunnerClient::sendRaw(HttpReq
 
 std::expected<JSONValue, RunnerError> RunnerClient::read(QByteArrayView body, int status)
 {
-    // JSON's white space only: a body of form feeds or vertical tabs is not an empty answer.
-    const bool blank = std::all_of(
-        body.begin(), body.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-    if (blank)
-        return JSONValue();
-    std::optional<JSONValue> value = JSONValue::parse(body);
-    if (!value)
-        return std::unexpected(RunnerError::unreadable(status));
-    if (shapeObserver().parsed) [[unlikely]]
-        shapeObserver().parsed(body.data(), *value);
-    return std::move(*value);
+    return readBody(body, status);
 }
 
 RunnerError RunnerClient::undecodable(const DecodingError &error)

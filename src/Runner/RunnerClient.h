@@ -10,9 +10,15 @@
 // session (main thread). The token callable may be called from any thread.
 //
 //   HttpRequest request { .path = UrlPath::segments({ "runs", id }), .cancel = token };
-//   auto reply = co_await client.send(std::move(request));   // named: see Gcc12Coroutines.h
+//   auto reply = co_await client.get<RunReply>(std::move(request), id); // named: see Gcc12Coroutines.h
 //   if (!self) co_return;
 //   if (!reply) { if (!isCancellation(reply.error())) showError(reply.error().errorDescription()); ... }
+//
+// A page reads an answer only decoded, as its record (get(), decode(), decodeBody()), or sends an
+// action for its outcome (act()). The answer as bare JSON is the runner layer's own
+// (Runner/RunnerTransport.h, which scripts/check-layers keeps inside src/Runner): a page that read its
+// members by hand would read them its own way, strict where the runner's reading is lenient or the
+// other way round.
 #include "Runner/RunnerEndpoint.h"
 #include "Runner/RunnerError.h"
 #include "Runner/RunnerHealth.h"
@@ -33,6 +39,35 @@
 
 namespace Pelorin {
 
+// An answer's body parsed (off the main thread, for a large one) and not yet decoded: the JSON or
+// the failure, read only as a record (RunnerClient::decode()).
+class ParsedAnswer
+{
+public:
+    ParsedAnswer() = default; // an answer that said nothing
+    ParsedAnswer(RunnerError error)
+        : m_reply(std::unexpected(std::move(error)))
+    { }
+    bool hasError() const { return !m_reply; }
+    const RunnerError &error() const { return m_reply.error(); }
+    // How many elements its member `key` lists (0 when it is no list): what decoding it will cost,
+    // for a page that decodes a large answer off the main thread.
+    qsizetype countUnder(const char *key) const
+    {
+        if (!m_reply)
+            return 0;
+        const JSONValue list = (*m_reply)[key];
+        return list.isArray() ? list.count() : 0;
+    }
+
+private:
+    friend class RunnerClient;
+    explicit ParsedAnswer(std::expected<JSONValue, RunnerError> reply)
+        : m_reply(std::move(reply))
+    { }
+    std::expected<JSONValue, RunnerError> m_reply;
+};
+
 class RunnerClient
 {
 public:
@@ -42,14 +77,15 @@ public:
 
     RunnerEndpoint endpoint() const { return m_endpoint; }
 
-    // `request.path` is relative to /api ("/runs"); ids go in as UrlPath::segments(). Query items
-    // are sent sorted by name; the bearer token only when `authenticated` and the callable yields
-    // one. The time-out defaults to 30 s. Cancelling `request.cancel` aborts the request at once;
-    // it then fails as unreachable, recognised by isCancellation(). A body JSON cannot carry is
-    // refused (unreachable), never sent.
-    QCoro::Task<std::expected<JSONValue, RunnerError>> send(HttpRequest request) const;
-    // The same request, answered with the whole 2xx answer as it came (its body as bytes, its
-    // headers), for replies that are not JSON; failures as send().
+    // Every request: `request.path` is relative to /api ("/runs"); ids go in as UrlPath::segments().
+    // Query items are sent sorted by name; the bearer token only when `authenticated` and the
+    // callable yields one. The time-out defaults to 30 s. Cancelling `request.cancel` aborts the
+    // request at once; it then fails as unreachable, recognised by isCancellation(). A body JSON
+    // cannot carry is refused (unreachable), never sent. A 2xx GET whose body isn't JSON fails as
+    // unreadable; an action's body may say nothing of use.
+
+    // The request, answered with the whole 2xx answer as it came (its body as bytes, its headers),
+    // for replies that are not JSON or are decoded off the main thread (decodeBody()).
     QCoro::Task<std::expected<HttpReply, RunnerError>> sendRaw(HttpRequest request) const;
 
     // The one way a page reads the runner's data: the reply decoded strictly as `Reply` (its field
@@ -76,6 +112,8 @@ public:
     template<class Reply>
     static std::expected<Reply, RunnerError> decode(const std::expected<JSONValue, RunnerError> &reply)
     {
+        static_assert(!std::same_as<Reply, JSONValue>,
+            "a page reads the runner's answer as a record; a free-form part is a JSONValue member of one");
         if (!reply)
             return std::unexpected(reply.error());
         if (s_shapeObserved.load(std::memory_order_relaxed)) [[unlikely]]
@@ -97,6 +135,33 @@ public:
             return std::unexpected(otherRecord());
         return record;
     }
+    // A 2xx answer's body (sendRaw()) parsed, for a decode() later or on another thread; `status` is
+    // the answer's, for the unreadable error of a body that is not JSON. Pure; any thread.
+    static ParsedAnswer parse(QByteArrayView body, int status = 200)
+    {
+        return ParsedAnswer(read(body, status));
+    }
+    template<class Reply> static std::expected<Reply, RunnerError> decode(const ParsedAnswer &answer)
+    {
+        return decode<Reply>(answer.m_reply);
+    }
+    template<NamedReply Reply>
+    static std::expected<Reply, RunnerError> decode(const ParsedAnswer &answer, const QString &id)
+    {
+        return decode<Reply>(answer.m_reply, id);
+    }
+    // A 2xx answer's body (sendRaw()) decoded as get() decodes it; `status` is the answer's, for the
+    // unreadable error of a body that is not JSON. Pure; any thread.
+    template<class Reply>
+    static std::expected<Reply, RunnerError> decodeBody(QByteArrayView body, int status = 200)
+    {
+        return decode<Reply>(read(body, status));
+    }
+    template<NamedReply Reply>
+    static std::expected<Reply, RunnerError> decodeBody(QByteArrayView body, const QString &id)
+    {
+        return decode<Reply>(read(body), id);
+    }
     // A task's answer decoded as decode() does it; `id` names the record asked for, if any.
     template<class Reply>
     static QCoro::Task<std::expected<Reply, RunnerError>> decoded(
@@ -117,10 +182,6 @@ public:
     // (status "degraded", database "error"); any other failure gives nothing. Never fails.
     QCoro::Task<std::optional<RunnerHealth>> health(CancellationToken cancel = {}) const;
 
-    // A 2xx answer's body as send() reads it: null when empty (or only white space), else its JSON,
-    // else RunnerError::unreadable(status). Pure; any thread, for callers of sendRaw() that read
-    // large bodies off the main thread.
-    static std::expected<JSONValue, RunnerError> read(QByteArrayView body, int status = 200);
     // A reply's shape as a page reads it: whether a body decodes as the page's type, and where not.
     using ReplyShape = std::function<std::optional<DecodingError>(const JSONValue &)>;
     // For a fake runner that answers as the program reads (tests): told of every 2xx answer, of every
@@ -140,6 +201,12 @@ public:
     static QString waitText(double seconds);
 
 private:
+    friend struct RunnerTransport;
+    // The answer as bare JSON (null when an action's says nothing), or the failure.
+    QCoro::Task<std::expected<JSONValue, RunnerError>> send(HttpRequest request) const;
+    // A 2xx answer's body as send() reads it: null when empty (or only white space), else its JSON,
+    // else RunnerError::unreadable(status). Pure; any thread.
+    static std::expected<JSONValue, RunnerError> read(QByteArrayView body, int status = 200);
     // Unreadable, logged with where decoding failed (never the value).
     static RunnerError undecodable(const DecodingError &error);
     static RunnerError otherRecord();

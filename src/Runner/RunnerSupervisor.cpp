@@ -3,6 +3,7 @@
 #include "Runner/RunnerAddress.h"
 #include "Runner/RunnerLocator.h"
 #include "Runner/RunnerProcess.h"
+#include "Runner/RunnerTransport.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/OutsideText.h"
 
@@ -638,7 +639,7 @@ QCoro::Task<> RunnerSupervisor::stop()
                 .path = "/shutdown",
                 .body = JSONValue::object({}),
                 .cancel = m_lifetime.token() };
-            co_await client.send(std::move(shutdown));
+            co_await RunnerTransport::send(client, std::move(shutdown));
         }
         if (!self || intent != m_intent)
             co_return; // a later start() or stop() has taken over

@@ -185,22 +185,17 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
     }
     HttpRequest request { .path = "/runs/compare", .cancel = cancel };
     request.query.append({ QStringLiteral("ids"), m_runIds.join(u',') });
-    const auto reply = co_await WFRunner::send(m_runner, std::move(request));
+    // Read as none, a reply without its runs would say none of them is on the runner.
+    auto listed = co_await WFRunner::get<CompareReply>(m_runner, std::move(request));
     if (!self)
         co_return;
-    if (!reply) {
-        if (!WFRunner::isCancellation(reply.error()) && !cancel.isCancelled())
-            setState(LoadState::failed(WFRunner::message(reply.error())));
+    if (!listed) {
+        if (!WFRunner::isCancellation(listed.error()) && !cancel.isCancelled())
+            setState(LoadState::failed(WFRunner::message(listed.error())));
         co_return;
     }
     if (cancel.isCancelled())
         co_return;
-    // Read as none, a reply without its runs would say none of them is on the runner.
-    auto listed = RunnerClient::decode<CompareReply>(reply);
-    if (!listed) {
-        setState(LoadState::failed(WFRunner::message(listed.error())));
-        co_return;
-    }
     QHash<QString, WorkflowRun> byId;
     for (WorkflowRun &run : listed->runs) {
         if (!byId.contains(run.id.wire()))

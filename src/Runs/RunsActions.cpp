@@ -21,11 +21,9 @@ HttpRequest actionPost(UrlPath path, JSONValue body, CancellationToken cancel)
 }
 
 // The reply's "runId" in text form, when the reply is an object holding one.
-std::optional<QString> actionRunId(const JSONValue &reply)
+std::optional<QString> actionRunId(const IfObject<WFStartedRun> &reply)
 {
-    if (!reply.isObject())
-        return std::nullopt;
-    return reply["runId"].string();
+    return reply.record ? reply.record->runId : std::nullopt;
 }
 
 } // namespace
@@ -163,7 +161,7 @@ QCoro::Task<> RunsHistoryModel::stop(QStringList ids)
     for (const QString &id : std::as_const(ids)) {
         HttpRequest request
             = actionPost(UrlPath::segments({ "runs", id, "stop" }), JSONValue::object({}), cancel);
-        const auto reply = co_await WFRunner::send(runner, std::move(request));
+        const auto reply = co_await WFRunner::act(runner, std::move(request));
         if (!self || cancel.isCancelled())
             co_return;
         if (!reply)
@@ -178,7 +176,7 @@ QCoro::Task<> RunsHistoryModel::resume(QString runId)
     const CancellationToken cancel = m_actions.token();
     HttpRequest request
         = actionPost(UrlPath::segments({ "runs", runId, "resume" }), JSONValue::object({}), cancel);
-    const auto reply = co_await WFRunner::send(m_deps.runner, std::move(request));
+    const auto reply = co_await WFRunner::get<IfObject<WFStartedRun>>(m_deps.runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
@@ -218,7 +216,7 @@ QCoro::Task<> RunsHistoryModel::rerun(WorkflowRun run)
     const JSONValue document = WorkflowLibrary::runnerPayload(WorkflowLibrary::normalized(**definition));
     HttpRequest request
         = actionPost("/runs", JSONValue::object({ { QStringLiteral("workflow"), document } }), cancel);
-    const auto reply = co_await WFRunner::send(runner, std::move(request));
+    const auto reply = co_await WFRunner::get<IfObject<WFStartedRun>>(runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {

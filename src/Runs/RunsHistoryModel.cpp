@@ -58,7 +58,7 @@ using HistoryDefinitions = ListUnder<"definitions", WFDefinition>;
 // none, it would say "No runs".
 std::expected<HistoryPage, RunnerError> historyDecode(const QByteArray &body)
 {
-    auto reply = RunnerClient::decode<HistoryReply>(RunnerClient::read(body));
+    auto reply = RunnerClient::decodeBody<HistoryReply>(body);
     if (!reply)
         return std::unexpected(reply.error());
     HistoryPage page;
@@ -364,11 +364,10 @@ QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)
 {
     QPointer self(this);
     HttpRequest request { .path = "/workflow-definitions", .cancel = cancel };
-    const auto reply = co_await WFRunner::send(m_deps.runner, std::move(request));
+    // A list that failed or came in another shape keeps the choices shown, and is said.
+    const auto definitions = co_await WFRunner::get<HistoryDefinitions>(m_deps.runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    // A list that failed or came in another shape keeps the choices shown, and is said.
-    const auto definitions = RunnerClient::decode<HistoryDefinitions>(reply);
     if (!definitions) {
         if (!WFRunner::isCancellation(definitions.error())
             && assignIfChanged(m_workflowsError,

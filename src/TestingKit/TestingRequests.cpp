@@ -9,13 +9,6 @@ namespace Pelorin::TestingRequests {
 
 namespace {
 
-// Answered on a later turn, as a request that failed would be: never before send() returns.
-QCoro::Task<std::expected<JSONValue, RunnerError>> refused()
-{
-    co_await Internal::laterTurn();
-    co_return std::unexpected(Internal::refusal());
-}
-
 QCoro::Task<std::expected<void, RunnerError>> reportedAct(
     QPointer<RunnerAuth> auth, RunnerClient client, HttpRequest request)
 {
@@ -54,27 +47,13 @@ HttpRequest make(const QStringList &prefix, QByteArray method, const QStringList
 {
     HttpRequest request;
     request.method = std::move(method);
-    // No path at all for a missing id, which send() refuses.
+    // No path at all for a missing id, which get() and act() refuse.
     if (!segments.contains(QString()))
         request.path = UrlPath::segments(prefix + segments);
     request.body = std::move(body);
     request.timeout = wait;
     request.cancel = std::move(cancel);
     return request;
-}
-
-QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request)
-{
-    if (request.path.isEmpty())
-        return refused();
-    return WFRunner::send(runner, std::move(request));
-}
-
-QCoro::Task<std::expected<JSONValue, RunnerError>> sendQuietly(RunnerClient client, HttpRequest request)
-{
-    if (request.path.isEmpty())
-        co_return co_await refused();
-    co_return co_await client.send(std::move(request));
 }
 
 QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner, HttpRequest request)

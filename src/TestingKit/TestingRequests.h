@@ -2,8 +2,8 @@
 // The runner requests of the testing pages: <method> /<family prefix…>/<segments…> on the runner in
 // use, authenticated, each family with its own prefix and time-out. Each id goes into the path as one
 // segment, so an id holding "/", ".." or "?" cannot reach another endpoint; an empty one (an id the
-// page does not have) makes a request that send() refuses without sending, where it would name the
-// collection above it. Requests are built outside coroutines: see Gcc12Coroutines.h.
+// page does not have) makes a request that get() and act() refuse without sending, where it would
+// name the collection above it. Requests are built outside coroutines: see Gcc12Coroutines.h.
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerError.h"
@@ -27,15 +27,8 @@ inline constexpr std::chrono::seconds timeout { 30 };
 HttpRequest make(const QStringList &prefix, QByteArray method, const QStringList &segments,
     std::optional<JSONValue> body, std::chrono::milliseconds wait, CancellationToken cancel);
 
-// One request on the runner in use. A failure has gone to the account (a 401 signs it out) and to
-// the error reports before it is returned; a refused request fails with RunnerError::notSent, which
-// says the item has no ID, on a later turn.
-QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request);
-// The same request on `client`, its failure handed to no one. Refused as send() refuses.
-QCoro::Task<std::expected<JSONValue, RunnerError>> sendQuietly(RunnerClient client, HttpRequest request);
-
 namespace Internal {
-// A failure to the account and the error reports, as send() hands it on.
+// A failure to the account and the error reports, as get() hands it on.
 void reportFailure(const QPointer<RunnerAuth> &auth, const RunnerError &error);
 // A refused request's failure, on a later turn.
 QCoro::Task<> laterTurn();
@@ -79,7 +72,9 @@ QCoro::Task<std::expected<Reply, RunnerError>> quietGet(RunnerClient client, Htt
 }
 } // namespace Internal
 
-// send()'s request, its reply decoded as `Reply` (RunnerClient::get()); failures and refusals as send()'s.
+// One request on the runner in use, its reply decoded as `Reply` (RunnerClient::get()). A failure has
+// gone to the account (a 401 signs it out) and to the error reports before it is returned; a refused
+// request fails with RunnerError::notSent, which says the item has no ID, on a later turn.
 template<class Reply>
 QCoro::Task<std::expected<Reply, RunnerError>> get(WFRunnerLink runner, HttpRequest request)
 {
@@ -97,10 +92,10 @@ QCoro::Task<std::expected<Reply, RunnerError>> get(WFRunnerLink runner, HttpRequ
     return Internal::reportedNamedGet<Reply>(QPointer<RunnerAuth>(&runner.auth),
         runner.auth.client(runner.supervisor.endpoint()), std::move(request), std::move(id));
 }
-// send()'s request answered with its 2xx body's bytes, for a reply read off the main thread or
-// after the pair it belongs to; failures and refusals as send()'s.
+// get()'s request answered with its 2xx body's bytes, for a reply read off the main thread or
+// after the pair it belongs to; failures and refusals as get()'s.
 QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner, HttpRequest request);
-// send()'s request for its outcome alone: done, or the failure as send() gives it.
+// get()'s request for its outcome alone: done, or the failure as get() gives it.
 QCoro::Task<std::expected<void, RunnerError>> act(WFRunnerLink runner, HttpRequest request);
 // A get() of an action answered but not with the record asked for (an empty answer, another
 // shape): the action was done, and its answer says nothing to read.
@@ -109,7 +104,7 @@ inline bool doneUnread(const RunnerError &error)
     return error == RunnerError::unreadable();
 }
 // The same request on `client`, its reply decoded as `Reply` and its failure handed to no one: for
-// optional calls whose failure only leaves part of a page blank. Refused as send() refuses.
+// optional calls whose failure only leaves part of a page blank. Refused as get() refuses.
 template<class Reply>
 QCoro::Task<std::expected<Reply, RunnerError>> getQuietly(RunnerClient client, HttpRequest request)
 {

@@ -62,11 +62,11 @@ QCoro::Task<> WFHistoryModel::loadTask(CancellationToken cancel)
     const UrlPath path = UrlPath::segments({ u"workflows"_s, m_workflowId, u"history"_s });
     const QList<std::pair<QString, QString>> query { { u"limit"_s, u"100"_s } };
     const QByteArray method("GET");
-    auto reply = co_await WFPaneRunner::send(m_runner, method, path, std::nullopt, query, cancel);
+    HttpRequest request = WFPaneRunner::request(method, path, std::nullopt, query, cancel);
+    // Read as none, a history of another shape would say the workflow has no versions.
+    auto history = co_await WFRunner::get<WFHistory>(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    // Read as none, a history of another shape would say the workflow has no versions.
-    auto history = RunnerClient::decode<WFHistory>(reply);
     if (!history) {
         if (WFRunner::isCancellation(history.error()))
             co_return;
@@ -96,7 +96,9 @@ QCoro::Task<> WFHistoryModel::revertTask(QPointer<WFHistoryModel> self, WFRunner
 {
     const UrlPath path
         = UrlPath::segments({ u"workflows"_s, workflowId, u"revert"_s, QString::number(version.version) });
-    auto reply = co_await WFPaneRunner::send(runner, QByteArray("POST"), path, JSONValue::emptyObject());
+    HttpRequest request = WFPaneRunner::request(QByteArray("POST"), path, JSONValue::emptyObject());
+    // Any other answer to a revert done is no document of its own.
+    auto reply = co_await WFRunner::get<IfObject<RevertReply>>(runner, std::move(request));
     if (!reply) {
         if (self) {
             self->m_error = WFRunner::message(reply.error());
@@ -106,7 +108,7 @@ QCoro::Task<> WFHistoryModel::revertTask(QPointer<WFHistoryModel> self, WFRunner
         co_return;
     }
     // The runner's restored document when it sends one, else the version's own.
-    const auto answer = RunnerClient::decode<RevertReply>(reply);
+    const std::optional<RevertReply> &answer = reply->record;
     const JSONValue restored
         = answer && answer->workflow && !answer->workflow->isNull() ? *answer->workflow : version.workflow;
     std::optional<QString> refused = onRestore ? onRestore(restored, version.version) : std::nullopt;

@@ -270,27 +270,24 @@ QCoro::Task<> WFScheduleEditorModel::previewRequest(CancellationToken cancel)
         = JSONValue::object({ { u"cronExpr"_s, JSONValue(trimmed) }, { u"count"_s, JSONValue(5) } });
     const QList<std::pair<QString, QString>> noQuery;
     const UrlPath path(u"/schedule-next"_s);
-    auto reply = co_await WFPaneRunner::send(m_runner, QByteArray("POST"), path, body, noQuery, cancel);
+    HttpRequest request = WFPaneRunner::request(QByteArray("POST"), path, body, noQuery, cancel);
+    auto next = co_await WFRunner::get<ScheduleNext>(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        const RunnerError &error = reply.error();
+    if (!next) {
+        const RunnerError &error = next.error();
         if (WFRunner::isCancellation(error))
             co_return;
-        if (error.isServer()) {
+        // Read as none, a preview of another shape would show no runs to come.
+        if (error.isUnreadableAnswer()) {
+            m_preview.clear();
+            m_previewError = WFRunner::message(error);
+        } else if (error.isServer()) {
             m_preview.clear();
             m_previewError = error.message();
         } else {
             m_previewError = WFRunner::message(error);
         }
-        Q_EMIT changed();
-        co_return;
-    }
-    // Read as none, a preview of another shape would show no runs to come.
-    auto next = RunnerClient::decode<ScheduleNext>(reply);
-    if (!next) {
-        m_preview.clear();
-        m_previewError = WFRunner::message(next.error());
         Q_EMIT changed();
         co_return;
     }
@@ -343,7 +340,8 @@ QCoro::Task<> WFScheduleEditorModel::change(QByteArray method, UrlPath path, std
     QPointer self(this);
     m_busy = true;
     Q_EMIT changed();
-    auto reply = co_await WFPaneRunner::send(m_runner, std::move(method), std::move(path), std::move(body));
+    HttpRequest request = WFPaneRunner::request(std::move(method), std::move(path), std::move(body));
+    auto reply = co_await WFRunner::act(m_runner, std::move(request));
     if (!self)
         co_return;
     if (!reply) {
@@ -495,7 +493,8 @@ QCoro::Task<> WorkflowSchedulesModel::act(QPointer<WorkflowSchedulesModel> self,
     QPointer<WorkflowLibrary> library, WFRunnerLink runner, QByteArray method, UrlPath path,
     std::optional<JSONValue> body)
 {
-    auto reply = co_await WFPaneRunner::send(runner, std::move(method), std::move(path), std::move(body));
+    HttpRequest request = WFPaneRunner::request(std::move(method), std::move(path), std::move(body));
+    auto reply = co_await WFRunner::act(runner, std::move(request));
     if (!reply && self) {
         self->m_error = WFRunner::message(reply.error());
         Q_EMIT self->changed();

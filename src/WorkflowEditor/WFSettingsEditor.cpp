@@ -12,6 +12,8 @@
 #include "WorkflowEditorModel.h"
 #include "Workflows/WFTagViews.h"
 
+#include "Shared/JSONRecord.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -28,6 +30,17 @@
 #include <QVBoxLayout>
 
 namespace Pelorin {
+
+namespace {
+
+// A project made: its id, when the reply names one.
+struct SettingsCreatedProject
+{
+    std::optional<QString> projectId;
+    static constexpr FieldTable fields { field("projectId", &SettingsCreatedProject::projectId) };
+};
+
+} // namespace
 
 WFSettingsEditor::WFSettingsEditor(WorkflowEditorModel &editor, SheetPresenter *sheets, QWidget *parent)
     : QWidget(parent)
@@ -262,21 +275,23 @@ QCoro::Task<> WFSettingsEditor::createProject(QString name)
     const JSONValue body = JSONValue::object({ { QStringLiteral("name"), JSONValue(trimmed) } });
     const QByteArray method("POST");
     const UrlPath path(QStringLiteral("/projects"));
-    auto reply = co_await WFPaneRunner::send(runner, method, path, body);
+    HttpRequest request = WFPaneRunner::request(method, path, body);
+    auto reply = co_await WFRunner::get<IfObject<SettingsCreatedProject>>(runner, std::move(request));
     if (!editor)
         co_return;
     if (!reply) {
         editor->setMessage(WorkflowEditorModel::Message { WFRunner::message(reply.error()), true });
         co_return;
     }
-    const std::optional<QString> id = (*reply)["projectId"].string();
-    if (!id)
+    // A project made without an id named in the reply is not picked.
+    if (!reply->record || !reply->record->projectId)
         co_return;
+    const QString id = *reply->record->projectId;
     co_await editor->library().reloadProjects(runner);
     if (!editor)
         co_return;
     editor->setDocument(QStringLiteral("Edit Settings"), QStringLiteral("settings"),
-        WFSettingsRules::setText(editor->doc(), QStringLiteral("projectId"), *id));
+        WFSettingsRules::setText(editor->doc(), QStringLiteral("projectId"), id));
 }
 
 } // namespace Pelorin

@@ -57,7 +57,7 @@ QCoro::Task<std::optional<QString>> WorkflowEditorModel::run(JSONValue inputs)
     HttpRequest request {
         .method = "POST", .path = "/runs", .body = JSONValue::object(body), .timeout = 30s
     };
-    const auto reply = co_await WFRunner::send(m_runner, std::move(request));
+    const auto reply = co_await WFRunner::get<IfObject<WFStartedRun>>(m_runner, std::move(request));
     if (!reply) {
         const QString failed = OutsideText::sentence(
             QStringLiteral("Couldn't start the run: %1"), WFRunner::message(reply.error()));
@@ -67,8 +67,8 @@ QCoro::Task<std::optional<QString>> WorkflowEditorModel::run(JSONValue inputs)
     }
     if (!self)
         co_return std::nullopt;
-    if (const std::optional<QString> runId = (*reply)["runId"].string(); runId && m_callbacks.onRun)
-        m_callbacks.onRun(*runId);
+    if (reply->record && reply->record->runId && m_callbacks.onRun)
+        m_callbacks.onRun(*reply->record->runId);
     co_return std::nullopt;
 }
 

@@ -160,4 +160,13 @@ using LibraryDefinitions = ListUnder<"definitions", WFDefinition>;
 using LibraryProjects = ListUnder<"projects", WFProject>;
 using LibrarySchedules = ListUnder<"schedules", WFSchedule>;
 
+// A run started (POST /runs, a resume): the run's id in text form, when the reply is an object
+// naming one. A start answered in any other form is still done (read as IfObject<WFStartedRun>).
+struct WFStartedRun
+{
+    std::optional<QString> runId;
+
+    static constexpr FieldTable fields { field("runId", &WFStartedRun::runId) };
+};
+
 } // namespace Pelorin

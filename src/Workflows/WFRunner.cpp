@@ -46,12 +46,6 @@ QCoro::Task<std::expected<QString, RunnerError>> text(
         RunnerError::server(status, body["error"].string().value_or(httpReasonPhrase(status))));
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request)
-{
-    return Internal::handled<JSONValue>(
-        Internal::failureHandler(runner), Internal::client(runner).send(std::move(request)));
-}
-
 namespace Internal {
 
 RunnerClient client(WFRunnerLink runner)

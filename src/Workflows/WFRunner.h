@@ -36,21 +36,18 @@ bool isCancellation(const RunnerError &error);
 // One line for the user.
 QString message(const RunnerError &error);
 
-// One authenticated request to the runner in use. A failure is handed to the account (a 401 signs
-// it out) and to the error reports before it is returned. Main thread; `runner` is read only
-// before the request goes out.
-QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request);
-// The same request with its answer decoded as `Reply` (RunnerClient::get); a failure, or an answer
-// of another shape, is handled as send()'s.
+// One authenticated request to the runner in use, its answer decoded as `Reply` (RunnerClient::get).
+// A failure, or an answer of another shape, is handed to the account (a 401 signs it out) and to the
+// error reports before it is returned. Main thread; `runner` is read only before the request goes out.
 template<class Reply>
 QCoro::Task<std::expected<Reply, RunnerError>> get(WFRunnerLink runner, HttpRequest request);
 // The same of a record read for `id` (RunnerClient::get with an id).
 template<NamedReply Reply>
 QCoro::Task<std::expected<Reply, RunnerError>> get(WFRunnerLink runner, HttpRequest request, QString id);
-// An action whose answer is not read: done, or the failure, handled as send()'s.
+// An action whose answer is not read: done, or the failure, handled as get()'s.
 QCoro::Task<std::expected<void, RunnerError>> act(WFRunnerLink runner, HttpRequest request);
 // The same request answered with the 2xx body's bytes, for a large reply decoded off the main
-// thread; failures handled as send()'s.
+// thread; failures handled as get()'s.
 QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner, HttpRequest request);
 
 // An authenticated GET of a runner path (below /api) whose reply is wanted as text, such as an

@@ -83,11 +83,11 @@ QCoro::Task<> WFTemplatePreviewModel::fetchTask(CancellationToken cancel)
     HttpRequest request { "GET",
         UrlPath::segments({ QStringLiteral("workflow-templates"), m_template.id.wire() }) };
     request.cancel = cancel;
-    auto reply = co_await WFRunner::send(m_host.runner(), std::move(request));
+    // A template without its record, or without its workflow, shows no preview of no steps.
+    const auto read
+        = co_await WFRunner::get<PreviewReply>(m_host.runner(), std::move(request), m_template.id.wire());
     if (!self || cancel.isCancelled())
         co_return;
-    // A template without its record, or without its workflow, shows no preview of no steps.
-    const auto read = RunnerClient::decode<PreviewReply>(reply, m_template.id.wire());
     if (!read)
         m_error = WFRunner::message(read.error());
     else

@@ -1,6 +1,7 @@
 #include "WorkflowGenerateModel.h"
 
 #include "Shared/CountedWords.h"
+#include "Shared/JSONRecord.h"
 #include "Workflows/WFRunner.h"
 
 #include "Shared/AssignIfChanged.h"
@@ -8,6 +9,23 @@
 #include "Workflows/WorkflowJSON.h"
 
 namespace Pelorin {
+
+namespace {
+
+// A generation's answer: the workflow document as it came (kept and shown as a document), and
+// whether the runner flagged dangerous steps in it. Any other answer generated nothing readable.
+struct GeneratedWorkflow
+{
+    std::optional<JSONValue> workflow;
+    bool hasDangerousSteps = false;
+
+    static constexpr FieldTable fields {
+        field("workflow", &GeneratedWorkflow::workflow),
+        field("hasDangerousSteps", &GeneratedWorkflow::hasDangerousSteps),
+    };
+};
+
+} // namespace
 
 WorkflowGenerateModel::WorkflowGenerateModel(WorkflowsHost &host, QObject *parent)
     : QObject(parent)
@@ -60,23 +78,24 @@ QCoro::Task<> WorkflowGenerateModel::generateTask(QString prompt, CancellationTo
         JSONValue::object({ { QStringLiteral("prompt"), JSONValue(prompt) } }) };
     request.timeout = timeout;
     request.cancel = cancel;
-    auto reply = co_await WFRunner::send(m_host.runner(), std::move(request));
+    auto reply = co_await WFRunner::get<IfObject<GeneratedWorkflow>>(m_host.runner(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
         if (!isCancellation(reply.error()))
             m_error = WFRunner::message(reply.error());
     } else {
-        m_result = document(*reply, prompt);
-        m_dangerous = reply->isObject() && (*reply)["hasDangerousSteps"].boolValue().value_or(false);
+        const std::optional<GeneratedWorkflow> &generated = reply->record;
+        m_result = document(generated ? generated->workflow : std::nullopt, prompt);
+        m_dangerous = generated && generated->hasDangerousSteps;
     }
     m_generating = false;
     Q_EMIT changed();
 }
 
-JSONValue WorkflowGenerateModel::document(const JSONValue &reply, const QString &prompt)
+JSONValue WorkflowGenerateModel::document(const std::optional<JSONValue> &generated, const QString &prompt)
 {
-    const JSONValue workflow = reply.isObject() ? reply["workflow"] : JSONValue();
+    const JSONValue workflow = generated.value_or(JSONValue());
     if (!workflow.isObject())
         return JSONValue::object({ { QStringLiteral("description"), JSONValue(prompt) } });
     if (!workflow["description"].isNull())

@@ -33,9 +33,9 @@ public:
     QString resultStepCount() const;
     QList<WFStepRow> steps() const;
 
-    // The document kept from a reply: its "workflow" object with the prompt as description when it
-    // has none (or null); {"description": prompt} when there is no such object.
-    static JSONValue document(const JSONValue &reply, const QString &prompt);
+    // The document kept from a reply's "workflow": that object with the prompt as description when
+    // it has none (or null); {"description": prompt} when there is no such object.
+    static JSONValue document(const std::optional<JSONValue> &workflow, const QString &prompt);
 
 Q_SIGNALS:
     void changed();

@@ -107,11 +107,10 @@ QCoro::Task<> WorkflowTemplatesModel::loadTask(CancellationToken cancel)
     setState(LoadState::loading());
     HttpRequest request { "GET", "/workflow-templates" };
     request.cancel = cancel;
-    auto reply = co_await WFRunner::send(m_host.runner(), std::move(request));
+    // Read as none, a list of another shape would say the runner has no templates.
+    auto list = co_await WFRunner::get<TemplatesReply>(m_host.runner(), std::move(request));
     if (!self)
         co_return;
-    // Read as none, a list of another shape would say the runner has no templates.
-    auto list = RunnerClient::decode<TemplatesReply>(reply);
     if (!list) {
         if (!isCancellation(list.error(), cancel))
             setState(LoadState::failed(WFRunner::message(list.error())));

@@ -93,7 +93,7 @@ QCoro::Task<std::optional<QString>> WorkflowsPageModel::run(
         body.append({ QStringLiteral("inputs"), JSONValue::object(values) });
     }
     HttpRequest request { "POST", "/runs", {}, JSONValue::object(body) };
-    auto reply = co_await WFRunner::send(runner, std::move(request));
+    auto reply = co_await WFRunner::get<IfObject<WFStartedRun>>(runner, std::move(request));
     if (!self)
         co_return std::nullopt;
     if (!reply) {
@@ -101,10 +101,8 @@ QCoro::Task<std::optional<QString>> WorkflowsPageModel::run(
         warn(failed);
         co_return failed;
     }
-    if (!reply->isObject())
-        co_return std::nullopt;
-    if (const std::optional<QString> runId = (*reply)["runId"].string())
-        openRun(*runId);
+    if (reply->record && reply->record->runId)
+        openRun(*reply->record->runId);
     co_return std::nullopt;
 }
 
@@ -138,10 +136,11 @@ QCoro::Task<> WorkflowsPageModel::saveProject()
             = { "PUT", UrlPath::segments({ QStringLiteral("projects"), edit->rename->id.wire() }), {}, body };
     else
         request = { "POST", "/projects", {}, body };
-    auto reply = co_await WFRunner::send(runner, std::move(request));
+    auto reply = co_await WFRunner::get<IfObject<CreatedProject>>(runner, std::move(request));
     if (!self)
         co_return;
-    if (!reply) {
+    // An answer that doesn't read as a project made is still a save done.
+    if (!reply && !reply.error().isUnreadableAnswer()) {
         warn(WFRunner::message(reply.error()));
         co_return;
     }
@@ -149,8 +148,8 @@ QCoro::Task<> WorkflowsPageModel::saveProject()
     if (!self || edit->rename)
         co_return;
     // The new project is picked when the reply names it; the list shows it either way.
-    if (const auto created = RunnerClient::decode<CreatedProject>(reply); created && created->projectId)
-        setProjectFilter(WFProjectFilter::project(created->projectId->wire()));
+    if (reply && reply->record && reply->record->projectId)
+        setProjectFilter(WFProjectFilter::project(reply->record->projectId->wire()));
 }
 
 void WorkflowsPageModel::confirmProjectDeletion()
@@ -167,7 +166,7 @@ QCoro::Task<> WorkflowsPageModel::deleteProject(WFProject project)
     const WFRunnerLink runner = m_host.runner();
     // A project the runner gave no id has no path: the request is refused unsent.
     HttpRequest request { "DELETE", UrlPath::segments({ QStringLiteral("projects"), project.id.wire() }) };
-    auto reply = co_await WFRunner::send(runner, std::move(request));
+    auto reply = co_await WFRunner::act(runner, std::move(request));
     if (!self)
         co_return;
     if (!reply) {

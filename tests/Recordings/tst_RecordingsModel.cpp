@@ -448,6 +448,11 @@ private Q_SLOTS:
         QTest::newRow("session without id: reload")
             << QByteArray(R"({"session":{"status":"x"}})") << QStringList { u"b"_s, u"a"_s, u"c"_s }
             << qint64(3) << 1;
+        // The session is read as the runner writes it: a flag as a word is still the new row.
+        QTest::newRow("lenient values") << QByteArray(R"({"session":{"id":"n","isFavorite":"yes"}})")
+                                        << QStringList { u"n"_s, u"b"_s, u"a"_s, u"c"_s } << qint64(4) << 0;
+        QTest::newRow("not an object: reload")
+            << QByteArray(R"([1])") << QStringList { u"b"_s, u"a"_s, u"c"_s } << qint64(3) << 1;
     }
     void startInsertsTheSessionFirst()
     {

@@ -1,5 +1,6 @@
 #include "AccountFixture.h"
 #include "Runner/ErrorReporting.h"
+#include "Runner/RunnerTransport.h"
 #include "SuspendingKeychain.h"
 #include "TestRegistry.h"
 
@@ -209,7 +210,8 @@ private Q_SLOTS:
         auth.setState(RunnerAuth::State::needsSetup());
         QSignalSpy changed(&auth, &RunnerAuth::stateChanged);
 
-        const auto reply = QCoro::waitFor(auth.client(f.endpoint()).send({ .path = "/runs" }));
+        const auto reply
+            = QCoro::waitFor(RunnerTransport::send(auth.client(f.endpoint()), { .path = "/runs" }));
         QVERIFY(!reply);
         auth.handle(reply.error());
 
@@ -239,7 +241,7 @@ private Q_SLOTS:
         auto &auth = f.make();
         auth.tokenBox()->setValue(QStringLiteral("ada"));
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
-        auto asked = auth.client(f.endpoint()).send({ .path = "/runs" });
+        auto asked = RunnerTransport::send(auth.client(f.endpoint()), { .path = "/runs" });
         QTRY_COMPARE(f.runner.heldCount(), 1);
 
         QCoro::waitFor(auth.signOut(f.endpoint()));
@@ -254,7 +256,8 @@ private Q_SLOTS:
         QCOMPARE(auth.tokenBox()->value(), QStringLiteral("bob"));
 
         f.runner.route("GET", "/api/runs", FakeResponse::json(R"({"error":"expired"})", 401));
-        const auto own = QCoro::waitFor(auth.client(f.endpoint()).send({ .path = "/runs" }));
+        const auto own
+            = QCoro::waitFor(RunnerTransport::send(auth.client(f.endpoint()), { .path = "/runs" }));
         QVERIFY(!own && own.error().isUnauthorized());
         auth.handle(own.error());
         QCOMPARE(auth.state(), RunnerAuth::State::needsLogin());
@@ -276,7 +279,8 @@ private Q_SLOTS:
         auto &auth = f.make();
         auth.tokenBox()->setValue(QStringLiteral("ada"));
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
-        const auto reply = QCoro::waitFor(auth.client(f.endpoint()).send({ .path = "/runs" }));
+        const auto reply
+            = QCoro::waitFor(RunnerTransport::send(auth.client(f.endpoint()), { .path = "/runs" }));
         QVERIFY(!reply && reply.error().isUnauthorized());
 
         auth.setState(RunnerAuth::State::needsLogin());
@@ -318,7 +322,7 @@ private Q_SLOTS:
         auto &auth = f.make();
         auth.tokenBox()->setValue(QStringLiteral("before-restart"));
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
-        auto page = auth.client(f.endpoint()).send({ .path = "/runs" });
+        auto page = RunnerTransport::send(auth.client(f.endpoint()), { .path = "/runs" });
         QTRY_COMPARE(f.runner.heldCount(), 1);
         auto refreshing = auth.refresh(f.endpoint());
         QTRY_COMPARE(f.runner.heldCount(), 2);
@@ -482,12 +486,12 @@ private Q_SLOTS:
         auto &auth = f.make();
         const RunnerClient client = auth.client(f.endpoint());
 
-        QVERIFY(QCoro::waitFor(client.send({ .path = "/runs" })));
+        QVERIFY(QCoro::waitFor(RunnerTransport::send(client, { .path = "/runs" })));
         QVERIFY(!f.runner.lastRequest().hasHeader("authorization")); // signed out
 
         QCoro::waitFor(auth.login(QStringLiteral("pw"), f.endpoint()));
         QVERIFY(!f.runner.lastRequest().hasHeader("authorization")); // account requests carry none
-        QVERIFY(QCoro::waitFor(client.send({ .path = "/runs" })));
+        QVERIFY(QCoro::waitFor(RunnerTransport::send(client, { .path = "/runs" })));
         QCOMPARE(f.runner.lastRequest().header("authorization"), QByteArray("Bearer t1"));
     }
 
@@ -498,7 +502,7 @@ private Q_SLOTS:
         f.storeItem("session", QStringLiteral("t"));
         const RunnerClient client = f.make().client(f.endpoint());
         f.auth.reset();
-        QVERIFY(QCoro::waitFor(client.send({ .path = "/runs" })));
+        QVERIFY(QCoro::waitFor(RunnerTransport::send(client, { .path = "/runs" })));
         QCOMPARE(f.runner.lastRequest().header("authorization"), QByteArray("Bearer t"));
     }
 

@@ -1,6 +1,7 @@
 #include "FakeServer.h"
 #include "ReservedPort.h"
 #include "Runner/RunnerClient.h"
+#include "Runner/RunnerTransport.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
 #include "TestRegistry.h"
@@ -34,8 +35,8 @@ struct Call
 // Blocks on the task while the event loop runs (the fake server lives on this thread too).
 Result run(const RunnerClient &client, const Call &call, CancellationToken cancel = {})
 {
-    return QCoro::waitFor(client.send(
-        { call.method, call.path, call.query, call.body, call.authenticated, call.timeout, cancel }));
+    return QCoro::waitFor(RunnerTransport::send(
+        client, { call.method, call.path, call.query, call.body, call.authenticated, call.timeout, cancel }));
 }
 
 RunnerClient clientFor(
@@ -519,7 +520,7 @@ private Q_SLOTS:
         auto task
             = [](std::optional<Result> &out, RunnerClient client, CancellationToken token) -> QCoro::Task<> {
             HttpRequest request { .path = "/runs", .cancel = token };
-            out = co_await client.send(std::move(request));
+            out = co_await RunnerTransport::send(client, std::move(request));
         }(result, clientFor(m_server), source.token());
         QTRY_COMPARE(m_server.requestCount(), 1);
         source.cancel();
@@ -571,7 +572,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, empty);
-        const Result reply = RunnerClient::read(body, 201);
+        const Result reply = RunnerTransport::read(body, 201);
         if (empty) {
             QVERIFY(reply);
             QVERIFY(reply->isNull());
@@ -585,13 +586,12 @@ private Q_SLOTS:
     // items there is the unreadable reply, never an empty list.
     void aListReplyItselfDecodesWhole()
     {
-        const auto runs
-            = RunnerClient::decode<QList<TypedRun>>(RunnerClient::read(R"([{"id":"r1","status":"done"}])"));
+        const auto runs = RunnerClient::decodeBody<QList<TypedRun>>(R"([{"id":"r1","status":"done"}])");
         QVERIFY(runs);
         QCOMPARE(runs->size(), 1);
-        QVERIFY(RunnerClient::decode<QList<TypedRun>>(RunnerClient::read("[]")));
+        QVERIFY(RunnerClient::decodeBody<QList<TypedRun>>("[]"));
         for (const char *body : { R"({"":[]})", "{}", R"("walk")", R"([1,"two",null])", "null" }) {
-            const auto read = RunnerClient::decode<QList<TypedRun>>(RunnerClient::read(body));
+            const auto read = RunnerClient::decodeBody<QList<TypedRun>>(body);
             QVERIFY2(!read && read.error() == RunnerError::unreadable(), body);
         }
     }
@@ -666,7 +666,7 @@ private Q_SLOTS:
     void aNumberIdNamesItsText()
     {
         const auto read = [](const char *body, const QString &id) {
-            return RunnerClient::decode<TypedRunReply>(RunnerClient::read(body), id);
+            return RunnerClient::decodeBody<TypedRunReply>(body, id);
         };
         const auto asked = read(R"({"run":{"id":42,"status":"done"}})", u"42"_s);
         QVERIFY(asked);
@@ -743,7 +743,8 @@ private Q_SLOTS:
     void clientMayGoAwayWhileItsRequestRuns()
     {
         m_server.route("GET", "/api/runs", FakeResponse::json("[]").withDelay(50));
-        auto task = std::make_unique<RunnerClient>(clientFor(m_server))->send({ .path = "/runs" });
+        auto task = RunnerTransport::send(
+            *std::make_unique<RunnerClient>(clientFor(m_server)), { .path = "/runs" });
         const Result result = QCoro::waitFor(std::move(task));
         QVERIFY(result);
         QCOMPARE(m_server.lastRequest().header("authorization"), QByteArray("Bearer secret-token"));

@@ -4,6 +4,7 @@
 #include "Runner/RunnerLocator.h"
 #include "Runner/RunnerProcess.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Runner/RunnerTransport.h"
 #include "TestPaths.h"
 #include "TestRegistry.h"
 
@@ -226,7 +227,7 @@ QCoro::Task<> readThrough(const RunnerEndpoint &endpoint, std::shared_ptr<Reply>
     const RunnerClient client(endpoint, [] { return std::optional(QStringLiteral("session-token")); });
     HttpRequest request;
     request.path = UrlPath("/terminal/env");
-    return keep(client.send(std::move(request)), std::move(out));
+    return keep(RunnerTransport::send(client, std::move(request)), std::move(out));
 }
 
 } // namespace

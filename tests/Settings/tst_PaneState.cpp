@@ -23,7 +23,7 @@ QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel, QSt
     HttpRequest request;
     request.path = UrlPath(path);
     request.cancel = cancel;
-    const auto reply = co_await client.send(std::move(request));
+    const auto reply = co_await client.act(std::move(request));
     if (!reply)
         co_return failure(reply.error());
     co_return PaneResult();
@@ -47,7 +47,7 @@ QCoro::Task<PaneResult> fetchParts(
         HttpRequest request;
         request.path = UrlPath(path);
         request.cancel = cancel;
-        auto sent = client.send(std::move(request));
+        auto sent = client.act(std::move(request));
         const auto reply = co_await std::move(sent);
         if (!reply)
             result->failed(name, PaneError(reply.error()));

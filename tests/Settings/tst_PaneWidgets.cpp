@@ -439,7 +439,7 @@ private:
         HttpRequest request;
         request.path = UrlPath("/held");
         request.cancel = cancel;
-        const auto reply = co_await client.send(std::move(request));
+        const auto reply = co_await client.act(std::move(request));
         if (!reply)
             co_return std::unexpected(PaneError(reply.error()));
         co_return PaneResult();

@@ -27,7 +27,7 @@ QCoro::Task<PaneResult> fetchSettings(RunnerClient client, CancellationToken can
     HttpRequest request;
     request.path = UrlPath("/settings");
     request.cancel = cancel;
-    const auto reply = co_await client.send(std::move(request));
+    const auto reply = co_await client.act(std::move(request));
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
     co_return PaneResult();

@@ -1,6 +1,7 @@
 #include "FakeRunnerFixture.h"
 #include "JsonFixture.h"
 #include "ManualClock.h"
+#include "Shared/JSONRecord.h"
 #include "TestRegistry.h"
 #include "TestingKit/KeyedTurns.h"
 #include "TestingKit/NewestLoad.h"
@@ -33,6 +34,13 @@ template<class T> T kitWait(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
+
+// A list reply as the pages read one: the list under its key.
+struct KitSessions
+{
+    QList<JSONValue> sessions;
+    static constexpr FieldTable fields { field("sessions", &KitSessions::sessions) };
+};
 
 // A load that ends when the test opens its gate, or on a later turn once cancelled (as a request does).
 class LoadGate : public QObject
@@ -546,10 +554,11 @@ private Q_SLOTS:
         const HttpRequest request = TestingRequests::make(
             { u"auto-testing"_s, u"sessions"_s }, "GET", segments, std::nullopt, std::chrono::seconds(5), {});
         QCOMPARE(request.timeout, std::chrono::milliseconds(5000));
-        const auto reply = kitWait(TestingRequests::send({ *runner.supervisor, runner.auth }, request));
-        // The quiet sender keeps the same rule.
-        const auto quiet = kitWait(
-            TestingRequests::sendQuietly(runner.auth.client(runner.supervisor->endpoint()), request));
+        const auto reply
+            = kitWait(TestingRequests::get<KitSessions>({ *runner.supervisor, runner.auth }, request));
+        // The quiet reader keeps the same rule.
+        const auto quiet = kitWait(TestingRequests::getQuietly<KitSessions>(
+            runner.auth.client(runner.supervisor->endpoint()), request));
         QStringList paths;
         for (const Test::FakeRequest &r : runner.server.requests())
             if (r.rawPath.startsWith("/api/auto-testing"))
@@ -578,12 +587,13 @@ private Q_SLOTS:
             "*", u"/api/auto-testing/"_s, Test::FakeResponse::json(R"({"error":"no"})", 401));
         const HttpRequest request = TestingRequests::make(
             { u"auto-testing"_s }, "GET", { u"sessions"_s }, std::nullopt, TestingRequests::timeout, {});
-        const auto quiet = kitWait(
-            TestingRequests::sendQuietly(runner.auth.client(runner.supervisor->endpoint()), request));
+        const auto quiet = kitWait(TestingRequests::getQuietly<KitSessions>(
+            runner.auth.client(runner.supervisor->endpoint()), request));
         QVERIFY(!quiet);
         QVERIFY(quiet.error().isUnauthorized());
         QVERIFY(runner.auth.state().isSignedIn());
-        const auto loud = kitWait(TestingRequests::send({ *runner.supervisor, runner.auth }, request));
+        const auto loud
+            = kitWait(TestingRequests::get<KitSessions>({ *runner.supervisor, runner.auth }, request));
         QVERIFY(!loud);
         QVERIFY(!runner.auth.state().isSignedIn());
     }

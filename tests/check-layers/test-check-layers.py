@@ -64,6 +64,26 @@ CASES = [
         ],
     ),
     (
+        "the runner layer's own header outside it",
+        {
+            "Runner/RunnerAuth.cpp": '#include "Runner/RunnerTransport.h"\n',
+            "Runs/RunsModel.cpp": '#include "Runner/RunnerClient.h"\n#include "Runner/RunnerTransport.h"\n',
+            "Workflows/WFRunner.cpp": '#include "Runner/RunnerTransport.h"\n',
+        },
+        [
+            "src/Runs/RunsModel.cpp:2: Runs includes Runner/RunnerTransport.h, which is Runner's own",
+            "src/Workflows/WFRunner.cpp:1: Workflows includes Runner/RunnerTransport.h, which is Runner's own",
+        ],
+    ),
+    (
+        "the runner's answer kept whole outside the files listed",
+        {
+            "RunDetail/RunCollaborateModel.cpp": '#include "Runner/RunnerWholeAnswer.h"\n',
+            "Runs/RunsModel.cpp": '#include "Runner/RunnerWholeAnswer.h"\n',
+        },
+        ["src/Runs/RunsModel.cpp:1: includes Runner/RunnerWholeAnswer.h, which only its listed files include"],
+    ),
+    (
         "a page includes the shell",
         {"Runs/RunsView.h": '#include "App/RootView.h"\n'},
         ["src/Runs/RunsView.h:1: page Runs includes shell App (App/RootView.h)"],

@@ -1,4 +1,5 @@
 #include "Settings/AI/AIEnvironmentsModel.h"
+#include "Runner/RunnerWholeAnswer.h"
 #include "Shared/CountedWords.h"
 
 #include "Settings/AI/AIRunnerCall.h"
@@ -181,11 +182,11 @@ QCoro::Task<PaneResult> AIEnvironmentsModel::putAll(
 {
     // The whole document as it came: its members and the environments' that the page does not know
     // go back as they were (mergedList checks it holds the list).
-    auto read = aiRunnerFetch<JSONValue>(client, cancel, "GET", aiEnvironmentsPath);
-    const AIReply reply = co_await std::move(read);
+    auto read = aiRunnerFetch<WholeAnswer>(client, cancel, "GET", aiEnvironmentsPath);
+    const AIRead<WholeAnswer> reply = co_await std::move(read);
     if (!reply)
         co_return std::unexpected(reply.error());
-    const std::optional<JSONValue> body = mergedList(*reply, env, appendIfMissing);
+    const std::optional<JSONValue> body = mergedList(reply->value, env, appendIfMissing);
     if (!body)
         co_return std::unexpected(PaneError::other(
             u"The runner's reply held no list of environments, so nothing was saved. Try again."_s));

@@ -12,7 +12,6 @@
 namespace Pelorin {
 
 template<class Reply> using AIRead = std::expected<Reply, PaneError>;
-using AIReply = AIRead<JSONValue>;
 
 // Built outside the coroutines: see Gcc12Coroutines.h.
 HttpRequest aiRequest(QByteArray method, UrlPath path, std::optional<JSONValue> body,

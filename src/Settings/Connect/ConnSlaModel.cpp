@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
+#include "Runner/RunnerWholeAnswer.h"
 #include "Settings/Connect/ConnPerformanceModel.h"
 #include "Settings/Connect/ConnTasks.h"
 #include "Shared/AllOf.h"
@@ -44,7 +45,7 @@ struct ConnSlaConfig
 // kept as it came (applyConfig() decodes it).
 struct ConnSlaParts
 {
-    std::optional<JSONValue> config;
+    std::optional<WholeAnswer> config;
     std::optional<QList<ConnSlaStatus>> sla;
     std::optional<QList<ConnPerfRow>> performance;
 };
@@ -66,7 +67,7 @@ QCoro::Task<PaneResult> connSlaFetch(
         co_return std::unexpected(PaneError(replies[1].error()));
     if (!model)
         co_return PaneResult();
-    if (PaneResult read = model->applyConfig(*replies[0]->config); !read)
+    if (PaneResult read = model->applyConfig(replies[0]->config->value); !read)
         co_return read;
     if (PaneResult read = model->applySla(*replies[1]->sla); !read)
         co_return read;

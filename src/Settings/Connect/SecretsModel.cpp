@@ -1,4 +1,5 @@
 #include "Settings/Connect/SecretsModel.h"
+#include "Runner/RunnerWholeAnswer.h"
 #include "Shared/CountedWords.h"
 
 #include "AppModel/AppModel.h"
@@ -13,13 +14,6 @@
 namespace Pelorin {
 
 namespace {
-
-// An import's answer object as it came: the sheet reads it with its own decoder.
-struct ImportDocument
-{
-    JSONValue whole;
-    static ImportDocument decode(JSONDecoder &decoder) { return { decoder.value() }; }
-};
 
 // The pane's reads: the secrets, and which workflows use each.
 struct SecretsParts
@@ -167,13 +161,12 @@ QCoro::Task<PaneResult> SecretsModel::sendOperation(RunnerClient client, Cancell
             co_return std::unexpected(PaneError(done.error()));
         co_return PaneResult();
     }
-    // The import's answer goes on whole to the sheet, which reads it (ConnEnvImport::Outcome); one
-    // that is no object says nothing.
-    auto sent = client.get<IfObject<ImportDocument>>(std::move(request));
+    // The import's answer goes on whole to the sheet, which reads it (ConnEnvImport::Outcome).
+    auto sent = client.get<WholeAnswer>(std::move(request));
     auto reply = co_await std::move(sent);
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
-    *answer = reply->record ? std::move(reply->record->whole) : JSONValue();
+    *answer = std::move(reply->value);
     co_return PaneResult();
 }
 

@@ -21,26 +21,6 @@ HttpRequest sysRequest(QByteArray method, UrlPath path, std::optional<JSONValue>
     return request;
 }
 
-QCoro::Task<SysReply> sysSend(RunnerClient client, HttpRequest request)
-{
-    auto reply = co_await client.send(std::move(request));
-    co_return reply;
-}
-
-QCoro::Task<std::vector<SysReply>> sysGetAll(
-    RunnerClient client, QStringList paths, CancellationToken cancel, std::size_t required)
-{
-    std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    for (const QString &path : paths) {
-        calls.push_back([client, path](CancellationToken token) {
-            return sysSend(client, sysRequest("GET", UrlPath(path), std::nullopt, token));
-        });
-    }
-    auto all = allOf(std::move(calls), cancel, required);
-    std::vector<SysReply> outcomes = co_await std::move(all);
-    co_return outcomes;
-}
-
 std::vector<HttpRequest> sysGets(const QStringList &paths)
 {
     std::vector<HttpRequest> requests;

@@ -22,8 +22,6 @@ namespace Pelorin {
 class AppModel;
 class Clock;
 
-using SysReply = std::expected<JSONValue, RunnerError>;
-
 // A runner answer with this HTTP status.
 inline bool sysIsStatus(const RunnerError &error, int status)
 {
@@ -33,14 +31,6 @@ inline bool sysIsStatus(const RunnerError &error, int status)
 // `method` `path` (relative to /api) with `body`, authenticated, cancelled by `cancel`.
 HttpRequest sysRequest(QByteArray method, UrlPath path, std::optional<JSONValue> body = std::nullopt,
     CancellationToken cancel = {}, std::chrono::seconds timeout = std::chrono::seconds(30));
-// The reply of one request through `client`.
-QCoro::Task<SysReply> sysSend(RunnerClient client, HttpRequest request);
-
-// GET of each of `paths`, started together and answered in order; when one of the first
-// `required` fails, the others still running are cancelled.
-QCoro::Task<std::vector<SysReply>> sysGetAll(
-    RunnerClient client, QStringList paths, CancellationToken cancel, std::size_t required);
-
 // Until `cancel`: wait `interval` on `clock`, then await `step` (so one step at most runs at a time).
 QCoro::Task<> sysRepeat(Clock &clock, std::chrono::milliseconds interval, CancellationToken cancel,
     std::function<QCoro::Task<>()> step);
@@ -124,15 +114,6 @@ QCoro::Task<std::expected<std::optional<Reply>, RunnerError>> sysGetOptional(
     if (sysIsStatus(reply.error(), missing))
         co_return std::optional<Reply>();
     co_return std::unexpected(reply.error());
-}
-
-// An action's reply decoded as `Record` when it says something: an empty one (null) is a record
-// of nothing, one of the wrong shape unreadable.
-template<class Record> std::expected<Record, RunnerError> sysActionReply(const SysReply &reply)
-{
-    if (reply && reply->isNull())
-        return Record {};
-    return RunnerClient::decode<Record>(reply);
 }
 
 // An action whose answer may tell something (a name, a message for the notice): done, with its
@@ -220,21 +201,5 @@ QCoro::Task<std::tuple<std::expected<Replies, RunnerError>...>> sysGetEach(
 
 // GETs of `paths`, authenticated, for sysGetEach().
 std::vector<HttpRequest> sysGets(const QStringList &paths);
-
-// Sends `request`; a reply goes to `model->apply(reply, generation)` while the model lives (the
-// model drops a generation that is no longer its newest, and fails a reply it can't read). The
-// pane's load gets the outcome.
-template<class Model>
-QCoro::Task<PaneResult> sysFetchInto(
-    RunnerClient client, HttpRequest request, QPointer<Model> model, quint64 generation)
-{
-    auto call = client.send(std::move(request));
-    const auto reply = co_await std::move(call);
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
-    if (model)
-        co_return model->apply(*reply, generation);
-    co_return PaneResult();
-}
 
 } // namespace Pelorin
