@@ -5,6 +5,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Settings/Connect/ConnHTTP.h"
+#include "Settings/System/SysRunner.h"
 #include "Shared/Clock.h"
 #include "Shared/TextTrim.h"
 
