@@ -5,6 +5,7 @@
 #include "Panes/AtomicFile.h"
 #include "PelorinKit/CloudSession.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerWholeAnswer.h"
 #include "Shared/Graphemes.h"
 #include "Shared/Outside.h"
 #include "Shared/StandardizedPath.h"
@@ -46,19 +47,7 @@ QString profileOrigin(const QString &base)
 
 // GET /auth/profile: the account's record, and the whole answer, which the session reads itself for
 // how the account signs in (RunnerAuth::profileLoaded).
-struct ProfileReply
-{
-    AccountProfile profile;
-    JSONValue answer;
-
-    static ProfileReply decode(JSONDecoder &decoder)
-    {
-        ProfileReply reply;
-        decoder.readValue(reply.profile);
-        reply.answer = decoder.value();
-        return reply;
-    }
-};
+using ProfileReply = RecordAndWhole<AccountProfile>;
 
 // POST /auth/set-password: the recovery key the runner may hand back once.
 struct PasswordSet
@@ -163,7 +152,7 @@ QCoro::Task<PaneResult> ProfileModel::fetch(RunnerClient client, CancellationTok
         co_return PaneResult();
     if (!profile)
         co_return std::unexpected(PaneError(profile.error()));
-    const AccountProfile &record = profile->profile;
+    const AccountProfile &record = profile->record;
     m_userId = record.id;
     m_savedName = record.name.value_or(Outside());
     m_name = m_savedName.wire(); // the field edits the name as stored
@@ -176,7 +165,7 @@ QCoro::Task<PaneResult> ProfileModel::fetch(RunnerClient client, CancellationTok
     else
         loaded->failed(tr("two-factor status"), PaneError(twoFactor.error()));
     // How the account signs in, which the session keeps.
-    m_app.auth().profileLoaded(profile->answer);
+    m_app.auth().profileLoaded(profile->whole);
     Q_EMIT changed();
     co_return loaded;
 }

@@ -31,9 +31,4 @@ WFRunnerLink link(AppModel &app)
     return { app.supervisor(), app.auth() };
 }
 
-QCoro::Task<std::expected<void, RunnerError>> act(AppModel &app, HttpRequest request)
-{
-    return TestingRequests::act(link(app), std::move(request));
-}
-
 } // namespace Pelorin::AutoTestingRequests

@@ -1,5 +1,6 @@
 #include "BetaTesting/BetaKnowledgeBaseModel.h"
 
+#include "AppModel/AppModel.h"
 #include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"

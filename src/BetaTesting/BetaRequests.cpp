@@ -17,11 +17,6 @@ WFRunnerLink link(AppModel &app)
     return { app.supervisor(), app.auth() };
 }
 
-QCoro::Task<std::expected<void, RunnerError>> act(AppModel &app, HttpRequest request)
-{
-    return TestingRequests::act(link(app), std::move(request));
-}
-
 QString failureText(const RunnerError &error)
 {
     if (error.kind() == RunnerError::Kind::Unreachable)

@@ -1,5 +1,6 @@
 #include "BetaTesting/BetaRunCompareModel.h"
 
+#include "AppModel/AppModel.h"
 #include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
 #include "Runner/RunnerClient.h"

@@ -1,5 +1,6 @@
 #include "BetaTesting/BetaSheetModel.h"
 
+#include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
 #include "Shared/TaskRunner.h"
 

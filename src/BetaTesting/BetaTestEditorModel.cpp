@@ -1,5 +1,6 @@
 #include "BetaTesting/BetaTestEditorModel.h"
 
+#include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
 #include "Runner/RunnerClient.h"

@@ -32,21 +32,10 @@ inline HttpRequest get(const QStringList &segments, CancellationToken cancel = {
 
 // The runner in use, as TestingRequests reads it.
 WFRunnerLink link(AppModel &app);
-// One authenticated request on the runner in use, its reply decoded as `Reply` (RunnerClient::get()).
-// A failure has gone to the account (a 401 signs it out) and to the error reports before it is
-// returned.
-template<class Reply> QCoro::Task<std::expected<Reply, RunnerError>> get(AppModel &app, HttpRequest request)
-{
-    return TestingRequests::get<Reply>(link(app), std::move(request));
-}
-// The same of a record read for `id`: unreadable unless the record names that id.
-template<NamedReply Reply>
-QCoro::Task<std::expected<Reply, RunnerError>> get(AppModel &app, HttpRequest request, QString id)
-{
-    return TestingRequests::get<Reply>(link(app), std::move(request), std::move(id));
-}
-// The same request for its outcome alone: done, or the failure as get() gives it.
-QCoro::Task<std::expected<void, RunnerError>> act(AppModel &app, HttpRequest request);
+// One request on the runner in use, its reply decoded (TestingRequests::get()), or for its outcome
+// alone (act()); a failure has gone to the account and to the error reports when it is returned.
+using TestingRequests::act;
+using TestingRequests::get;
 
 } // namespace BrowserRequests
 } // namespace Pelorin

@@ -1,5 +1,6 @@
 #include "BrowserTesting/BrowserSheetModels.h"
 
+#include "AppModel/AppModel.h"
 #include "BrowserTesting/BrowserRequests.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/OutsideText.h"

@@ -16,4 +16,20 @@ struct WholeAnswer
     static WholeAnswer decode(JSONDecoder &decoder) { return { decoder.value() }; }
 };
 
+// A record read from the answer with the answer kept whole beside it: a settings document a pane
+// saves back, whose members it does not show go back as they came.
+template<class Record> struct RecordAndWhole
+{
+    Record record;
+    JSONValue whole;
+
+    static RecordAndWhole decode(JSONDecoder &decoder)
+    {
+        RecordAndWhole reply;
+        reply.whole = decoder.value();
+        decoder.readValue(reply.record);
+        return reply;
+    }
+};
+
 } // namespace Pelorin

@@ -97,6 +97,29 @@ QCoro::Task<std::expected<Reply, RunnerError>> get(WFRunnerLink runner, HttpRequ
 QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner, HttpRequest request);
 // get()'s request for its outcome alone: done, or the failure as get() gives it.
 QCoro::Task<std::expected<void, RunnerError>> act(WFRunnerLink runner, HttpRequest request);
+
+// The same on the runner an application model uses when the request goes out: the pages know the
+// model (its supervisor() and auth()), this kit does not.
+template<class App>
+concept RunnerApp = requires(App &app)
+{
+    app.supervisor();
+    app.auth();
+};
+template<class Reply, RunnerApp App>
+QCoro::Task<std::expected<Reply, RunnerError>> get(App &app, HttpRequest request)
+{
+    return get<Reply>(WFRunnerLink { app.supervisor(), app.auth() }, std::move(request));
+}
+template<NamedReply Reply, RunnerApp App>
+QCoro::Task<std::expected<Reply, RunnerError>> get(App &app, HttpRequest request, QString id)
+{
+    return get<Reply>(WFRunnerLink { app.supervisor(), app.auth() }, std::move(request), std::move(id));
+}
+template<RunnerApp App> QCoro::Task<std::expected<void, RunnerError>> act(App &app, HttpRequest request)
+{
+    return act(WFRunnerLink { app.supervisor(), app.auth() }, std::move(request));
+}
 // A get() of an action answered but not with the record asked for (an empty answer, another
 // shape): the action was done, and its answer says nothing to read.
 inline bool doneUnread(const RunnerError &error)

@@ -137,13 +137,13 @@ QCoro::Task<> AIAdvancedModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> AIAdvancedModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    auto sent = aiRunnerFetch<AISettingsReply<AIAdvancedOptions>>(
+    auto sent = aiRunnerFetch<RecordAndWhole<AIAdvancedOptions>>(
         std::move(client), cancel, "GET", UrlPath("/ai-models/advanced"));
-    AIRead<AISettingsReply<AIAdvancedOptions>> reply = co_await std::move(sent);
+    AIRead<RecordAndWhole<AIAdvancedOptions>> reply = co_await std::move(sent);
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
     PaneSettings read = m_read;
-    if (const auto object = read.read(reply->document); !object)
+    if (const auto object = read.read(reply->whole); !object)
         co_return aiFailure(object.error());
     m_read = read;
     m_options = std::move(reply->record);

@@ -20,7 +20,7 @@ namespace Pelorin {
 
 namespace {
 
-using AIProvidersConfigReply = AISettingsReply<AIProvidersConfig>;
+using AIProvidersConfigReply = RecordAndWhole<AIProvidersConfig>;
 
 QCoro::Task<std::expected<AIProvidersStatus, RunnerError>> aiProvidersStatus(
     RunnerClient client, HttpRequest request)
@@ -344,7 +344,7 @@ QCoro::Task<PaneResult> AIProvidersModel::fetch(RunnerClient client, Cancellatio
     std::expected<AIProvidersConfig, RunnerError> settings = AIProvidersConfig();
     if (nothingStored) {
         read.setAbsent();
-    } else if (const auto object = read.read(config->document); !object) {
+    } else if (const auto object = read.read(config->whole); !object) {
         settings = std::unexpected(object.error());
     } else {
         settings = config->record;

@@ -2,6 +2,7 @@
 // One runner request of an AI pane's operation, its reply decoded as the pane reads it, with its failure
 // as the pane state reports it.
 #include "Panes/PaneState.h"
+#include "Runner/RunnerWholeAnswer.h"
 #include "Shared/NamedReply.h"
 
 #include <QPointer>
@@ -105,22 +106,6 @@ template<class Reply> AIRead<Reply> aiDecode(const JSONValue &reply)
         return std::unexpected(PaneError(read.error()));
     return std::move(*read);
 }
-
-// A settings object a pane saves back (PaneSettings): decoded as `Record`, and kept as the runner
-// wrote it, whose members the user left go back as they came.
-template<class Record> struct AISettingsReply
-{
-    Record record;
-    JSONValue document;
-
-    static AISettingsReply decode(JSONDecoder &decoder)
-    {
-        AISettingsReply reply;
-        reply.document = decoder.value();
-        decoder.readValue(reply.record);
-        return reply;
-    }
-};
 
 // An operation refused before anything was sent.
 inline QCoro::Task<PaneResult> aiRefused(PaneError error)

@@ -100,7 +100,7 @@ struct AISafetyConfigRecord
 namespace {
 
 const UrlPath aiSafetyConfigPath = UrlPath(u"/ai-safety/config"_s);
-using AISafetyConfigReply = AISettingsReply<AISafetyConfigRecord>;
+using AISafetyConfigReply = RecordAndWhole<AISafetyConfigRecord>;
 
 QStringList aiSafetyMembers(AISafetyConfigModel::Part section)
 {
@@ -219,10 +219,10 @@ PaneResult AISafetyConfigModel::apply(const JSONValue &reply)
     return show(*read);
 }
 
-PaneResult AISafetyConfigModel::show(const AISettingsReply<AISafetyConfigRecord> &reply)
+PaneResult AISafetyConfigModel::show(const RecordAndWhole<AISafetyConfigRecord> &reply)
 {
     PaneSettings settings = m_read;
-    if (const auto object = settings.read(reply.document); !object)
+    if (const auto object = settings.read(reply.whole); !object)
         return aiFailure(object.error());
     const AISafetyConfigRecord &record = reply.record;
     m_read = settings;

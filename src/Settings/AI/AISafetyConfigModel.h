@@ -14,7 +14,7 @@ namespace Pelorin {
 
 class AppModel;
 struct AISafetyConfigRecord;
-template<class Record> struct AISettingsReply;
+template<class Record> struct RecordAndWhole;
 
 namespace AISafetyTabs {
 
@@ -85,7 +85,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
-    PaneResult show(const AISettingsReply<AISafetyConfigRecord> &reply);
+    PaneResult show(const RecordAndWhole<AISafetyConfigRecord> &reply);
 
     Part m_section;
     PaneState *m_state;

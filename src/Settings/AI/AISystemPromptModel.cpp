@@ -30,7 +30,7 @@ namespace {
 
 const QString aiSystemPromptPath = u"/prompt-library/system-prompt"_s;
 const QString aiSystemPromptAll = u"all"_s;
-using AISystemPromptReply = AISettingsReply<AISystemPromptRecord>;
+using AISystemPromptReply = RecordAndWhole<AISystemPromptRecord>;
 
 } // namespace
 
@@ -125,10 +125,10 @@ PaneResult AISystemPromptModel::apply(const JSONValue &reply)
     return show(*read);
 }
 
-PaneResult AISystemPromptModel::show(const AISettingsReply<AISystemPromptRecord> &reply)
+PaneResult AISystemPromptModel::show(const RecordAndWhole<AISystemPromptRecord> &reply)
 {
     PaneSettings settings = m_read;
-    if (const auto object = settings.read(reply.document); !object)
+    if (const auto object = settings.read(reply.whole); !object)
         return aiFailure(object.error());
     const AISystemPromptRecord &record = reply.record;
     m_read = settings;

@@ -12,7 +12,7 @@ namespace Pelorin {
 
 class AppModel;
 struct AISystemPromptRecord;
-template<class Record> struct AISettingsReply;
+template<class Record> struct RecordAndWhole;
 
 class AISystemPromptModel : public QObject
 {
@@ -55,7 +55,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    PaneResult show(const AISettingsReply<AISystemPromptRecord> &reply);
+    PaneResult show(const RecordAndWhole<AISystemPromptRecord> &reply);
 
     PaneState *m_state;
     PaneSettings m_read; // the record as the runner sent it

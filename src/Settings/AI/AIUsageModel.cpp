@@ -69,7 +69,7 @@ struct AIUsageBudgetRecord
 
 namespace {
 
-using AIUsageBudgetReply = AISettingsReply<AIUsageBudgetRecord>;
+using AIUsageBudgetReply = RecordAndWhole<AIUsageBudgetRecord>;
 
 QCoro::Task<std::expected<AIUsageBudgetReply, RunnerError>> aiUsageBudget(
     RunnerClient client, HttpRequest request)
@@ -341,10 +341,10 @@ PaneResult AIUsageModel::applyBudget(const JSONValue &reply)
     return showBudget(*read);
 }
 
-PaneResult AIUsageModel::showBudget(const AISettingsReply<AIUsageBudgetRecord> &reply)
+PaneResult AIUsageModel::showBudget(const RecordAndWhole<AIUsageBudgetRecord> &reply)
 {
     PaneSettings settings = m_budgetRead;
-    if (const auto object = settings.read(reply.document); !object)
+    if (const auto object = settings.read(reply.whole); !object)
         return std::unexpected(PaneError(object.error()));
     const AIUsageBudgetRecord &record = reply.record;
     m_budgetRead = settings;

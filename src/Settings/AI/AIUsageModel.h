@@ -16,7 +16,7 @@ namespace Pelorin {
 
 class AppModel;
 struct AIUsageBudgetRecord;
-template<class Record> struct AISettingsReply;
+template<class Record> struct RecordAndWhole;
 
 // What the runner counted over a period; what it left out shows as none.
 struct AIUsageReport
@@ -117,7 +117,7 @@ private:
     QCoro::Task<PaneResult> fetchUsage(RunnerClient client, CancellationToken cancel, quint64 generation);
     QCoro::Task<PaneResult> putBudget(RunnerClient client, CancellationToken cancel);
     void loadUsage();
-    PaneResult showBudget(const AISettingsReply<AIUsageBudgetRecord> &reply);
+    PaneResult showBudget(const RecordAndWhole<AIUsageBudgetRecord> &reply);
     void showUsage(AIUsageReport usage);
 
     PaneState *m_state;

@@ -72,7 +72,7 @@ struct OptikonPullReply
 namespace {
 
 using OptikonModelList = ListUnder<"models", AIOptikonModel::Listed>;
-using OptikonSettingsReply = AISettingsReply<OptikonSettings>;
+using OptikonSettingsReply = RecordAndWhole<OptikonSettings>;
 
 } // namespace
 
@@ -171,10 +171,10 @@ PaneResult OptikonPaneModel::applySettings(const JSONValue &reply)
     return showSettings(*read);
 }
 
-PaneResult OptikonPaneModel::showSettings(const AISettingsReply<OptikonSettings> &reply)
+PaneResult OptikonPaneModel::showSettings(const RecordAndWhole<OptikonSettings> &reply)
 {
     PaneSettings read = m_settingsRead;
-    if (const auto object = read.read(reply.document); !object)
+    if (const auto object = read.read(reply.whole); !object)
         return aiFailure(object.error());
     const OptikonSettings &settings = reply.record;
     m_settingsRead = read;

@@ -24,7 +24,7 @@ class AppModel;
 class ClockTicker;
 struct OptikonSettings;
 struct OptikonPullReply;
-template<class Record> struct AISettingsReply;
+template<class Record> struct RecordAndWhole;
 
 // The model server as the runner reports it; what it left out shows as none.
 struct OptikonServe
@@ -135,7 +135,7 @@ Q_SIGNALS:
 
 private:
     RunnerClient client() const;
-    PaneResult showSettings(const AISettingsReply<OptikonSettings> &reply);
+    PaneResult showSettings(const RecordAndWhole<OptikonSettings> &reply);
     static QCoro::Task<PaneResult> call(
         RunnerClient client, CancellationToken cancel, QByteArray method, QString path, JSONValue body);
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);

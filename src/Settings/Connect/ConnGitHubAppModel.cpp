@@ -4,6 +4,7 @@
 
 #include "Settings/Connect/ConnMask.h"
 #include "Settings/Connect/ConnTasks.h"
+#include "Settings/System/SysRunner.h"
 #include "Shared/TextTrim.h"
 
 #include <QFile>
@@ -141,7 +142,7 @@ QCoro::Task<> ConnGitHubAppModel::configure()
         body.append({ QStringLiteral("appSlug"), slug });
     if (!m_webhookSecret.isEmpty())
         body.append({ QStringLiteral("webhookSecret"), m_webhookSecret });
-    auto replyCall = connObjectGet<ConnGitHubInstallation::Verified>(client(),
+    auto replyCall = sysAction<ConnGitHubInstallation::Verified>(client(),
         request(QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/app/configure"),
             JSONValue::object(body)));
     const auto reply = co_await std::move(replyCall);
@@ -191,7 +192,7 @@ QCoro::Task<> ConnGitHubAppModel::select(qint64 id)
     QPointer self(this);
     setBusy(true);
     setResult(PaneTestResult::testing());
-    auto replyCall = connObjectGet<ConnGitHubInstallation::Chosen>(client(),
+    auto replyCall = sysAction<ConnGitHubInstallation::Chosen>(client(),
         request(QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/app/select-installation"),
             JSONValue::object({ { QStringLiteral("installationId"), JSONValue(id) } })));
     const auto reply = co_await std::move(replyCall);

@@ -9,6 +9,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Settings/Connect/ConnMask.h"
+#include "Settings/System/SysRunner.h"
 #include "Shared/Clock.h"
 #include "Shared/TextTrim.h"
 
@@ -158,7 +159,7 @@ QCoro::Task<> ConnGitHubOAuthModel::authorize()
     QPointer self(this);
     const quint64 generation = ++m_generation;
     setResult(std::nullopt);
-    auto replyCall = connObjectGet<ConnOAuthStatus::Authorize>(
+    auto replyCall = sysAction<ConnOAuthStatus::Authorize>(
         client(), request(QByteArrayLiteral("GET"), QStringLiteral("/integrations/github/oauth/authorize")));
     const auto reply = co_await std::move(replyCall);
     if (!self)

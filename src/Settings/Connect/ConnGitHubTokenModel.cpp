@@ -1,6 +1,7 @@
 #include "Settings/Connect/ConnGitHubTokenModel.h"
 
 #include "Settings/Connect/ConnTasks.h"
+#include "Settings/System/SysRunner.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"
 
@@ -62,7 +63,7 @@ QCoro::Task<> ConnGitHubTokenModel::saveAndTest()
         fail(saved.error());
     } else {
         setToken(QString());
-        auto testedCall = connObjectGet<ConnGitHubLogin>(client(),
+        auto testedCall = sysAction<ConnGitHubLogin>(client(),
             request(QByteArrayLiteral("POST"), QStringLiteral("/integrations/github/test"),
                 JSONValue::object({})));
         const auto tested = co_await std::move(testedCall);

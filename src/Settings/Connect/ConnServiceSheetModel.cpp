@@ -309,7 +309,7 @@ QCoro::Task<> ConnServiceSheetModel::save(bool thenTest)
     Q_EMIT formStored();
     if (thenTest && m_spec.testPath) {
         auto testRequest = sysRequest("POST", UrlPath(*m_spec.testPath), JSONValue::object({}));
-        auto testCall = connObjectGet<ConnServiceTested>(sysClient(m_app), std::move(testRequest));
+        auto testCall = sysAction<ConnServiceTested>(sysClient(m_app), std::move(testRequest));
         const auto tested = co_await std::move(testCall);
         if (!self)
             co_return;

@@ -1,8 +1,8 @@
 #pragma once
 // What the connection sheets' models share about their tasks: a save started by the user runs to
 // its end, the opener's reload included, even when the sheet that started it is gone; and the
-// typed reads of the connection panes that a bare get<>() does not state (an answer read only
-// when it is an object, a pane's failure, a load of several reads).
+// typed reads of the connection panes that a bare get<>() does not state (an empty answer, a pane's failure,
+// a load of several reads).
 #include "Panes/PaneState.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/AllOf.h"
@@ -21,18 +21,6 @@ void connKeepAlive(std::shared_ptr<const void> owner, QCoro::Task<> task);
 
 // Awaits `reload` when there is one.
 QCoro::Task<> connReload(ConnReload reload);
-
-// An answer read as `Record` when it is an object: one of another shape (none, a bare text) says
-// nothing of it and reads as a record of nothing, as the sheets read those answers.
-template<class Record>
-QCoro::Task<std::expected<Record, RunnerError>> connObjectGet(RunnerClient client, HttpRequest request)
-{
-    auto call = client.get<IfObject<Record>>(std::move(request));
-    const auto reply = co_await std::move(call);
-    if (!reply)
-        co_return std::unexpected(reply.error());
-    co_return reply->record.value_or(Record {});
-}
 
 // An action's answer read as `Record`; an empty one (none) is a record of nothing.
 template<class Record>

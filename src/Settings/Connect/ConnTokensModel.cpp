@@ -4,6 +4,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Settings/Connect/ConnOutsideList.h"
 #include "Settings/Connect/ConnTasks.h"
+#include "Settings/System/SysRunner.h"
 #include "Shared/Clock.h"
 #include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
@@ -48,7 +49,7 @@ QCoro::Task<PaneResult> connTokensPost(RunnerClient client, CancellationToken ca
 {
     HttpRequest request = connTokensRequest("POST", connTokensPath, std::move(body), cancel);
     // A reply of the wrong shape is no token: the sheet says none came.
-    auto call = connPaneRead(connObjectGet<ConnTokenCreated>(std::move(client), std::move(request)), cancel);
+    auto call = connPaneRead(sysAction<ConnTokenCreated>(std::move(client), std::move(request)), cancel);
     const auto created = co_await std::move(call);
     if (!created)
         co_return std::unexpected(created.error());

@@ -226,7 +226,7 @@ QCoro::Task<PaneResult> SecurityModel::verifyOperation(
     const JSONValue body = JSONValue::object({ { QStringLiteral("code"), JSONValue(code) } });
     HttpRequest request = sysRequest("POST", UrlPath("/security/mfa/verify"), body, cancel);
     // The code was taken even when the reply says nothing more of it.
-    auto sent = connObjectGet<SecurityStatus::Verified>(std::move(client), std::move(request));
+    auto sent = sysAction<SecurityStatus::Verified>(std::move(client), std::move(request));
     const auto reply = co_await std::move(sent);
     if (!self)
         co_return PaneResult();

@@ -280,7 +280,7 @@ QCoro::Task<> BrowserModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> BrowserModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
-    auto all = sysGetEach<SysSettingsReply<SysBrowserSettings>, SysTunnelPrograms, SysTunnelList>(
+    auto all = sysGetEach<RecordAndWhole<SysBrowserSettings>, SysTunnelPrograms, SysTunnelList>(
         client, browserLoadRequests(), cancel, 1);
     auto outcomes = co_await std::move(all);
     if (!self)
@@ -334,24 +334,24 @@ QCoro::Task<PaneResult> BrowserModel::saveOperation(
         co_return std::unexpected(PaneError(sysScrubbed(saved.error(), secrets)));
     }
     // The saved settings as the reply carries them, else as read again.
-    std::optional<SysSettingsReply<SysBrowserSettings>> settings = std::move(saved->settings);
+    std::optional<RecordAndWhole<SysBrowserSettings>> settings = std::move(saved->settings);
     // Settings holding none of the pane's members are no settings to show and save again.
     const auto holdsOurs = [this](const JSONValue &object) {
         const QStringList &members = m_settingsRead.members();
         return std::any_of(
             members.begin(), members.end(), [&](const QString &member) { return object.contains(member); });
     };
-    if (settings && !holdsOurs(settings->object))
+    if (settings && !holdsOurs(settings->whole))
         co_return std::unexpected(PaneError(RunnerError::unreadable()));
     if (!settings) {
         auto reread = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
-        auto again = client.get<SysSettingsReply<SysBrowserSettings>>(std::move(reread));
+        auto again = client.get<RecordAndWhole<SysBrowserSettings>>(std::move(reread));
         auto fetched = co_await std::move(again);
         if (!self)
             co_return PaneResult();
         if (!fetched)
             co_return std::unexpected(PaneError(fetched.error()));
-        if (!holdsOurs(fetched->object))
+        if (!holdsOurs(fetched->whole))
             co_return std::unexpected(PaneError(RunnerError::unreadable()));
         settings = std::move(*fetched);
     }

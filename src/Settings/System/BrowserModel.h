@@ -94,7 +94,7 @@ struct SysTunnelPrograms
 // A save's reply: the settings now held, when it carries them.
 struct SysSavedBrowserSettings
 {
-    std::optional<SysSettingsReply<SysBrowserSettings>> settings;
+    std::optional<RecordAndWhole<SysBrowserSettings>> settings;
     PELORIN_JSON_READ_RECORD(SysSavedBrowserSettings)
     static constexpr FieldTable fields { field("settings", &SysSavedBrowserSettings::settings) };
 };

@@ -97,7 +97,7 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
     QPointer self(this);
     const KeptFor owner = m_app.auth().keptFor();
     auto settingsRequest = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
-    auto settingsCall = client.get<SysSettingsReply<ExecRuns>>(std::move(settingsRequest));
+    auto settingsCall = client.get<RecordAndWhole<ExecRuns>>(std::move(settingsRequest));
     const auto settingsFetched = co_await std::move(settingsCall);
     if (!self)
         co_return PaneResult();
@@ -107,7 +107,7 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
     m_values.runs = settings->maxConcurrentRuns.value_or(3);
     Q_EMIT changed();
     auto safetyRequest = sysRequest("GET", UrlPath("/config/safety"), std::nullopt, cancel);
-    auto safetyCall = sysGetOptional<SysSettingsReply<ExecSafety>>(client, std::move(safetyRequest), 404);
+    auto safetyCall = sysGetOptional<RecordAndWhole<ExecSafety>>(client, std::move(safetyRequest), 404);
     const auto safety = co_await std::move(safetyCall);
     if (!self)
         co_return PaneResult();
@@ -120,7 +120,7 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
         unread = safety.error();
     else if (*safety) {
         PaneSettings read = m_safetyRead;
-        using Read = std::expected<SysSettingsReply<ExecSafety>, RunnerError>;
+        using Read = std::expected<RecordAndWhole<ExecSafety>, RunnerError>;
         if (auto decoded = sysReadSettings<ExecSafety>(read, Read(**safety)); !decoded)
             unread = decoded.error();
         else {

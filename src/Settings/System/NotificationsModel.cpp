@@ -414,7 +414,7 @@ QCoro::Task<PaneResult> NotificationsModel::fetch(RunnerClient client, Cancellat
 {
     QPointer self(this);
     auto request = sysRequest("GET", UrlPath("/config/notifications"), std::nullopt, cancel);
-    auto fetching = client.get<SysSettingsReply<SysNotificationPrefs>>(std::move(request));
+    auto fetching = client.get<RecordAndWhole<SysNotificationPrefs>>(std::move(request));
     const auto fetched = co_await std::move(fetching);
     if (!self)
         co_return PaneResult();

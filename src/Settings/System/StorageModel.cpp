@@ -117,7 +117,7 @@ QCoro::Task<PaneResult> StorageModel::fetch(RunnerClient client, CancellationTok
 {
     QPointer self(this);
     auto request = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
-    auto fetching = client.get<SysSettingsReply<Values>>(std::move(request));
+    auto fetching = client.get<RecordAndWhole<Values>>(std::move(request));
     const auto fetched = co_await std::move(fetching);
     if (!self)
         co_return PaneResult();

@@ -5,6 +5,7 @@
 // reports, nothing shown.
 #include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
+#include "Runner/RunnerWholeAnswer.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"
 
@@ -70,31 +71,15 @@ struct SysScalarText : Wire::TextForm<SysScalarText>
     using TextForm<SysScalarText>::encode;
 };
 
-// A settings object as a pane reads it: its members as `Record`, and the object as it came, which
-// PaneSettings keeps so that members no field shows go back as the runner sent them.
-template<class Record> struct SysSettingsReply
-{
-    Record record;
-    JSONValue object;
-
-    static SysSettingsReply decode(JSONDecoder &decoder)
-    {
-        SysSettingsReply reply;
-        decoder.readValue(reply.record);
-        reply.object = decoder.value();
-        return reply;
-    }
-};
-
 // The settings record of `reply`, and then the read of `settings`; a reply that doesn't decode or
 // holds none of the pane's members is unreadable, and `settings` stays as it was.
 template<class Record>
 std::expected<Record, RunnerError> sysReadSettings(
-    PaneSettings &settings, const std::expected<SysSettingsReply<Record>, RunnerError> &reply)
+    PaneSettings &settings, const std::expected<RecordAndWhole<Record>, RunnerError> &reply)
 {
     if (!reply)
         return std::unexpected(reply.error());
-    if (auto read = settings.read(reply->object); !read)
+    if (auto read = settings.read(reply->whole); !read)
         return std::unexpected(read.error());
     return reply->record;
 }
