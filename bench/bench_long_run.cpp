@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <unistd.h>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -75,6 +76,10 @@ struct Mapping
     bool reserveOnly() const { return perms.startsWith("---"); }
 };
 
+// Where the arena of the fakes' thread starts: glibc aligns each heap of a thread's arena to 64 MiB.
+// The fakes serve from this process, so what their arena holds is told apart from the application's.
+quint64 fakesArena = 0;
+
 struct Sample
 {
     double minute = 0;
@@ -84,6 +89,7 @@ struct Sample
     qint64 heapRssKb = 0;
     qint64 rssKb = 0;
     qint64 privateKb = 0;
+    qint64 fakesRssKb = 0; // of anonRssKb, the fakes' arena
     int arenas = 0;
     int threads = 0;
 };
@@ -140,6 +146,8 @@ QList<Mapping> readSmaps(Sample &sample)
         ++sample.anonCount;
         sample.anonSizeKb += mapping.sizeKb();
         sample.anonRssKb += mapping.rssKb;
+        if (fakesArena && mapping.start == fakesArena)
+            sample.fakesRssKb += mapping.rssKb;
     }
     return anonymous;
 }
@@ -239,10 +247,11 @@ public:
         }
         m_samples.append(sample);
         if (qEnvironmentVariableIsSet("PELORIN_LONG_RUN_TRACE"))
-            printf("%6.2f min  anon %3d maps %8lld KiB (RSS %7lld)  heap %7lld  RSS %7lld  private %7lld  "
+            printf("%6.2f min  anon %3d maps %8lld KiB (RSS %7lld, fakes %6lld)  heap %7lld  RSS %7lld  "
+                   "private %7lld  "
                    "arenas %2d  threads %2d\n",
-                sample.minute, sample.anonCount, sample.anonSizeKb, sample.anonRssKb, sample.heapRssKb,
-                sample.rssKb, sample.privateKb, sample.arenas, sample.threads);
+                sample.minute, sample.anonCount, sample.anonSizeKb, sample.anonRssKb, sample.fakesRssKb,
+                sample.heapRssKb, sample.rssKb, sample.privateKb, sample.arenas, sample.threads);
         fflush(stdout);
     }
 
@@ -293,6 +302,13 @@ public:
         printf("| anonymous size outside the heap | %.1f MiB | %.1f MiB | %+.2f MiB |\n",
             mib(warm.first().anonSizeKb), mib(last.anonSizeKb),
             perHour([](const Sample &s) { return s.anonSizeKb; }) / 1024);
+        printf("| of which the fakes' arena | %.1f MiB | %.1f MiB | %+.2f MiB |\n",
+            mib(warm.first().fakesRssKb), mib(last.fakesRssKb),
+            perHour([](const Sample &s) { return s.fakesRssKb; }) / 1024);
+        printf("| anonymous RSS outside the heap, the fakes' arena left out | %.1f MiB | %.1f MiB | %+.2f "
+               "MiB |\n",
+            mib(warm.first().anonRssKb - warm.first().fakesRssKb), mib(last.anonRssKb - last.fakesRssKb),
+            perHour([](const Sample &s) { return s.anonRssKb - s.fakesRssKb; }) / 1024);
         printf("| heap RSS | %.1f MiB | %.1f MiB | %+.2f MiB |\n", mib(warm.first().heapRssKb),
             mib(last.heapRssKb), perHour([](const Sample &s) { return s.heapRssKb; }) / 1024);
         printf("| RSS | %.1f MiB | %.1f MiB | %+.2f MiB |\n", mib(warm.first().rssKb), mib(last.rssKb),
@@ -449,6 +465,11 @@ struct Servers
             cloud = new Test::FakeCloud;
             cloud->listen();
             cloudUrl = cloud->baseUrl();
+            // Kept, so it stays in this thread's arena.
+            static void *const probe = malloc(64);
+            const quint64 heap = quint64(quintptr(probe)) & ~((quint64(64) << 20) - 1);
+            if (heap != (quint64(quintptr(sbrk(0))) & ~((quint64(64) << 20) - 1)))
+                fakesArena = heap;
         });
     }
     ~Servers()
