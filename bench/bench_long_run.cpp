@@ -527,6 +527,17 @@ struct Servers
         QMetaObject::invokeMethod(&worker, run, Qt::BlockingQueuedConnection);
     }
 
+    // The fakes record every request and frame for tests to read; over a long run that record
+    // would be most of the fakes' growth, so it is dropped now and then.
+    void dropRecords()
+    {
+        QMetaObject::invokeMethod(&worker, [this] {
+            runner->clearRequests();
+            runner->clearReceivedFrames();
+            cloud->server().clearRequests();
+        });
+    }
+
     // One event on the runner's stream, as the runner frames it.
     void sendEvent(const QByteArray &event)
     {
@@ -682,16 +693,20 @@ int main(int argc, char **argv)
         servers.sendEvent(script.next());
         ++eventsSent;
     });
+    QTimer dropping;
+    QObject::connect(&dropping, &QTimer::timeout, [&] { servers.dropRecords(); });
     QTimer sampling;
     QObject::connect(&sampling, &QTimer::timeout, [&] { recorder.sample(); });
 
     recorder.sample();
     opening.start(dwellMs);
     events.start(eventMs);
+    dropping.start(Bench::smoke() ? 1000 : 30'000);
     sampling.start(sampleMs);
     QTimer::singleShot(qint64(minutes * 60'000), &qapp, [&] {
         opening.stop();
         events.stop();
+        dropping.stop();
         sampling.stop();
         recorder.sample();
         QCoreApplication::quit();
