@@ -3,6 +3,7 @@
 // projects on each testing page, 300 auto-testing sessions, 1,000 commands with their last 200
 // executions, 2,000 recordings served a page at a time, and the analytics page's statistics over
 // 1,000 workflows. Every reply has the shape the page's decoder reads; dates count back from `now`.
+#include "FakeServer.h"
 #include "Shared/JSONValue.h"
 
 #include <QBuffer>
@@ -544,6 +545,46 @@ inline QList<std::pair<QString, QByteArray>> settingsReplies(const QDateTime &no
                 JSONValue::object({ { "state", "idle" }, { "lastSuccessAt", isoAt(now, 300) },
                     { "pendingArtifacts", 0 }, { "rowsSent", 10000 }, { "artifactsUploaded", 2400 } }) } }));
     return out;
+}
+
+// The testing pages' project lists, Commands, Recordings, Profile, Terminal, Analytics and the
+// runner-backed settings panes, dated from `now`; `fed` makes each reply's answer.
+template<class Fed> void feedListPages(Test::FakeServer &runner, const QDateTime &now, const Fed &fed)
+{
+    runner.route("GET", u"/api/app-testing/projects"_s, fed(Bench::appTestProjectsReply(now)));
+    runner.routePrefix(
+        "GET", u"/api/app-testing/analytics/sparklines/"_s, [](const Test::FakeRequest &request) {
+            return Test::FakeResponse::json(Bench::sparklineReply(int(qHash(request.rawPath) % 97)));
+        });
+    runner.route("GET", u"/api/beta-testing/projects"_s, fed(Bench::betaProjectsReply(now)));
+    runner.route("GET", u"/api/browser-testing/projects"_s, fed(Bench::browserProjectsReply(now)));
+    runner.route("GET", u"/api/browser-testing/active"_s, fed("{\"activeRunIds\":[]}"));
+    runner.route("GET", u"/api/load-testing/projects"_s, fed(Bench::loadProjectsReply(now)));
+    runner.route("GET", u"/api/auto-testing/sessions"_s, fed(Bench::autoSessionsReply(now)));
+    runner.route("GET", u"/api/commands"_s, fed(Bench::commandsReply(now)));
+    runner.route("GET", u"/api/commands/executions"_s, fed(Bench::executionsReply(now)));
+    runner.route("GET", u"/api/recordings"_s, [now](const Test::FakeRequest &request) {
+        return Test::FakeResponse::json(Bench::recordingsPage(
+            now, request.queryValue(u"page"_s).toInt(), request.queryValue(u"pageSize"_s).toInt()));
+    });
+    runner.routePrefix(
+        "GET", u"/api/recordings/"_s, [jpeg = Bench::thumbnailJpeg()](const Test::FakeRequest &request) {
+            if (!request.rawPath.endsWith("/thumbnail"))
+                return Test::FakeResponse::json("{\"error\":\"Not Found\"}", 404);
+            return Test::FakeResponse::text(jpeg, 200, "image/jpeg");
+        });
+    runner.route("GET", u"/api/recordings/storage-usage"_s,
+        fed(QByteArray("{\"totalBytes\":48318382080,\"sessionCount\":")
+            + QByteArray::number(Bench::RecordingCount) + "}"));
+    runner.route("GET", u"/api/auth/profile"_s,
+        fed("{\"id\":\"u_1\",\"name\":\"Ada Lovelace\",\"email\":\"ada@example.test\","
+            "\"createdAt\":\"2025-03-14T09:26:53Z\",\"hasPassword\":true}"));
+    runner.route("GET", u"/api/security/mfa/status"_s, fed("{\"enabled\":true}"));
+    runner.route("GET", u"/api/terminal/env"_s,
+        fed("{\"shell\":\"/bin/bash\",\"claude\":{\"installed\":true,\"version\":\"1.0.0\"},"
+            "\"npm\":{\"installed\":true}}"));
+    for (const auto &[path, body] : Bench::analyticsReplies(now) + Bench::settingsReplies(now))
+        runner.route("GET", u"/api"_s + path, fed(body));
 }
 
 } // namespace Pelorin::Bench

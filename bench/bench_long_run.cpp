@@ -455,7 +455,7 @@ struct Servers
             runner->route("GET", u"/api/agent/conversations"_s, fed("{\"conversations\":[]}"));
             for (const char *path : { "/api/active", "/api/app-testing/active", "/api/beta-testing/active" })
                 runner->route("GET", QString::fromLatin1(path), fed("{\"activeRuns\":[]}"));
-            feedListPages(fed);
+            Bench::feedListPages(*runner, QDateTime::currentDateTimeUtc(), fed);
             pty = new Test::PtyShell(*runner);
             runner->setFallback([](const Test::FakeRequest &) {
                 return Test::FakeResponse::json("{\"error\":\"Not Found\"}", 404);
@@ -481,45 +481,6 @@ struct Servers
         });
         thread.quit();
         thread.wait();
-    }
-
-    template<class Fed> void feedListPages(const Fed &fed)
-    {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        runner->route("GET", u"/api/app-testing/projects"_s, fed(Bench::appTestProjectsReply(now)));
-        runner->routePrefix(
-            "GET", u"/api/app-testing/analytics/sparklines/"_s, [](const Test::FakeRequest &request) {
-                return Test::FakeResponse::json(Bench::sparklineReply(int(qHash(request.rawPath) % 97)));
-            });
-        runner->route("GET", u"/api/beta-testing/projects"_s, fed(Bench::betaProjectsReply(now)));
-        runner->route("GET", u"/api/browser-testing/projects"_s, fed(Bench::browserProjectsReply(now)));
-        runner->route("GET", u"/api/browser-testing/active"_s, fed("{\"activeRunIds\":[]}"));
-        runner->route("GET", u"/api/load-testing/projects"_s, fed(Bench::loadProjectsReply(now)));
-        runner->route("GET", u"/api/auto-testing/sessions"_s, fed(Bench::autoSessionsReply(now)));
-        runner->route("GET", u"/api/commands"_s, fed(Bench::commandsReply(now)));
-        runner->route("GET", u"/api/commands/executions"_s, fed(Bench::executionsReply(now)));
-        runner->route("GET", u"/api/recordings"_s, [now](const Test::FakeRequest &request) {
-            return Test::FakeResponse::json(Bench::recordingsPage(
-                now, request.queryValue(u"page"_s).toInt(), request.queryValue(u"pageSize"_s).toInt()));
-        });
-        runner->routePrefix(
-            "GET", u"/api/recordings/"_s, [jpeg = Bench::thumbnailJpeg()](const Test::FakeRequest &request) {
-                if (!request.rawPath.endsWith("/thumbnail"))
-                    return Test::FakeResponse::json("{\"error\":\"Not Found\"}", 404);
-                return Test::FakeResponse::text(jpeg, 200, "image/jpeg");
-            });
-        runner->route("GET", u"/api/recordings/storage-usage"_s,
-            fed(QByteArray("{\"totalBytes\":48318382080,\"sessionCount\":")
-                + QByteArray::number(Bench::RecordingCount) + "}"));
-        runner->route("GET", u"/api/auth/profile"_s,
-            fed("{\"id\":\"u_1\",\"name\":\"Ada Lovelace\",\"email\":\"ada@example.test\","
-                "\"createdAt\":\"2025-03-14T09:26:53Z\",\"hasPassword\":true}"));
-        runner->route("GET", u"/api/security/mfa/status"_s, fed("{\"enabled\":true}"));
-        runner->route("GET", u"/api/terminal/env"_s,
-            fed("{\"shell\":\"/bin/bash\",\"claude\":{\"installed\":true,\"version\":\"1.0.0\"},"
-                "\"npm\":{\"installed\":true}}"));
-        for (const auto &[path, body] : Bench::analyticsReplies(now) + Bench::settingsReplies(now))
-            runner->route("GET", u"/api"_s + path, fed(body));
     }
 
     void onThread(const std::function<void()> &run)
