@@ -207,9 +207,9 @@ QCoro::Task<> CommandEditorModel::save()
     QPointer self(this);
     // Kept in the frame: the save finishes after the sheet (and this model) have gone.
     const OnSave onSave = m_onSave;
-    RunnerAuth &auth = m_app.auth();
+    const QPointer<RunnerAuth> auth(&m_app.auth()); // the account may go before the answer comes
     setSaving(true);
-    const RunnerClient client = auth.client(m_app.supervisor().endpoint());
+    const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
     const auto reply = co_await client.get<SavedCommand>(editorRequest(method(), path(), body()));
     // An answer that is no record (empty, a list) still says the save was done; it names no command.
     const bool doneUnread = !reply && reply.error() == RunnerError::unreadable();

@@ -290,7 +290,7 @@ QCoro::Task<> CommandsModel::load()
     const quint64 generation = ++m_commandGeneration;
     ++m_commandLoads;
     setLoadState(LoadState::loading());
-    RunnerAuth &auth = m_app.auth();
+    const QPointer<RunnerAuth> auth(&m_app.auth()); // the account may go before the answer comes
     const RunnerClient runner = client();
     const auto reply = co_await runner.sendRaw(commandsGet("/commands", commandLimit, m_lifetime.token()));
     if (!self)
@@ -352,7 +352,7 @@ QCoro::Task<> CommandsModel::loadExecutions()
 {
     QPointer self(this);
     const quint64 generation = ++m_executionGeneration;
-    RunnerAuth &auth = m_app.auth();
+    const QPointer<RunnerAuth> auth(&m_app.auth()); // the account may go before the answer comes
     const RunnerClient runner = client();
     const auto reply = co_await runner.get<ExecutionsReply>(
         commandsGet("/commands/executions", executionLimit, m_lifetime.token()));
@@ -390,7 +390,7 @@ QCoro::Task<> CommandsModel::switchCommand(RunnerCommand command, bool enabled)
 {
     const QString id = command.identity();
     QPointer self(this);
-    RunnerAuth &auth = m_app.auth();
+    const QPointer<RunnerAuth> auth(&m_app.auth()); // the account may go before the answer comes
     const RunnerClient runner = client();
     const auto reply = co_await runner.get<RunnerCommand>(commandsSwitch(id, enabled), id);
     // An answer that is not the switched command's record still says the switch was done.
@@ -425,7 +425,7 @@ QCoro::Task<> CommandsModel::removeCommand(RunnerCommand command)
 {
     const QString id = command.id.key();
     QPointer self(this);
-    RunnerAuth &auth = m_app.auth();
+    const QPointer<RunnerAuth> auth(&m_app.auth()); // the account may go before the answer comes
     const RunnerClient runner = client();
     const auto reply = co_await runner.act(commandsDelete(command.identity()));
     if (!reply) {

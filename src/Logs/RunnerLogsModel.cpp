@@ -593,7 +593,7 @@ QString RunnerLogsModel::keptEntryName(const AgentLogEntry &entry)
 QCoro::Task<> RunnerLogsModel::deleteEntries(QList<AgentLogEntry> entries)
 {
     QPointer self(this);
-    RunnerAuth &auth = m_app.auth();
+    const QPointer<RunnerAuth> auth(&m_app.auth()); // the account may go before the answer comes
     const RunnerClient runner = client();
     const CancellationToken untilDone; // the deletes run to their end after the page goes
     QSet<QString> gone;
@@ -629,7 +629,7 @@ QCoro::Task<> RunnerLogsModel::deleteEntries(QList<AgentLogEntry> entries)
 QCoro::Task<> RunnerLogsModel::clear()
 {
     QPointer self(this);
-    RunnerAuth &auth = m_app.auth();
+    const QPointer<RunnerAuth> auth(&m_app.auth()); // the account may go before the answer comes
     const RunnerClient runner = client();
     const CancellationToken untilDone; // the clear runs to its end after the page goes
     const auto reply = co_await runner.act(logsClearRequest(m_level, m_source.wire(), untilDone));

@@ -29,6 +29,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
@@ -280,6 +281,13 @@ private:
 // The failure order after a runner call: the account first (an unauthorized answer ends the
 // session), then the error report. The caller shows its own text afterwards.
 void handleRunnerFailure(RunnerAuth &auth, const RunnerError &error);
+// The same after a co_await, with the account held by a guard: a request answered after its
+// account went (its application model gone first, as in a test's end) reports nothing.
+inline void handleRunnerFailure(const QPointer<RunnerAuth> &auth, const RunnerError &error)
+{
+    if (auth)
+        handleRunnerFailure(*auth, error);
+}
 
 } // namespace Pelorin
 
