@@ -21,6 +21,7 @@
 #include "BenchMode.h"
 #include "FakeCloud.h"
 #include "FakeServer.h"
+#include "PageFakes.h"
 #include "PageReplies.h"
 #include "PelorinKit/CloudSession.h"
 #include "PtyShell.h"
@@ -411,81 +412,31 @@ QByteArray logsReply(int limit)
 }
 
 // The fake runner and cloud on a thread of their own, with the event stream's sender.
-struct Servers
+struct Servers : Bench::PageFakes
 {
-    QThread thread;
-    QObject worker;
-    Test::FakeServer *runner = nullptr;
-    Test::FakeCloud *cloud = nullptr;
-    Test::PtyShell *pty = nullptr;
-    quint16 runnerPort = 0;
-    QUrl cloudUrl;
-
     Servers()
+        : PageFakes({ Bench::runsReply(RunCount), definitionsReply(), notificationsReply(),
+                        QDateTime::currentDateTimeUtc() },
+            [](Test::FakeServer &runner, Test::FakeCloud &) {
+                runner.route("GET", u"/api/agent-logs"_s, [](const Test::FakeRequest &request) {
+                    return Test::FakeResponse::json(
+                        logsReply(std::clamp(request.queryValue(u"limit"_s).toInt(), 1, 1000)));
+                });
+                runner.route("GET", u"/api/agent/conversations"_s, [](const Test::FakeRequest &) {
+                    return Test::FakeResponse::json("{\"conversations\":[]}");
+                });
+                runner.setFallback([](const Test::FakeRequest &) {
+                    return Test::FakeResponse::json("{\"error\":\"Not Found\"}", 404);
+                });
+            })
     {
-        thread.start();
-        worker.moveToThread(&thread);
-        const QByteArray runs = Bench::runsReply(RunCount);
-        const QByteArray definitions = definitionsReply();
-        const QByteArray notifications = notificationsReply();
-        onThread([&] {
-            runner = new Test::FakeServer;
-            const auto fed = [](QByteArray body) {
-                return [body](const Test::FakeRequest &) { return Test::FakeResponse::json(body); };
-            };
-            runner->route("GET", u"/api/health"_s, Test::FakeResponse::json("{\"status\":\"ok\"}"));
-            runner->acceptWebSockets();
-            runner->route("GET", u"/api/auth/status"_s, fed("{\"hasUser\":true}"));
-            runner->route("GET", u"/api/runs"_s, fed(runs));
-            runner->route("GET", u"/api/workflow-definitions"_s, fed(definitions));
-            runner->route("GET", u"/api/projects"_s,
-                fed("{\"projects\":[{\"id\":\"p1\",\"name\":\"Storefront\"},{\"id\":\"p2\",\"name\":"
-                    "\"Back office\"}]}"));
-            runner->route("GET", u"/api/workflow-schedules"_s, fed("{\"schedules\":[]}"));
-            runner->route("GET", u"/api/notifications"_s, fed(notifications));
-            runner->route("GET", u"/api/stats"_s,
-                fed("{\"totalRuns\":10000,\"successRate\":80,\"failedRuns\":2000,\"stoppedRuns\":40,"
-                    "\"totalSteps\":64000,\"avgDurationMs\":30000}"));
-            runner->route("GET", u"/api/stats/anomalies"_s, fed("{\"anomalies\":[]}"));
-            runner->route("GET", u"/api/agent-logs"_s, [](const Test::FakeRequest &request) {
-                return Test::FakeResponse::json(
-                    logsReply(std::clamp(request.queryValue(u"limit"_s).toInt(), 1, 1000)));
-            });
-            runner->route("GET", u"/api/agent-logs/sources"_s, fed("{\"sources\":[\"agent\",\"Cmd\"]}"));
-            runner->route("GET", u"/api/agent/conversations"_s, fed("{\"conversations\":[]}"));
-            for (const char *path : { "/api/active", "/api/app-testing/active", "/api/beta-testing/active" })
-                runner->route("GET", QString::fromLatin1(path), fed("{\"activeRuns\":[]}"));
-            Bench::feedListPages(*runner, QDateTime::currentDateTimeUtc(), fed);
-            pty = new Test::PtyShell(*runner);
-            runner->setFallback([](const Test::FakeRequest &) {
-                return Test::FakeResponse::json("{\"error\":\"Not Found\"}", 404);
-            });
-            runner->listen();
-            runnerPort = runner->port();
-            cloud = new Test::FakeCloud;
-            cloud->listen();
-            cloudUrl = cloud->baseUrl();
+        onThread([] {
             // Kept, so it stays in this thread's arena.
             static void *const probe = malloc(64);
             const quint64 heap = quint64(quintptr(probe)) & ~((quint64(64) << 20) - 1);
             if (heap != (quint64(quintptr(sbrk(0))) & ~((quint64(64) << 20) - 1)))
                 fakesArena = heap;
         });
-    }
-    ~Servers()
-    {
-        onThread([this] {
-            delete pty;
-            delete runner;
-            delete cloud;
-        });
-        thread.quit();
-        thread.wait();
-    }
-
-    void onThread(const std::function<void()> &run)
-    {
-        QMetaObject::invokeMethod(&worker, run, Qt::BlockingQueuedConnection);
     }
 
     // The fakes record every request and frame for tests to read; over a long run that record

@@ -26,6 +26,7 @@
 #include "FakeCloud.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
+#include "PageFakes.h"
 #include "PageReplies.h"
 #include "PelorinKit/CloudSession.h"
 #include "PtyShell.h"
@@ -285,101 +286,51 @@ MetricsOverview dashboard()
 
 // The fake runner and the fake cloud, built and served on a thread of their own so their work is
 // not the page's. Every request is counted; the runner's unrouted ones are kept by path.
-struct Servers
+struct Servers : Bench::PageFakes
 {
-    QThread thread;
-    QObject worker;
-    Test::FakeServer *runner = nullptr;
-    Test::FakeCloud *cloud = nullptr;
-    quint16 runnerPort = 0;
-    QUrl cloudUrl;
     QMutex unfedLock;
     QStringList unfed;
-    Test::PtyShell *pty = nullptr; // the terminal's shell
 
     Servers()
-    {
-        thread.start();
-        worker.moveToThread(&thread);
-        const QByteArray runs = Bench::runsReply(RunCount);
-        const QByteArray definitions = definitionsReply();
-        const QByteArray notifications = notificationsReply();
-        const QByteArray messages = messagesReply();
-        const QByteArray overview = dashboard().encode().serialize().value();
-        onThread([&] {
-            runner = new Test::FakeServer;
-            const auto fed = [this](QByteArray body) {
-                return [this, body](const Test::FakeRequest &) { return Test::FakeResponse::json(body); };
-            };
-            runner->route("GET", u"/api/health"_s, Test::FakeResponse::json("{\"status\":\"ok\"}"));
-            runner->acceptWebSockets();
-            runner->route("GET", u"/api/auth/status"_s, fed("{\"hasUser\":true}"));
-            runner->route("GET", u"/api/runs"_s, fed(runs));
-            runner->route("GET", u"/api/workflow-definitions"_s, fed(definitions));
-            runner->route("GET", u"/api/projects"_s,
-                fed("{\"projects\":[{\"id\":\"p1\",\"name\":\"Storefront\"},{\"id\":\"p2\",\"name\":"
-                    "\"Back office\"}]}"));
-            runner->route("GET", u"/api/workflow-schedules"_s, fed("{\"schedules\":[]}"));
-            runner->route("GET", u"/api/notifications"_s, fed(notifications));
-            runner->route("GET", u"/api/stats"_s,
-                fed("{\"totalRuns\":10000,\"successRate\":80,\"failedRuns\":2000,\"stoppedRuns\":40,"
-                    "\"totalSteps\":64000,\"avgDurationMs\":30000}"));
-            runner->route("GET", u"/api/stats/anomalies"_s, fed("{\"anomalies\":[]}"));
-            // A page of the runner's 10,000 log entries, as many as asked for.
-            runner->route("GET", u"/api/agent-logs"_s, [](const Test::FakeRequest &request) {
-                static const char *levels[] = { "info", "info", "warn", "error", "debug" };
-                const int limit = std::clamp(request.queryValue(u"limit"_s).toInt(), 1, 1000);
-                QByteArray json = "{\"logs\":[";
-                for (int i = 0; i < limit; ++i)
-                    json += (i ? "," : "") + "{\"id\":\"log-"_ba + QByteArray::number(i) + "\",\"level\":\""
-                        + levels[i % 5] + "\",\"source\":\"" + (i % 3 ? "agent" : "Cmd")
-                        + "\",\"message\":\"Step " + QByteArray::number(i % 12)
-                        + " of Nightly check finished in 412 ms\",\"createdAt\":\""
-                        + QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC)
-                              .addSecs(-7 * i)
-                              .toString(Qt::ISODate)
-                              .toUtf8()
-                        + "\"}";
-                return Test::FakeResponse::json(json + "],\"total\":10000}");
-            });
-            runner->route("GET", u"/api/agent-logs/sources"_s, fed("{\"sources\":[\"agent\",\"Cmd\"]}"));
-            runner->route("GET", u"/api/agent/conversations"_s,
-                fed("{\"conversations\":[{\"id\":\"c\",\"title\":\"Nightly runs\","
-                    "\"createdAt\":\"2026-01-01T08:00:00Z\",\"updatedAt\":\"2026-01-01T08:40:00Z\"}]}"));
-            runner->route("GET", u"/api/agent/conversations/c"_s, fed(messages));
-            for (const char *path : { "/api/active", "/api/app-testing/active", "/api/beta-testing/active" })
-                runner->route("GET", QString::fromLatin1(path), fed("{\"activeRuns\":[]}"));
-            Bench::feedListPages(
-                *runner, Test::ManualClock().now(), fed); // the application's clock starts there
-            pty = new Test::PtyShell(*runner);
-            runner->setFallback([this](const Test::FakeRequest &request) {
-                QMutexLocker lock(&unfedLock);
-                unfed.append(QString::fromLatin1(request.method) + u' ' + QString::fromUtf8(request.rawPath));
-                return Test::FakeResponse::json("{\"error\":\"Not Found\"}", 404);
-            });
-            runner->listen();
-            runnerPort = runner->port();
-            cloud = new Test::FakeCloud;
-            cloud->answer("GET", u"/api/metrics/overview"_s, Test::FakeResponse::json(overview));
-            cloud->listen();
-            cloudUrl = cloud->baseUrl();
-        });
-    }
-    ~Servers()
-    {
-        onThread([this] {
-            delete pty;
-            delete runner;
-            delete cloud;
-        });
-        thread.quit();
-        thread.wait();
-    }
+        : PageFakes({ Bench::runsReply(RunCount), definitionsReply(), notificationsReply(),
+                        Test::ManualClock().now() }, // where the application's clock starts
+            [this, messages = messagesReply(), overview = dashboard().encode().serialize().value()](
+                Test::FakeServer &runner, Test::FakeCloud &cloud) {
+                const auto fed = [](QByteArray body) {
+                    return [body](const Test::FakeRequest &) { return Test::FakeResponse::json(body); };
+                };
+                // A page of the runner's 10,000 log entries, as many as asked for.
+                runner.route("GET", u"/api/agent-logs"_s, [](const Test::FakeRequest &request) {
+                    static const char *levels[] = { "info", "info", "warn", "error", "debug" };
+                    const int limit = std::clamp(request.queryValue(u"limit"_s).toInt(), 1, 1000);
+                    QByteArray json = "{\"logs\":[";
+                    for (int i = 0; i < limit; ++i)
+                        json += (i ? "," : "") + "{\"id\":\"log-"_ba + QByteArray::number(i)
+                            + "\",\"level\":\"" + levels[i % 5] + "\",\"source\":\""
+                            + (i % 3 ? "agent" : "Cmd") + "\",\"message\":\"Step "
+                            + QByteArray::number(i % 12)
+                            + " of Nightly check finished in 412 ms\",\"createdAt\":\""
+                            + QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC)
+                                  .addSecs(-7 * i)
+                                  .toString(Qt::ISODate)
+                                  .toUtf8()
+                            + "\"}";
+                    return Test::FakeResponse::json(json + "],\"total\":10000}");
+                });
+                runner.route("GET", u"/api/agent/conversations"_s,
+                    fed("{\"conversations\":[{\"id\":\"c\",\"title\":\"Nightly runs\","
+                        "\"createdAt\":\"2026-01-01T08:00:00Z\",\"updatedAt\":\"2026-01-01T08:40:00Z\"}]}"));
+                runner.route("GET", u"/api/agent/conversations/c"_s, fed(messages));
+                runner.setFallback([this](const Test::FakeRequest &request) {
+                    QMutexLocker lock(&unfedLock);
+                    unfed.append(
+                        QString::fromLatin1(request.method) + u' ' + QString::fromUtf8(request.rawPath));
+                    return Test::FakeResponse::json("{\"error\":\"Not Found\"}", 404);
+                });
+                cloud.answer("GET", u"/api/metrics/overview"_s, Test::FakeResponse::json(overview));
+            })
+    { }
 
-    void onThread(const std::function<void()> &run)
-    {
-        QMetaObject::invokeMethod(&worker, run, Qt::BlockingQueuedConnection);
-    }
     int cloudRequests()
     {
         int count = 0;
