@@ -10,9 +10,11 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
+#include <cstdio>
 #include <functional>
 
 namespace Pelorin::Bench {
@@ -90,5 +92,22 @@ struct PageFakes
         QMetaObject::invokeMethod(&worker, run, Qt::BlockingQueuedConnection);
     }
 };
+
+// The bench process kept to itself: its configuration, data and caches in `home`, no session bus,
+// Qt's offscreen platform unless another is set, and offscreen's propagateSizeHints warnings left
+// out of what it prints. Before the application object is made.
+inline void isolate(const QTemporaryDir &home)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", home.filePath(u"config"_s).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(u"data"_s).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(u"cache"_s).toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home.filePath(u"no-bus"_s)).toUtf8());
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtWarningMsg || !message.contains(u"propagateSizeHints"_s))
+            fprintf(stderr, "%s\n", qPrintable(message));
+    });
+}
 
 } // namespace Pelorin::Bench

@@ -547,6 +547,16 @@ inline QList<std::pair<QString, QByteArray>> settingsReplies(const QDateTime &no
     return out;
 }
 
+// The runner's definitions of `count` library workflows "wf_0"…, each "Nightly check <n>".
+inline QByteArray definitionsReply(int count)
+{
+    QList<JSONValue> definitions;
+    for (int i = 0; i < count; ++i)
+        definitions.append(JSONValue::object({ { "workflowId", QStringLiteral("wf_%1").arg(i) },
+            { "name", QStringLiteral("Nightly check %1").arg(i) }, { "version", 3 } }));
+    return JSONValue::object({ { "definitions", JSONValue::array(definitions) } }).serialize().value();
+}
+
 // The testing pages' project lists, Commands, Recordings, Profile, Terminal, Analytics and the
 // runner-backed settings panes, dated from `now`; `fed` makes each reply's answer.
 template<class Fed> void feedListPages(Test::FakeServer &runner, const QDateTime &now, const Fed &fed)

@@ -378,15 +378,6 @@ private:
 
 // --- The fakes and the application ----------------------------------------------------------------
 
-QByteArray definitionsReply()
-{
-    QList<JSONValue> definitions;
-    for (int i = 0; i < WorkflowCount; ++i)
-        definitions.append(JSONValue::object({ { "workflowId", QStringLiteral("wf_%1").arg(i) },
-            { "name", QStringLiteral("Nightly check %1").arg(i) }, { "version", 3 } }));
-    return JSONValue::object({ { "definitions", JSONValue::array(definitions) } }).serialize().value();
-}
-
 QByteArray notificationsReply()
 {
     QByteArray json = "{\"notifications\":[";
@@ -415,8 +406,8 @@ QByteArray logsReply(int limit)
 struct Servers : Bench::PageFakes
 {
     Servers()
-        : PageFakes({ Bench::runsReply(RunCount), definitionsReply(), notificationsReply(),
-                        QDateTime::currentDateTimeUtc() },
+        : PageFakes({ Bench::runsReply(RunCount), Bench::definitionsReply(WorkflowCount),
+                        notificationsReply(), QDateTime::currentDateTimeUtc() },
             [](Test::FakeServer &runner, Test::FakeCloud &) {
                 runner.route("GET", u"/api/agent-logs"_s, [](const Test::FakeRequest &request) {
                     return Test::FakeResponse::json(
@@ -553,17 +544,8 @@ private:
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(u"config"_s).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(u"data"_s).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(u"cache"_s).toUtf8());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home.filePath(u"no-bus"_s)).toUtf8());
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtWarningMsg || !message.contains(u"propagateSizeHints"_s))
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    Bench::isolate(home);
     QApplication qapp(argc, argv);
     QApplication::setCursorFlashTime(0);
 

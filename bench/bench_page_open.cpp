@@ -191,15 +191,6 @@ JSONValue workflowDocument(int i)
             { "steps", JSONValue::array(steps) } });
 }
 
-QByteArray definitionsReply()
-{
-    QList<JSONValue> definitions;
-    for (int i = 0; i < WorkflowCount; ++i)
-        definitions.append(JSONValue::object({ { "workflowId", QStringLiteral("wf_%1").arg(i) },
-            { "name", QStringLiteral("Nightly check %1").arg(i) }, { "version", 3 } }));
-    return JSONValue::object({ { "definitions", JSONValue::array(definitions) } }).serialize().value();
-}
-
 QByteArray notificationsReply()
 {
     static const char *types[]
@@ -292,8 +283,9 @@ struct Servers : Bench::PageFakes
     QStringList unfed;
 
     Servers()
-        : PageFakes({ Bench::runsReply(RunCount), definitionsReply(), notificationsReply(),
-                        Test::ManualClock().now() }, // where the application's clock starts
+        : PageFakes(
+            { Bench::runsReply(RunCount), Bench::definitionsReply(WorkflowCount), notificationsReply(),
+                Test::ManualClock().now() }, // where the application's clock starts
             [this, messages = messagesReply(), overview = dashboard().encode().serialize().value()](
                 Test::FakeServer &runner, Test::FakeCloud &cloud) {
                 const auto fed = [](QByteArray body) {
@@ -613,17 +605,8 @@ void BM_Reference(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(u"config"_s).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(u"data"_s).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(u"cache"_s).toUtf8());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home.filePath(u"no-bus"_s)).toUtf8());
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtWarningMsg || !message.contains(u"propagateSizeHints"_s))
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    Bench::isolate(home);
     PageOpenApp qapp(argc, argv);
     QApplication::setCursorFlashTime(0); // a blinking caret would never let a page go quiet
 
