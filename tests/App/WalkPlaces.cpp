@@ -1514,8 +1514,12 @@ private:
                             app->hold(sheet);
                             return true;
                         }
-                        // Some come up once a reply is in: then as it is handled, or not at all.
-                        return app->settle() && app->heldSheet() != nullptr;
+                        // Some come up once a reply is in: then as it is handled, or not at all. The
+                        // closer's timer may not have turned since it came up, so it is held here.
+                        if (!app->settle())
+                            return false;
+                        app->closeOthers();
+                        return app->heldSheet() != nullptr;
                     } };
                 place.routes = routes;
                 add(place, found.depth + 1);
