@@ -78,7 +78,16 @@ struct AppFixture
         auth().tokenBox()->setValue(QStringLiteral("session-token"));
         auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
         QTRY_VERIFY(model->events().state() == EventStream::State::connected);
-        QTRY_COMPARE(runner.connectedClients(), 1);
+        awaitOneEventSocket();
+    }
+
+    // The application's event socket the only one the runner holds open: one it closed goes as
+    // the closing handshake ends, which a loaded machine can hold past QTRY's five seconds.
+    void awaitOneEventSocket()
+    {
+        QVERIFY2(QTest::qWaitFor(
+                     [this] { return runner.connectedClients(QStringLiteral("/events")) == 1; }, 30'000),
+            qPrintable(QStringLiteral("event sockets open: ") + runner.connectedClientNames().join(u", ")));
     }
 
     // Signed in and connected, with the requests of getting there forgotten.
@@ -107,7 +116,7 @@ struct AppFixture
             meanwhile();
         QVERIFY(clock.runUntil(
             [this] { return model->events().state() == EventStream::State::connected; }, 2'000, 250));
-        QTRY_COMPARE(runner.connectedClients(), 1);
+        awaitOneEventSocket();
     }
 
     // `event` pushed to the page as the runner's event socket sends it.

@@ -567,9 +567,21 @@ void FakeServer::acceptWebSockets(const QString &rawPath)
         m_webSocketPaths.append(rawPath);
 }
 
-int FakeServer::connectedClients() const
+int FakeServer::connectedClients(const QString &rawPath) const
 {
-    return int(targets(-1).size());
+    const QList<QWebSocket *> open = targets(-1);
+    if (rawPath.isEmpty())
+        return int(open.size());
+    return int(std::count_if(open.begin(), open.end(),
+        [&](QWebSocket *socket) { return socket->requestUrl().path() == rawPath; }));
+}
+
+QStringList FakeServer::connectedClientNames() const
+{
+    QStringList names;
+    for (QWebSocket *socket : targets(-1))
+        names.append(socket->requestUrl().path() + u':' + QString::number(socket->peerPort()));
+    return names;
 }
 
 void FakeServer::clearReceivedFrames()

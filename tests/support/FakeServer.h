@@ -170,7 +170,10 @@ public:
     void setWebSocketMode(WebSocketMode mode) { m_webSocketMode = mode; }
     // Upgrade requests received for a WebSocket path, whatever the mode.
     int webSocketAttempts() const { return m_webSocketAttempts; }
-    int connectedClients() const;
+    // The sockets open now, on `rawPath` only when one is given.
+    int connectedClients(const QString &rawPath = {}) const;
+    // Each open socket's path and peer port, for a failure's message.
+    QStringList connectedClientNames() const;
 
     QStringList receivedTextFrames() const { return m_textFrames; }
     QList<QByteArray> receivedBinaryFrames() const { return m_binaryFrames; }
