@@ -13,6 +13,7 @@
 #include "AppTestingFixture.h"
 #include "BenchMode.h"
 #include "RunnerOutputBench.h"
+#include "Shared/ShownText.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -165,8 +166,9 @@ void BM_Reference(benchmark::State &state)
         const auto putResult = [&](const AppTestResult &result) {
             const auto cells = [&result] {
                 QList<QStandardItem *> row;
-                for (const QString &text : { result.status.row(), result.scenarioName.row(),
-                         QStringLiteral("0/0"), QString::number(result.durationSortKey()) })
+                for (const ShownText &text :
+                    { result.status.row(), result.scenarioName.row(), ShownText::ours(QStringLiteral("0/0")),
+                        ShownText::ours(QString::number(result.durationSortKey())) })
                     row.append(new QStandardItem(text));
                 row.first()->setData(result.statusRank(), Qt::UserRole);
                 return row;

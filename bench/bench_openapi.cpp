@@ -11,6 +11,7 @@
 #include "RunnerOutputBench.h"
 #include "Settings/Connect/ConnOpenAPIModel.h"
 #include "Settings/Connect/ConnOpenAPIView.h"
+#include "Shared/OutsideText.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -114,7 +115,9 @@ void BM_ProxyListKeystrokeReference(benchmark::State &state)
     const QList<ConnOpenAPIOp> ops = ConnOpenAPIModel::operations(*JSONValue::parse(openAPIBenchSpec()));
     QStringList lines;
     for (const ConnOpenAPIOp &op : ops)
-        lines.append(op.method + u' ' + op.path.row() + u' ' + op.summary.row());
+        // The method is ours; the path and summary are the spec's, each isolated as a row shows it.
+        lines.append(OutsideText::sentence(
+            QStringLiteral("%1 %2 %3"), OutsideText::Ours { op.method }, op.path.row(), op.summary.row()));
     QStringListModel rows(lines);
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&rows);

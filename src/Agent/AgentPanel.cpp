@@ -313,7 +313,7 @@ QWidget *AgentPanel::errorCard(QWidget *parent)
     });
     row->addWidget(icon, 0, Qt::AlignTop);
     // Wraps even a long word: the cloud's error no longer widens the column.
-    auto *text = new OutsideTextLabel(m_store.error().value_or(QString()));
+    auto *text = new OutsideTextLabel(m_store.error().value_or(ShownText()));
     row->addWidget(text, 1);
     if (m_store.canRetry()) {
         auto *retry = new QPushButton(u"Retry"_s);

@@ -37,7 +37,7 @@ bool AgentTranscriptModel::wantsThinking() const
 
 std::optional<AgentTranscriptModel::Error> AgentTranscriptModel::wantedError() const
 {
-    if (const std::optional<QString> &error = m_store.error())
+    if (const std::optional<ShownText> &error = m_store.error())
         return Error { *error, m_store.canRetry() };
     return std::nullopt;
 }
@@ -141,7 +141,7 @@ QVariant AgentTranscriptModel::data(const QModelIndex &index, int role) const
         if (rowKind == Kind::Message)
             return m_store.messages().at(messageIndex(index.row())).id;
         if (rowKind == Kind::Error)
-            return m_error ? m_error->text : QString();
+            return m_error ? m_error->text : ShownText();
         return {};
     default:
         return {};

@@ -3,6 +3,8 @@
 // the store's order, the thinking row while a request waits for its first chunk, and the error
 // last. Store changes arrive as the smallest insert, remove and change of rows, so a view keeps the
 // rows it built. Main thread.
+#include "Shared/ShownText.h"
+
 #include <QAbstractListModel>
 
 #include <optional>
@@ -30,7 +32,7 @@ public:
 private:
     struct Error
     {
-        QString text;
+        ShownText text;
         bool canRetry = false;
         bool operator==(const Error &) const = default;
     };

@@ -118,7 +118,7 @@ QWidget *RunnerAnalyticsView::pageFor(const QVariant &value)
     // A pushed page gets a way back to what lies beneath it.
     auto *page = new QWidget;
     // The workflow's name ends in "…" where the bar is short of room, its "&" shown as written.
-    auto *back = new NameButton(route.runId ? route.name.row() : tr("Analytics"));
+    auto *back = new NameButton(route.runId ? route.name.row() : ShownText::ours(tr("Analytics")));
     back->setObjectName(QStringLiteral("back"));
     back->setIcon(Icons::get(QStringLiteral("chevron.backward")));
     back->setFlat(true);

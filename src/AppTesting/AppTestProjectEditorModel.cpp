@@ -461,8 +461,8 @@ QCoro::Task<> AppTestProjectEditorModel::loadYAML()
         fail(text.error(), [this] { return loadYAML(); });
         co_return;
     }
-    Q_EMIT yamlLoaded(
-        { QStringLiteral("GitHub Actions workflow"), Outside(*text), QStringLiteral("pelorin-testing.yml") });
+    Q_EMIT yamlLoaded({ ShownText::ours(QStringLiteral("GitHub Actions workflow")), Outside(*text),
+        QStringLiteral("pelorin-testing.yml") });
 }
 
 } // namespace Pelorin

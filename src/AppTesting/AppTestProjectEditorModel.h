@@ -82,7 +82,7 @@ public:
     };
     struct TextItem
     {
-        QString title;
+        ShownText title;
         Outside text;
         QString filename;
     };

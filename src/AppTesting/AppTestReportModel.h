@@ -54,7 +54,8 @@ public:
     ~AppTestReportModel() override;
 
     const QString &runId() const { return m_runId; }
-    QString subtitle() const { return m_title ? m_title->shown() : m_runId; } // the header's line
+    // The header's line: the routed title, else the runner's run id.
+    ShownText subtitle() const { return m_title ? m_title->shown() : Outside(m_runId).shown(); }
     const std::optional<AppTestRun> &run() const { return m_run; }
     const QList<AppTestResult> &results() const { return m_results; }
     // Whether a load has read the results: their failures show without the run when it couldn't be read.

@@ -52,11 +52,8 @@ public:
     QSize sizeHint() const override { return { 2000, SectionCard::sizeHint().height() }; }
 };
 
-QLabel *plain(const QString &text, bool secondary = false, int maxLines = 0)
+QLabel *plainStyled(QLabel *label, bool secondary, int maxLines)
 {
-    // Names, errors and explanations from the runner: one line ends in an ellipsis, more lines show
-    // the beginning of a long text; either way the tooltip and a copy have more.
-    QLabel *label = maxLines == 1 ? static_cast<QLabel *>(new ElidedLabel(text)) : new OutsideTextLabel(text);
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
     if (maxLines > 1)
@@ -64,10 +61,19 @@ QLabel *plain(const QString &text, bool secondary = false, int maxLines = 0)
     return label;
 }
 
+// Names, errors and explanations from the runner: one line ends in an ellipsis, more lines show
+// the beginning of a long text; either way the tooltip and a copy have more.
+QLabel *plain(const ShownText &text, bool secondary = false, int maxLines = 0)
+{
+    return plainStyled(
+        maxLines == 1 ? static_cast<QLabel *>(new ElidedLabel(text)) : new OutsideTextLabel(text), secondary,
+        maxLines);
+}
+
 QLabel *plain(const Outside &text, bool secondary = false, int maxLines = 0)
 {
     if (maxLines != 1) // the kit's label bounds what it shows and keeps the whole text for Copy
-        return plain(text.wire(), secondary, maxLines);
+        return plainStyled(new OutsideTextLabel(text), secondary, maxLines);
     QLabel *label = plain(text.shown(OutsideText::shownLimit, 1), secondary, 1);
     label->setToolTip(text.toolTip());
     return label;
@@ -132,7 +138,7 @@ QWidget *priorityContent(const AppTestRun &run, const QList<AppTestResult> &resu
         palette.setColor(QPalette::Highlight,
             Theme::color(row.passed == row.total ? NamedColor::Green : NamedColor::Orange));
         bar->setPalette(palette);
-        auto *count = plain(QString::number(row.passed) + u'/' + QString::number(row.total));
+        auto *count = plain(ShownText::ours(QString::number(row.passed) + u'/' + QString::number(row.total)));
         count->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         count->setFixedWidth(50);
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -145,7 +151,7 @@ QWidget *priorityContent(const AppTestRun &run, const QList<AppTestResult> &resu
 }
 
 // One line ending in an ellipsis when short of room, whole in its tooltip.
-QLabel *oneLine(const QString &text)
+QLabel *oneLine(const ShownText &text)
 {
     auto *label = new ElidedLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -162,24 +168,27 @@ QWidget *runContent(const AppTestRun &run)
     int row = 0;
     // The values span their column, placed at its top only: a value aligned left as well is laid
     // out at its own width hint, and a wrapping one then shows a sliver of its lines.
-    const auto add = [&](const QString &label, QWidget *value, Qt::Alignment align = Qt::AlignTop) {
+    const auto add = [&](const ShownText &label, QWidget *value, Qt::Alignment align = Qt::AlignTop) {
         // One line: a wrapping label would give up its width to the value and show a sliver.
         form->addWidget(plain(label, true, 1), row, 0, Qt::AlignLeft | Qt::AlignTop);
         form->addWidget(value, row++, 1, align);
     };
-    add(QObject::tr("Status"), makeStatusBadge(run.status), Qt::AlignLeft | Qt::AlignTop);
-    add(QObject::tr("Started"),
-        oneLine(run.startedAt ? QLocale().toString(run.startedAt->toLocalTime(), QLocale::ShortFormat)
-                              : QStringLiteral("\u2014")));
-    add(QObject::tr("Environment"), oneLine(run.environmentUrl.shown(OutsideText::shownLimit, 1)));
+    add(ShownText::ours(QObject::tr("Status")), makeStatusBadge(run.status), Qt::AlignLeft | Qt::AlignTop);
+    add(ShownText::ours(QObject::tr("Started")),
+        oneLine(ShownText::ours(run.startedAt
+                ? QLocale().toString(run.startedAt->toLocalTime(), QLocale::ShortFormat)
+                : QStringLiteral("\u2014"))));
+    add(ShownText::ours(QObject::tr("Environment")),
+        oneLine(run.environmentUrl.shown(OutsideText::shownLimit, 1)));
     if (run.branch)
-        add(QObject::tr("Branch"), oneLine(run.branch->shown()));
+        add(ShownText::ours(QObject::tr("Branch")), oneLine(run.branch->shown()));
     if (run.commitSha)
-        add(QObject::tr("Commit"), oneLine(Outside(run.commitSha->wire().left(10)).row()));
+        add(ShownText::ours(QObject::tr("Commit")), oneLine(Outside(run.commitSha->wire().left(10)).row()));
     if (run.prNumber)
-        add(QObject::tr("Pull request"), oneLine(u'#' + QString::number(*run.prNumber)));
+        add(ShownText::ours(QObject::tr("Pull request")),
+            oneLine(ShownText::ours(u'#' + QString::number(*run.prNumber))));
     if (run.notes && !run.notes->isEmpty())
-        add(QObject::tr("Notes"), plain(*run.notes, false, 4));
+        add(ShownText::ours(QObject::tr("Notes")), plain(*run.notes, false, 4));
     form->setColumnStretch(1, 1);
     return box;
 }
@@ -193,7 +202,7 @@ QWidget *allPassed()
     mark->setPixmap(
         Icons::get(QStringLiteral("checkmark.seal.fill"), Theme::color(NamedColor::Green)).pixmap(16, 16));
     layout->addWidget(mark);
-    layout->addWidget(plain(QObject::tr("Every scenario passed.")), 1);
+    layout->addWidget(plain(ShownText::ours(QObject::tr("Every scenario passed."))), 1);
     static_cast<QVBoxLayout *>(card->layout())->addLayout(layout);
     return card;
 }
@@ -231,7 +240,7 @@ QWidget *failureRow(const AppTestResult &failure)
     return card;
 }
 
-QLabel *headline(const QString &text)
+QLabel *headline(const ShownText &text)
 {
     QLabel *label = plain(text);
     QFont font = label->font();
@@ -475,12 +484,12 @@ QWidget *AppTestReportView::makeRow(int row, QWidget *parent)
         auto *pair = new AdaptiveRowLayout(760, 16, widget);
         pair->addWidget(new HalfCard(tr("By priority"),
             m_model->resultsRead() ? priorityContent(run, m_model->results())
-                                   : plain(tr("Couldn't load the results."), false, 30)));
+                                   : plain(ShownText::ours(tr("Couldn't load the results.")), false, 30)));
         pair->addWidget(new HalfCard(tr("Run"), runContent(run)));
         break;
     }
     case Rows::Kind::FailuresTitle:
-        widget = headline(tr("Failures (%1)").arg(m_failures.size()));
+        widget = headline(ShownText::ours(tr("Failures (%1)").arg(m_failures.size())));
         break;
     case Rows::Kind::Failure:
         widget = failureRow(m_failures.value(at.index));

@@ -199,22 +199,23 @@ std::optional<Outside> AppTestRunDetailModel::title() const
     return m_title;
 }
 
-QString AppTestRunDetailModel::pageTitle() const
+ShownText AppTestRunDetailModel::pageTitle() const
 {
     if (const std::optional<Outside> routed = title())
         return routed->shown();
     if (m_project)
         return m_project->name.shown();
-    return tr("App Test Run");
+    return ShownText::ours(tr("App Test Run"));
 }
 
-QString AppTestRunDetailModel::subtitle() const
+ShownText AppTestRunDetailModel::subtitle() const
 {
+    // The run id is the runner's, as it came in the route.
     if (!m_run)
-        return m_runId;
+        return Outside(m_runId).shown();
     // The subtitle wraps: a long environment name gets places to break rather than widening the page.
-    return OutsideText::shownWrapped(OutsideText::sentence(
-        QStringLiteral("%1 \u00B7 ") + AppTestRunsModel::startedText(*m_run), m_run->environment));
+    return OutsideText::sentence(QStringLiteral("%1 \u00B7 %2"), m_run->environment.wrapped(),
+        OutsideText::Ours { AppTestRunsModel::startedText(*m_run) });
 }
 
 bool AppTestRunDetailModel::showsStop() const
@@ -622,8 +623,9 @@ QCoro::Task<> AppTestRunDetailModel::workflowYAML(QString projectId)
         failAction(TestingText::failure(text.error()), again);
         co_return;
     }
-    m_textSheet = TestingTextItem { QUuid::createUuid(), QStringLiteral("GitHub Actions workflow"),
-        Outside(*text), QStringLiteral("pelorin-testing.yml") };
+    m_textSheet
+        = TestingTextItem { QUuid::createUuid(), ShownText::ours(QStringLiteral("GitHub Actions workflow")),
+              Outside(*text), QStringLiteral("pelorin-testing.yml") };
     Q_EMIT textSheetChanged();
 }
 

@@ -106,8 +106,8 @@ public:
 
     // Derived, computed at every call.
     bool isActive() const; // a run is shown and its status is not a finished one
-    QString pageTitle() const; // title(), the project's name, or "App Test Run"
-    QString subtitle() const; // "<environment> · <start>", or the run id before a run
+    ShownText pageTitle() const; // title(), the project's name, or "App Test Run"
+    ShownText subtitle() const; // "<environment> · <start>", or the run id before a run
     bool showsStop() const;
     bool showsRerun() const;
     bool canOpenReport() const { return m_run && !isActive(); }

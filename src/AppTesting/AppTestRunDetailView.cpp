@@ -501,7 +501,7 @@ void AppTestRunDetailView::rebuildDetail()
         QScrollArea *scroll = scrollingColumn(column, 16);
         // The kit's label shows a bounded, wrapped start and keeps the whole analysis for Copy: the
         // whole of a long one laid out held the window.
-        auto *analysis = new OutsideTextLabel(run->repoAnalysis->wire());
+        auto *analysis = new OutsideTextLabel(*run->repoAnalysis);
         analysis->setShownLimits(OutsideText::detailLimit, OutsideText::detailLines);
         column->addWidget(new SectionCard(tr("Repository analysis"), analysis));
         column->addStretch(1);

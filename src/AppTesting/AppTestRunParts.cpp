@@ -48,7 +48,7 @@ QLabel *partWrapping(const QString &shown, bool secondary, bool selectable)
     return label;
 }
 
-QLabel *partText(const QString &value, bool secondary = false, bool selectable = false)
+QLabel *partText(const ShownText &value, bool secondary = false, bool selectable = false)
 {
     return partWrapping(OutsideText::shownWrapped(value), secondary, selectable);
 }
@@ -58,7 +58,7 @@ QLabel *partText(const Outside &value, bool secondary = false, bool selectable =
     return partWrapping(value.wrapped(), secondary, selectable);
 }
 
-QLabel *partLine(const QString &value, bool secondary = false)
+QLabel *partLine(const ShownText &value, bool secondary = false)
 {
     QLabel *label = partText(value, secondary);
     label->setWordWrap(false);
@@ -67,10 +67,9 @@ QLabel *partLine(const QString &value, bool secondary = false)
 
 // A one-line outside text that ends in an ellipsis when short of room, so a long one never widens
 // its card past the pane; the whole text is its tooltip.
-QLabel *partElided(const QString &value, bool secondary = false)
+QLabel *partElided(const ShownText &value, bool secondary = false)
 {
-    // A video's file name is the runner's path: the label holds its first line's start, not a megabyte.
-    auto *label = new ElidedLabel(OutsideText::shownPart(value, OutsideText::shownLimit, 1));
+    auto *label = new ElidedLabel(value);
     label->setToolTip(OutsideText::toolTip(value));
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
@@ -79,6 +78,7 @@ QLabel *partElided(const QString &value, bool secondary = false)
 
 QLabel *partElided(const Outside &value, bool secondary = false)
 {
+    // A video's file name is the runner's path: the label holds its first line's start, not a megabyte.
     QLabel *label = partElided(value.shown(OutsideText::shownLimit, 1), secondary);
     label->setToolTip(value.toolTip());
     return label;
@@ -274,7 +274,7 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
     }
     row->addWidget(makeStatusBadge(run.status));
     if (run.isDryRun)
-        row->addWidget(partLine(tr("Dry run"), true));
+        row->addWidget(partLine(ShownText::ours(tr("Dry run")), true));
     if (active) {
         if (run.phaseDetail)
             // A line of the runner's about where it is: an unbroken one ends in "…" within the row.
@@ -286,9 +286,9 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
     // The pull request gives way first, ending in an ellipsis; the address keeps up to a third of
     // the row's first width, its middle elided, whole in its tooltip.
     if (run.prNumber) {
-        QString pr = u"PR #" + QString::number(*run.prNumber);
-        if (run.prTitle)
-            pr += OutsideText::sentence(QStringLiteral(" \u00B7 %1"), *run.prTitle);
+        const ShownText pr = run.prTitle
+            ? OutsideText::sentence(QStringLiteral("PR #%1 \u00B7 %2"), *run.prNumber, run.prTitle->row())
+            : ShownText::ours(u"PR #" + QString::number(*run.prNumber));
         row->addWidget(partElided(pr, true), 1);
     } else {
         row->addStretch(1);
@@ -379,7 +379,7 @@ AppTestLiveStepsList::AppTestLiveStepsList(AppTestLiveStepsModel *steps, QWidget
     head->setContentsMargins(10, 0, 10, 4);
     head->addWidget(
         partSymbol(QStringLiteral("dot.radiowaves.left.and.right"), Theme::color(NamedColor::Red), 12));
-    auto *live = partLine(tr("Live"));
+    auto *live = partLine(ShownText::ours(tr("Live")));
     QFont font = partSmaller(live->font());
     font.setWeight(QFont::DemiBold);
     live->setFont(font);
@@ -437,11 +437,11 @@ void AppTestResultDetail::addHeader(const AppTestResult &result, const AppTestRe
     auto *factsFlow = new FlowLayout(facts, Flow::Style { .spacing = 6 });
     factsFlow->setContentsMargins(0, 0, 0, 0);
     factsFlow->addWidget(makeStatusBadge(result.status));
-    auto *duration = partLine(Fmt::duration(result.durationMs), true);
+    auto *duration = partLine(ShownText::ours(Fmt::duration(result.durationMs)), true);
     duration->setFont(partMono());
     factsFlow->addWidget(duration);
     if (result.retryCount >= 1) {
-        auto *retries = partLine(QString::number(result.retryCount) + tr(" retries"), true);
+        auto *retries = partLine(ShownText::ours(QString::number(result.retryCount) + tr(" retries")), true);
         retries->setFont(partSmaller(retries->font()));
         factsFlow->addWidget(retries);
     }
@@ -451,7 +451,7 @@ void AppTestResultDetail::addHeader(const AppTestResult &result, const AppTestRe
         flakyLine->setContentsMargins(0, 0, 0, 0);
         flakyLine->setSpacing(4);
         flakyLine->addWidget(partSymbol(QStringLiteral("wind"), Theme::color(NamedColor::Orange), 12));
-        auto *flaky = partLine(tr("Flaky"));
+        auto *flaky = partLine(ShownText::ours(tr("Flaky")));
         partTint(flaky, Theme::color(NamedColor::Orange));
         flakyLine->addWidget(flaky);
         factsFlow->addWidget(flakyMark);
@@ -525,12 +525,12 @@ void AppTestResultDetail::addAnalysis(
     if (result.aiExplanation)
         ai->addWidget(partText(*result.aiExplanation, false, true));
     else
-        ai->addWidget(
-            partText(explaining ? tr("The AI is reading the failing step, error and screenshot\u2026")
-                                : tr("Ask the AI why this scenario failed and how to fix it."),
-                true));
+        ai->addWidget(partText(
+            ShownText::ours(explaining ? tr("The AI is reading the failing step, error and screenshot\u2026")
+                                       : tr("Ask the AI why this scenario failed and how to fix it.")),
+            true));
     if (result.aiSuggestedFix) {
-        auto *heading = partLine(tr("Suggested fix"));
+        auto *heading = partLine(ShownText::ours(tr("Suggested fix")));
         QFont bold = heading->font();
         bold.setWeight(QFont::DemiBold);
         heading->setFont(bold);
@@ -540,10 +540,12 @@ void AppTestResultDetail::addAnalysis(
         ai->addWidget(fix);
     }
     if (result.aiConfidence) {
-        QString line = tr("Confidence ")
+        const QString confidenceText = tr("Confidence ")
             + Fmt::percent(AppTestRunDetailModel::confidenceFraction(*result.aiConfidence));
-        if (result.aiReliabilityNote)
-            line += OutsideText::sentence(QStringLiteral(" \u00B7 %1"), *result.aiReliabilityNote);
+        const ShownText line = result.aiReliabilityNote
+            ? OutsideText::sentence(QStringLiteral("%1 \u00B7 %2"), OutsideText::Ours { confidenceText },
+                *result.aiReliabilityNote)
+            : ShownText::ours(confidenceText);
         auto *confidence = partText(line, true);
         confidence->setFont(partSmaller(confidence->font()));
         ai->addWidget(confidence);
@@ -592,10 +594,10 @@ void AppTestResultDetail::addPerformance(const AppTestResult &result)
     for (const AppTestMetric &metric : result.perf) {
         QVBoxLayout *pair;
         QWidget *pairBox = partColumn(2, pair);
-        auto *label = partLine(metric.label, true);
+        auto *label = partLine(ShownText::ours(metric.label), true);
         label->setFont(partSmaller(label->font()));
         pair->addWidget(label);
-        auto *value = partLine(Fmt::duration(metric.value));
+        auto *value = partLine(ShownText::ours(Fmt::duration(metric.value)));
         value->setFont(partMono());
         pair->addWidget(value);
         metrics->addWidget(pairBox);
@@ -611,7 +613,7 @@ void AppTestResultDetail::addVideo(
         auto *line = new QHBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(partSymbol(QStringLiteral("film"), Theme::secondaryLabel()));
-        auto *file = partElided(url->fileName());
+        auto *file = partElided(Outside(url->fileName()));
         file->setFont(partMono());
         line->addWidget(file, 1);
         m_video = new QPushButton(tr("Open"));
@@ -644,14 +646,14 @@ void AppTestResultDetail::addConsole(const AppTestResult &result)
     for (const AppTestNetworkError &error : result.networkErrors.first(
              std::min(result.networkErrors.size(), AppTestRunDetailModel::maxListedErrors))) {
         auto *line = new QHBoxLayout;
-        auto *status = partLine(QString::number(error.status));
+        auto *status = partLine(ShownText::ours(QString::number(error.status)));
         status->setFont(partMono());
         partTint(status, Theme::color(error.status >= 500 ? NamedColor::Red : NamedColor::Orange));
         line->addWidget(status);
         auto *method = partLine(error.method.row());
         method->setFont(mono);
         line->addWidget(method);
-        auto *url = partLine(QString());
+        auto *url = partLine(ShownText());
         url->setFont(mono);
         url->setTextInteractionFlags(Qt::TextSelectableByMouse);
         url->setMinimumWidth(40);
@@ -676,15 +678,15 @@ AppTestRunNotesEditor::AppTestRunNotesEditor(AppTestRunNotes *notes, QWidget *pa
     : QWidget(parent)
     , m_notes(notes)
     , m_editor(new QPlainTextEdit)
-    , m_error(partText(QString()))
-    , m_counter(partLine(QString()))
+    , m_error(partText(ShownText()))
+    , m_counter(partLine(ShownText()))
     , m_save(new QPushButton(tr("Save")))
 {
     notes->setParent(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(8);
-    auto *heading = partLine(tr("Run notes"));
+    auto *heading = partLine(ShownText::ours(tr("Run notes")));
     QFont bold = heading->font();
     bold.setWeight(QFont::DemiBold);
     heading->setFont(bold);
@@ -734,7 +736,8 @@ AppTestDryRunPreview::AppTestDryRunPreview(const QList<AppTestPlannedScenario> &
     layout->setSpacing(4);
     auto *head = new QHBoxLayout;
     head->addWidget(partSymbol(QStringLiteral("eye"), Theme::secondaryLabel(), 12));
-    auto *title = partLine(tr("Dry run \u2014 %1 scenarios would run").arg(scenarios.size()));
+    auto *title
+        = partLine(ShownText::ours(tr("Dry run \u2014 %1 scenarios would run").arg(scenarios.size())));
     title->setObjectName(QStringLiteral("line"));
     QFont font = partSmaller(title->font());
     font.setWeight(QFont::DemiBold);
@@ -753,7 +756,8 @@ AppTestDryRunPreview::AppTestDryRunPreview(const QList<AppTestPlannedScenario> &
         layout->addLayout(row);
     }
     if (scenarios.size() > shown) {
-        auto *more = partLine(u'+' + QString::number(scenarios.size() - shown) + tr(" more"), true);
+        auto *more
+            = partLine(ShownText::ours(u'+' + QString::number(scenarios.size() - shown) + tr(" more")), true);
         more->setObjectName(QStringLiteral("line"));
         more->setFont(partSmaller(more->font(), 0.8));
         layout->addWidget(more);

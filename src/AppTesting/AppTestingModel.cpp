@@ -195,14 +195,15 @@ std::optional<AppTestProject> AppTestingModel::firstOf(const QSet<QString> &ids)
     return std::nullopt;
 }
 
-QString AppTestingModel::subtitle() const
+ShownText AppTestingModel::subtitle() const
 {
     const qsizetype archived
         = std::count_if(m_projects.begin(), m_projects.end(), [](const auto &p) { return p.archived; });
     const auto count = [](qsizetype n) { return counted(n, u"project", u"projects"); };
     if (archived > 0 && !m_showArchived)
-        return count(m_projects.size() - archived) + u" \u00B7 " + QString::number(archived) + u" archived";
-    return count(m_projects.size());
+        return ShownText::ours(
+            count(m_projects.size() - archived) + u" \u00B7 " + QString::number(archived) + u" archived");
+    return ShownText::ours(count(m_projects.size()));
 }
 
 QString AppTestingModel::scheduleLabel(const AppTestProject &project)

@@ -89,7 +89,7 @@ public:
     // Derived, computed at every call.
     QList<AppTestProject> visible() const;
     std::optional<AppTestProject> selectedProject() const;
-    QString subtitle() const; // "3 projects", "1 project · 2 archived"
+    ShownText subtitle() const; // "3 projects", "1 project · 2 archived"
     // The first project of the runner's order among `ids`: the row menu's target.
     std::optional<AppTestProject> firstOf(const QSet<QString> &ids) const;
     static QString scheduleLabel(const AppTestProject &project); // preset label, expression or "On"

@@ -203,10 +203,10 @@ std::optional<DesktopConfirmation> DesktopConfirmation::read(
 QString DesktopConfirmation::actionLabel() const
 {
     if (isAgent(*this))
-        return label ? label->wire() : TextShape::capitalized(action.row().replace(u'_', u' '));
+        return label ? label->wire() : TextShape::capitalized(QString(action.row()).replace(u'_', u' '));
     if (const Kind *kind = kindOf(action.wire()))
         return QString::fromUtf16(kind->label);
-    return TextShape::capitalized(action.row().replace(u'-', u' '));
+    return TextShape::capitalized(QString(action.row()).replace(u'-', u' '));
 }
 
 QString DesktopConfirmation::title() const

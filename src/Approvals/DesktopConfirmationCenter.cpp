@@ -156,9 +156,9 @@ void DesktopConfirmationCenter::receive(const RunnerEvent &event, bool announce)
         if (announce && m_host) {
             const auto detail = record->detail();
             // The detail is ours, its values already isolated.
-            const QString body = detail
-                ? QString(OutsideText::sentence(QStringLiteral("%1 · "), record->ruleName) + *detail)
-                : record->ruleName.shown();
+            const QString body = detail ? QString(OutsideText::sentence(QStringLiteral("%1 · %2"),
+                                     record->ruleName, OutsideText::Ours { *detail }))
+                                        : record->ruleName.shown();
             m_host->confirmationArrived(record->title(), body, std::nullopt);
         }
     } else if (event.type().wire() == QLatin1StringView(resolvedEvent)) {

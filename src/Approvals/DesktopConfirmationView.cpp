@@ -131,7 +131,7 @@ void DesktopConfirmationView::build()
         // Rich text knows no placeholder-text role (it would draw black): the colour itself.
         + QStringLiteral(" <span style=\"color: %1\">").arg(palette().color(QPalette::PlaceholderText).name())
         + tr("Rule: ") + QStringLiteral("</span>")
-        + OutsideText::sentence(QStringLiteral("%1"), c.ruleName).toHtmlEscaped());
+        + OutsideText::sentence(QStringLiteral("%1"), c.ruleName).text().toHtmlEscaped());
     ruleLine->setWordWrap(true);
     rule->addWidget(ruleLine);
     if (!c.reason.isEmpty())

@@ -62,20 +62,20 @@ void AutoTestSessionModel::setLoadState(LoadState state)
 
 // ---- derived ----
 
-QString AutoTestSessionModel::title() const
+ShownText AutoTestSessionModel::title() const
 {
     if (!m_session)
-        return tr("Session");
+        return ShownText::ours(tr("Session"));
     return m_session->githubRepo.value_or(m_session->inputUrl).shown();
 }
 
-QString AutoTestSessionModel::subtitle() const
+ShownText AutoTestSessionModel::subtitle() const
 {
     if (!m_session)
         return {};
-    return m_session->createdAt
-        ? QLocale().toString(m_session->createdAt->toLocalTime(), QLocale::ShortFormat)
-        : QStringLiteral("—");
+    return ShownText::ours(m_session->createdAt
+            ? QLocale().toString(m_session->createdAt->toLocalTime(), QLocale::ShortFormat)
+            : QStringLiteral("—"));
 }
 
 QList<AutoTestSessionModel::Tile> AutoTestSessionModel::tiles(const QDateTime &now) const

@@ -64,8 +64,8 @@ public:
 
     // Derived; `now` is when the page is drawn.
     bool isRunning() const { return m_session && !m_session->isFinished(); }
-    QString title() const; // "Session", else the repository or address
-    QString subtitle() const;
+    ShownText title() const; // "Session", else the repository or address
+    ShownText subtitle() const;
     QList<Tile> tiles(const QDateTime &now) const;
     QList<PhaseRow> phaseRows(const QDateTime &now) const;
     QString noProjectsText() const;

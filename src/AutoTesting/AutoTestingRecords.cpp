@@ -14,14 +14,14 @@ size_t qHash(const AutoTestPhaseDetail &p, size_t seed)
     return h.result();
 }
 
-QString AutoTestCreatedProject::systemLabel() const
+ShownText AutoTestCreatedProject::systemLabel() const
 {
     if (system == u"app-testing")
-        return QStringLiteral("App Testing");
+        return ShownText::ours(QStringLiteral("App Testing"));
     if (system == u"beta-testing")
-        return QStringLiteral("Beta Testing");
+        return ShownText::ours(QStringLiteral("Beta Testing"));
     if (system == u"browser-testing")
-        return QStringLiteral("Browser Testing");
+        return ShownText::ours(QStringLiteral("Browser Testing"));
     return system.row();
 }
 

@@ -60,7 +60,7 @@ struct AutoTestCreatedProject
     };
     QString id() const { return system.wire() + u':' + projectId.wire(); } // not shown: a row key
     // "App Testing", "Beta Testing", "Browser Testing"; any other system as its bounded start.
-    QString systemLabel() const;
+    ShownText systemLabel() const;
     friend bool operator==(const AutoTestCreatedProject &, const AutoTestCreatedProject &) = default;
 };
 size_t qHash(const AutoTestCreatedProject &project, size_t seed = 0);

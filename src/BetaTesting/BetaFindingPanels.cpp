@@ -78,7 +78,7 @@ QLabel *selectableShown(const QString &shown, double scale, const QColor &color,
     return label;
 }
 
-QLabel *selectable(const QString &text, double scale = 1.0, const QColor &color = {}, bool mono = false)
+QLabel *selectable(const ShownText &text, double scale = 1.0, const QColor &color = {}, bool mono = false)
 {
     return selectableShown(OutsideText::shownWrapped(text), scale, color, mono);
 }
@@ -217,8 +217,8 @@ void BetaFindingDetails::rebuild()
         QList<QWidget *> items;
         for (const BetaAxeViolation &v : f.axeViolations) {
             QLabel *rule = selectable(v.id, 0.95, {}, true);
-            QLabel *text = selectable(OutsideText::sentence(QStringLiteral("%1 · "), v.description)
-                    + counted(v.nodes, u"element", u"elements"),
+            QLabel *text = selectable(OutsideText::sentence(QStringLiteral("%1 · %2"), v.description,
+                                          OutsideText::Ours { counted(v.nodes, u"element", u"elements") }),
                 0.85, Theme::secondaryLabel());
             items.append(pair(makeSeverityBadge(impactSeverity(v.impact)), rows({ rule, text }, 2)));
         }
@@ -563,7 +563,7 @@ void BetaFindingAI::fillRoot()
         QString hint = tr("Maps the finding to the files most likely responsible");
         if (!m_model->finding().projectId.isEmpty())
             hint += tr(" (uses the webapp's GitHub repository when set)");
-        m_root->layout()->addWidget(selectable(hint + u'.', 1.0, Theme::secondaryLabel()));
+        m_root->layout()->addWidget(selectable(ShownText::ours(hint + u'.'), 1.0, Theme::secondaryLabel()));
         return;
     }
     m_root->layout()->addWidget(selectable(root->explanation.value_or(Outside())));
@@ -589,7 +589,7 @@ void BetaFindingAI::fillFix()
         QString hint = tr("Drafts a patch");
         if (m_model->rootCause())
             hint += tr(" from the root-cause analysis");
-        m_fixBox->layout()->addWidget(selectable(hint + u'.', 1.0, Theme::secondaryLabel()));
+        m_fixBox->layout()->addWidget(selectable(ShownText::ours(hint + u'.'), 1.0, Theme::secondaryLabel()));
         return;
     }
     const BetaFix &fix = *m_fixShown;
@@ -620,9 +620,10 @@ void BetaFindingAI::fillMessages()
 {
     clearBox(m_messages);
     if (m_model->messages().isEmpty()) {
-        m_messages->layout()->addWidget(selectable(tr("Ask follow-up questions: “Is this a duplicate of the "
-                                                      "checkout bug?”, “What's the user impact?”"),
-            1.0, Theme::secondaryLabel()));
+        m_messages->layout()->addWidget(
+            selectable(ShownText::ours(tr("Ask follow-up questions: “Is this a duplicate of the "
+                                          "checkout bug?”, “What's the user impact?”")),
+                1.0, Theme::secondaryLabel()));
         return;
     }
     for (const BetaFindingAIModel::Message &message : m_model->messages()) {

@@ -146,10 +146,14 @@ BetaFlow::ResultLine BetaFlow::userResultLine(const UserResult &result)
     }
     const qsizetype total = result.actions.size();
     const qsizetype ok = total - failures;
-    QString line = result.userId ? OutsideText::sentence(u"%1: %2/%3 actions ok"_s, *result.userId, ok, total)
-                                 : OutsideText::sentence(u"user: %1/%2 actions ok"_s, ok, total);
-    if (firstError)
-        line += OutsideText::sentence(u" — %1"_s, *firstError);
+    ShownText line;
+    if (result.userId)
+        line = firstError
+            ? OutsideText::sentence(u"%1: %2/%3 actions ok — %4"_s, *result.userId, ok, total, *firstError)
+            : OutsideText::sentence(u"%1: %2/%3 actions ok"_s, *result.userId, ok, total);
+    else
+        line = firstError ? OutsideText::sentence(u"user: %1/%2 actions ok — %3"_s, ok, total, *firstError)
+                          : OutsideText::sentence(u"user: %1/%2 actions ok"_s, ok, total);
     return { line, failures > 0 };
 }
 

@@ -58,7 +58,7 @@ struct BetaFlow
     // One simulated user's summary of a flow run, and whether any of their actions failed.
     struct ResultLine
     {
-        QString text;
+        ShownText text;
         bool failed = false;
         friend bool operator==(const ResultLine &, const ResultLine &) = default;
     };

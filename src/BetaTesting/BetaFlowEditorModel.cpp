@@ -33,16 +33,12 @@ const Kind *kind(const QString &name)
     return nullptr;
 }
 
-QString waitsFor(const BetaFlow::SyncPoint &point)
+ShownText waitsFor(const BetaFlow::SyncPoint &point)
 {
     if (point.requiredUsers.isEmpty())
-        return u"waits for all users"_s;
+        return ShownText::ours(u"waits for all users"_s);
     // Each key isolated on its own, so one that starts right to left cannot reorder the others.
-    QStringList keys;
-    keys.reserve(point.requiredUsers.size());
-    for (const Outside &key : point.requiredUsers)
-        keys.append(OutsideText::sentence(u"%1"_s, key));
-    return u"waits for %1"_s.arg(keys.join(u", "));
+    return OutsideText::sentence(u"waits for %1"_s, OutsideText::joined(point.requiredUsers, u", "_s));
 }
 
 } // namespace BetaFlowEditing
@@ -170,9 +166,10 @@ BetaFlowEditorModel::BetaFlowEditorModel(
     , m_actions(new BetaFlowActionsModel(*this))
 { }
 
-QString BetaFlowEditorModel::title() const
+ShownText BetaFlowEditorModel::title() const
 {
-    return isNew() ? u"New Concurrent Flow"_s : OutsideText::sentence(u"Edit %1"_s, m_flow.name);
+    return isNew() ? ShownText::ours(u"New Concurrent Flow"_s)
+                   : OutsideText::sentence(u"Edit %1"_s, m_flow.name);
 }
 
 QString BetaFlowEditorModel::timeoutLabel() const

@@ -39,7 +39,7 @@ struct Kind
 const QList<Kind> &kinds(); // in picker order
 const Kind *kind(const QString &kind); // null for one the picker does not offer
 // "waits for u1, u2", or "waits for all users".
-QString waitsFor(const BetaFlow::SyncPoint &point);
+ShownText waitsFor(const BetaFlow::SyncPoint &point);
 inline constexpr qint64 timeoutStep = 5000;
 inline constexpr qint64 minTimeout = 5000;
 inline constexpr qint64 maxTimeout = 600000;
@@ -78,7 +78,7 @@ public:
     const BetaFlow &flow() const { return m_flow; }
     BetaFlowActionsModel *actions() const { return m_actions; }
     bool isNew() const { return m_flow.id.isEmpty(); }
-    QString title() const; // "New Concurrent Flow", or "Edit " and the name as typed
+    ShownText title() const; // "New Concurrent Flow", or "Edit " and the name as typed
     QString timeoutLabel() const; // "Timeout 60s"
     bool canStepTimeout(int direction) const;
     void stepTimeout(int direction); // ±5 s within 5 s to 10 min

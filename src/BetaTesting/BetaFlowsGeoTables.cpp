@@ -82,7 +82,7 @@ QVariant BetaGeoRegionsTable::data(const QModelIndex &index, int role) const
     case Region:
         return region->name.row();
     case Country:
-        return region->countryCode.row().toUpper();
+        return region->countryCode.row().text().toUpper();
     case LocaleTimeZone:
         return region->localeCell();
     case Proxy:

@@ -89,8 +89,8 @@ QWidget *clusterRow(const BetaReportAIModel::Cluster &cluster)
     layout->setSpacing(2);
     auto *line = new QHBoxLayout;
     // A long label ends in "…" rather than widening the report; the facts stay at the row's end.
-    auto *label = new ElidedLabel(
-        cluster.label ? cluster.label->shown(OutsideText::shownLimit, 1) : QObject::tr("Cluster"));
+    auto *label = new ElidedLabel(cluster.label ? cluster.label->shown(OutsideText::shownLimit, 1)
+                                                : ShownText::ours(QObject::tr("Cluster")));
     if (cluster.label)
         label->setToolTip(cluster.label->toolTip());
     QFont bold = label->font();

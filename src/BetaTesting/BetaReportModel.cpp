@@ -229,11 +229,12 @@ BetaReportModel::BetaReportModel(
 
 BetaReportModel::~BetaReportModel() = default;
 
-QString BetaReportModel::subtitle() const
+ShownText BetaReportModel::subtitle() const
 {
     if (m_title)
         return m_title->shown();
-    return m_project ? m_project->name.shown() : m_runId;
+    // The run id is the runner's, as it came in the route.
+    return m_project ? m_project->name.shown() : Outside(m_runId).shown();
 }
 
 // ---- state ----

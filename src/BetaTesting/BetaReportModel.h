@@ -83,7 +83,7 @@ public:
     AppModel &app() const { return m_app; }
     const QString &runId() const { return m_runId; }
     // The title given, else the webapp's name once found, else the run id.
-    QString subtitle() const;
+    ShownText subtitle() const;
 
     const LoadState &loadState() const { return m_state; }
     const std::optional<BetaRun> &run() const { return m_run; }

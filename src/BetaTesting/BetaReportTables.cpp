@@ -35,8 +35,8 @@ QList<BetaFindingColumn> BetaReport::findingColumns()
                 if (role == Qt::DisplayRole)
                     return f.title.row();
                 if (role == TestingRoles::Detail)
-                    return QString(OutsideText::sentence(QStringLiteral("%1 · "), f.path())
-                        + BetaReport::reviewLabel(f.confirmed));
+                    return OutsideText::sentence(QStringLiteral("%1 · %2"), f.path(),
+                        OutsideText::Ours { BetaReport::reviewLabel(f.confirmed) });
                 return {};
             } },
         { QStringLiteral("Status"), 80, 80, int(Key::Status), BetaFindingCells::status },

@@ -428,23 +428,24 @@ void BetaRunDetailView::hideEvent(QHideEvent *event)
         m_model->pause();
 }
 
-QString BetaRunDetailView::title() const
+ShownText BetaRunDetailView::title() const
 {
     if (m_title)
         return m_title->shown();
     if (m_model->project())
         return m_model->project()->name.shown();
-    return tr("Beta Test Run");
+    return ShownText::ours(tr("Beta Test Run"));
 }
 
-QString BetaRunDetailView::subtitle() const
+ShownText BetaRunDetailView::subtitle() const
 {
     const std::optional<BetaRun> &run = m_model->run();
+    // The run id is the runner's, as it came in the route.
     if (!run)
-        return m_model->runId();
+        return Outside(m_model->runId()).shown();
     if (!run->startedAt)
-        return QStringLiteral("—");
-    return QLocale().toString(run->startedAt->toLocalTime(), QLocale::ShortFormat);
+        return ShownText::ours(QStringLiteral("—"));
+    return ShownText::ours(QLocale().toString(run->startedAt->toLocalTime(), QLocale::ShortFormat));
 }
 
 void BetaRunDetailView::openReport()

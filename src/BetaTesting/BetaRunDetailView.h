@@ -44,8 +44,8 @@ public:
     ~BetaRunDetailView() override;
 
     BetaRunDetailModel &model() const { return *m_model; }
-    QString title() const;
-    QString subtitle() const;
+    ShownText title() const;
+    ShownText subtitle() const;
     QLabel *headingLabel() const { return m_heading; }
     QTableView *table() const { return m_table; }
     BetaTwoFAPanel *twoFAPanel() const { return m_twoFA; }

@@ -50,7 +50,8 @@ BetaStartRunSheet::BetaStartRunSheet(BetaStartRunModel &model, QWidget *parent)
     , m_banner(new ErrorBanner(QStringLiteral("BetaTesting/BetaStartRunSheet.cpp")))
     , m_start(new QPushButton(tr("Start")))
 {
-    const QString title = OutsideText::sentence(QStringLiteral("Start Beta Test — %1"), model.project().name);
+    const ShownText title
+        = OutsideText::sentence(QStringLiteral("Start Beta Test — %1"), model.project().name);
     setWindowTitle(title);
     setFixedWidth(560);
     setMaximumHeight(760);

@@ -45,9 +45,9 @@ public:
     const BetaProject &project() const { return m_project; }
     const BetaTest &test() const { return m_test; }
     bool isNew() const { return m_test.id.isEmpty(); }
-    QString title() const
+    ShownText title() const
     {
-        return isNew() ? QStringLiteral("New Test")
+        return isNew() ? ShownText::ours(QStringLiteral("New Test"))
                        : OutsideText::sentence(QStringLiteral("Edit %1"), m_test.name);
     }
     QString saveLabel() const { return isNew() ? QStringLiteral("Create") : QStringLiteral("Save"); }

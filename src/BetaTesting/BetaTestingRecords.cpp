@@ -354,7 +354,7 @@ QString BetaFinding::categoryLabel() const
 {
     static const QStringList acronyms { u"js"_s, u"ui"_s, u"api"_s, u"csrf"_s };
     // The row form: a megabyte category is never split and cased whole.
-    QStringList pieces = category.row().split(u'_', Qt::SkipEmptyParts);
+    QStringList pieces = category.row().text().split(u'_', Qt::SkipEmptyParts);
     for (QString &piece : pieces)
         piece = acronyms.contains(piece) ? piece.toUpper() : titleCased(piece);
     return pieces.join(u' ');

@@ -64,7 +64,7 @@ QSpinBox *betaStepper(int minimum, int maximum, int step, const QString &unit)
     return box;
 }
 
-BetaEditorFrame betaEditorFrame(QDialog *sheet, const QString &title, const QStringList &tabs,
+BetaEditorFrame betaEditorFrame(QDialog *sheet, const ShownText &title, const QStringList &tabs,
     const QString &source, const QString &saveLabel, int pageHeight)
 {
     BetaEditorFrame frame;

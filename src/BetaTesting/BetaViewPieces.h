@@ -1,6 +1,8 @@
 #pragma once
 // Small pieces the Beta Testing views share: a toolbar button with a symbol, and the centred
 // symbol, title, text and optional button of an empty table or a pane not built yet.
+#include "Shared/ShownText.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -39,7 +41,7 @@ struct BetaEditorFrame
     QLabel *issue = nullptr;
     QPushButton *save = nullptr;
 };
-BetaEditorFrame betaEditorFrame(QDialog *sheet, const QString &title, const QStringList &tabs,
+BetaEditorFrame betaEditorFrame(QDialog *sheet, const ShownText &title, const QStringList &tabs,
     const QString &source, const QString &saveLabel, int pageHeight);
 
 // A sheet's model, which the page model owns, goes once the sheet has closed and its request has

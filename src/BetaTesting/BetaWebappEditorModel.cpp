@@ -145,10 +145,10 @@ BetaWebappEditorModel::BetaWebappEditorModel(AppModel &app, std::optional<BetaPr
     , m_onSaved(std::move(onSaved))
 { }
 
-QString BetaWebappEditorModel::title() const
+ShownText BetaWebappEditorModel::title() const
 {
     return m_project ? OutsideText::sentence(QStringLiteral("Edit %1"), m_project->name)
-                     : QStringLiteral("Add Webapp");
+                     : ShownText::ours(QStringLiteral("Add Webapp"));
 }
 
 void BetaWebappEditorModel::edit(const std::function<void(BetaWebappForm &)> &change)
@@ -518,8 +518,8 @@ QCoro::Task<> BetaWebappEditorModel::loadYAML()
         Q_EMIT changed();
         co_return;
     }
-    Q_EMIT yamlLoaded({ QUuid::createUuid(), QStringLiteral("GitHub Actions workflow"), Outside(*text),
-        QStringLiteral("pelorin-beta-testing.yml") });
+    Q_EMIT yamlLoaded({ QUuid::createUuid(), ShownText::ours(QStringLiteral("GitHub Actions workflow")),
+        Outside(*text), QStringLiteral("pelorin-beta-testing.yml") });
 }
 
 } // namespace Pelorin

@@ -79,7 +79,7 @@ public:
 
     const std::optional<BetaProject> &project() const { return m_project; }
     bool isNew() const { return !m_project; }
-    QString title() const; // "Add Webapp", or "Edit " and the stored name
+    ShownText title() const; // "Add Webapp", or "Edit " and the stored name
     QString saveLabel() const { return isNew() ? QStringLiteral("Add") : QStringLiteral("Save"); }
     bool hasSavedLogin() const { return m_project && m_project->hasCredentials; }
     // The method picker and its fields are on show.

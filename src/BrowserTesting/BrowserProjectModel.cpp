@@ -158,14 +158,14 @@ BrowserProjectModel::Figures BrowserProjectModel::figures() const
     return f;
 }
 
-QString BrowserProjectModel::title() const
+ShownText BrowserProjectModel::title() const
 {
-    return m_project ? m_project->name.shown() : tr("Project");
+    return m_project ? m_project->name.shown() : ShownText::ours(tr("Project"));
 }
 
-QString BrowserProjectModel::subtitle() const
+ShownText BrowserProjectModel::subtitle() const
 {
-    return m_project ? m_project->appUrl.shown() : QString();
+    return m_project ? m_project->appUrl.shown() : ShownText();
 }
 
 QList<BrowserTestRun> BrowserProjectModel::sortedRuns(RunSort sort, Qt::SortOrder order) const

@@ -90,8 +90,8 @@ public:
 
     // Derived.
     Figures figures() const;
-    QString title() const; // the name, or "Project"
-    QString subtitle() const; // the app address
+    ShownText title() const; // the name, or "Project"
+    ShownText subtitle() const; // the app address
     // The runs in the table's order: started or duration, then the list's order.
     QList<BrowserTestRun> sortedRuns(RunSort sort, Qt::SortOrder order) const;
     // "—" without a duration; a run still going counts from its start to `now`.

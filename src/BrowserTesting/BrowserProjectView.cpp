@@ -78,7 +78,7 @@ QLabel *projectCaption(const QString &text, const QColor &color, bool mono = fal
 
 // A caption that names something from outside (a route, a step, a selector, the suite's AI model):
 // one line that ends in "…" when short of room instead of widening its card, whole in its tooltip.
-QLabel *elidedCaption(const QString &shown, const QString &toolTip, const QColor &color, bool mono = false)
+QLabel *elidedCaption(const ShownText &shown, const QString &toolTip, const QColor &color, bool mono = false)
 {
     auto *label = new ElidedLabel(shown);
     QFont font = label->font();
@@ -170,14 +170,15 @@ QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &
 
 // ---- suite card ----
 
-QString BrowserSuiteCard::summary(const BrowserTestSuite &suite, const QDateTime &now)
+ShownText BrowserSuiteCard::summary(const BrowserTestSuite &suite, const QDateTime &now)
 {
-    QString text = QString::number(suite.scenarios.size()) + tr(" scenarios");
+    const QString count = QString::number(suite.scenarios.size()) + tr(" scenarios");
+    const QString updated
+        = suite.updatedAt ? tr(" · updated ") + Fmt::relative(suite.updatedAt, now) : QString();
     if (suite.aiModelUsed)
-        text += OutsideText::sentence(QStringLiteral(" \u00B7 %1"), *suite.aiModelUsed);
-    if (suite.updatedAt)
-        text += tr(" · updated ") + Fmt::relative(suite.updatedAt, now);
-    return text;
+        return OutsideText::sentence(QStringLiteral("%1 \u00B7 %2%3"), OutsideText::Ours { count },
+            *suite.aiModelUsed, OutsideText::Ours { updated });
+    return ShownText::ours(count + updated);
 }
 
 BrowserSuiteCard::BrowserSuiteCard(const BrowserTestSuite &suite, bool regenerating, Actions actions,
@@ -230,7 +231,7 @@ BrowserSuiteCard::BrowserSuiteCard(const BrowserTestSuite &suite, bool regenerat
         layout->addWidget(description);
     }
     // The summary names the AI model: it ends in "…" when short of room.
-    const QString summaryText = summary(suite, QDateTime::currentDateTimeUtc());
+    const ShownText summaryText = summary(suite, QDateTime::currentDateTimeUtc());
     layout->addWidget(elidedCaption(summaryText, OutsideText::toolTip(summaryText), Theme::secondaryLabel()));
 
     const bool open = expanded.contains(suite.id.key());

@@ -43,7 +43,7 @@ public:
 
     QPushButton *runButton() const { return m_run; }
     QPushButton *menuButton() const { return m_menu; }
-    static QString summary(const BrowserTestSuite &suite, const QDateTime &now);
+    static ShownText summary(const BrowserTestSuite &suite, const QDateTime &now);
 
 private:
     QPushButton *m_run;

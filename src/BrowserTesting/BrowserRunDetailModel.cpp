@@ -169,28 +169,30 @@ void BrowserRunDetailModel::setStopping(bool stopping)
 
 // ---- derived ----
 
-QString BrowserRunDetailModel::title() const
+ShownText BrowserRunDetailModel::title() const
 {
     if (!m_run)
-        return tr("Run");
+        return ShownText::ours(tr("Run"));
     // A kind the client does not know is the runner's text inside our sentence.
-    const bool known = m_run->suiteId || browserTestKind(m_run->testKind.wire());
-    if (known)
-        return m_run->kindLabel() + tr(" run");
+    const std::optional<BrowserTestKind> kind = browserTestKind(m_run->testKind.wire());
+    if (m_run->suiteId || kind)
+        return ShownText::ours(
+            (m_run->suiteId ? QStringLiteral("Suite") : BrowserLabels::of(*kind)) + tr(" run"));
     return OutsideText::sentence(tr("%1 run"), m_run->kindLabel());
 }
 
-QString BrowserRunDetailModel::subtitle() const
+ShownText BrowserRunDetailModel::subtitle() const
 {
     if (!m_run)
         return {};
     const QString started = m_run->startedAt
         ? QLocale().toString(m_run->startedAt->toLocalTime(), QLocale::ShortFormat)
         : QStringLiteral("—");
-    const QString runner = BrowserLabels::runner(m_run->runner);
-    if (browserRunnerKind(m_run->runner.wire()))
-        return runner + u" · " + started;
-    return OutsideText::sentence(QStringLiteral("%1 · "), runner) + started;
+    // A runner the client knows is named by our label; one of its own is its row, isolated.
+    if (const std::optional<BrowserRunnerKind> kind = browserRunnerKind(m_run->runner.wire()))
+        return ShownText::ours(BrowserLabels::of(*kind) + u" · " + started);
+    return OutsideText::sentence(
+        QStringLiteral("%1 · %2"), BrowserLabels::runner(m_run->runner), OutsideText::Ours { started });
 }
 
 QString BrowserRunDetailModel::passedValue() const

@@ -83,8 +83,8 @@ public:
 
     // Derived.
     bool inProgress() const { return m_run && m_run->isActive(); }
-    QString title() const; // "Run", or the kind label and " run"
-    QString subtitle() const; // the runner label and the start
+    ShownText title() const; // "Run", or the kind label and " run"
+    ShownText subtitle() const; // the runner label and the start
     QString passedValue() const;
     QString failedValue() const;
     QString totalValue() const;

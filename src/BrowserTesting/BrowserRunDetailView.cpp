@@ -54,7 +54,7 @@ protected:
 // The kit's label bounds and wraps what it shows and keeps the whole text for Copy.
 QLabel *runSelectable(const Outside &text, const QFont &font, const QColor &color = {})
 {
-    auto *label = new OutsideTextLabel(text.wire());
+    auto *label = new OutsideTextLabel(text);
     label->setFont(font);
     if (color.isValid()) {
         QPalette palette = label->palette();

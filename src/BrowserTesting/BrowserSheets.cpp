@@ -368,10 +368,12 @@ BrowserGenerateSheet::BrowserGenerateSheet(BrowserGenerateSheetModel *form, QWid
     BrowserGenerateSheetModel &f = *form;
     static const char *const sources[] = { "url-scan", "github-repo", "git-diff" };
     auto *source = new RadioGroup;
-    source->setOptions({ tr("Scan the app") + u'\n'
-            + OutsideText::sentence(tr("Discover pages, forms and navigation at %1"), f.project().appUrl),
-        tr("GitHub repository") + u'\n' + tr("Read the code to find what needs coverage"),
-        tr("Git diff") + u'\n' + tr("Focus on recent changes") });
+    source->setOptions(
+        { OutsideText::sentence(tr("Scan the app") + u'\n' + tr("Discover pages, forms and navigation at %1"),
+              f.project().appUrl)
+                .text(),
+            tr("GitHub repository") + u'\n' + tr("Read the code to find what needs coverage"),
+            tr("Git diff") + u'\n' + tr("Focus on recent changes") });
     source->setCurrentIndex(0);
     connect(source, &ChoiceButtons::activated, this, [form](int index) {
         form->source = QString::fromLatin1(sources[std::clamp(index, 0, 2)]);

@@ -142,24 +142,25 @@ QString description(BrowserProjectMode mode)
     return {};
 }
 
-QString runner(const Outside &raw)
+ShownText runner(const Outside &raw)
 {
     const auto kind = browserRunnerKind(raw.wire());
-    return kind ? of(*kind) : raw.row();
+    return kind ? ShownText::ours(of(*kind)) : raw.row();
 }
 
-QString mode(const Outside &raw)
+ShownText mode(const Outside &raw)
 {
     const auto known = browserProjectMode(raw.wire());
-    return known ? of(*known) : raw.row();
+    return known ? ShownText::ours(of(*known)) : raw.row();
 }
 
-QString testKind(const Outside &raw)
+ShownText testKind(const Outside &raw)
 {
     const auto kind = browserTestKind(raw.wire());
     if (kind)
-        return of(*kind);
-    return titleCased(raw, u'-');
+        return ShownText::ours(of(*kind));
+    // The runner's word, recased only when it is a word of its vocabulary: still the runner's.
+    return Outside(titleCased(raw, u'-')).row();
 }
 
 } // namespace BrowserLabels
@@ -271,9 +272,9 @@ QDateTime BrowserTestRun::startedSortKey() const
     return startedAt.value_or(browserDistantPast());
 }
 
-QString BrowserTestRun::kindLabel() const
+ShownText BrowserTestRun::kindLabel() const
 {
-    return suiteId ? QStringLiteral("Suite") : BrowserLabels::testKind(testKind);
+    return suiteId ? ShownText::ours(QStringLiteral("Suite")) : BrowserLabels::testKind(testKind);
 }
 
 size_t qHash(const BrowserTestRun &r, size_t seed)

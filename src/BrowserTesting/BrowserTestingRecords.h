@@ -49,12 +49,12 @@ QString of(BrowserRunnerKind runner); // "Claude Code", "Playwright"
 QString of(BrowserProjectMode mode); // "Built-in", "Project", "Scaffold"
 QString description(BrowserProjectMode mode);
 // A runner word: the two known ones by name, any other as its bounded start.
-QString runner(const Outside &raw);
+ShownText runner(const Outside &raw);
 // A mode word: the three known ones by name, any other as its bounded start.
-QString mode(const Outside &raw);
+ShownText mode(const Outside &raw);
 // A test kind word: the three known ones by name; any other with "-" as spaces, each word
 // capitalised ("custom-flow" -> "Custom Flow").
-QString testKind(const Outside &raw);
+ShownText testKind(const Outside &raw);
 } // namespace BrowserLabels
 
 struct BrowserTestProject
@@ -120,7 +120,7 @@ struct BrowserTestRun
     QDateTime startedSortKey() const;
     double durationSortKey() const { return durationMs.value_or(0); }
     // "Suite" for a run of a suite, else the test kind's label.
-    QString kindLabel() const;
+    ShownText kindLabel() const;
 
     friend bool operator==(const BrowserTestRun &, const BrowserTestRun &) = default;
 };

@@ -206,7 +206,7 @@ TierCard::TierCard(const BillingTier &tier, const QString &suffix, const QString
     credits->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(credits);
     if (tier.description) {
-        auto *description = new OutsideTextLabel(tier.description->wire()); // it shows the beginning
+        auto *description = new OutsideTextLabel(*tier.description); // it shows the beginning
         description->setForegroundRole(QPalette::PlaceholderText);
         QFont caption = description->font();
         caption.setPointSizeF(caption.pointSizeF() * 0.85);

@@ -21,15 +21,16 @@ QString activityDate(const QDateTime &date)
     return BucketLabel::withSkeleton("yMMMdjmm", date);
 }
 
-QString words(const Outside &code)
+ShownText words(const Outside &code)
 {
     // Only the row form is cased: a megabyte status of the cloud's own shows its start.
-    QStringList parts = code.row().replace(u'_', u' ').split(u' ');
+    QStringList parts = QString(code.row()).replace(u'_', u' ').split(u' ');
     for (QString &part : parts) {
         if (!part.isEmpty())
             part = part.left(1).toUpper() + part.mid(1).toLower();
     }
-    return parts.join(u' ');
+    // Still the cloud's word, cased: shown as a row of it.
+    return Outside(parts.join(u' ')).row();
 }
 
 QString signedCredits(double amount)

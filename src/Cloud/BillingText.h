@@ -18,7 +18,7 @@ namespace BillingText {
 QString periodDate(const QDateTime &date); // "Mar 5, 2026"
 QString activityDate(const QDateTime &date); // "Mar 5, 2026, 3:04 PM"
 // "past_due" -> "Past Due".
-QString words(const Outside &code);
+ShownText words(const Outside &code);
 // "+50,000", "−1,500" (U+2212).
 QString signedCredits(double amount);
 

@@ -111,8 +111,8 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
     m_portal->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_portal->setAutoRaise(true);
     auto *frame = new PageFrame(tr("Billing"), { m_refresh, m_portal });
-    frame->setSubtitle(
-        tr("Pelorin runs on credits. Plans refill your balance every month; packs top it up once."));
+    frame->setSubtitle(ShownText::ours(
+        tr("Pelorin runs on credits. Plans refill your balance every month; packs top it up once.")));
 
     auto *checkingRow = new QHBoxLayout(m_checking);
     checkingRow->setContentsMargins(0, 0, 0, 0);

@@ -70,7 +70,8 @@ CloudUnavailable::CloudUnavailable(const QString &title, const QString &symbol, 
 
 void CloudUnavailable::setMessage(const QString &message)
 {
-    m_message->setOutsideText(message);
+    // A failure's message may hold the cloud's own words: shown as the label shows outside text.
+    m_message->setOutsideText(Outside(message));
     m_message->setVisible(!message.isEmpty());
 }
 

@@ -86,18 +86,18 @@ CloudAppDetailModel::CloudAppDetailModel(AppModel &app, QString appId, QObject *
     });
 }
 
-QString CloudAppDetailModel::title() const
+ShownText CloudAppDetailModel::title() const
 {
-    return m_record ? m_record->name.shown() : QStringLiteral("App");
+    return m_record ? m_record->name.shown() : ShownText::ours(QStringLiteral("App"));
 }
 
-QString CloudAppDetailModel::subtitle(const QDateTime &now) const
+ShownText CloudAppDetailModel::subtitle(const QDateTime &now) const
 {
     if (!m_record)
         return {};
-    return label(m_record->environment) + u" \u00B7 last data "
+    return ShownText::ours(label(m_record->environment) + u" \u00B7 last data "
         + PLFormat::relative(
-            m_record->lastSeenAt, now, PLFormat::RelativeStyle::Long, PLFormat::RelativeWords::Counted);
+            m_record->lastSeenAt, now, PLFormat::RelativeStyle::Long, PLFormat::RelativeWords::Counted));
 }
 
 std::optional<QUrl> CloudAppDetailModel::siteURL() const
@@ -110,7 +110,7 @@ std::optional<QUrl> CloudAppDetailModel::siteURL() const
     return url;
 }
 
-QString CloudAppDetailModel::siteText(const Outside &url)
+ShownText CloudAppDetailModel::siteText(const Outside &url)
 {
     static const QRegularExpression scheme(QStringLiteral("^https?://"));
     QString text = url.wire();

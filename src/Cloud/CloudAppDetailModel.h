@@ -18,6 +18,7 @@
 #include "Cloud/CloudPageLoad.h"
 #include "PelorinKit/MonitoredApp.h"
 #include "PelorinKit/PageStatsStore.h"
+#include "Shared/ShownText.h"
 
 #include <QHash>
 #include <QPointer>
@@ -72,13 +73,13 @@ public:
     PageStatsStore &pages() { return m_pages; }
 
     // The app's name, or "App" before it loads.
-    QString title() const;
+    ShownText title() const;
     // "Production · last data 5 minutes ago"; empty before the app loads.
-    QString subtitle(const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
+    ShownText subtitle(const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
     // The app's own address when it is an http or https URL.
     std::optional<QUrl> siteURL() const;
     // The address without its leading "http://" or "https://", its first line bounded.
-    static QString siteText(const Outside &url);
+    static ShownText siteText(const Outside &url);
     // "No metrics from <name> in this range. …" when the overview says no app reported.
     std::optional<QString> noMetricsNotice() const;
     // The app's page on the cloud's web site (production origin).

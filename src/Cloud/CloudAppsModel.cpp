@@ -16,13 +16,14 @@ CloudAppsModel::CloudAppsModel(AppModel &app, QObject *parent)
     setRefreshesSidebar(true);
 }
 
-QString CloudAppsModel::subtitle() const
+ShownText CloudAppsModel::subtitle() const
 {
     const QString range = label(this->range());
     if (!m_overview)
-        return range;
+        return ShownText::ours(range);
     const qint64 apps = m_overview->totals.apps.value_or(m_overview->apps.size());
-    return u"Aggregated across " + counted(apps, u"app", u"apps") + u" \u00B7 " + range.toLower();
+    return ShownText::ours(
+        u"Aggregated across " + counted(apps, u"app", u"apps") + u" \u00B7 " + range.toLower());
 }
 
 void CloudAppsModel::setFilter(const QString &filter)

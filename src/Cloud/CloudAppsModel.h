@@ -10,6 +10,7 @@
 #include "Cloud/CloudPageLoad.h"
 #include "PelorinKit/MonitoredApp.h"
 #include "Shared/NavPath.h"
+#include "Shared/ShownText.h"
 
 namespace Pelorin {
 
@@ -21,7 +22,7 @@ public:
 
     const std::optional<MetricsOverview> &overview() const { return m_overview; }
     // "Aggregated across 3 apps · past 24 hours" with an overview, else the range's label.
-    QString subtitle() const;
+    ShownText subtitle() const;
 
     const QString &filter() const { return m_filter; }
     void setFilter(const QString &filter);

@@ -85,7 +85,7 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     browser->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     browser->setAutoRaise(true);
     auto *frame = new PageFrame(tr("QA projects"), { m_refresh, browser });
-    frame->setSubtitle(tr("Projects and automated test suites synced from this computer"));
+    frame->setSubtitle(ShownText::ours(tr("Projects and automated test suites synced from this computer")));
 
     m_name->setObjectName(u"projectName"_s);
     m_description->setObjectName(u"projectDescription"_s);

@@ -9,10 +9,10 @@
 
 namespace Pelorin::CodeText {
 
-QString subtitle(InsightRange range)
+ShownText subtitle(InsightRange range)
 {
-    return QStringLiteral("Default branch of each repo · ") + label(range).toLower()
-        + QStringLiteral(" vs the ") + QString::number(days(range)) + QStringLiteral(" before");
+    return ShownText::ours(QStringLiteral("Default branch of each repo · ") + label(range).toLower()
+        + QStringLiteral(" vs the ") + QString::number(days(range)) + QStringLiteral(" before"));
 }
 
 QList<InsightsText::Tile> kpis(const CodeStats &stats)

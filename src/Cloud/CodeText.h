@@ -3,11 +3,12 @@
 // text, table size and footnote, and the one web page it opens. Pure functions.
 #include "Cloud/InsightsText.h"
 #include "PelorinKit/CodeStats.h"
+#include "Shared/ShownText.h"
 
 namespace Pelorin::CodeText {
 
 // "Default branch of each repo · past 30 days vs the 30 before".
-QString subtitle(InsightRange range);
+ShownText subtitle(InsightRange range);
 QList<InsightsText::Tile> kpis(const CodeStats &stats);
 // The filter applies only from six repositories on: trimmed of blanks and tabs, on the full name
 // or the app name, case-insensitively.

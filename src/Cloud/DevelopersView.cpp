@@ -94,8 +94,9 @@ DevelopersView::DevelopersView(AppModel &app, QWidget *parent)
     browser->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     browser->setAutoRaise(true);
     auto *frame = new PageFrame(tr("Developers"), { m_refresh, browser });
-    frame->setSubtitle(tr("Send metrics from any app, read them back from your own tools, or let an AI "
-                          "assistant do the integration"));
+    frame->setSubtitle(
+        ShownText::ours(tr("Send metrics from any app, read them back from your own tools, or let an AI "
+                           "assistant do the integration")));
 
     QVBoxLayout *column = frame->column();
     column->setSpacing(16);

@@ -17,14 +17,14 @@ ErrorDetailModel::ErrorDetailModel(AppModel &app, qint64 id, QObject *parent)
           false, this))
 { }
 
-QString ErrorDetailModel::title() const
+ShownText ErrorDetailModel::title() const
 {
-    return m_store->detail() ? m_store->detail()->g.type.shown() : QStringLiteral("Issue");
+    return m_store->detail() ? m_store->detail()->g.type.shown() : ShownText::ours(QStringLiteral("Issue"));
 }
 
-QString ErrorDetailModel::subtitle() const
+ShownText ErrorDetailModel::subtitle() const
 {
-    return m_store->detail() ? m_store->detail()->g.message.shown() : QString();
+    return m_store->detail() ? m_store->detail()->g.message.shown() : ShownText();
 }
 
 void ErrorDetailModel::tryAgain()

@@ -7,6 +7,7 @@
 #include "PelorinKit/ErrorDetailStore.h"
 
 #include "Shared/ActionError.h"
+#include "Shared/ShownText.h"
 
 #include <QObject>
 
@@ -27,8 +28,8 @@ public:
     ActionErrorSlot &actionError() const { return *m_actionError; }
 
     // "Issue" until the detail arrives, then its type; the subtitle is its message.
-    QString title() const;
-    QString subtitle() const;
+    ShownText title() const;
+    ShownText subtitle() const;
 
     void tryAgain();
     // Ends when the change and its refetch did; a page that goes away cancels it.

@@ -270,7 +270,7 @@ QWidget *ErrorDetailView::detailsCard(const ErrorGroupDetail &detail)
     for (const ErrorsText::DetailRow &item : ErrorsText::detailRows(detail)) {
         layout->addWidget(cloudCallout(item.label), row, 0, Qt::AlignLeft | Qt::AlignTop);
         // A culprit or a release is the cloud's text: the card shows its beginning, a copy takes it all.
-        auto *value = new OutsideTextLabel(item.value);
+        auto *value = item.whole ? new OutsideTextLabel(*item.whole) : new OutsideTextLabel(item.value);
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         QFont small = value->font();
         small.setPointSizeF(small.pointSizeF() * 12.0 / 13.0);

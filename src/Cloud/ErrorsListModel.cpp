@@ -39,7 +39,7 @@ QString ErrorsListModel::title() const
     return ErrorsText::listTitle(isScoped());
 }
 
-QString ErrorsListModel::subtitle() const
+ShownText ErrorsListModel::subtitle() const
 {
     return ErrorsText::listSubtitle(m_store->productionOnly(), m_store->range());
 }

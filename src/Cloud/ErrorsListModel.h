@@ -7,6 +7,7 @@
 #include "PelorinKit/ErrorsStore.h"
 
 #include "Shared/ActionError.h"
+#include "Shared/ShownText.h"
 
 #include <QObject>
 
@@ -27,7 +28,7 @@ public:
     ActionErrorSlot &actionError() const { return *m_actionError; }
 
     QString title() const;
-    QString subtitle() const;
+    ShownText subtitle() const;
 
     void tryAgain();
     // Runs on its own: it ends even when another change starts meanwhile.

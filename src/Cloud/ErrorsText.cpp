@@ -13,10 +13,11 @@ QString listTitle(bool scoped)
     return scoped ? QStringLiteral("Issues") : QStringLiteral("Errors");
 }
 
-QString listSubtitle(bool productionOnly, InsightRange range)
+ShownText listSubtitle(bool productionOnly, InsightRange range)
 {
-    return (productionOnly ? QStringLiteral("Production apps") : QStringLiteral("All environments"))
-        + QStringLiteral(" · exceptions grouped into issues · ") + label(range).toLower();
+    return ShownText::ours(
+        (productionOnly ? QStringLiteral("Production apps") : QStringLiteral("All environments"))
+        + QStringLiteral(" · exceptions grouped into issues · ") + label(range).toLower());
 }
 
 QString emptyText(std::optional<ErrorStatus> status)
@@ -47,18 +48,44 @@ std::optional<QString> statusPill(const Outside &status)
     return label(mapped);
 }
 
-QString rowMeta(const ErrorGroup &group, const QDateTime &now)
+ShownText rowMeta(const ErrorGroup &group, const QDateTime &now)
 {
-    QString text;
-    if (group.culprit)
-        text = OutsideText::sentence(QStringLiteral("· %1 "), *group.culprit);
     // Counted after "last" and "first": never "first last week".
     const auto when = [&now](const std::optional<QDateTime> &date) {
         return PLFormat::relative(date, now, PLFormat::RelativeStyle::Long, PLFormat::RelativeWords::Counted);
     };
-    return text + QStringLiteral("· last ") + when(group.lastSeenAt) + QStringLiteral(" · first ")
-        + when(group.firstSeenAt);
+    const QString last = when(group.lastSeenAt);
+    const QString first = when(group.firstSeenAt);
+    if (group.culprit)
+        return OutsideText::sentence(QStringLiteral("· %1 · last %2 · first %3"), *group.culprit,
+            OutsideText::Ours { last }, OutsideText::Ours { first });
+    return ShownText::ours(QStringLiteral("· last ") + last + QStringLiteral(" · first ") + first);
 }
+
+namespace {
+
+// The card names at most five, each isolated so that none reorders the list.
+ShownText releaseList(const QList<Outside> &releases)
+{
+    switch (releases.size()) {
+    case 0:
+        return {};
+    case 1:
+        return OutsideText::sentence(QStringLiteral("%1"), releases[0]);
+    case 2:
+        return OutsideText::sentence(QStringLiteral("%1, %2"), releases[0], releases[1]);
+    case 3:
+        return OutsideText::sentence(QStringLiteral("%1, %2, %3"), releases[0], releases[1], releases[2]);
+    case 4:
+        return OutsideText::sentence(
+            QStringLiteral("%1, %2, %3, %4"), releases[0], releases[1], releases[2], releases[3]);
+    default:
+        return OutsideText::sentence(QStringLiteral("%1, %2, %3, %4, %5"), releases[0], releases[1],
+            releases[2], releases[3], releases[4]);
+    }
+}
+
+} // namespace
 
 QUrl webUrl(std::optional<qint64> id)
 {
@@ -86,24 +113,22 @@ QList<DetailRow> detailRows(const ErrorGroupDetail &detail, const QDateTime &now
     const QLocale locale;
     const ErrorGroupRow &g = detail.g;
     QList<DetailRow> rows {
-        { QStringLiteral("Total events"), locale.toString(g.count) },
-        { QStringLiteral("Users (recent)"), locale.toString(detail.recentUsers()) },
-        { QStringLiteral("First seen"), dateTime(g.firstSeenAt) },
-        { QStringLiteral("Last seen"), PLFormat::relative(g.lastSeenAt, now) },
+        { QStringLiteral("Total events"), ShownText::ours(locale.toString(g.count)) },
+        { QStringLiteral("Users (recent)"), ShownText::ours(locale.toString(detail.recentUsers())) },
+        { QStringLiteral("First seen"), ShownText::ours(dateTime(g.firstSeenAt)) },
+        { QStringLiteral("Last seen"), ShownText::ours(PLFormat::relative(g.lastSeenAt, now)) },
     };
     if (g.resolvedAt)
-        rows.append({ QStringLiteral("Resolved"), dateTime(*g.resolvedAt) });
+        rows.append({ QStringLiteral("Resolved"), ShownText::ours(dateTime(*g.resolvedAt)) });
     if (g.culprit)
         // Whole: the card's label shows its beginning and copies it all.
-        rows.append({ QStringLiteral("Culprit"), g.culprit->wire(), true });
-    // Each release is the app's own name for it, isolated so that none reorders the list.
-    QStringList releases;
-    for (const Outside &release : detail.releases().mid(0, 5))
-        releases.append(OutsideText::sentence(QStringLiteral("%1"), release));
-    if (!releases.isEmpty())
-        rows.append({ QStringLiteral("Releases"), releases.join(QStringLiteral(", ")) });
+        rows.append({ QStringLiteral("Culprit"), g.culprit->shown(), *g.culprit, true });
+    // Each release is the app's own name for it.
+    if (const QList<Outside> releases = detail.releases().mid(0, 5); !releases.isEmpty())
+        rows.append({ QStringLiteral("Releases"), releaseList(releases) });
     // Its short start, as a commit hash shows: the first 16 characters, on one line.
-    rows.append({ QStringLiteral("Fingerprint"), Outside(g.fingerprint.wire().left(16)).row(), true });
+    rows.append(
+        { QStringLiteral("Fingerprint"), Outside(g.fingerprint.wire().left(16)).row(), std::nullopt, true });
     return rows;
 }
 

@@ -2,6 +2,7 @@
 // The texts and sizes of the error pages: the list's title, subtitle, empty state and sample body,
 // the detail's header, details grid and events table. Pure functions of their input and the locale.
 #include "PelorinKit/ErrorGroup.h"
+#include "Shared/ShownText.h"
 
 #include <QString>
 #include <QUrl>
@@ -13,7 +14,7 @@ namespace Pelorin::ErrorsText {
 // The list: "Errors" across all apps, "Issues" for one app.
 QString listTitle(bool scoped);
 // "Production apps · exceptions grouped into issues · past 7 days".
-QString listSubtitle(bool productionOnly, InsightRange range);
+ShownText listSubtitle(bool productionOnly, InsightRange range);
 // "No open issues — nice." under the Open filter, "Nothing here." otherwise.
 QString emptyText(std::optional<ErrorStatus> status);
 // The sample error report of the empty list.
@@ -23,7 +24,7 @@ QString copyText(const ErrorGroup &group);
 // The group's pill ("Resolved", "Ignored"); nothing for an open group.
 std::optional<QString> statusPill(const Outside &status);
 // "· last 5 minutes ago · first 2 days ago", with "· culprit " before it when there is one.
-QString rowMeta(const ErrorGroup &group, const QDateTime &now = QDateTime::currentDateTimeUtc());
+ShownText rowMeta(const ErrorGroup &group, const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 // The production web page of the list ("/errors") or of one group ("/errors/42").
 QUrl webUrl(std::optional<qint64> id = std::nullopt);
@@ -31,7 +32,8 @@ QUrl webUrl(std::optional<qint64> id = std::nullopt);
 struct DetailRow
 {
     QString label;
-    QString value; // whole: the card's label bounds what it shows
+    ShownText value;
+    std::optional<Outside> whole; // the cloud's text, for the card's label to bound and copy whole
     bool mono = false;
     friend bool operator==(const DetailRow &, const DetailRow &) = default;
 };

@@ -75,7 +75,7 @@ ExplorerView::ExplorerView(AppModel &app, CloudPageFactories factories, QWidget 
     QToolButton *browser = cloudToolButton(tr("Open in Browser"), QStringLiteral("safari"));
     connect(browser, &QToolButton::clicked, this, [this] { m_app.openInBrowser(explorerWebUrl()); });
     m_frame = new PageFrame(tr("Metric explorer"), { m_range, m_refresh, browser });
-    m_frame->setSubtitle(tr("Slice any metric across all your apps by app or tag"));
+    m_frame->setSubtitle(ShownText::ours(tr("Slice any metric across all your apps by app or tag")));
 
     MetricExplorerPanel::Host host;
     host.title = tr("Query");

@@ -30,10 +30,10 @@ QString usd(double value)
     return text;
 }
 
-QString subtitle(InsightRange range)
+ShownText subtitle(InsightRange range)
 {
-    return QStringLiteral("Every app, de-duplicated by person · ") + label(range).toLower()
-        + QStringLiteral(" vs the ") + QString::number(days(range)) + QStringLiteral(" before");
+    return ShownText::ours(QStringLiteral("Every app, de-duplicated by person · ") + label(range).toLower()
+        + QStringLiteral(" vs the ") + QString::number(days(range)) + QStringLiteral(" before"));
 }
 
 GrowthLine growth(double current, double previous)

@@ -4,6 +4,7 @@
 // functions of their input and the current locale.
 #include "PelorinKit/GrowthLabel.h"
 #include "PelorinKit/Insights.h"
+#include "Shared/ShownText.h"
 
 #include <QString>
 #include <QUrl>
@@ -15,7 +16,7 @@ QStringList rangeOptions();
 // USD in the locale's currency style; from a magnitude of 1000 on, without the cents.
 QString usd(double value);
 // "Every app, de-duplicated by person · past 30 days vs the 30 before".
-QString subtitle(InsightRange range);
+ShownText subtitle(InsightRange range);
 // The change against the previous period taken over its magnitude, so a rise after a negative
 // previous figure (refunds) reads as a rise.
 GrowthLine growth(double current, double previous);

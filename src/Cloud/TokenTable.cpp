@@ -41,7 +41,7 @@ QVariant TokenTableModel::data(const QModelIndex &index, int role) const
         case LastUsed:
             return PLFormat::relative(token.lastUsedAt);
         case Prefix:
-            return QString(token.tokenPrefix.row() + u'…');
+            return OutsideText::sentence(u"%1…"_s, token.tokenPrefix.row());
         default:
             return {};
         }

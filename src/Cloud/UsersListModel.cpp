@@ -107,12 +107,12 @@ UsersListModel::UsersListModel(
         [this] { m_rows->setRows(m_store->users().value_or(QList<EndUser>())); });
 }
 
-QString UsersListModel::subtitle() const
+ShownText UsersListModel::subtitle() const
 {
     const auto count = m_store->countLabel();
     if (!count)
-        return QStringLiteral("People using your apps, as identified by each app");
-    return *count + QStringLiteral(" · ") + label(m_store->sort()).toLower();
+        return ShownText::ours(QStringLiteral("People using your apps, as identified by each app"));
+    return ShownText::ours(*count + QStringLiteral(" · ") + label(m_store->sort()).toLower());
 }
 
 QString UsersListModel::emptyTitle() const

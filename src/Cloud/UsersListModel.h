@@ -8,6 +8,7 @@
 #include "Cloud/CloudTableModel.h"
 #include "PelorinKit/EndUsersStore.h"
 #include "Shared/Clock.h"
+#include "Shared/ShownText.h"
 
 #include <QObject>
 
@@ -32,7 +33,7 @@ public:
 
     // "People using your apps, as identified by each app" until a first page, then "200 of 1,234
     // users · recently active".
-    QString subtitle() const;
+    ShownText subtitle() const;
     // The empty list's title and text: "No users yet" while the search is empty, else "No matches".
     QString emptyTitle() const;
     QString emptyText() const;

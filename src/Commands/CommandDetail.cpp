@@ -310,9 +310,11 @@ QWidget *CommandDetail::loopCard()
 {
     auto *rows = new QWidget;
     auto *column = detailColumn(rows, 6);
-    column->addWidget(new InfoRow(tr("Max iterations"), QString::number(*m_command.maxIterations)));
+    column->addWidget(
+        new InfoRow(tr("Max iterations"), ShownText::ours(QString::number(*m_command.maxIterations))));
     column->addWidget(new InfoRow(tr("Stops when"),
-        m_command.completionCondition ? m_command.completionCondition->shown() : QStringLiteral("—")));
+        m_command.completionCondition ? m_command.completionCondition->shown()
+                                      : ShownText::ours(QStringLiteral("—"))));
     return new SectionCard(tr("Loop"), rows);
 }
 

@@ -21,7 +21,8 @@ void CommandListModel::setSections(QList<CommandsModel::Section> sections)
             const RunnerCommand &command = m_sections[s].commands[r];
             noteFirstRow(command.id.key(), s, r);
             shown.names.append(command.name.row());
-            shown.slugs.append(u'/' + command.slug.row());
+            // The slash is how a slug is written, so it is part of the row the slug makes.
+            shown.slugs.append(Outside(u'/' + command.slug.wire()).row());
         }
         m_shown.append(std::move(shown));
     }

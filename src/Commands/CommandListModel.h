@@ -5,6 +5,7 @@
 #include "Commands/CommandsModel.h"
 
 #include "Shared/SectionedListModel.h"
+#include "Shared/ShownText.h"
 
 namespace Pelorin {
 
@@ -36,8 +37,8 @@ private:
     struct Shown
     {
         QString label; // the category's, for its header
-        QStringList names;
-        QStringList slugs;
+        QList<ShownText> names;
+        QList<ShownText> slugs;
     };
     QList<CommandsModel::Section> m_sections;
     QList<Shown> m_shown;

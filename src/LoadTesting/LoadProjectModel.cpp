@@ -154,22 +154,24 @@ QList<LoadTestRun> LoadProjectModel::sortedRuns() const
     return rows;
 }
 
-QString LoadProjectModel::title() const
+ShownText LoadProjectModel::title() const
 {
-    return m_project ? m_project->name.shown() : QStringLiteral("Project");
+    return m_project ? m_project->name.shown() : ShownText::ours(QStringLiteral("Project"));
 }
 
-QString LoadProjectModel::subtitle() const
+ShownText LoadProjectModel::subtitle() const
 {
     if (!m_project)
         return {};
     // A mode of the runner's own goes in isolated, as the address does.
-    QString text = LoadTestModes::fromRawValue(m_project->testMode.wire())
-        ? m_project->modeLabel()
-        : OutsideText::sentence(QStringLiteral("%1"), m_project->testMode);
+    const std::optional<LoadTestMode> mode = LoadTestModes::fromRawValue(m_project->testMode.wire());
     if (m_project->targetUrl)
-        text += OutsideText::sentence(QStringLiteral(" \u00B7 %1"), *m_project->targetUrl);
-    return text;
+        return mode ? OutsideText::sentence(QStringLiteral("%1 \u00B7 %2"),
+                   OutsideText::Ours { LoadTestModes::label(*mode) }, *m_project->targetUrl)
+                    : OutsideText::sentence(
+                        QStringLiteral("%1 \u00B7 %2"), m_project->testMode, *m_project->targetUrl);
+    return mode ? ShownText::ours(LoadTestModes::label(*mode))
+                : OutsideText::sentence(QStringLiteral("%1"), m_project->testMode);
 }
 
 bool LoadProjectModel::offersPytest() const

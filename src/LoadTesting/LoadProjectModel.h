@@ -83,8 +83,8 @@ public:
     // Derived.
     std::optional<LoadTestRun> active() const; // the first active run in stored order
     QList<LoadTestRun> sortedRuns() const;
-    QString title() const; // the name, or "Project"
-    QString subtitle() const; // "Built-in stress · https://…"
+    ShownText title() const; // the name, or "Project"
+    ShownText subtitle() const; // "Built-in stress · https://…"
     bool offersPytest() const; // a project not in "builtin" mode
     bool showsConfigs() const; // a project not in "pytest" mode
     bool canStart() const { return !m_starting && !active(); }

@@ -59,14 +59,14 @@ void LoadRunDetailModel::setStopping(bool stopping)
 
 // ---- derived ----
 
-QString LoadRunDetailModel::title() const
+ShownText LoadRunDetailModel::title() const
 {
-    return m_run ? m_run->kindWord() + u" run" : QStringLiteral("Run");
+    return ShownText::ours(m_run ? m_run->kindWord() + u" run" : QStringLiteral("Run"));
 }
 
-QString LoadRunDetailModel::subtitle() const
+ShownText LoadRunDetailModel::subtitle() const
 {
-    return m_run ? LoadTesting::dateText(m_run->startedAt) : QString();
+    return m_run ? ShownText::ours(LoadTesting::dateText(m_run->startedAt)) : ShownText();
 }
 
 QString LoadRunDetailModel::consoleText() const

@@ -89,8 +89,8 @@ public:
     bool isStress() const { return m_run && m_run->isStress(); }
     bool isActive() const { return m_run && m_run->isActive(); }
     bool showsCharts() const { return m_run && (m_run->isStress() || !m_samples.isEmpty()); }
-    QString title() const; // "Run", "Stress run", "pytest run"
-    QString subtitle() const;
+    ShownText title() const; // "Run", "Stress run", "pytest run"
+    ShownText subtitle() const;
     QString consoleText() const;
     QString consoleEmptyText() const;
     int consoleHeight() const { return isStress() ? 180 : 380; }

@@ -187,11 +187,11 @@ QList<LoadTestProject> LoadTestingModel::visible() const
     return rows;
 }
 
-QString LoadTestingModel::subtitle() const
+ShownText LoadTestingModel::subtitle() const
 {
     const auto shown = std::count_if(
         m_projects.begin(), m_projects.end(), [](const LoadTestProject &p) { return !p.archived; });
-    return counted(shown, u"project", u"projects");
+    return ShownText::ours(counted(shown, u"project", u"projects"));
 }
 
 QString LoadTestingModel::emptyTitle() const

@@ -95,7 +95,7 @@ public:
 
     // Derived.
     QList<LoadTestProject> visible() const; // filtered, then sorted
-    QString subtitle() const; // "3 projects": the projects not archived
+    ShownText subtitle() const; // "3 projects": the projects not archived
     QString emptyTitle() const;
     QString emptyDescription() const;
     bool offersNewProject() const { return m_search.isEmpty(); }

@@ -190,7 +190,7 @@ LoadTestConfig LoadTestConfig::decode(JSONDecoder &d)
     return config;
 }
 
-QString LoadTestConfig::summary() const
+ShownText LoadTestConfig::summary() const
 {
     // The pattern is the runner's word, isolated and bounded after ours.
     return OutsideText::sentence(QStringLiteral("%1 · %2 · %3s · %4"),

@@ -100,7 +100,7 @@ struct LoadTestConfig
 
     static LoadTestConfig decode(JSONDecoder &decoder);
     // "3 endpoints · 50 connections · 60s · linear"
-    QString summary() const;
+    ShownText summary() const;
 
     friend bool operator==(const LoadTestConfig &, const LoadTestConfig &) = default;
 };

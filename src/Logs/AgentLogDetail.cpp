@@ -30,7 +30,7 @@ constexpr int logBadgeVerticalPadding = 1;
 
 // Without a colour the label keeps the palette's text colour, so it follows a scheme change. One
 // line, ending in an ellipsis when the header is short of room.
-QLabel *logDetailLabel(const QString &text, const QFont &font, const QColor &color = {})
+QLabel *logDetailLabel(const ShownText &text, const QFont &font, const QColor &color = {})
 {
     auto *label = new ElidedLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -198,8 +198,8 @@ AgentLogDetail::AgentLogDetail(const AgentLogEntry &entry, QWidget *parent)
     header->addWidget(new LogLevelBadge(entry.level), 0, Qt::AlignVCenter);
     header->addWidget(
         logDetailLabel(entry.source.shown(OutsideText::shownLimit, 1), Theme::callout(font(), true)));
-    header->addWidget(
-        logDetailLabel(logDetailDate(entry.createdAt), Theme::callout(font()), Theme::secondaryLabel()));
+    header->addWidget(logDetailLabel(
+        ShownText::ours(logDetailDate(entry.createdAt)), Theme::callout(font()), Theme::secondaryLabel()));
     if (entry.sessionId) {
         QFont caption = Theme::callout(font(), true);
         caption.setPointSizeF(font().pointSizeF() * 0.85);
@@ -233,7 +233,8 @@ AgentLogDetail::AgentLogDetail(const AgentLogEntry &entry, QWidget *parent)
         auto *box = new TintedPanel([] { return Theme::withAlpha(Theme::quaternaryFill(), 0.4); }, 6);
         auto *inset = new QVBoxLayout(box);
         inset->setContentsMargins(8, 8, 8, 8);
-        m_meta = new WrappedText(AgentLogText::metaText(entry.meta));
+        m_meta = new WrappedText;
+        m_meta->setText(AgentLogText::metaText(entry.meta));
         m_meta->setFont(caption);
         m_meta->setObjectName(QStringLiteral("meta"));
         inset->addWidget(m_meta);

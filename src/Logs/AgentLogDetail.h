@@ -36,7 +36,7 @@ protected:
 
 private:
     Outside m_level;
-    QString m_text;
+    ShownText m_text;
 };
 
 // Time and source in the callout size, the level's badge, the message on one line (red for

@@ -64,10 +64,10 @@ qint64 AgentLogEntry::createdSortKey() const
     return createdAt ? createdAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
-QString AgentLogEntry::levelText(const Outside &level)
+ShownText AgentLogEntry::levelText(const Outside &level)
 {
     // A badge is a word wide: a long level ends in an ellipsis instead of widening its row.
-    return OutsideText::elided(level.row(), 40).toUpper();
+    return level.shown(40, 1).upper();
 }
 
 int AgentLogEntry::levelRank() const
@@ -140,18 +140,18 @@ QString copyLines(const QList<AgentLogEntry> &entries)
     return lines.join(u'\n');
 }
 
-QString metaText(const JSONValue &meta)
+Outside metaText(const JSONValue &meta)
 {
     const std::optional<QByteArray> text
         = meta.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted);
-    return text ? QString::fromUtf8(*text) : QString();
+    return text ? Outside(QString::fromUtf8(*text)) : Outside();
 }
 
 QString detailCopy(const AgentLogEntry &entry)
 {
     if (!entry.hasMeta())
         return entry.message.wire();
-    return entry.message.wire() + u'\n' + metaText(entry.meta); // not shown: Copy's text
+    return entry.message.wire() + u'\n' + metaText(entry.meta).wire(); // not shown: Copy's text
 }
 
 } // namespace AgentLogText

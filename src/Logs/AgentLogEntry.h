@@ -35,7 +35,7 @@ struct AgentLogEntry
     // error 0, warn 1, info 2, debug 3, anything else (also "ERROR") 4.
     int levelRank() const;
     // What a level's badge shows of `level`: a level of the runner's own by its bounded start.
-    static QString levelText(const Outside &level);
+    static ShownText levelText(const Outside &level);
     // A non-empty object or array.
     bool hasMeta() const;
 
@@ -85,7 +85,7 @@ QByteArray csv(const AgentLogList &entries);
 // "<time> [<level>] <source>: <message>" per entry, joined by line feeds.
 QString copyLines(const QList<AgentLogEntry> &entries);
 // The metadata as indented JSON with sorted keys; empty when it cannot be written.
-QString metaText(const JSONValue &meta);
+Outside metaText(const JSONValue &meta);
 // The message, then the metadata text on the next line when there is metadata.
 QString detailCopy(const AgentLogEntry &entry);
 

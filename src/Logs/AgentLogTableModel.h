@@ -49,9 +49,9 @@ private:
     struct Row
     {
         AgentLogEntry entry;
-        QString message; // what its cell shows, made with the row
-        QString source; // likewise
-        QString level; // its badge's text, likewise
+        ShownText message; // what its cell shows, made with the row
+        ShownText source; // likewise
+        ShownText level; // its badge's text, likewise
         qint64 seq; // stored order
         qint64 time;
         int rank;

@@ -42,7 +42,7 @@ QFont cardsScaled(const QFont &base, double factor, QFont::Weight weight = QFont
     return font;
 }
 
-QLabel *cardsElided(const QString &text)
+QLabel *cardsElided(const ShownText &text)
 {
     auto *label = new ElidedLabel(text);
     label->setMinimumWidth(40);
@@ -159,7 +159,7 @@ QWidget *projectSection(const QString &heading)
     return cardsWrap(column);
 }
 
-void addProjectRow(QVBoxLayout *section, const QString &name, const QString &host, const QString &when)
+void addProjectRow(QVBoxLayout *section, const ShownText &name, const ShownText &host, const QString &when)
 {
     auto *row = cardsRow(6);
     // The name and host take the room the time leaves, ending in an ellipsis short of it.

@@ -112,7 +112,8 @@ QList<Tile> tiles(const TileInputs &in)
 AnomalyRow anomalyRow(const OverviewAnomaly &anomaly)
 {
     AnomalyRow row;
-    row.workflowName = anomaly.workflowName ? anomaly.workflowName->shown() : QStringLiteral("Workflow");
+    row.workflowName
+        = anomaly.workflowName ? anomaly.workflowName->shown() : ShownText::ours(QStringLiteral("Workflow"));
     row.below = anomaly.direction == u"below";
     // A rate the runner left out shows as none.
     const auto percent = [](const std::optional<double> &rate) {
@@ -165,10 +166,10 @@ QList<OverviewWebapp> recentlyTested(QList<OverviewWebapp> projects, qsizetype l
     return sortedByLastTest(std::move(projects), limit);
 }
 
-QString eventLabel(const RunnerEvent &event)
+ShownText eventLabel(const RunnerEvent &event)
 {
     // A type of the runner's own: its row form, one line and bounded, laid out at every paint.
-    return event.type().row().replace(u'_', u' ');
+    return Outside(QString(event.type().wire()).replace(u'_', u' ')).row();
 }
 
 } // namespace Pelorin::OverviewText

@@ -6,6 +6,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
+#include "Shared/ShownText.h"
 #include "Workflows/RunRecords.h"
 
 #include <QDateTime>
@@ -51,7 +52,7 @@ QList<Tile> tiles(const TileInputs &in);
 
 struct AnomalyRow
 {
-    QString workflowName; // shown: bounded
+    ShownText workflowName;
     bool below = false; // the red down arrow; else the green up arrow
     QString caption;
 };
@@ -69,6 +70,6 @@ QString runningCount(qsizetype count, const QString &noun);
 QList<AppTestProject> recentlyTested(QList<AppTestProject> projects, qsizetype limit);
 QList<OverviewWebapp> recentlyTested(QList<OverviewWebapp> projects, qsizetype limit);
 // The live feed's label: the type with "_" as spaces.
-QString eventLabel(const RunnerEvent &event);
+ShownText eventLabel(const RunnerEvent &event);
 
 } // namespace Pelorin::OverviewText

@@ -26,7 +26,7 @@ public:
 
 } // namespace
 
-IntField::IntField(const QString &title, PaneValue<int> value, int minimum, int maximum,
+IntField::IntField(const ShownText &title, PaneValue<int> value, int minimum, int maximum,
     std::optional<QString> unit, QWidget *parent)
     : QWidget(parent)
     , m_value(std::move(value))

@@ -3,6 +3,7 @@
 // the range (typed, stepped or set by the pane) is replaced by the nearest bound; the value present
 // when the field is built is shown as it is.
 #include "Panes/PaneValue.h"
+#include "Shared/ShownText.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -16,7 +17,7 @@ class IntField : public QWidget
 {
     Q_OBJECT
 public:
-    IntField(const QString &title, PaneValue<int> value, int minimum, int maximum,
+    IntField(const ShownText &title, PaneValue<int> value, int minimum, int maximum,
         std::optional<QString> unit = std::nullopt, QWidget *parent = nullptr);
 
     QSpinBox *spinBox() const { return m_spin; }

@@ -17,7 +17,7 @@ PaneTestResultLabel::PaneTestResultLabel(QWidget *parent)
     : QWidget(parent)
     , m_spinner(new BusyIndicator(14, this))
     , m_icon(new QLabel(this))
-    , m_text(new WrappingLabel(QString(), this))
+    , m_text(new WrappingLabel(ShownText(), this))
 {
     m_icon->setFixedSize(16, 16);
     // The text takes the row's width: beside a stretch a wrapping label keeps only a narrow

@@ -13,7 +13,7 @@ namespace Pelorin {
 
 namespace {
 
-const QString agentSignInText = u"Sign in to Pelorin Cloud to use the agent."_s;
+const ShownText agentSignInText = ShownText::ours(u"Sign in to Pelorin Cloud to use the agent."_s);
 
 bool agentIsDelta(AgentChunk::Kind kind)
 {
@@ -96,7 +96,7 @@ void AgentChatStore::setStatus(Status status)
     Q_EMIT statusChanged();
 }
 
-void AgentChatStore::setError(std::optional<QString> error, bool canRetry)
+void AgentChatStore::setError(std::optional<ShownText> error, bool canRetry)
 {
     if (m_chat->error == error && m_chat->canRetry == canRetry)
         return;
@@ -105,7 +105,7 @@ void AgentChatStore::setError(std::optional<QString> error, bool canRetry)
     Q_EMIT errorChanged();
 }
 
-void AgentChatStore::fail(const QString &text, bool retry)
+void AgentChatStore::fail(const ShownText &text, bool retry)
 {
     setError(text, retry);
     if (retry)
@@ -161,7 +161,7 @@ void AgentChatStore::startRequest()
             wire.append(std::move(*form));
     }
     if (wire.isEmpty()) {
-        fail(u"Nothing to send."_s, false);
+        fail(ShownText::ours(u"Nothing to send."_s), false);
         return;
     }
     m_chat->snapshot = m_chat->messages;
@@ -271,7 +271,7 @@ void AgentChatStore::finishStream(bool received)
         setStatus(Status::Ready);
         resendForApprovalsIfDue();
     } else
-        fail(u"The agent didn't answer. Try again."_s, true);
+        fail(ShownText::ours(u"The agent didn't answer. Try again."_s), true);
 }
 
 void AgentChatStore::failStream(const CloudError &error, bool received)
@@ -295,7 +295,8 @@ void AgentChatStore::failStream(const CloudError &error, bool received)
     if (errorText)
         fail(errorText->shown(), true);
     else
-        fail(received ? OutsideText::sentence(u"Connection lost. %1"_s, text) : text, true);
+        // The message may hold the cloud's own words: shown bounded, as a label of it was.
+        fail(received ? OutsideText::sentence(u"Connection lost. %1"_s, text) : Outside(text).shown(), true);
 }
 
 std::optional<qsizetype> AgentChatStore::publish(
@@ -369,7 +370,7 @@ void AgentChatStore::respond(const Outside &approvalId, bool approved)
     if (found < 0)
         return;
     if (!api || !api()) {
-        fail(u"Sign in to Pelorin Cloud again to answer this request."_s, false);
+        fail(ShownText::ours(u"Sign in to Pelorin Cloud again to answer this request."_s), false);
         return;
     }
     m_chat->messages[found].answerApproval(approvalId, approved, std::nullopt);

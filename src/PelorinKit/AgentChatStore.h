@@ -20,6 +20,7 @@
 #include "PelorinKit/AgentStreaming.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
+#include "Shared/ShownText.h"
 
 #include <QObject>
 #include <QSet>
@@ -39,7 +40,7 @@ class CloudSession;
 struct AgentConversation
 {
     QList<AgentMessage> messages;
-    std::optional<QString> error;
+    std::optional<ShownText> error;
     bool canRetry = false;
     QString input;
     QString chatId = AgentChat::makeId();
@@ -79,7 +80,7 @@ public:
 
     const QList<AgentMessage> &messages() const { return m_chat->messages; }
     Status status() const { return m_status; }
-    const std::optional<QString> &error() const { return m_chat->error; }
+    const std::optional<ShownText> &error() const { return m_chat->error; }
     bool canRetry() const { return m_chat->canRetry; }
     const QString &input() const { return m_chat->input; }
     void setInput(const QString &text);
@@ -137,11 +138,11 @@ private:
     // it (so its views stop showing it live) even when nothing else changed.
     std::optional<qsizetype> publish(
         const AgentMessage &message, std::optional<qsizetype> index, bool ended = false);
-    void fail(const QString &text, bool retry);
+    void fail(const ShownText &text, bool retry);
     void resendForApprovalsIfDue();
     void followNavigation(const AgentToolPart &tool);
     void setStatus(Status status);
-    void setError(std::optional<QString> error, bool canRetry);
+    void setError(std::optional<ShownText> error, bool canRetry);
 
     Clock &m_clock;
     std::shared_ptr<AgentConversation> m_chat = std::make_shared<AgentConversation>();

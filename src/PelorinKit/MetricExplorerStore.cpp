@@ -122,7 +122,7 @@ bool MetricExplorerStore::resultIsEmpty() const
 QString MetricExplorerStore::describe(bool appScoped) const
 {
     // The metric and a tag key are the cloud's names: isolated, so neither reorders the query.
-    QString text = m_metric ? OutsideText::sentence(wireText(m_agg) + u":%1"_s, *m_metric)
+    QString text = m_metric ? OutsideText::sentence(wireText(m_agg) + u":%1"_s, *m_metric).text()
                             : wireText(m_agg) + u":\u2014"_s;
     if (appScoped)
         text += u"{app}"_s;

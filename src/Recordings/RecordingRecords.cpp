@@ -307,7 +307,7 @@ QString RecordingSuggestion::describe(const JSONValue &step)
         if (value.isNumber())
             return value.string().value_or(missing);
         if (const std::optional<QString> text = value.string(); text && !text->isEmpty())
-            return OutsideText::sentence(QStringLiteral("%1"), Outside(*text));
+            return OutsideText::sentence(QStringLiteral("%1"), Outside(*text)).text();
         return missing;
     };
     const QString type = recordingText(step, "type", QStringLiteral("step"));

@@ -790,7 +790,8 @@ void RecordingViewerView::syncNotes()
         if (note.timestamp)
             line += u" · " + locale.toString(note.timestamp->toLocalTime().time(), QLocale::LongFormat);
         // An item's lines are one paragraph to the layout: the note's direction ends with it.
-        m_notes->addItem(OutsideText::sentence(QStringLiteral("%1\n"), note.text) + line);
+        m_notes->addItem(
+            OutsideText::sentence(QStringLiteral("%1\n%2"), note.text, OutsideText::Ours { line }));
     }
     m_notesEmpty->setVisible(m_model->notesLoaded() && m_model->annotations().isEmpty());
 }

@@ -145,7 +145,7 @@ QList<Dimension> dimensions(const Card &quality)
     // A QMap holds its names sorted.
     for (auto it = quality.dimensions->cbegin(); it != quality.dimensions->cend(); ++it) {
         // The runner's key, split and cased from its bounded start.
-        const QString split = Outside(it.key()).row().replace(camel, QStringLiteral("\\1 \\2"));
+        const QString split = QString(Outside(it.key()).row()).replace(camel, QStringLiteral("\\1 \\2"));
         out.append({ titleCase(split), std::clamp(*it, 0.0, 100.0), qint64(*it) });
     }
     return out;

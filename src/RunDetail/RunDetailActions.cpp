@@ -5,6 +5,7 @@
 #include "RunDetail/RunDetailRequests.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Workflows/WorkflowLibrary.h"
 
@@ -34,7 +35,7 @@ QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> actionsDefinit
 struct StopReply
 {
     std::optional<bool> success;
-    std::optional<QString> message;
+    std::optional<Outside> message;
     static constexpr FieldTable fields {
         field("success", &StopReply::success),
         field("message", &StopReply::message),
@@ -117,10 +118,12 @@ QCoro::Task<> RunDetailModel::stop()
     if (!self || cancel.isCancelled())
         co_return;
     if (actionFailed(reply)) {
-        setMessage(RunDetailMessage { RunDetailRequests::text(reply.error()), true });
+        setMessage(RunDetailMessage { Outside(RunDetailRequests::text(reply.error())).shown(), true });
     } else if (reply && reply->success && !*reply->success) {
-        setMessage(RunDetailMessage {
-            reply->message.value_or(QStringLiteral("The run had already finished.")), false });
+        setMessage(RunDetailMessage { reply->message
+                ? reply->message->shown()
+                : ShownText::ours(QStringLiteral("The run had already finished.")),
+            false });
     }
     co_await reload();
     if (!self)

@@ -326,7 +326,7 @@ void RunDetailHeader::syncBanners()
     const bool hasError = run && run->error;
     m_error->setVisible(hasError);
     if (hasError) {
-        m_errorText->setOutsideText(run->error->wire()); // the label bounds it and copies the whole
+        m_errorText->setOutsideText(*run->error); // the label bounds it and copies the whole
         const std::optional<QString> resume = RunDetailHeaderText::resumeButton(*run);
         m_resumeStep->setVisible(resume.has_value());
         m_resumeStep->setText(resume.value_or(QString()));

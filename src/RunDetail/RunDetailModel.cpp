@@ -11,6 +11,7 @@
 #include "Shared/Both.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Shared/ReleaseInSlices.h"
 #include "Workflows/WFStepCatalog.h"
@@ -411,9 +412,12 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
                     reasons.append(reason);
             }
             apply(std::move(**snapshot));
+            // The reasons are the runner's words: each line isolated from ours.
             if (!unread.isEmpty())
                 setMessage(RunDetailMessage {
-                    StaleFigures::unread(unread) + u'\n' + reasons.join(u'\n'), true, true });
+                    OutsideText::sentence(QStringLiteral("%1\n%2"),
+                        OutsideText::Ours { StaleFigures::unread(unread) }, Outside(reasons.join(u'\n'))),
+                    true, true });
             else if (m_message && m_message->retry)
                 setMessage(std::nullopt);
         } else

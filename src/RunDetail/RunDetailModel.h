@@ -33,6 +33,7 @@
 #include "Shared/KeptFor.h"
 #include "Shared/LargeList.h"
 #include "Shared/LoadState.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/RunRecords.h"
 #include "Workflows/RunsModels.h"
@@ -71,7 +72,7 @@ struct RunCheckpoint
 
 struct RunDetailMessage
 {
-    QString text;
+    ShownText text;
     bool isError = false;
     bool retry = false; // a failed refresh: the line offers Retry, and the next load that succeeds clears it
     friend bool operator==(const RunDetailMessage &, const RunDetailMessage &) = default;

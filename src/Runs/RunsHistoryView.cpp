@@ -51,7 +51,7 @@ using namespace Layouting;
 namespace {
 
 // `elided`: one line that ends in "…" where the row is short of room, for a name from outside.
-QLabel *historySecondary(const QString &text = {}, bool elided = false)
+QLabel *historySecondary(const ShownText &text = {}, bool elided = false)
 {
     QLabel *label = elided ? new ElidedLabel(text) : new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -292,7 +292,7 @@ QWidget *RunsHistoryView::buildFilterBar()
     };
     m_from = dateEdit(tr("From"));
     m_to = dateEdit(tr("To"));
-    m_dash = historySecondary(QStringLiteral("–"));
+    m_dash = historySecondary(ShownText::ours(QStringLiteral("–")));
     connect(m_from, &QDateEdit::dateChanged, this, [this](QDate date) { m_model.setFromDate(date); });
     connect(m_to, &QDateEdit::dateChanged, this, [this](QDate date) { m_model.setToDate(date); });
 
@@ -418,14 +418,14 @@ QWidget *RunsHistoryView::pageFor(const QVariant &value)
     if (!route)
         return nullptr;
     QWidget *content = nullptr;
-    QString title;
+    ShownText title;
     switch (route->kind) {
     case RunsRoute::Kind::Run:
-        title = tr("Run");
+        title = ShownText::ours(tr("Run"));
         content = m_factories.runDetail ? m_factories.runDetail(route->runId, false) : nullptr;
         break;
     case RunsRoute::Kind::Compare:
-        title = tr("Compare Runs");
+        title = ShownText::ours(tr("Compare Runs"));
         content = makeComparePage(route->runIds);
         break;
     case RunsRoute::Kind::Analytics:

@@ -487,6 +487,13 @@ std::optional<QString> stringOf(const Storage *storage, const Node &node)
 }
 } // namespace
 
+std::optional<Outside> JSONValue::text() const
+{
+    if (std::optional<QString> text = string())
+        return Outside(std::move(*text));
+    return std::nullopt;
+}
+
 std::optional<QString> JSONValue::string() const
 {
     const Node &node = nodeOf(*this);

@@ -5,6 +5,7 @@
 // (string(), boolValue(), doubleValue(), intValue(), date(), stringArray()) define how tolerant the
 // client is of the runner's data.
 #include "Shared/Gcc12Coroutines.h"
+#include "Shared/Outside.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -96,6 +97,9 @@ public:
 
     // Lenient accessors.
     std::optional<QString> string() const;
+    // The same text as an outside text, for what is shown: it reaches the screen only through its
+    // shown forms (Shared/Outside.h).
+    std::optional<Outside> text() const;
     // A string's text as the document holds it, in UTF-8, without a copy: valid while this value or
     // a copy of it lives. Nothing for any other type (no number is written out).
     std::optional<std::string_view> utf8() const;

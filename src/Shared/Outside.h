@@ -11,6 +11,7 @@
 //   status->setText(OutsideText::sentence(u"Deleted %1."_s, project.name));  // isolated
 //   body = JSONEncoder().field("name", project.name).object();              // the same bytes
 #include "Shared/OutsideText.h"
+#include "Shared/ShownText.h"
 
 #include <QHash>
 #include <QString>
@@ -35,25 +36,33 @@ public:
 
     // The form a label, a banner or a cell shows: the first lines and characters, plain, ending in
     // "…" when cut (OutsideText::shownPart).
-    QString shown(qsizetype limit = OutsideText::shownLimit, qsizetype lines = OutsideText::shownLines) const
+    ShownText shown(
+        qsizetype limit = OutsideText::shownLimit, qsizetype lines = OutsideText::shownLines) const
     {
-        return OutsideText::shownPart(m_text, limit, lines);
+        return OutsideText::Internal::shownForm(OutsideText::shownPart(m_text, limit, lines));
     }
     // The same, with break opportunities in long unbroken runs, for a wrapping label.
-    QString wrapped(qsizetype limit = OutsideText::shownLimit, qsizetype lines = OutsideText::shownLines,
+    ShownText wrapped(qsizetype limit = OutsideText::shownLimit, qsizetype lines = OutsideText::shownLines,
         qsizetype run = OutsideText::unbrokenRun) const
     {
-        return OutsideText::shownWrapped(m_text, limit, lines, run);
+        return OutsideText::Internal::shownForm(OutsideText::shownWrapped(m_text, limit, lines, run));
     }
     // The form a list row draws, made when the row is set (OutsideText::rowText).
-    QString row(qsizetype lines = 1) const { return OutsideText::rowText(m_text, lines); }
+    ShownText row(qsizetype lines = 1) const
+    {
+        return OutsideText::Internal::shownForm(OutsideText::rowText(m_text, lines));
+    }
     // The form a menu entry, button, check box or group title takes: its row with every "&" doubled,
     // so a name like "R&D" shows its ampersand and makes no mnemonic.
-    QString action() const { return row().replace(u'&', QStringLiteral("&&")); }
+    ShownText action() const
+    {
+        return OutsideText::Internal::shownForm(
+            OutsideText::rowText(m_text, 1).replace(u'&', QStringLiteral("&&")));
+    }
     // A tooltip of it, escaped and bounded (OutsideText::toolTip).
-    QString toolTip() const { return OutsideText::toolTip(m_text); }
+    ShownText toolTip() const { return OutsideText::Internal::shownForm(OutsideText::toolTip(m_text)); }
     // Every character shown as the one it is, for what a user approves (OutsideText::shownExactly).
-    QString exactly() const { return OutsideText::shownExactly(m_text); }
+    ShownText exactly() const { return OutsideText::Internal::shownForm(OutsideText::shownExactly(m_text)); }
 
     friend bool operator==(const Outside &, const Outside &) = default;
     // A word of ours it may be (a status, a kind, an id we hold), compared as the characters came:
@@ -71,5 +80,12 @@ public:
 private:
     QString m_text;
 };
+
+namespace OutsideText {
+// A list of outside texts for a sentence's place ("waits for %1"): each one bounded and isolated as
+// a sentence's value is, between our `separator`s, the list itself ending in "…" once it holds
+// shownLimit characters, so neither a name nor their number reorders or holds the window.
+ShownText joined(const QList<Outside> &items, const QString &separator);
+} // namespace OutsideText
 
 } // namespace Pelorin

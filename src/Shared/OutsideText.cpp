@@ -309,6 +309,11 @@ QString sentenceValue(QStringView text)
     return isolated(shownPart(text));
 }
 
+QString sentenceValue(const ShownText &text)
+{
+    return isolated(text.text());
+}
+
 } // namespace Internal
 
 QString exactStart(const QString &text, qsizetype limit)

@@ -1,6 +1,8 @@
 #pragma once
 // Text from outside the program (the runner, the cloud, a tested site, an imported file) where Qt
 // would otherwise guess at markup or let the text's own direction marks reorder ours.
+#include "Shared/ShownText.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -47,6 +49,8 @@ inline const QString &sentenceValue(const Ours &ours)
 // alert held the window for seconds.
 QString sentenceValue(QStringView text);
 QString sentenceValue(const Outside &text); // Shared/Outside.h
+// A shown form or a sentence is bounded already: it is isolated, so it cannot reorder ours.
+QString sentenceValue(const ShownText &text);
 // A number is ours and cannot reorder a word: it goes in as written.
 template<typename Number>
 requires(std::is_arithmetic_v<Number> && !std::is_same_v<Number, bool>) QString sentenceValue(Number number)
@@ -60,9 +64,9 @@ requires(std::is_arithmetic_v<Number> && !std::is_same_v<Number, bool>) QString 
 // outside cannot reorder a word of ours nor hold the window, and each number as QString::number
 // writes it. Every sentence
 // that shows a value from outside is made here.
-template<typename... Values> QString sentence(const QString &text, const Values &...values)
+template<typename... Values> ShownText sentence(const QString &text, const Values &...values)
 {
-    return text.arg(Internal::sentenceValue(values)...);
+    return Internal::shownForm(text.arg(Internal::sentenceValue(values)...));
 }
 
 // Whether `c` can draw nothing, or look like another character, or change how the text around it
@@ -143,5 +147,32 @@ inline constexpr qsizetype unbrokenRun = 20;
 // wraps it instead of widening its page (a heading in a large font takes a shorter `run`).
 QString shownWrapped(QStringView text, qsizetype limit = shownLimit, qsizetype lines = shownLines,
     qsizetype run = unbrokenRun);
+
+// The same over a form already shown or one of our sentences, which is bounded as it was made.
+inline QString toolTip(const ShownText &text)
+{
+    return toolTip(QStringView(text.text()));
+}
+inline QString isolated(const ShownText &text)
+{
+    return isolated(QStringView(text.text()));
+}
+inline QString elided(const ShownText &text, qsizetype limit)
+{
+    return elided(QStringView(text.text()), limit);
+}
+inline QString shownPart(const ShownText &text, qsizetype limit = shownLimit, qsizetype lines = shownLines)
+{
+    return shownPart(QStringView(text.text()), limit, lines);
+}
+inline QString rowText(const ShownText &text, qsizetype lines = 1)
+{
+    return rowText(QStringView(text.text()), lines);
+}
+inline QString shownWrapped(const ShownText &text, qsizetype limit = shownLimit, qsizetype lines = shownLines,
+    qsizetype run = unbrokenRun)
+{
+    return shownWrapped(QStringView(text.text()), limit, lines, run);
+}
 
 } // namespace Pelorin::OutsideText

@@ -3,6 +3,7 @@
 #include "Runner/RunnerAddress.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/NextTurn.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 
 #include <QClipboard>
@@ -447,7 +448,7 @@ void TerminalSession::setPhase(Phase phase)
 void TerminalSession::setTitle(const QString &title)
 {
     // Bounded here, once: the tab's chip elides its title again at each change of the phase.
-    if (assignIfChanged(m_title, OutsideText::rowText(title)))
+    if (assignIfChanged(m_title, Outside(title).row()))
         Q_EMIT titleChanged();
 }
 

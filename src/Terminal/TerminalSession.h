@@ -19,6 +19,7 @@
 // Frames of a replaced or closed connection are never handled.
 #include "Runner/RunnerEndpoint.h"
 #include "Shared/JSONValue.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "Terminal/TerminalScreen.h"
 
@@ -109,7 +110,7 @@ public:
 
     QUuid id() const { return m_id; }
     const Phase &phase() const { return m_phase; }
-    QString title() const { return m_title; } // its row form: at most a row's characters
+    const ShownText &title() const { return m_title; } // its row form: at most a row's characters
     const std::optional<QString> &directory() const { return m_directory; }
     TerminalScreen &screen() const { return *m_screen; }
     Bridge &bridge() { return m_bridge; }
@@ -171,7 +172,7 @@ private:
 
     const QUuid m_id = QUuid::createUuid();
     Phase m_phase = Phase::connecting();
-    QString m_title = QStringLiteral("Shell");
+    ShownText m_title = ShownText::ours(QStringLiteral("Shell"));
     std::optional<QString> m_directory;
     TerminalScreen *m_screen;
     Bridge m_bridge { this };

@@ -67,7 +67,7 @@ TestingLiveFrame::TestingLiveFrame(QWidget *page, const QString &source, const Q
 }
 
 void TestingLiveFrame::sync(
-    const LoadState &state, bool loaded, const QString &title, const QString &subtitle, bool stoppable)
+    const LoadState &state, bool loaded, const ShownText &title, const ShownText &subtitle, bool stoppable)
 {
     m_loading->setState(state, true);
     m_loading->setVisible(!loaded);

@@ -5,6 +5,8 @@
 // the panes stack where they do not fit. Once the record is there, a failed reload keeps it and says
 // so in the error banner under the header, whose Retry refreshes.
 // Ctrl+R refreshes and Ctrl+. stops while Stop shows; both are the page's own shortcuts.
+#include "Shared/ShownText.h"
+
 #include <QString>
 #include <Qt>
 #include <functional>
@@ -33,8 +35,8 @@ public:
     ErrorBanner *loadError() const { return m_loadError; }
 
     // The overlay shows `state` until `loaded`, then the content shows; Stop shows while `stoppable`.
-    void sync(
-        const LoadState &state, bool loaded, const QString &title, const QString &subtitle, bool stoppable);
+    void sync(const LoadState &state, bool loaded, const ShownText &title, const ShownText &subtitle,
+        bool stoppable);
 
 private:
     QWidget *m_content;

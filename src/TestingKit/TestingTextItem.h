@@ -1,6 +1,7 @@
 #pragma once
 // A generated text a testing page shows in its text sheet (TestingTextSheet). Plain value.
 #include "Shared/Outside.h"
+#include "Shared/ShownText.h"
 
 #include <QString>
 #include <QUuid>
@@ -11,7 +12,7 @@ namespace Pelorin {
 struct TestingTextItem
 {
     QUuid id = QUuid::createUuid();
-    QString title; // ours, or a sentence around an outside name
+    ShownText title; // ours, or a sentence around an outside name
     Outside text; // as the runner wrote it: shown by its start, copied and saved whole
     QString filename;
 };

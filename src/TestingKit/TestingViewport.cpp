@@ -94,7 +94,7 @@ QString TestingViewport::label() const
 {
     // A right-to-left name leaves the size after it; a long one ends within the picker's width.
     const Outside shown(OutsideText::elided(name.row(), 48));
-    return OutsideText::sentence(QStringLiteral("%1 \u00B7 %2\u00D7%3"), shown, width, height)
+    return QString(OutsideText::sentence(QStringLiteral("%1 \u00B7 %2\u00D7%3"), shown, width, height))
         .replace(u'&', QStringLiteral("&&"));
 }
 

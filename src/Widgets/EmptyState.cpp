@@ -104,7 +104,7 @@ void EmptyState::setTitle(const QString &title)
 {
     if (title == m_title->outsideText())
         return;
-    m_title->setOutsideText(title);
+    m_title->setOutsideText(Outside(title)); // the label bounds it
     m_title->setVisible(!title.isEmpty());
     textsChanged();
 }
@@ -113,7 +113,7 @@ void EmptyState::setMessage(const QString &message)
 {
     if (message == m_message->outsideText())
         return;
-    m_message->setOutsideText(message);
+    m_message->setOutsideText(Outside(message));
     m_message->setVisible(!message.isEmpty());
     textsChanged();
 }

@@ -136,7 +136,7 @@ void ErrorBanner::setMessage(const QString &message)
 {
     if (message == m_text->outsideText())
         return;
-    m_text->setOutsideText(message);
+    m_text->setOutsideText(Outside(message)); // it may hold the peer's words: bounded
     fitText();
     if (isVisible())
         log();

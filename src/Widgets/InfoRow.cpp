@@ -15,7 +15,7 @@ constexpr int maxValueLines = 3;
 
 } // namespace
 
-InfoRow::InfoRow(const QString &label, const QString &value, bool monospaced, QWidget *parent)
+InfoRow::InfoRow(const QString &label, const ShownText &value, bool monospaced, QWidget *parent)
     : QWidget(parent)
     , m_valueLabel(new QLabel)
 {
@@ -37,7 +37,7 @@ InfoRow::InfoRow(const QString &label, const QString &value, bool monospaced, QW
     setValue(value);
 }
 
-void InfoRow::setValue(const QString &value)
+void InfoRow::setWhole(const QString &value)
 {
     m_value = value;
     relayout();

@@ -1,6 +1,9 @@
 #pragma once
 // A label and value row of a details list: the label leading, the value trailing in the callout
 // font (monospaced on request), selectable, at most three lines and elided after them.
+#include "Shared/Outside.h"
+#include "Shared/ShownText.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -11,9 +14,11 @@ class InfoRow : public QWidget
 {
     Q_OBJECT
 public:
-    InfoRow(const QString &label, const QString &value, bool monospaced = false, QWidget *parent = nullptr);
+    InfoRow(const QString &label, const ShownText &value, bool monospaced = false, QWidget *parent = nullptr);
 
-    void setValue(const QString &value);
+    // The value as it came (an id, a path), or a form of ours: it wraps and elides it.
+    void setValue(const Outside &value) { setWhole(value.wire()); }
+    void setValue(const ShownText &value) { setWhole(value); }
     QString value() const { return m_value; }
     // What the value label shows at its current width.
     QString shownValue() const;
@@ -27,6 +32,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void setWhole(const QString &value);
     void relayout();
 
     QString m_value;

@@ -23,7 +23,7 @@
 
 namespace Pelorin {
 
-WrappingLabel::WrappingLabel(const QString &text, QWidget *parent)
+WrappingLabel::WrappingLabel(const ShownText &text, QWidget *parent)
     : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
@@ -83,7 +83,7 @@ QLabel *textLabel(const QString &text, double scale, QFont::Weight weight, const
     return label;
 }
 
-ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
+ElidedLabel::ElidedLabel(const ShownText &text, QWidget *parent)
     : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
@@ -152,18 +152,18 @@ void ElidedLabel::paintEvent(QPaintEvent *)
         &painter, contentsRect(), int(alignment()), palette(), isEnabled(), shownText(), foregroundRole());
 }
 
-NameButton::NameButton(const QString &name, QWidget *parent)
+NameButton::NameButton(const ShownText &name, QWidget *parent)
     : QPushButton(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
     setName(name);
 }
 
-void NameButton::setName(const QString &name)
+void NameButton::setName(const ShownText &name)
 {
     m_name = name;
     // No mnemonic: an "&" in the name is the name's.
-    setText(QString(name).replace(u'&', QStringLiteral("&&")));
+    setText(QString(m_name).replace(u'&', QStringLiteral("&&")));
     updateGeometry();
     update();
 }
@@ -222,7 +222,13 @@ void NameButton::paintEvent(QPaintEvent *)
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 
-OutsideTextLabel::OutsideTextLabel(const QString &text, QWidget *parent)
+OutsideTextLabel::OutsideTextLabel(const Outside &text, QWidget *parent)
+    : OutsideTextLabel(ShownText(), parent)
+{
+    setWhole(text.wire());
+}
+
+OutsideTextLabel::OutsideTextLabel(const ShownText &text, QWidget *parent)
     : QLabel(parent)
     , m_characters(OutsideText::shownLimit)
     , m_lines(OutsideText::shownLines)
@@ -232,7 +238,7 @@ OutsideTextLabel::OutsideTextLabel(const QString &text, QWidget *parent)
     // Selectable from the first pointer over it or press: a selectable QLabel lays its text out as a
     // document of its own, several times over for each size it is asked, so a page of many rows
     // spent most of its opening there.
-    setOutsideText(text);
+    setWhole(text);
 }
 
 void OutsideTextLabel::setShownLimits(qsizetype characters, qsizetype lines)
@@ -241,10 +247,10 @@ void OutsideTextLabel::setShownLimits(qsizetype characters, qsizetype lines)
     m_lines = lines;
     const QString text = m_text;
     m_text.clear();
-    setOutsideText(text);
+    setWhole(text);
 }
 
-void OutsideTextLabel::setOutsideText(const QString &text)
+void OutsideTextLabel::setWhole(const QString &text)
 {
     if (text == m_text && !text.isEmpty())
         return;

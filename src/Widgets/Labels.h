@@ -1,5 +1,8 @@
 #pragma once
 // Small label and separator pieces the pages build their cards and sheets from.
+#include "Shared/Outside.h"
+#include "Shared/ShownText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -26,7 +29,8 @@ QLabel *textLabel(
 class ElidedLabel : public QLabel
 {
 public:
-    explicit ElidedLabel(const QString &text = {}, QWidget *parent = nullptr);
+    explicit ElidedLabel(const ShownText &text = {}, QWidget *parent = nullptr);
+    void setText(const ShownText &text) { QLabel::setText(text); }
     // The text as painted at the current width: its first line, ending in "…" when cut.
     QString shownText() const;
     QSize sizeHint() const override;
@@ -46,10 +50,13 @@ protected:
 class OutsideTextLabel : public QLabel
 {
 public:
-    explicit OutsideTextLabel(const QString &text = {}, QWidget *parent = nullptr);
+    // The whole text as it came; or one of our sentences, or a form already shown.
+    explicit OutsideTextLabel(const Outside &text, QWidget *parent = nullptr);
+    explicit OutsideTextLabel(const ShownText &text = {}, QWidget *parent = nullptr);
     // At most `lines` lines and `characters` characters shown.
     void setShownLimits(qsizetype characters, qsizetype lines);
-    void setOutsideText(const QString &text);
+    void setOutsideText(const Outside &text) { setWhole(text.wire()); }
+    void setOutsideText(const ShownText &text) { setWhole(text); }
     const QString &outsideText() const { return m_text; }
     // Selectable (the default) from the first pointer over it or press; not, it only shows.
     void setSelectable(bool selectable);
@@ -61,6 +68,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void setWhole(const QString &text);
     QString copied() const;
     bool makeSelectable(); // whether it was not yet
 
@@ -98,7 +106,7 @@ private:
 class WrappingLabel : public QLabel
 {
 public:
-    explicit WrappingLabel(const QString &text = {}, QWidget *parent = nullptr);
+    explicit WrappingLabel(const ShownText &text = {}, QWidget *parent = nullptr);
     QSize sizeHint() const override;
 };
 
@@ -109,8 +117,8 @@ public:
 class NameButton : public QPushButton
 {
 public:
-    explicit NameButton(const QString &name = {}, QWidget *parent = nullptr);
-    void setName(const QString &name);
+    explicit NameButton(const ShownText &name = {}, QWidget *parent = nullptr);
+    void setName(const ShownText &name);
     const QString &name() const { return m_name; }
     // The name as painted at the current width.
     QString shownName() const;

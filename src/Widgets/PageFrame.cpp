@@ -115,12 +115,12 @@ PageFrame::PageFrame(const QString &title, std::initializer_list<QWidget *> cont
     m_layout->addLayout(header);
 }
 
-void PageFrame::setTitle(const QString &title)
+void PageFrame::setTitle(const ShownText &title)
 {
     setHeaderText(m_title, title);
 }
 
-void PageFrame::setSubtitle(const QString &subtitle)
+void PageFrame::setSubtitle(const ShownText &subtitle)
 {
     setHeaderText(m_subtitle, subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());

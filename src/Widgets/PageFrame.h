@@ -3,6 +3,8 @@
 // subtitle, the page's toolbar controls on the right) over the page's body. The body is either a
 // scrolling column (`column()`, for dashboards) or one widget that fills the rest (`setBody`). The
 // pages of a NavStack each have their own frame; a pushed one shows the back button.
+#include "Shared/ShownText.h"
+
 #include <QScrollArea>
 #include <QWidget>
 #include <initializer_list>
@@ -44,8 +46,8 @@ class PageFrame : public QWidget
 public:
     PageFrame(const QString &title, std::initializer_list<QWidget *> controls, QWidget *parent = nullptr);
 
-    void setTitle(const QString &title);
-    void setSubtitle(const QString &subtitle);
+    void setTitle(const ShownText &title);
+    void setSubtitle(const ShownText &subtitle);
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
 

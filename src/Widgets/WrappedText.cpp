@@ -5,14 +5,14 @@
 
 namespace Pelorin {
 
-WrappedText::WrappedText(const QString &text, QWidget *parent)
+WrappedText::WrappedText(const ShownText &text, QWidget *parent)
     : ChatText(parent)
 {
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setText(text);
 }
 
-void WrappedText::setText(const QString &text)
+void WrappedText::setWhole(const QString &text)
 {
     m_text = text;
     // Its start, bounded: a megabyte laid out at words held the window for minutes.

@@ -165,10 +165,10 @@ JSONValue setAllowedValues(const JSONValue &doc, qsizetype index, const QString 
         constraints.count() > 0 ? std::optional(constraints) : std::nullopt);
 }
 
-QString title(const JSONValue &doc, qsizetype index)
+ShownText title(const JSONValue &doc, qsizetype index)
 {
     const Outside name(inputs(doc).value(index)["name"].string().value_or(QString()));
-    return name.isEmpty() ? QStringLiteral("Input %1").arg(index + 1) : name.row();
+    return name.isEmpty() ? ShownText::ours(QStringLiteral("Input %1").arg(index + 1)) : name.row();
 }
 
 } // namespace WFInputsRules

@@ -3,6 +3,7 @@
 // the document and gives the new one (the tab writes it through the editor's binding). Optional
 // keys are removed rather than written empty, false or zero; "name" is always written. Pure.
 #include "Shared/JSONValue.h"
+#include "Shared/ShownText.h"
 
 #include <QStringList>
 #include <optional>
@@ -24,7 +25,7 @@ JSONValue setDefault(const JSONValue &doc, qsizetype index, const QString &text)
 QString allowedValues(const JSONValue &doc, qsizetype index);
 JSONValue setAllowedValues(const JSONValue &doc, qsizetype index, const QString &text);
 // The name as a heading shows it (the file's own: its row's bounded form), else "Input <n>".
-QString title(const JSONValue &doc, qsizetype index);
+ShownText title(const JSONValue &doc, qsizetype index);
 // Splits at commas, trims spaces and tabs, drops empty pieces.
 QStringList commaList(const QString &text);
 } // namespace WFInputsRules

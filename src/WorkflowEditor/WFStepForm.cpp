@@ -132,7 +132,9 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     m_refreshers.append({ [this, title](const JSONValue &s) {
         const WFStepKind *k = Rules::kindOf(s);
         const std::optional<QString> type = s["type"].string();
-        title->setText(k ? k->label : type ? Outside(*type).row() : QStringLiteral("Unknown step"));
+        title->setText(k ? ShownText::ours(k->label)
+                : type   ? Outside(*type).row()
+                         : ShownText::ours(QStringLiteral("Unknown step")));
     } });
 
     // The kind's fields.

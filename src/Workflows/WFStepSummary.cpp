@@ -180,8 +180,8 @@ const QHash<QString, Describe> &formats()
         { "callWorkflow", [](const JSONValue &s) { return textOr(s, "workflowId", {}); } },
         { "waitForEvent",
             [](const JSONValue &s) -> QString {
-                return OutsideText::sentence(u"%1 · "_s, textOr(s, "eventName", u"?"_s))
-                    + Fmt::duration(s["timeoutMs"].doubleValue());
+                return OutsideText::sentence(u"%1 · %2"_s, textOr(s, "eventName", u"?"_s),
+                    OutsideText::Ours { Fmt::duration(s["timeoutMs"].doubleValue()) });
             } },
         { "paginationLoop",
             [](const JSONValue &s) -> QString {

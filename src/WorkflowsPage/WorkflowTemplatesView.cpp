@@ -32,7 +32,7 @@ namespace {
 // card or heading is short of room.
 QLabel *categoryLabel(const Outside &category, double scale)
 {
-    auto *label = new ElidedLabel(category.shown(OutsideText::shownLimit, 1).toUpper());
+    auto *label = new ElidedLabel(category.shown(OutsideText::shownLimit, 1).upper());
     label->setToolTip(category.toolTip());
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);

@@ -256,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(list);
         QVERIFY(store.send(u"Why?"_s));
         QTRY_VERIFY(!store.isBusy());
-        QCOMPARE(store.error().value_or(QString()), quota);
+        QCOMPARE(store.error().value_or(ShownText()), quota);
         list->layoutNow();
         const auto replyRow = [&]() -> QWidget * {
             for (int row = 0; row < panel.transcript().rowCount(); ++row) {

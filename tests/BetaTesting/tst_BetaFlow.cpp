@@ -208,8 +208,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, result);
         QFETCH(QString, line);
         QFETCH(bool, failed);
-        QCOMPARE(BetaFlow::userResultLine(Test::decoded<BetaFlow::UserResult>(json(result))),
-            (BetaFlow::ResultLine { line, failed }));
+        const BetaFlow::ResultLine shown
+            = BetaFlow::userResultLine(Test::decoded<BetaFlow::UserResult>(json(result)));
+        QCOMPARE(shown.text, line);
+        QCOMPARE(shown.failed, failed);
     }
 
     void regionReadsThePasswordFlagOnly_data()

@@ -113,8 +113,8 @@ private Q_SLOTS:
         const BetaFlow::SyncPoint first = editor.flow().syncPoints.first();
         QCOMPARE(first.id, u"s1"_s);
         QCOMPARE(first.name.wire(), u"Together"_s);
-        QCOMPARE(
-            BetaFlowEditing::waitsFor(first), u"waits for \u2068u2\u2069, \u2068u3\u2069, \u2068u4\u2069"_s);
+        QCOMPARE(BetaFlowEditing::waitsFor(first),
+            u"waits for \u2068\u2068u2\u2069, \u2068u3\u2069, \u2068u4\u2069\u2069"_s);
         QCOMPARE(BetaFlowEditing::waitsFor({ Outside(u"s9"_s), Outside(u"Meet"_s), {} }),
             u"waits for all users"_s);
         editor.addSyncPoint();

@@ -384,7 +384,7 @@ private Q_SLOTS:
 
         sheet->findChild<QPushButton *>(u"addSyncPoint"_s)->click();
         QCOMPARE(labelTexts(sheet, u"waitsFor"_s),
-            QStringList({ u"waits for \u2068u1\u2069, \u2068u2\u2069, \u2068u3\u2069"_s }));
+            QStringList({ u"waits for \u2068\u2068u1\u2069, \u2068u2\u2069, \u2068u3\u2069\u2069"_s }));
         flowGrab(*sheet, u"flow-editor"_s);
 
         f.runner.clearRequests();

@@ -87,8 +87,9 @@ private Q_SLOTS:
         table.resize(700, 200);
         table.show();
         const QString cell = table.model()->index(0, TokenTableModel::Prefix).data().toString();
-        QVERIFY2(cell.size() <= OutsideText::rowLimit + 2, qPrintable(QString::number(cell.size())));
-        QVERIFY(cell.startsWith(u"plt_kkk"_s));
+        // The row's start and its "…", isolated in our sentence, then our own "…".
+        QVERIFY2(cell.size() <= OutsideText::rowLimit + 4, qPrintable(QString::number(cell.size())));
+        QVERIFY(cell.startsWith(u"\u2068plt_kkk"_s));
         const QPoint onRow = table.visualRect(table.model()->index(0, TokenTableModel::Name)).center();
         std::unique_ptr<QMenu> menu(table.menuAt(onRow));
         QVERIFY(menu && !menu->actions().isEmpty());
@@ -108,7 +109,8 @@ private Q_SLOTS:
         table.resize(700, 200);
         table.show();
         QCOMPARE(table.model()->index(0, TokenTableModel::LastUsed).data().toString(), u"never"_s);
-        QCOMPARE(table.model()->index(0, TokenTableModel::Prefix).data().toString(), u"plt_ab…"_s);
+        QCOMPARE(
+            table.model()->index(0, TokenTableModel::Prefix).data().toString(), u"\u2068plt_ab\u2069…"_s);
         QVERIFY(tokensButtonIn(table.indexWidget(table.model()->index(0, TokenTableModel::Action))));
         QWidget *busy = table.indexWidget(table.model()->index(1, TokenTableModel::Action));
         QVERIFY(!tokensButtonIn(busy));

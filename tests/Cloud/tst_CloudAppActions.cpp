@@ -207,6 +207,7 @@ private Q_SLOTS:
         QCOMPARE(
             CloudAppDetailModel::siteText(Outside(QStringLiteral("ftp://x"))), QStringLiteral("ftp://x"));
         QVERIFY(model.subtitle(FakeCloud::sampleDate().addSecs(3600 * 3))
+                    .text()
                     .startsWith(u"Staging \u00B7 last data "));
         // The sample overview reports no count of reporting apps: no notice.
         QCOMPARE(model.noMetricsNotice(), std::nullopt);

@@ -147,7 +147,7 @@ private Q_SLOTS:
     {
         QCOMPARE(InsightsText::subtitle(InsightRange::Month),
             u"Every app, de-duplicated by person · past 30 days vs the 30 before"_s);
-        QVERIFY(InsightsText::subtitle(InsightRange::Year).endsWith(u"past year vs the 365 before"_s));
+        QVERIFY(InsightsText::subtitle(InsightRange::Year).text().endsWith(u"past year vs the 365 before"_s));
         QCOMPARE(InsightsText::stickiness(12, 40), u"30%"_s);
         QCOMPARE(InsightsText::stickiness(12, 0), u"—"_s);
         Insights insights = FakeCloud::sampleInsights();

@@ -81,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(ErrorsText::statusPill(Outside(u"resolved"_s)), std::optional(u"Resolved"_s));
         QCOMPARE(ErrorsText::statusPill(Outside(u"weird"_s)), std::nullopt);
         group.culprit.reset();
-        QVERIFY(ErrorsText::rowMeta(group).startsWith(u"· last "_s));
+        QVERIFY(ErrorsText::rowMeta(group).text().startsWith(u"· last "_s));
         // Its dates follow "last" and "first": counted, never "first last week".
         const QDateTime now(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC);
         group.lastSeenAt = now.addDays(-1);

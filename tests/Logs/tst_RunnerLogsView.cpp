@@ -159,7 +159,7 @@ private Q_SLOTS:
         saveShot(view, u"logs-detail"_s);
         view.detail()->copyButton()->click();
         QCOMPARE(QGuiApplication::clipboard()->text(),
-            u"two\n"_s + AgentLogText::metaText(view.model().logs()[1].meta));
+            u"two\n"_s + AgentLogText::metaText(view.model().logs()[1].meta).wire());
         view.table()->selectionModel()->select(
             view.table()->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(view.model().selection().size(), 2);

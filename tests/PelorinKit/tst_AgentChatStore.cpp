@@ -193,10 +193,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.store.isBusy());
         QCOMPARE(int(f.store.status()), status);
         if (error.endsWith(u' '))
-            QVERIFY2(f.store.error().value_or(QString()).startsWith(error),
-                qPrintable(f.store.error().value_or(u"-"_s)));
+            QVERIFY2(f.store.error().value_or(ShownText()).text().startsWith(error),
+                qPrintable(f.store.error().value_or(ShownText::ours(u"-"_s)).text()));
         else
-            QCOMPARE(f.store.error().value_or(QString()), error);
+            QCOMPARE(f.store.error().value_or(ShownText()), error);
         QCOMPARE(f.store.canRetry(), status == int(AgentStatus::Failed));
         const AgentMessage &last = f.store.messages().last();
         QCOMPARE(last.interruption ? int(*last.interruption) : -1, interruption);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(f.store.send(u"hi"_s));
         QTRY_VERIFY(!f.store.isBusy());
         QCOMPARE(int(f.store.status()), status);
-        QCOMPARE(f.store.error().value_or(QString()), error);
+        QCOMPARE(f.store.error().value_or(ShownText()), error);
         QCOMPARE(f.handled.size(), 1);
         QCOMPARE(f.store.messages().size(), 1);
     }
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.store.isBusy());
         QCOMPARE(f.server().requestCount(), 1);
         QCOMPARE(int(f.store.status()), int(AgentStatus::Failed));
-        QCOMPARE(f.store.error().value_or(QString()),
+        QCOMPARE(f.store.error().value_or(ShownText()),
             u"Can't reach Pelorin Cloud. The connection closed before an answer came"_s);
     }
 

@@ -220,13 +220,13 @@ void tst_RunDetailModel::aFailedPartKeepsTheRunAndSaysSo_data()
     QTest::addColumn<QString>("text");
     const QString timeline = u"/api/runs/r1/timeline"_s;
     const QString events = u"/api/runs/r1/events"_s;
-    const QString unreadable = u"The runner's reply couldn't be read."_s;
+    const QString unreadable = u"\u2068The runner's reply couldn't be read.\u2069"_s;
     QTest::newRow("timeline fails") << timeline << FakeResponse::json(R"({"error":"boom"})", 500)
-                                    << u"Couldn't load: the timeline.\nboom"_s;
+                                    << u"Couldn't load: the timeline.\n\u2068boom\u2069"_s;
     QTest::newRow("timeline not a list") << timeline << FakeResponse::json(R"({"timeline":{"0":1}})")
                                          << u"Couldn't load: the timeline.\n"_s + unreadable;
     QTest::newRow("events fail") << events << FakeResponse::json(R"({"error":"boom"})", 503)
-                                 << u"Couldn't load: the events.\nboom"_s;
+                                 << u"Couldn't load: the events.\n\u2068boom\u2069"_s;
     QTest::newRow("events not JSON") << events << FakeResponse::text("not json")
                                      << u"Couldn't load: the events.\n"_s + unreadable;
     QTest::newRow("events without their list")
@@ -257,7 +257,7 @@ void tst_RunDetailModel::aFailedPartKeepsTheRunAndSaysSo()
         QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
         QVERIFY(model.run());
         QCOMPARE(model.run()->id, u"r1"_s);
-        QCOMPARE(model.message(), (RunDetailMessage { text, true, true }));
+        QCOMPARE(model.message(), (RunDetailMessage { ShownText::ours(text), true, true }));
         QCOMPARE(model.eventsUnread(), !timeline);
         if (first) {
             QCOMPARE(model.steps().size(), timeline ? 0 : 2);
@@ -285,7 +285,8 @@ void tst_RunDetailModel::failedReloadKeepsTheRun()
     QVERIFY(model.run());
     QCOMPARE(model.steps().size(), 2);
     QCOMPARE(model.message(),
-        (RunDetailMessage { QStringLiteral("Couldn't refresh: \u2068disk full\u2069"), true, true }));
+        (RunDetailMessage {
+            ShownText::ours(QStringLiteral("Couldn't refresh: \u2068disk full\u2069")), true, true }));
     // The next load that succeeds ends what the line told of.
     f.route(Test::detailRun(QStringLiteral("running")));
     QVERIFY(f.load());
@@ -844,7 +845,7 @@ void tst_RunDetailModel::stopReplies()
     if (message.isEmpty())
         QVERIFY(!model.message());
     else
-        QCOMPARE(model.message(), (RunDetailMessage { message, isError }));
+        QCOMPARE(model.message(), (RunDetailMessage { ShownText::ours(message), isError }));
 }
 
 void tst_RunDetailModel::resumeOpensTheNewRun_data()
@@ -886,7 +887,8 @@ void tst_RunDetailModel::resumeOpensTheNewRun()
     QTRY_VERIFY(!model.busy());
     QCOMPARE(model.message(),
         (RunDetailMessage {
-            QStringLiteral("Couldn't resume from the checkpoint: \u2068no checkpoint\u2069"), true }));
+            ShownText::ours(QStringLiteral("Couldn't resume from the checkpoint: \u2068no checkpoint\u2069")),
+            true }));
 }
 
 void tst_RunDetailModel::runAgain()
@@ -904,8 +906,8 @@ void tst_RunDetailModel::runAgain()
     QTRY_VERIFY(!model.busy());
     QCOMPARE(model.message(),
         (RunDetailMessage {
-            QStringLiteral(
-                "No stored definition for “\u2068Checkout\u2069”. Import its JSON to run it again."),
+            ShownText::ours(QStringLiteral(
+                "No stored definition for “\u2068Checkout\u2069”. Import its JSON to run it again.")),
             true }));
     QCOMPARE(f.requestsTo(QStringLiteral("/api/runs")), 0);
 

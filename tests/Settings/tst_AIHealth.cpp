@@ -78,8 +78,8 @@ private Q_SLOTS:
         QVERIFY(read);
         for (const auto &[shown, start] :
             { std::pair { read->name(), u"Ppp"_s }, { read->statusWord(), u"Sss"_s } })
-            QVERIFY2(shown.startsWith(start) && shown.size() <= OutsideText::rowLimit + 1,
-                qPrintable(QString::number(shown.size())));
+            QVERIFY2(shown.text().startsWith(start) && shown.text().size() <= OutsideText::rowLimit + 1,
+                qPrintable(QString::number(shown.text().size())));
         QCOMPARE(read->provider, provider);
     }
 

@@ -510,7 +510,7 @@ private Q_SLOTS:
         const ConnWebhookDelivery push = model->log().at(0);
         QCOMPARE(ConnGitHubReposModel::deliveryTitle(push),
             OutsideText::isolated(u"push") + u" · "_s + OutsideText::isolated(u"owner/repo"));
-        QVERIFY(ConnGitHubReposModel::deliveryDetail(push).endsWith(u" · 2 run(s) started"_s));
+        QVERIFY(ConnGitHubReposModel::deliveryDetail(push).text().endsWith(u" · 2 run(s) started"_s));
         QVERIFY(!ConnGitHubReposModel::deliveryFailed(push));
         QCOMPARE(ConnGitHubReposModel::deliveryTitle(model->log().at(1)),
             u"\u2068pull_request\u2069.\u2068opened\u2069 · \u2068owner/repo\u2069"_s);

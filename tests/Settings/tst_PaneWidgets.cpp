@@ -136,7 +136,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(int, expected);
         Box<int> value(40);
-        IntField field(u"Concurrent runs"_s, value.binding(), 1, 20, u"runs"_s);
+        IntField field(ShownText::ours(u"Concurrent runs"_s), value.binding(), 1, 20, u"runs"_s);
         QCOMPARE(field.spinBox()->value(), 40); // the first value shows as it is
         field.spinBox()->selectAll();
         QTest::keyClicks(field.spinBox(), typed);

@@ -465,9 +465,9 @@ private Q_SLOTS:
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
         const auto line = pane.model().warningLine();
         QVERIFY(line);
-        QVERIFY2(line->text.startsWith(u"The Pelorin folder uses \u2068"_s), qPrintable(line->text.left(40)));
-        QVERIFY2(
-            line->text.endsWith(u"\u2069 GB, over your 5 GB limit."_s), qPrintable(line->text.right(40)));
+        const QString &text = line->text.text();
+        QVERIFY2(text.startsWith(u"The Pelorin folder uses \u2068"_s), qPrintable(text.left(40)));
+        QVERIFY2(text.endsWith(u"\u2069 GB, over your 5 GB limit."_s), qPrintable(text.right(40)));
     }
 
     void healthViewShowsTheFigures()

@@ -132,6 +132,11 @@ private Q_SLOTS:
         QFETCH(JSONValue, value);
         QFETCH(QVariant, expected);
         QCOMPARE(opt(value.string()), expected);
+        // The text read for what is shown is the same lenient form, as an outside text.
+        const std::optional<Outside> text = value.text();
+        QCOMPARE(text.has_value(), value.string().has_value());
+        if (text)
+            QCOMPARE(text->wire(), *value.string());
     }
 
     // A string's own bytes, shared by every copy of the value; no other type has any.

@@ -59,8 +59,8 @@ private Q_SLOTS:
         QCOMPARE(decoded->name.wire(), hostile);
         QVERIFY(!decoded->note);
         QCOMPARE(decoded->encode()[u"name"_s].string(), hostile);
-        QVERIFY(decoded->name.shown().size() <= OutsideText::shownLimit);
-        QVERIFY(decoded->name.shown().endsWith(u'…'));
+        QVERIFY(decoded->name.shown().text().size() <= OutsideText::shownLimit);
+        QVERIFY(decoded->name.shown().text().endsWith(u'…'));
         const QString sentence = OutsideText::sentence(u"Deleted %1."_s, decoded->name);
         QVERIFY(sentence.startsWith(u"Deleted \u2068"_s));
         QVERIFY(sentence.endsWith(u"\u2069."_s));
@@ -85,6 +85,19 @@ private Q_SLOTS:
         QCOMPARE(run->encode()[u"id"_s].string(), u"ŕ"_s);
         for (const char *wrong : { R"({"id":""})", R"({"id":true})", R"({"id":5})", R"({"status":"x"})" })
             QVERIFY2(!Run::decode(*JSONValue::parse(wrong)), wrong);
+    }
+
+    // A list in one of our sentences: each name isolated, so a right-to-left one cannot reorder the
+    // separators or our words; a long list ends in "…" instead of holding the window.
+    void aListIsolatesEachNameAndEnds()
+    {
+        QCOMPARE(OutsideText::joined({}, u", "_s), u""_s);
+        QCOMPARE(OutsideText::joined({ Outside(u"ada"_s), Outside(u"\u05D0\u202E"_s) }, u", "_s),
+            u"\u2068ada\u2069, \u2068\u05D0\u2069"_s);
+        QList<Outside> many(5000, Outside(u"user"_s));
+        const ShownText list = OutsideText::joined(many, u", "_s);
+        QVERIFY(list.text().size() < OutsideText::shownLimit + 20);
+        QVERIFY(list.text().endsWith(u", \u2026"_s));
     }
 };
 

@@ -246,9 +246,9 @@ private Q_SLOTS:
         host.show();
         QString chosen;
         const QString path = dir.filePath(u"pelorin.yml"_s);
-        TestingTextSheet sheet(
-            { QUuid::createUuid(), u"Workflow"_s, Outside(u"on: push\n"_s), u"pelorin.yml"_s }, &host,
-            [&](QWidget *, const QString &name, const QStringList &) -> std::optional<QString> {
+        TestingTextSheet sheet({ QUuid::createUuid(), ShownText::ours(u"Workflow"_s),
+                                   Outside(u"on: push\n"_s), u"pelorin.yml"_s },
+            &host, [&](QWidget *, const QString &name, const QStringList &) -> std::optional<QString> {
                 chosen = name;
                 return path;
             });
@@ -290,7 +290,8 @@ private Q_SLOTS:
         QFETCH(int, wrap);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"script.spec.ts"_s);
-        TestingTextSheet sheet({ QUuid::createUuid(), u"Script"_s, Outside(text), u"script.spec.ts"_s },
+        TestingTextSheet sheet(
+            { QUuid::createUuid(), ShownText::ours(u"Script"_s), Outside(text), u"script.spec.ts"_s },
             nullptr,
             [&](QWidget *, const QString &, const QStringList &) -> std::optional<QString> { return path; });
         QPlainTextEdit *view = sheet.textView();
@@ -321,7 +322,7 @@ private Q_SLOTS:
         QWidget window;
         window.resize(960, 619);
         window.show();
-        const QString title
+        const ShownText title
             = OutsideText::sentence(u"Playwright script \u2014 %1"_s, Outside(QString(300, u'w')));
         TestingTextSheet sheet({ QUuid::createUuid(), title, Outside(u"test()"_s), u"w.spec.ts"_s }, &window);
         sheet.show();

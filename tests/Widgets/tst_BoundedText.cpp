@@ -9,10 +9,12 @@
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/InfoRow.h"
 #include "Widgets/Labels.h"
 #include "Widgets/NamePicker.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/Theme.h"
+#include "Widgets/WrappedText.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -32,6 +34,53 @@
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
+
+// The kit's setters of on-screen text refuse a plain QString: an outside text reaches them as one of
+// its shown forms, one of our sentences or the whole Outside (which they bound), never as a wire form
+// by way of a variable or a helper.
+namespace KitRefuses {
+template<typename W>
+concept SetsText = requires(W &w, const QString &s)
+{
+    w.setText(s);
+};
+template<typename W>
+concept SetsName = requires(W &w, const QString &s)
+{
+    w.setName(s);
+};
+template<typename W>
+concept SetsOutside = requires(W &w, const QString &s)
+{
+    w.setOutsideText(s);
+};
+template<typename W>
+concept SetsValue = requires(W &w, const QString &s)
+{
+    w.setValue(s);
+};
+template<typename W>
+concept SetsTitles = requires(W &w, const QString &s)
+{
+    w.setTitle(s);
+}
+|| requires(W &w, const QString &s)
+{
+    w.setSubtitle(s);
+};
+static_assert(!std::is_convertible_v<QString, ShownText> && !std::is_constructible_v<ShownText, QString>);
+static_assert(!std::is_constructible_v<ShownText, Outside>);
+static_assert(!std::is_constructible_v<ElidedLabel, QString> && !SetsText<ElidedLabel>);
+static_assert(!std::is_constructible_v<NameButton, QString> && !SetsName<NameButton>);
+static_assert(!std::is_constructible_v<OutsideTextLabel, QString> && !SetsOutside<OutsideTextLabel>);
+static_assert(!std::is_constructible_v<WrappingLabel, QString>);
+static_assert(!std::is_constructible_v<WrappedText, QString> && !SetsText<WrappedText>);
+static_assert(!std::is_constructible_v<InfoRow, QString, QString> && !SetsValue<InfoRow>);
+static_assert(!SetsTitles<PageFrame>);
+// What they do take.
+static_assert(
+    std::is_constructible_v<ElidedLabel, ShownText> && std::is_constructible_v<OutsideTextLabel, Outside>);
+} // namespace KitRefuses
 
 namespace BoundedTextTest {
 
@@ -85,7 +134,7 @@ Shown show(Kind kind, const QString &text)
         out.whole = empty->message();
         out.owner.reset(empty);
     } else {
-        auto *label = new OutsideTextLabel(text);
+        auto *label = new OutsideTextLabel(Outside(text));
         out.whole = label->outsideText();
         out.owner.reset(label);
     }
@@ -232,7 +281,7 @@ private Q_SLOTS:
             u"Delete \u2068Shop\uFFFDfront\uFFFD\uFFFD\u2069?"_s);
         QCOMPARE(name.shown(), u"Shop\uFFFDfront\uFFFD\uFFFD"_s);
         QCOMPARE(OutsideText::elided(name.wire(), 100), name.shown());
-        QVERIFY(name.toolTip().contains(u"Shop\uFFFDfront\uFFFD\uFFFD"_s));
+        QVERIFY(name.toolTip().text().contains(u"Shop\uFFFDfront\uFFFD\uFFFD"_s));
         QCOMPARE(OutsideText::isolated(u"a\uFDD1"_s), u"\u2068a\uFFFD\u2069"_s);
     }
 
@@ -392,7 +441,8 @@ private Q_SLOTS:
     // asked: its text, font, margins, minimum width, wrapping, or its becoming selectable.
     void anOutsideLabelsHeightFollowsWhatChanged()
     {
-        OutsideTextLabel label(u"Tuned on our support tickets, then on the replies our team wrote."_s);
+        OutsideTextLabel label(
+            Outside(u"Tuned on our support tickets, then on the replies our team wrote."_s));
         label.resize(300, 100);
         label.show();
         const auto same = [&label](const char *after) {
@@ -409,8 +459,8 @@ private Q_SLOTS:
         };
         QCOMPARE(same("made"), QString());
         label.setOutsideText(
-            u"A much longer note that wraps onto more lines than the first one did at the same "
-            u"widths, since it goes on and on."_s);
+            Outside(u"A much longer note that wraps onto more lines than the first one did at the same "
+                    u"widths, since it goes on and on."_s));
         QCOMPARE(same("new text"), QString());
         QFont larger = label.font();
         larger.setPointSizeF(larger.pointSizeF() * 2);
@@ -436,7 +486,7 @@ private Q_SLOTS:
     {
         const QString text = u"Tuned on our support tickets."_s;
         for (const bool press : { false, true }) {
-            OutsideTextLabel label(text);
+            OutsideTextLabel label { Outside(text) };
             label.resize(300, 60);
             label.show();
             QVERIFY(QTest::qWaitForWindowExposed(&label));
@@ -451,7 +501,7 @@ private Q_SLOTS:
             QTest::keySequence(&label, QKeySequence::Copy);
             QCOMPARE(QGuiApplication::clipboard()->text(), u"Tuned"_s);
         }
-        OutsideTextLabel shown(text);
+        OutsideTextLabel shown { Outside(text) };
         shown.setSelectable(false);
         shown.show();
         BoundedTextTest::pointAt(&shown);
@@ -469,8 +519,8 @@ private Q_SLOTS:
             = u"Storefront checkout regression suite for the spring sale "_s + QString(200, u'x');
         QWidget row;
         auto *layout = new QHBoxLayout(&row);
-        auto *label = new ElidedLabel(name);
-        auto *button = new NameButton(name + u" & more"_s);
+        auto *label = new ElidedLabel(Outside(name).shown());
+        auto *button = new NameButton(Outside(name + u" & more"_s).row());
         layout->addWidget(label, 1);
         layout->addWidget(button, 1);
         row.resize(600, 40);
@@ -487,7 +537,7 @@ private Q_SLOTS:
             QVERIFY2(
                 tip.contains(u"Storefront checkout") && tip.contains(QString(200, u'x')), qPrintable(tip));
         }
-        ElidedLabel shortOne(u"Docs"_s);
+        ElidedLabel shortOne(ShownText::ours(u"Docs"_s));
         shortOne.resize(200, 20);
         shortOne.show();
         QCOMPARE(shortOne.shownText(), u"Docs"_s);
@@ -510,9 +560,9 @@ private Q_SLOTS:
                 button.setFont(font);
                 for (const QString &name : { u"production"_s, u"staging"_s, u"Dev"_s, u"Seven"_s,
                          u"Quality assurance"_s, u"eu-west-1 mirror"_s, u"W"_s, u"ill"_s }) {
-                    label.setText(name);
+                    label.setText(Outside(name).row());
                     label.resize(label.sizeHint());
-                    button.setName(name);
+                    button.setName(Outside(name).row());
                     button.resize(button.sizeHint());
                     for (const QString &shown : { label.shownText(), button.shownName() })
                         if (shown != name)
@@ -530,7 +580,8 @@ private Q_SLOTS:
     void aNameOfAWholeLogShowsItsFirstLine()
     {
         const QString text = BoundedTextTest::frozeTheWindow();
-        ElidedLabel label(text);
+        // Whole, as a careless page might give it: the label itself must not freeze.
+        ElidedLabel label(ShownText::ours(text));
         label.resize(400, 20);
         QVERIFY(label.sizeHint().height() < 3 * label.fontMetrics().lineSpacing());
         QVERIFY(label.shownText().startsWith(u"TLS handshake failed:"));
@@ -597,7 +648,8 @@ private Q_SLOTS:
                 out.label = part == 2 ? tile->detailLabel() : tile->findChildren<QLabel *>().at(1);
             } else {
                 auto *frame = new PageFrame(u"Runs"_s, {});
-                part == 3 ? frame->setTitle(text) : frame->setSubtitle(text);
+                part == 3 ? frame->setTitle(ShownText::ours(text))
+                          : frame->setSubtitle(ShownText::ours(text));
                 out.owner.reset(frame);
                 out.label = part == 3 ? frame->titleLabel() : frame->subtitleLabel();
             }

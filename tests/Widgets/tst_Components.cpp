@@ -500,7 +500,7 @@ private Q_SLOTS:
         for (QLabel *child : banner->findChildren<QLabel *>()) // it has no meta-object of its own
             label = label ? label : dynamic_cast<OutsideTextLabel *>(child);
         QVERIFY(label);
-        OutsideTextLabel threeLines(QStringLiteral("1\n2\n3"));
+        OutsideTextLabel threeLines(ShownText::ours(QStringLiteral("1\n2\n3")));
         threeLines.setFont(label->font());
         QTRY_VERIFY2(label->heightForWidth(label->width()) <= label->height(),
             qPrintable(QStringLiteral("%1 of %2 px shown")

@@ -1,3 +1,4 @@
+#include "Shared/Outside.h"
 #include "TestRegistry.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/TableHeight.h"
@@ -26,12 +27,12 @@ private Q_SLOTS:
     void titlesArePlainTextAndTheSubtitleHidesWhenEmpty()
     {
         PageFrame frame(QStringLiteral("Apps"), {});
-        frame.setTitle(QStringLiteral("<b>Shop</b>"));
+        frame.setTitle(Outside(QStringLiteral("<b>Shop</b>")).shown());
         QCOMPARE(frame.titleLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(frame.subtitleLabel()->textFormat(), Qt::PlainText);
         frame.show();
         QVERIFY(frame.subtitleLabel()->isHidden());
-        frame.setSubtitle(QStringLiteral("3 apps"));
+        frame.setSubtitle(ShownText::ours(QStringLiteral("3 apps")));
         QVERIFY(frame.subtitleLabel()->isVisible());
         frame.setSubtitle({});
         QVERIFY(frame.subtitleLabel()->isHidden());
@@ -59,8 +60,8 @@ private Q_SLOTS:
             controls.append(new QPushButton(QString::fromLatin1(range)));
         PageFrame frame(
             QStringLiteral("Users & revenue"), { controls[0], controls[1], controls[2], controls[3] });
-        frame.setSubtitle(
-            QStringLiteral("Sign-ups, active users and revenue over the last 30 days against the 30 before"));
+        frame.setSubtitle(ShownText::ours(QStringLiteral(
+            "Sign-ups, active users and revenue over the last 30 days against the 30 before")));
         frame.column();
         const int width = 420;
         frame.resize(width, 400);
@@ -99,7 +100,7 @@ private Q_SLOTS:
         PageFrame frame(QStringLiteral("Overview"),
             { controls[0], controls[1], controls[2], controls[3], controls[4], controls[5], controls[6] });
         const QString text = QStringLiteral("Aggregated across 2 apps \u00b7 past 24 hours");
-        frame.setSubtitle(text);
+        frame.setSubtitle(ShownText::ours(text));
         frame.setBackVisible(back);
         frame.column();
         QLabel *subtitle = frame.subtitleLabel();
@@ -145,7 +146,7 @@ private Q_SLOTS:
     void aSubtitleWithRoomStaysOnOneLine()
     {
         PageFrame frame(QStringLiteral("Run"), { new QPushButton(QStringLiteral("Refresh")) });
-        frame.setSubtitle(QStringLiteral("Staging \u00b7 1 Jan 2026 10:00 \u00b7 chromium"));
+        frame.setSubtitle(ShownText::ours(QStringLiteral("Staging \u00b7 1 Jan 2026 10:00 \u00b7 chromium")));
         QLabel *subtitle = frame.subtitleLabel();
         const QFontMetrics metrics(subtitle->font());
         frame.resize(metrics.horizontalAdvance(subtitle->text()) * 3 + 300, 300);

@@ -355,7 +355,8 @@ private Q_SLOTS:
         QCOMPARE(lines.at(0), QStringLiteral("0123456789"));
         QVERIFY(lines.at(2).endsWith(QChar(0x2026)));
 
-        InfoRow row(QStringLiteral("Run ID"), id, true);
+        InfoRow row(QStringLiteral("Run ID"), ShownText(), true);
+        row.setValue(Outside(id));
         row.resize(400, 100);
         QCOMPARE(row.value(), id);
         auto labels = row.findChildren<QLabel *>();

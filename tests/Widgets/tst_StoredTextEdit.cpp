@@ -217,13 +217,14 @@ private Q_SLOTS:
     void wrappedTextShowsAStart()
     {
         const QString mega = QString(1 << 20, u'w');
-        WrappedText text(mega);
+        WrappedText text;
+        text.setText(Outside(mega));
         QVERIFY2(text.toPlainText().size() <= OutsideText::detailLimit + 1,
             qPrintable(QString::number(text.toPlainText().size())));
         QVERIFY(text.toPlainText().endsWith(u'\u2026'));
         QCOMPARE(text.wordWrapMode(), QTextOption::WrapAnywhere);
         QVERIFY(text.text() == mega);
-        text.setText(u"a few words"_s);
+        text.setText(Outside(u"a few words"_s));
         QCOMPARE(text.toPlainText(), u"a few words"_s);
         QCOMPARE(text.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     }

@@ -220,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(named->size(), 2);
         QCOMPARE(named->at(0).message.wire(), QStringLiteral("\u2068\u05d0\u05d1\u2069 is required"));
         QVERIFY(named->at(1).message.wire() == QString(1'000'000, u'm'));
-        QVERIFY(named->at(1).message.shown().size() <= OutsideText::shownLimit + 1);
+        QVERIFY(named->at(1).message.shown().text().size() <= OutsideText::shownLimit + 1);
 
         const FakeRequest request = runner.server.lastRequest();
         // A step index as text is that step, and a message of 5 is its text.

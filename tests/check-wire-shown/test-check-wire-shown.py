@@ -32,6 +32,8 @@ CASES = [
     ("a comment and a string", '// label->setText(name.wire());\nlog(u"setText(x.wire())"_s);\n', []),
     ("a raw string", 'auto s = uR"(label->setText(name.wire()))";\n', []),
     ("the shown form", "label->setText(project.name.shown());\n", []),
+    ("an outside text passed off as our words", "new ElidedLabel(ShownText::ours(project.name.wire()));\n", [1]),
+    ("our own words", 'frame->setTitle(ShownText::ours(tr("Runs")));\n', []),
     # The join by hand: the result is a QString that reaches a label through a variable.
     ("our words joined before it", 'const QString line = u"Deleted "_s + project.name.wire();\n', [1]),
     ("joined after it", 'm_name = c.name.wire() + u" copy";\n', [1]),

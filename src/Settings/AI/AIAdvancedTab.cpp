@@ -90,7 +90,7 @@ AIAdvancedTab::AIAdvancedTab(AppModel &app, QWidget *parent)
             { { Outside(QStringLiteral("low")), tr("Low") },
                 { Outside(QStringLiteral("medium")), tr("Medium") },
                 { Outside(QStringLiteral("high")), tr("High") } } });
-    auto *budget = new IntField(tr("Context window budget"),
+    auto *budget = new IntField(ShownText::ours(tr("Context window budget")),
         aiAdvancedValue(model, &AIAdvancedOptions::contextBudget), 1000, 2000000, tr("tokens"));
     m_prompt->setObjectName(QStringLiteral("systemPrompt"));
     m_prompt->setFont(PaneStyle::monospaced());

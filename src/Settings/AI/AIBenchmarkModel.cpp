@@ -35,7 +35,7 @@ AIBenchmarkResult AIBenchmarkResult::decode(JSONDecoder &decoder)
     return result;
 }
 
-QString AIBenchmarkResult::name() const
+ShownText AIBenchmarkResult::name() const
 {
     return AIProviderOption::displayName(provider.wire()); // bounded when not ours
 }

@@ -23,7 +23,7 @@ struct AIBenchmarkResult
 
     // Any member may be left out (a provider as empty, figures left out show as none).
     static AIBenchmarkResult decode(JSONDecoder &decoder);
-    QString name() const;
+    ShownText name() const;
     QString figures() const; // "1234 ms · 56 tokens", of the figures the runner sent
 };
 

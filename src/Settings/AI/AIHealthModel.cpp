@@ -33,14 +33,14 @@ AIProviderHealth AIProviderHealth::decode(JSONDecoder &decoder)
     return health;
 }
 
-QString AIProviderHealth::name() const
+ShownText AIProviderHealth::name() const
 {
     return AIProviderOption::displayName(provider.wire()); // bounded when not ours
 }
 
-QString AIProviderHealth::statusWord() const
+ShownText AIProviderHealth::statusWord() const
 {
-    return AIProviderOption::capitalized(status.row()); // bounded: a status of the runner's own
+    return AIProviderOption::capitalized(status); // bounded: a status of the runner's own
 }
 
 NamedColor AIProviderHealth::statusColor() const

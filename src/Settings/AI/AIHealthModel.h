@@ -25,8 +25,8 @@ struct AIProviderHealth
 
     // A status left out reads "unknown", a provider or counts left out empty and none.
     static AIProviderHealth decode(JSONDecoder &decoder);
-    QString name() const; // the option's label, else the id capitalised
-    QString statusWord() const; // the status's row form capitalised word by word
+    ShownText name() const; // the option's label, else the id capitalised
+    ShownText statusWord() const; // the status's row form capitalised word by word
     NamedColor statusColor() const; // ok green, degraded orange, else secondary
     QString callsLine() const; // "12 calls · 8% errors"
 

@@ -29,7 +29,7 @@ AICustomModel AICustomModel::decode(JSONDecoder &decoder)
     return model;
 }
 
-QString AICustomModel::detail() const
+ShownText AICustomModel::detail() const
 {
     return OutsideText::sentence(u"%1 \u00b7 %2"_s, AIProviderOption::displayName(provider.wire()), modelId);
 }

@@ -32,7 +32,7 @@ struct AICustomModel
     static AICustomModel decode(JSONDecoder &decoder);
     // The provider's label, or its id capitalised word by word, then " · " and the model id, each
     // isolated.
-    QString detail() const;
+    ShownText detail() const;
 
     friend bool operator==(const AICustomModel &, const AICustomModel &) = default;
 };

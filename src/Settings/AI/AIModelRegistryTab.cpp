@@ -106,7 +106,7 @@ void AIModelRegistryTab::rebuild()
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("customModel"));
         // The runner's texts, bounded when the row is made: a row of a whole megabyte held the page.
-        auto *name = new OutsideTextLabel(item.nickname.wire()); // it shows the beginning
+        auto *name = new OutsideTextLabel(item.nickname); // it shows the beginning
         QFont medium = name->font();
         medium.setWeight(QFont::Medium);
         name->setFont(medium);
@@ -115,7 +115,7 @@ void AIModelRegistryTab::rebuild()
         detail->setForegroundRole(QPalette::PlaceholderText);
         auto *text = Column { spacing(2), name, detail }.emerge();
         if (!item.notes.isEmpty()) {
-            auto *notes = new OutsideTextLabel(item.notes.wire());
+            auto *notes = new OutsideTextLabel(item.notes);
             QFont caption = notes->font();
             caption.setPointSizeF(caption.pointSizeF() * 0.85);
             notes->setFont(caption);

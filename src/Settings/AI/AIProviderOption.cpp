@@ -30,12 +30,18 @@ std::optional<AIProviderOption> AIProviderOption::find(const QString &id)
     return std::nullopt;
 }
 
-QString AIProviderOption::displayName(const QString &id)
+ShownText AIProviderOption::displayName(const QString &id)
 {
     if (const auto option = find(id))
-        return option->label;
+        return ShownText::ours(option->label);
     // A provider of the runner's own, cased from its bounded start.
-    return capitalized(Outside(id).row());
+    return capitalized(Outside(id));
+}
+
+ShownText AIProviderOption::capitalized(const Outside &text)
+{
+    // Casing can change a character's length, so the cased start is bounded again as a row.
+    return Outside(capitalized(text.row().text())).row();
 }
 
 QString AIProviderOption::capitalized(const QString &text)

@@ -101,14 +101,14 @@ AIProvidersPane::AIProvidersPane(AppModel &app, QWidget *parent)
         aiBoolValue(model, &AIProvidersModel::enabled, &AIProvidersModel::setEnabled));
     auto *status = Row { spacing(6), m_statusIcons[0], m_statusIcons[1], m_statusText, Stretch() }.emerge();
 
-    auto *retries = new IntField(tr("Retries"),
+    auto *retries = new IntField(ShownText::ours(tr("Retries")),
         aiIntValue(model, &AIProvidersModel::maxRetries, &AIProvidersModel::setMaxRetries), 0, 10);
-    auto *timeout = new IntField(tr("Timeout"),
+    auto *timeout = new IntField(ShownText::ours(tr("Timeout")),
         aiIntValue(model, &AIProvidersModel::timeoutSeconds, &AIProvidersModel::setTimeoutSeconds), 5, 600,
         tr("seconds"));
     auto *cache = bindTo(new QCheckBox(tr("Cache identical requests")),
         aiBoolValue(model, &AIProvidersModel::cacheEnabled, &AIProvidersModel::setCacheEnabled));
-    m_cacheTTL = new IntField(tr("Cache lifetime"),
+    m_cacheTTL = new IntField(ShownText::ours(tr("Cache lifetime")),
         aiIntValue(model, &AIProvidersModel::cacheTTLSeconds, &AIProvidersModel::setCacheTTLSeconds), 10,
         86400, tr("seconds"));
 

@@ -247,8 +247,7 @@ QList<AIUsageModel::Line> AIUsageModel::recentCalls(const QDateTime &now) const
         const std::optional<AIProviderOption> option = AIProviderOption::find(provider.wire());
         lines.append({ option
                 ? OutsideText::sentence(u"%1 \u00b7 %2"_s, OutsideText::Ours { option->label }, model)
-                : OutsideText::sentence(
-                    u"%1 \u00b7 %2"_s, Outside(AIProviderOption::capitalized(provider.row())), model),
+                : OutsideText::sentence(u"%1 \u00b7 %2"_s, AIProviderOption::capitalized(provider), model),
             row.purpose ? OutsideText::sentence(u"%1 \u00b7 %2"_s, *row.purpose, OutsideText::Ours { when })
                         : when,
             aiUsageCompact(row.inputTokens.value_or(0) + row.outputTokens.value_or(0)) + u" tok"_s,

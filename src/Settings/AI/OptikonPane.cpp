@@ -131,12 +131,12 @@ QWidget *OptikonPane::connectionSection()
     enabled->setObjectName(QStringLiteral("enabled"));
     auto *host = optikonField(
         QStringLiteral("host"), optikonText(model, &OptikonPaneModel::host, &OptikonPaneModel::setHost));
-    auto *port = new IntField(tr("Port"),
+    auto *port = new IntField(ShownText::ours(tr("Port")),
         PaneValue<int>::member(
             model, &OptikonPaneModel::port, &OptikonPaneModel::setPort, &OptikonPaneModel::changed),
         1, 65535);
     port->setObjectName(QStringLiteral("port"));
-    auto *timeout = new IntField(tr("Timeout"),
+    auto *timeout = new IntField(ShownText::ours(tr("Timeout")),
         PaneValue<int>::member(model, &OptikonPaneModel::timeoutSeconds, &OptikonPaneModel::setTimeoutSeconds,
             &OptikonPaneModel::changed),
         1, 300, tr("seconds"));

@@ -36,7 +36,7 @@ public:
     ConnAuditModel(AppModel &app, ConnAuditTarget target, QObject *parent = nullptr);
 
     const ConnAuditTarget &target() const { return m_target; }
-    QString title() const { return OutsideText::sentence(QStringLiteral("Audit log · %1"), m_target.name); }
+    ShownText title() const { return OutsideText::sentence(QStringLiteral("Audit log · %1"), m_target.name); }
     const QList<ConnAuditEntry> &rows() const { return m_rows; }
     const LoadState &phase() const { return m_phase; }
 

@@ -80,9 +80,10 @@ bool ConnGitHubAppModel::canVerify() const
     return !busy() && !trimmedHorizontally(m_appId).isEmpty() && pemValid();
 }
 
-QString ConnGitHubAppModel::installationTitle(const ConnGitHubInstallation &installation)
+ShownText ConnGitHubAppModel::installationTitle(const ConnGitHubInstallation &installation)
 {
-    return installation.account ? installation.account->shown() : tr("Installation %1").arg(installation.id);
+    return installation.account ? installation.account->shown()
+                                : ShownText::ours(tr("Installation %1").arg(installation.id));
 }
 
 void ConnGitHubAppModel::shown()

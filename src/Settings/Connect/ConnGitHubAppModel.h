@@ -76,7 +76,7 @@ public:
     bool showsForm() const { return !configured() || m_reconfiguring; }
     bool canVerify() const;
 
-    static QString installationTitle(const ConnGitHubInstallation &installation);
+    static ShownText installationTitle(const ConnGitHubInstallation &installation);
 
     // The tab came on screen: the fields from the stored app, then the installations when configured.
     void shown();

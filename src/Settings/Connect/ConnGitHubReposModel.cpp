@@ -168,7 +168,7 @@ QCoro::Task<> ConnGitHubReposModel::load()
     Q_EMIT changed();
 }
 
-QString ConnGitHubReposModel::deliveryTitle(const ConnWebhookDelivery &delivery)
+ShownText ConnGitHubReposModel::deliveryTitle(const ConnWebhookDelivery &delivery)
 {
     const Outside event = delivery.eventType.value_or(Outside(QStringLiteral("event")));
     const Outside repo = delivery.repoFullName.value_or(Outside(QStringLiteral("—")));
@@ -177,16 +177,20 @@ QString ConnGitHubReposModel::deliveryTitle(const ConnWebhookDelivery &delivery)
         : OutsideText::sentence(QStringLiteral("%1 · %2"), event, repo);
 }
 
-QString ConnGitHubReposModel::deliveryDetail(const ConnWebhookDelivery &delivery)
+ShownText ConnGitHubReposModel::deliveryDetail(const ConnWebhookDelivery &delivery)
 {
-    QStringList parts;
     const std::optional<QDateTime> &at = delivery.receivedAt;
-    parts.append(at ? QLocale().toString(at->toLocalTime(), QLocale::ShortFormat) : QStringLiteral("—"));
-    if (delivery.sender)
-        parts.append(OutsideText::sentence(tr("by %1"), *delivery.sender));
-    if (const qsizetype n = delivery.dispatchedRuns ? delivery.dispatchedRuns->size() : 0; n > 0)
-        parts.append(QString::number(n) + u" run(s) started");
-    return parts.join(u" · ");
+    const QString when
+        = at ? QLocale().toString(at->toLocalTime(), QLocale::ShortFormat) : QStringLiteral("—");
+    const qsizetype n = delivery.dispatchedRuns ? delivery.dispatchedRuns->size() : 0;
+    const QString runs = n > 0 ? QString::number(n) + u" run(s) started" : QString();
+    using OutsideText::Ours;
+    if (delivery.sender) {
+        return runs.isEmpty()
+            ? OutsideText::sentence(tr("%1 · by %2"), Ours { when }, *delivery.sender)
+            : OutsideText::sentence(tr("%1 · by %2 · %3"), Ours { when }, *delivery.sender, Ours { runs });
+    }
+    return ShownText::ours(runs.isEmpty() ? when : when + u" · " + runs);
 }
 
 bool ConnGitHubReposModel::deliveryFailed(const ConnWebhookDelivery &delivery)

@@ -98,8 +98,8 @@ public:
     // Flips at once and sends; nothing when the project has no id.
     void setFlag(int repo, int project, const QString &key, bool on);
 
-    static QString deliveryTitle(const ConnWebhookDelivery &delivery);
-    static QString deliveryDetail(const ConnWebhookDelivery &delivery);
+    static ShownText deliveryTitle(const ConnWebhookDelivery &delivery);
+    static ShownText deliveryDetail(const ConnWebhookDelivery &delivery);
     static bool deliveryFailed(const ConnWebhookDelivery &delivery);
 
     void startLoad();

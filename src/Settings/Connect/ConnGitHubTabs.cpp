@@ -85,7 +85,7 @@ QToolButton *connRefreshButton()
 }
 
 // A one-line caption of a text from outside: ends in "…" when short of room instead of widening the pane.
-QLabel *connElidedCaption(const QString &text)
+QLabel *connElidedCaption(const ShownText &text)
 {
     auto *label = new ElidedLabel(text);
     label->setForegroundRole(QPalette::PlaceholderText);

@@ -120,13 +120,13 @@ QList<ConnOpenAPIOp> ConnOpenAPIModel::filtered(const QList<ConnOpenAPIOp> &ops,
     return out;
 }
 
-QString ConnOpenAPIModel::title(const JSONValue &spec)
+ShownText ConnOpenAPIModel::title(const JSONValue &spec)
 {
     const auto title = spec["info"]["title"].string();
-    return title ? Outside(*title).row() : u"Runner API"_s;
+    return title ? Outside(*title).row() : ShownText::ours(u"Runner API"_s);
 }
 
-QString ConnOpenAPIModel::subtitle(const JSONValue &spec)
+ShownText ConnOpenAPIModel::subtitle(const JSONValue &spec)
 {
     const JSONValue paths = spec["paths"];
     const qsizetype count = paths.isObject() ? paths.count() : 0;

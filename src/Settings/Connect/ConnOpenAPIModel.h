@@ -48,8 +48,8 @@ public:
     static QList<ConnOpenAPIOp> filtered(const QList<ConnOpenAPIOp> &ops, const QString &query);
     // Text order by code point, so upper case sorts before lower case.
     static bool codePointLess(QStringView a, QStringView b);
-    static QString title(const JSONValue &spec);
-    static QString subtitle(const JSONValue &spec);
+    static ShownText title(const JSONValue &spec);
+    static ShownText subtitle(const JSONValue &spec);
     // Indented, keys sorted, "/" escaped; empty when the value cannot be written.
     static QByteArray json(const JSONValue &spec);
     // The runner's API address followed by the path as it stands.

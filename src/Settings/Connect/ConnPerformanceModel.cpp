@@ -33,11 +33,11 @@ QCoro::Task<PaneResult> connPerfFetch(RunnerClient client, CancellationToken can
 
 } // namespace
 
-QString ConnPerfRow::title() const
+ShownText ConnPerfRow::title() const
 {
     if (name)
         return name->row();
-    return id.isMade() ? u"\u2014"_s : id.key();
+    return id.isMade() ? ShownText::ours(u"\u2014"_s) : Outside(id.key()).row();
 }
 
 ConnPerformanceModel::Tint ConnPerformanceModel::tint(double success)
@@ -128,7 +128,7 @@ QVariant ConnPerformanceModel::data(const QModelIndex &index, int role) const
     if (role == sortRole) {
         switch (column) {
         case Workflow:
-            return row.name ? row.name->wire() : m_titles.at(index.row());
+            return row.name ? row.name->wire() : m_titles.at(index.row()).text();
         case Runs:
             return sortKey(row.runs);
         case Success:

@@ -26,7 +26,7 @@ struct ConnPerfRow
     std::optional<double> max;
 
     // The workflow's name as a row shows it, else its id, else a dash.
-    QString title() const;
+    ShownText title() const;
     PELORIN_JSON_READ_RECORD(ConnPerfRow)
     static constexpr FieldTable fields {
         field("workflowId", &ConnPerfRow::id, Wire::RowIdForm {}),
@@ -78,7 +78,7 @@ private:
     AppModel &m_app;
     PaneState *m_state;
     QList<ConnPerfRow> m_rows;
-    QStringList m_titles; // each row's title, made when the rows are set
+    QList<ShownText> m_titles; // each row's title, made when the rows are set
     int m_days = 30;
     int m_rowsDays = 30; // the window m_rows were read for
     quint64 m_generation = 0;

@@ -136,7 +136,7 @@ void ConnPluginConfigSheet::update()
     const bool hasSchema = !model.schema().isNull();
     m_schemaPane->setVisible(hasSchema);
     // The plugin's schema, bounded; Copy gives it whole.
-    m_schema->setOutsideText(hasSchema ? ConnPluginConfig::display(model.schema()) : QString());
+    m_schema->setOutsideText(hasSchema ? Outside(ConnPluginConfig::display(model.schema())) : Outside());
     m_caption->setText(hasSchema
             ? tr("Schema on the right. Values are stored in ~/.pelorin/plugin-configs.json; "
                  "restart the runner if the plugin reads them at startup.")

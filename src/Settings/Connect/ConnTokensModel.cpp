@@ -200,9 +200,9 @@ QCoro::Task<> ConnTokensModel::revokeTask(QString id)
     Q_EMIT changed();
 }
 
-QString ConnTokensModel::title(const ConnToken &token)
+ShownText ConnTokensModel::title(const ConnToken &token)
 {
-    return token.name ? token.name->row() : u"Token"_s;
+    return token.name ? token.name->row() : ShownText::ours(u"Token"_s);
 }
 
 QString ConnTokensModel::dialogTitle(const ConnToken &token)

@@ -73,7 +73,7 @@ public:
     void revoke(const ConnToken &token);
 
     // The row texts at `now`.
-    static QString title(const ConnToken &token); // as its row shows it
+    static ShownText title(const ConnToken &token); // as its row shows it
     static QString dialogTitle(const ConnToken &token);
     static QString detail(const ConnToken &token, const QDateTime &now);
     static bool isExpired(const ConnToken &token, const QDateTime &now);

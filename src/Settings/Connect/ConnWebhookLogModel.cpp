@@ -238,7 +238,7 @@ void ConnWebhookLogModel::setEvents(QList<ConnWebhookEvent> events)
     m_events = std::move(events);
     m_endpoints.clear();
     for (const ConnWebhookEvent &event : m_events)
-        m_endpoints.append(event.endpoint ? event.endpoint->row() : u"—"_s);
+        m_endpoints.append(event.endpoint ? event.endpoint->row() : ShownText::ours(u"—"_s));
     endResetModel();
     setSelected(std::nullopt);
 }

@@ -109,7 +109,7 @@ private:
     AppModel &m_app;
     PaneState *m_state;
     QList<ConnWebhookEvent> m_events;
-    QStringList m_endpoints; // each record's endpoint cell, made when the records are set
+    QList<ShownText> m_endpoints; // each record's endpoint cell, made when the records are set
     QString m_direction = QStringLiteral("all");
     QString m_eventsDirection = QStringLiteral("all"); // the direction m_events were read for
     std::optional<int> m_selected;

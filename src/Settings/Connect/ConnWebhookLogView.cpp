@@ -251,9 +251,8 @@ void ConnWebhookLogView::refreshDetail()
     }
     m_request->setText(ConnWebhookLogModel::requestLine(*record));
     // Each label bounds what it shows and copies the whole.
-    m_payload->setOutsideText(ConnWebhookLogModel::pretty(record->payload.value_or(JSONValue())).wire());
-    m_response->setOutsideText(
-        ConnWebhookLogModel::pretty(record->responseBody.value_or(JSONValue())).wire());
+    m_payload->setOutsideText(ConnWebhookLogModel::pretty(record->payload.value_or(JSONValue())));
+    m_response->setOutsideText(ConnWebhookLogModel::pretty(record->responseBody.value_or(JSONValue())));
     m_detail->setCurrentWidget(m_record);
 }
 

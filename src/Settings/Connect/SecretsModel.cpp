@@ -69,7 +69,7 @@ QString SecretsModel::usageText(qsizetype count)
 
 QString SecretsModel::scopeText(const Outside &scope)
 {
-    QStringList words = scope.row().split(u' ');
+    QStringList words = scope.row().text().split(u' ');
     for (QString &word : words) {
         if (!word.isEmpty())
             word = word.left(1).toUpper() + word.mid(1).toLower();

@@ -77,7 +77,7 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
             model->setSettings(settings);
         },
         observe);
-    m_keep = new IntField(tr("Keep"), keep, 1, 100, tr("backups"));
+    m_keep = new IntField(ShownText::ours(tr("Keep")), keep, 1, 100, tr("backups"));
 
     m_restart->setDefault(true);
     auto *restartText = new QLabel(tr("Database restored. Restart the runner to load it."));

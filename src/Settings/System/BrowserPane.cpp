@@ -227,8 +227,10 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
             { u"novnc"_s, tr("noVNC (view in a browser)") } });
     auto *xDisplay = browserText(model, &S::xquartzDisplay, u":0"_s);
     auto *xHint = PaneStyle::captionLabel(tr("Requires XQuartz installed and running (xquartz.org)."));
-    auto *xvfb = new IntField(tr("Display number"), browserIntField(model, &S::xvfbDisplay), 0, 999);
-    auto *novncPort = new IntField(tr("noVNC port"), browserIntField(model, &S::novncPort), 1024, 65535);
+    auto *xvfb = new IntField(
+        ShownText::ours(tr("Display number")), browserIntField(model, &S::xvfbDisplay), 0, 999);
+    auto *novncPort
+        = new IntField(ShownText::ours(tr("noVNC port")), browserIntField(model, &S::novncPort), 1024, 65535);
     auto *novncPath = browserText(model, &S::novncPath, u"/usr/share/novnc"_s);
     auto *displayForm = new QWidget;
     Form { tr("Display"), display, br, tr("X display"), xDisplay, br, xHint, br, xvfb, br, novncPort, br,
@@ -257,7 +259,7 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
               sysGrow(m_missing), margins(0) }
               .emerge();
     m_tunnels->setContentsMargins(0, 0, 0, 0);
-    auto *port = new IntField(tr("Local port"),
+    auto *port = new IntField(ShownText::ours(tr("Local port")),
         PaneValue<int>([model] { return int(model->tunnelPort()); },
             [model](const int &value) { model->setTunnelPort(value); }, observe),
         1, 65535);
@@ -386,7 +388,7 @@ QWidget *BrowserPane::tunnelRow(const SysTunnel &tunnel)
         // A status of the runner's own, cased from its bounded start, ends in an ellipsis instead of
         // widening the pane.
         detail = new ElidedLabel(
-            status == u"starting" ? tr("Starting…") : AIProviderOption::capitalized(status.row()));
+            status == u"starting" ? ShownText::ours(tr("Starting…")) : AIProviderOption::capitalized(status));
         detail->setForegroundRole(QPalette::PlaceholderText);
         QFont caption = detail->font();
         caption.setPointSizeF(caption.pointSizeF() * 0.85);

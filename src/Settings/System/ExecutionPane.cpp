@@ -62,10 +62,12 @@ ExecutionPane::ExecutionPane(AppModel &app, QWidget *parent)
 {
     ExecutionModel *model = m_model;
     using Snapshot = ExecutionModel::Snapshot;
-    m_runs = new IntField(tr("Concurrent runs"), executionInt(model, &Snapshot::runs), 1, 20);
-    m_timeout = new IntField(
-        tr("Confirmation timeout"), executionInt(model, &Snapshot::timeout), 5, 3600, tr("seconds"));
-    m_rate = new IntField(tr("Max actions per minute"), executionInt(model, &Snapshot::rate), 1, 3600);
+    m_runs
+        = new IntField(ShownText::ours(tr("Concurrent runs")), executionInt(model, &Snapshot::runs), 1, 20);
+    m_timeout = new IntField(ShownText::ours(tr("Confirmation timeout")),
+        executionInt(model, &Snapshot::timeout), 5, 3600, tr("seconds"));
+    m_rate = new IntField(
+        ShownText::ours(tr("Max actions per minute")), executionInt(model, &Snapshot::rate), 1, 3600);
     m_blocked = new SysStringListEditor(tr("Blocked domains"), tr("Browser automation can't visit these."),
         QStringLiteral("example.com"), executionList(model, &Snapshot::blocked));
     m_confirm = new SysStringListEditor(tr("Require confirmation for"),

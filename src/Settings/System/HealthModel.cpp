@@ -122,16 +122,17 @@ std::optional<HealthModel::WarningLine> HealthModel::warningLine() const
         const QString ours = text.arg(QStringLiteral("%1"), limit);
         line.exceeded = m_warning->exceeded;
         line.text = m_warning->totalGb ? OutsideText::sentence(ours, m_warning->totalGb->wrapped())
-                                       : ours.arg(QStringLiteral("?"));
+                                       : ShownText::ours(ours.arg(QStringLiteral("?")));
     }
     if (m_warningFailure) {
         line.failed = true;
-        const QString failure = m_warning
+        const ShownText failure = m_warning
             ? OutsideText::sentence(
                 tr("Couldn't check the free space again: %1"), m_warningFailure->wrapped())
             : OutsideText::sentence(tr("Couldn't check the free space: %1"), m_warningFailure->wrapped());
+        // Two sentences of ours, each bounded and isolated already: one goes under the other as written.
         line.text = m_warning ? OutsideText::sentence(QStringLiteral("%1\n%2"),
-                        OutsideText::Ours { line.text }, OutsideText::Ours { failure })
+                        OutsideText::Ours { line.text.text() }, OutsideText::Ours { failure.text() })
                               : failure;
     }
     return line;
@@ -143,12 +144,13 @@ std::optional<HealthModel::IntegrityLine> HealthModel::integrityLine() const
         return std::nullopt;
     const SysIntegrity &result = *m_integrity;
     if (result.passed)
-        return IntegrityLine { true, tr("Passed") };
+        return IntegrityLine { true, ShownText::ours(tr("Passed")) };
     const std::optional<Outside> answer = result.integrityCheck ? result.integrityCheck : result.message;
     if (!answer)
-        return IntegrityLine { false, tr("Failed") };
+        return IntegrityLine { false, ShownText::ours(tr("Failed")) };
     // The check can list a line per damaged row: the row shows two lines of it.
-    return IntegrityLine { false, OutsideText::isolated(answer->wrapped(OutsideText::shownLimit, 2)) };
+    return IntegrityLine { false,
+        OutsideText::sentence(QStringLiteral("%1"), answer->wrapped(OutsideText::shownLimit, 2)) };
 }
 
 QString HealthModel::fmtGb(std::optional<double> gigabytes) const
@@ -172,26 +174,42 @@ NamedColor HealthModel::color(const std::optional<Outside> &status)
     return NamedColor::Red;
 }
 
-bool HealthModel::hasWordFor(const std::optional<Outside> &status)
+namespace {
+
+// Our word for a status, matched without regard to case; none for a status we have no word for.
+std::optional<QString> healthWord(const std::optional<Outside> &status)
 {
     static const QStringList known { QStringLiteral("ok"), QStringLiteral("healthy"),
         QStringLiteral("degraded"), QStringLiteral("warning"), QStringLiteral("unknown"),
         QStringLiteral("error") };
-    return !status || known.contains(status->wire(), Qt::CaseInsensitive);
+    if (!status)
+        return QStringLiteral("unknown");
+    for (const QString &word : known) {
+        if (status->wire().compare(word, Qt::CaseInsensitive) == 0)
+            return word;
+    }
+    return std::nullopt;
 }
 
-QString HealthModel::statusText(const std::optional<Outside> &status)
+} // namespace
+
+bool HealthModel::hasWordFor(const std::optional<Outside> &status)
 {
+    return healthWord(status).has_value();
+}
+
+ShownText HealthModel::statusText(const std::optional<Outside> &status)
+{
+    if (const std::optional<QString> word = healthWord(status))
+        return ShownText::ours(AIProviderOption::capitalized(*word));
     // Cased whole, then bounded: one we have no word for shows its start.
-    const QString text
-        = AIProviderOption::capitalized(status.value_or(Outside(QStringLiteral("unknown"))).wire());
-    return hasWordFor(status) ? text : Outside(text).wrapped(OutsideText::rowLimit, 2);
+    return Outside(AIProviderOption::capitalized(status->wire())).wrapped(OutsideText::rowLimit, 2);
 }
 
-QString HealthModel::databaseText(const std::optional<Outside> &status, const QString &size)
+ShownText HealthModel::databaseText(const std::optional<Outside> &status, const QString &size)
 {
-    if (hasWordFor(status))
-        return statusText(status) + u" \u00b7 " + size;
+    if (const std::optional<QString> word = healthWord(status))
+        return ShownText::ours(AIProviderOption::capitalized(*word) + u" \u00b7 " + size);
     // The runner's, bounded and isolated.
     return OutsideText::sentence(
         QStringLiteral("%1 \u00b7 %2"), statusText(status), OutsideText::Ours { size });

@@ -96,12 +96,12 @@ public:
     {
         bool exceeded = false;
         bool failed = false;
-        QString text;
+        ShownText text;
     };
     struct IntegrityLine
     {
         bool passed = false;
-        QString text; // shown: a failed check's answer isolated, its first lines wrapped anywhere
+        ShownText text; // a failed check's answer isolated, its first lines wrapped anywhere
     };
 
     explicit HealthModel(AppModel &app, QObject *parent = nullptr);
@@ -130,10 +130,10 @@ public:
     // the runner's text.
     static bool hasWordFor(const std::optional<Outside> &status);
     // "Healthy", "Ok", "Unknown" without one; a status it has no word for shows its start.
-    static QString statusText(const std::optional<Outside> &status);
+    static ShownText statusText(const std::optional<Outside> &status);
     // The database row: its status, then `size` ("Degraded · 2 kB"), that status isolated when it
     // is the runner's own.
-    static QString databaseText(const std::optional<Outside> &status, const QString &size);
+    static ShownText databaseText(const std::optional<Outside> &status, const QString &size);
     // The threshold as the warning check sends it: shortest exact form, always with a fraction.
     static QString thresholdQuery(double gigabytes);
 

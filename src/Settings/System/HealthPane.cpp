@@ -224,8 +224,10 @@ void HealthPane::refresh()
     const auto integrity = model.integrityLine();
     m_integrity->setVisible(integrity.has_value());
     if (integrity) {
-        m_integrity->setText(
-            (integrity->passed ? QStringLiteral("✓ ") : QStringLiteral("✕ ")) + integrity->text);
+        // The line is one of our sentences already, bounded and isolated: it goes after the mark as written.
+        m_integrity->setText(OutsideText::sentence(QStringLiteral("%1 %2"),
+            OutsideText::Ours { integrity->passed ? QStringLiteral("✓") : QStringLiteral("✕") },
+            OutsideText::Ours { integrity->text.text() }));
         sysTinted(m_integrity, integrity->passed ? NamedColor::Green : NamedColor::Red);
     }
     const bool checking = model.state().isBusy(QStringLiteral("integrity"));

@@ -170,7 +170,7 @@ void SysLogFilesView::refresh()
     }
     m_openFolder->setVisible(model.logDir().has_value());
     const std::optional<Outside> logName = model.currentLogName();
-    m_logName->setText(logName ? logName->row() : tr("Current log"));
+    m_logName->setText(logName ? logName->row() : ShownText::ours(tr("Current log")));
     // A usual name shows whole; a long one keeps its start and ends in "…".
     m_logName->setMinimumWidth(std::min(m_logName->sizeHint().width(), 200));
     m_follow->setChecked(model.follow());

@@ -157,7 +157,7 @@ NotificationChannelsPane::NotificationChannelsPane(AppModel &app, QWidget *paren
     emailTo->setObjectName(QStringLiteral("emailTo"));
     auto *smtpHost = notifyText(model, &P::smtpHost, QStringLiteral("smtp.example.com"));
     smtpHost->setObjectName(QStringLiteral("smtpHost"));
-    auto *port = new IntField(tr("Port"),
+    auto *port = new IntField(ShownText::ours(tr("Port")),
         PaneValue<int>([model] { return int(std::clamp<qint64>(model->prefs().smtpPort, INT_MIN, INT_MAX)); },
             [model](const int &value) {
                 auto prefs = model->prefs();

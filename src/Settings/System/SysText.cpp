@@ -28,8 +28,8 @@ QString relative(const QDateTime &date, const QDateTime &now)
 
 QString backupFileText(const Outside &filename, std::optional<double> size)
 {
-    return OutsideText::sentence(QStringLiteral("%1 · "), filename)
-        + (size ? Fmt::byteCount(saturatingInt64(*size)) : QStringLiteral("—"));
+    return OutsideText::sentence(QStringLiteral("%1 · %2"), filename,
+        OutsideText::Ours { size ? Fmt::byteCount(saturatingInt64(*size)) : QStringLiteral("—") });
 }
 
 } // namespace Pelorin::SysText
