@@ -332,7 +332,7 @@ QStringList DesktopConfirmation::macroSteps(qsizetype limit) const
         if (limit >= 0 && length > limit)
             break;
         DesktopConfirmation step;
-        step.action = Outside(element["action"].string().value_or(QStringLiteral("step")));
+        step.action = element["action"].text().value_or(Outside(QStringLiteral("step")));
         step.params = element;
         step.ruleName = Outside();
         step.createdAt = now;

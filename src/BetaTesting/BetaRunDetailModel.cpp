@@ -599,9 +599,9 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
             m_run->status = Outside(QStringLiteral("twofa_pending"));
             Q_EMIT runChanged();
         }
-        m_twoFA = BetaTwoFAPrompt { Outside(payload["codeType"].string().value_or(
-                                        QStringLiteral("verification"))),
-            payload["screenshotPath"].string(), m_app.clock().now() };
+        m_twoFA
+            = BetaTwoFAPrompt { payload["codeType"].text().value_or(Outside(QStringLiteral("verification"))),
+                  payload["screenshotPath"].string(), m_app.clock().now() };
         Q_EMIT twoFAChanged();
     } else if (type == u"beta_test_screenshot") {
         takeFrame(payload);

@@ -38,7 +38,7 @@ struct ScenariosReply
         ScenariosReply reply;
         for (const JSONValue &element : d.required<QList<JSONValue>>("scenarios")) {
             if (element.isString()) {
-                reply.scenarios.append(Outside(*element.string()));
+                reply.scenarios.append(*element.text());
                 continue;
             }
             const auto entry = JSONDecoder::decode<ScenarioText>(element, JSONDecoder::Mode::Runner);

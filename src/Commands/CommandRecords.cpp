@@ -49,7 +49,7 @@ RunnerCommand::Parameter RunnerCommand::Parameter::decode(JSONDecoder &decoder)
         || given.type() == JSONValue::Type::Bool;
     if (!given.isNull() && !scalar)
         decoder.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A default that is not a value"));
-    parameter.defaultValue = Outside(given.string().value_or(QString()));
+    parameter.defaultValue = given.text().value_or(Outside());
     parameter.required = decoder.optional<bool>("required").value_or(false);
     return parameter;
 }

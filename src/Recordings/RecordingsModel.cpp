@@ -544,8 +544,8 @@ QCoro::Task<> RecordingsModel::handle(RunnerEvent event)
             setLive(std::move(live));
         }
     } else if (type == u"recording_permission_warning") {
-        setPermissionWarning(Outside(data["message"].string().value_or(
-            QStringLiteral("Screen Recording permission is missing, so frames can't be captured."))));
+        setPermissionWarning(data["message"].text().value_or(
+            Outside(QStringLiteral("Screen Recording permission is missing, so frames can't be captured."))));
     }
     if (!self)
         co_return;

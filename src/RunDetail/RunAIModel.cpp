@@ -26,7 +26,7 @@ struct SuggestionItems
         QList<Suggestion> result;
         for (const JSONValue &item : std::as_const(items)) {
             if (item.type() == JSONValue::Type::String) {
-                result.append({ Outside(item.string().value_or(QString())), std::nullopt });
+                result.append({ item.text().value_or(Outside()), std::nullopt });
                 continue;
             }
             auto suggestion = JSONDecoder::decode<Suggestion>(item);

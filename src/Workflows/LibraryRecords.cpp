@@ -23,7 +23,7 @@ std::optional<WorkflowInput> WorkflowInput::fromJSON(const JSONValue &json)
     if (std::optional<QString> description = json["description"].string())
         input.description = Outside(std::move(*description));
     input.required = json["required"].boolValue().value_or(false);
-    input.defaultValue = Outside(json["default"].string().value_or(QString()));
+    input.defaultValue = json["default"].text().value_or(Outside());
     for (QString &value : json["constraints"]["enumValues"].stringArray())
         input.enumValues.append(Outside(std::move(value)));
     return input;
@@ -53,7 +53,7 @@ WorkflowItem WorkflowItem::fromFile(const QUrl &file, const JSONValue &json, con
     const QString stem = QFileInfo(file.toLocalFile()).completeBaseName(); // backup.old.json -> backup.old
     WorkflowItem item;
     item.id = json["id"].string().value_or(stem);
-    item.name = Outside(json["name"].string().value_or(stem));
+    item.name = json["name"].text().value_or(Outside(stem));
     if (std::optional<QString> description = json["description"].string())
         item.description = Outside(std::move(*description));
     const JSONValue steps = json["steps"];

@@ -98,8 +98,8 @@ QList<ConnOpenAPIOp> ConnOpenAPIModel::operations(const JSONValue &spec)
             op.id = method + u' ' + path;
             op.method = method.toUpper();
             op.path = Outside(path);
-            op.summary = Outside(operation["summary"].string().value_or(QString()));
-            op.tag = Outside(operation["tags"].at(0).string().value_or(u"Other"_s)); // null unless a list
+            op.summary = operation["summary"].text().value_or(Outside());
+            op.tag = operation["tags"].at(0).text().value_or(Outside(u"Other"_s)); // null unless a list
 
             ops.append(std::move(op));
         }

@@ -104,7 +104,7 @@ PaneTestResult ConnWebhookLogModel::testResult(const JSONValue &answer)
 Outside ConnWebhookLogModel::pretty(const JSONValue &value)
 {
     if (value.isString())
-        return Outside(*value.string());
+        return *value.text();
     if (value.isNull())
         return Outside(u"—"_s);
     const std::optional<QByteArray> json
