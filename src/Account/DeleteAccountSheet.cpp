@@ -39,7 +39,7 @@ DeleteAccountSheet::DeleteAccountSheet(Delete remove, QWidget *parent)
     red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
     title->setPalette(red);
     auto *explanation = PaneStyle::secondaryLabel(
-        tr("You'll be signed out and asked to create a new account. This can't be undone."));
+        ShownText::ours(tr("You'll be signed out and asked to create a new account. This can't be undone.")));
     explanation->setWordWrap(true);
     explanation->setMinimumWidth(420 - 2 * 24); // wrapped to the sheet's width, so its height follows
 

@@ -57,7 +57,7 @@ void profileTint(QLabel *label, const QColor &color)
 }
 
 // The note of an account made through GitHub sign-in.
-QWidget *profileGitHubNote(const QString &text)
+QWidget *profileGitHubNote(const ShownText &text)
 {
     auto *note = new QWidget;
     auto *title = new QLabel(QObject::tr("This account was created with GitHub sign-in"));
@@ -74,7 +74,7 @@ QWidget *profileGitHubNote(const QString &text)
 }
 
 // A form row's label: a title over a second line.
-QWidget *profileTwoLines(const QString &title, QLabel *detail)
+QWidget *profileTwoLines(const ShownText &title, QLabel *detail)
 {
     auto *box = new QWidget;
     // The text takes the row's width; the button keeps its own.
@@ -107,26 +107,26 @@ ProfileView::ProfileView(AppModel &app, QWidget *parent)
     , m_model(std::make_shared<ProfileModel>(app))
     , m_avatarSlot(new QWidget)
     , m_title(new ElidedLabel)
-    , m_since(PaneStyle::secondaryLabel(QString()))
-    , m_id(PaneStyle::captionLabel(QString()))
+    , m_since(PaneStyle::secondaryLabel(ShownText()))
+    , m_id(PaneStyle::captionLabel(ShownText()))
     , m_nameField(new QLineEdit)
     , m_current(profilePasswordField(tr("Current password")))
     , m_new(profilePasswordField(tr("New password")))
     , m_confirm(profilePasswordField(tr("Confirm new password")))
     , m_setNew(profilePasswordField(tr("New password")))
     , m_setConfirm(profilePasswordField(tr("Confirm new password")))
-    , m_changeRule(PaneStyle::captionLabel(QString()))
-    , m_setRule(PaneStyle::captionLabel(QString()))
+    , m_changeRule(PaneStyle::captionLabel(ShownText()))
+    , m_setRule(PaneStyle::captionLabel(ShownText()))
     , m_mfaStatus(new QLabel)
     , m_mfaSymbol(PaneStyle::symbolLabel(QStringLiteral("checkmark.shield.fill"), NamedColor::Green))
     , m_mfaButton(new QPushButton)
-    , m_deviceDetail(PaneStyle::captionLabel(QString()))
+    , m_deviceDetail(PaneStyle::captionLabel(ShownText()))
     , m_forget(new QPushButton(tr("Forget This Computer")))
     , m_export(new QPushButton(tr("Export…")))
     , m_exportSpinner(new BusyIndicator(14))
     , m_exportBar(new QProgressBar)
     , m_exportRow(new QWidget)
-    , m_deleteSubtitle(PaneStyle::captionLabel(QString()))
+    , m_deleteSubtitle(PaneStyle::captionLabel(ShownText()))
     , m_delete(new QPushButton(tr("Delete Account…")))
 {
     ProfileModel *model = m_model.get();
@@ -154,34 +154,37 @@ ProfileView::ProfileView(AppModel &app, QWidget *parent)
     // Passwords
     m_set = new PaneActions(tr("Set Password"));
     m_setSection = Group {
-        tr("Set a password"),
-        Column {
-            profileGitHubNote(tr("It has no password of its own yet, so changing the password, deleting the "
-                                 "account and turning off two-factor are unavailable. Set a password to use "
-                                 "them and to sign in without GitHub.")),
-            Form { tr("New password"), m_setNew, br, tr("Confirm new password"), m_setConfirm }, m_setRule,
-            m_set,
+        ShownText::ours(tr("Set a password")),
+        Column { profileGitHubNote(ShownText::ours(
+                     tr("It has no password of its own yet, so changing the password, deleting the "
+                        "account and turning off two-factor are unavailable. Set a password to use "
+                        "them and to sign in without GitHub."))),
+            Form { ShownText::ours(tr("New password")), m_setNew, br,
+                ShownText::ours(tr("Confirm new password")), m_setConfirm },
+            m_setRule, m_set,
             PaneStyle::captionLabel(
-                tr("You'll get a new recovery key to save. Every other session and trusted "
-                   "device is signed out; this one stays signed in.")) }
+                ShownText::ours(tr("You'll get a new recovery key to save. Every other session and trusted "
+                                   "device is signed out; this one stays signed in."))) }
     }.widget();
-    m_githubNote = profileGitHubNote(tr("It has a random password you never saw, and no recovery key was "
-                                        "shown, so changing the password, deleting "
-                                        "the account and turning off two-factor can't be confirmed yet. Keep "
-                                        "signing in with GitHub. Update the "
-                                        "runner to get “Set a password” for GitHub accounts; if you did set "
-                                        "a password some other way, enter it "
-                                        "below."));
+    m_githubNote = profileGitHubNote(
+        ShownText::ours(tr("It has a random password you never saw, and no recovery key was "
+                           "shown, so changing the password, deleting "
+                           "the account and turning off two-factor can't be confirmed yet. Keep "
+                           "signing in with GitHub. Update the "
+                           "runner to get “Set a password” for GitHub accounts; if you did set "
+                           "a password some other way, enter it "
+                           "below.")));
     m_change = new PaneActions(tr("Change Password"));
     m_changeSection = Group {
-        tr("Password"),
+        ShownText::ours(tr("Password")),
         Column { m_githubNote,
-            Form { tr("Current password"), m_current, br, tr("New password"), m_new, br,
-                tr("Confirm new password"), m_confirm },
+            Form { ShownText::ours(tr("Current password")), m_current, br,
+                ShownText::ours(tr("New password")), m_new, br, ShownText::ours(tr("Confirm new password")),
+                m_confirm },
             m_changeRule, m_change,
             PaneStyle::captionLabel(
-                tr("Changing it signs out every other session and forgets trusted devices. "
-                   "Your recovery key stays the same.")) }
+                ShownText::ours(tr("Changing it signs out every other session and forgets trusted devices. "
+                                   "Your recovery key stays the same."))) }
     }.widget();
 
     // Two-factor
@@ -192,28 +195,32 @@ ProfileView::ProfileView(AppModel &app, QWidget *parent)
     // Data
     m_exportBar->setRange(0, 1000);
     m_exportBar->setTextVisible(false);
-    Column { PaneStyle::captionLabel(tr("Downloading…")), m_exportBar, spacing(2), margins(0) }.attachTo(
-        m_exportRow);
+    Column { PaneStyle::captionLabel(ShownText::ours(tr("Downloading…"))), m_exportBar, spacing(2),
+        margins(0) }
+        .attachTo(m_exportRow);
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { tr("Profile"),
-                     Column { identity, Form { tr("Display name"), m_nameField }, m_rename,
-                         PaneStyle::captionLabel(tr("This account protects the runner on this computer. It "
-                                                    "never leaves your machine.")) } },
+        Column { Group { ShownText::ours(tr("Profile")),
+                     Column { identity, Form { ShownText::ours(tr("Display name")), m_nameField }, m_rename,
+                         PaneStyle::captionLabel(
+                             ShownText::ours(tr("This account protects the runner on this computer. It "
+                                                "never leaves your machine."))) } },
             m_changeSection, m_setSection,
-            Group { tr("Two-factor authentication"),
-                Column { Row { tr("Authenticator app"), mfaRow, spacing(16) },
-                    Row { profileTwoLines(tr("Trusted device"), m_deviceDetail), m_forget } } },
-            Group { tr("Data"),
-                Column {
-                    Row { profileTwoLines(tr("Export your data"),
-                              PaneStyle::captionLabel(tr("Workflows, runs, projects and findings as JSON. "
-                                                         "Passwords and keys are never included."))),
-                        m_exportSpinner, m_export },
+            Group { ShownText::ours(tr("Two-factor authentication")),
+                Column { Row { ShownText::ours(tr("Authenticator app")), mfaRow, spacing(16) },
+                    Row { profileTwoLines(ShownText::ours(tr("Trusted device")), m_deviceDetail),
+                        m_forget } } },
+            Group { ShownText::ours(tr("Data")),
+                Column { Row { profileTwoLines(ShownText::ours(tr("Export your data")),
+                                   PaneStyle::captionLabel(
+                                       ShownText::ours(tr("Workflows, runs, projects and findings as JSON. "
+                                                          "Passwords and keys are never included.")))),
+                             m_exportSpinner, m_export },
                     m_exportRow } },
-            Group { tr("Danger zone"),
-                Column { Row { profileTwoLines(tr("Delete local account"), m_deleteSubtitle), m_delete } } },
+            Group { ShownText::ours(tr("Danger zone")),
+                Column { Row { profileTwoLines(ShownText::ours(tr("Delete local account")), m_deleteSubtitle),
+                    m_delete } } },
             Stretch() });
 
     m_gate = new RunnerPane(

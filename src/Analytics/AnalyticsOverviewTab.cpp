@@ -126,7 +126,8 @@ void AnalyticsOverviewTab::rebuild()
         column->addWidget(AnalyticsViewKit::unavailable(tr("No Runs in This Period"),
             QStringLiteral("chart.bar.xaxis"), tr("Run a workflow and its results show up here.")));
     if (!data.proactive.isEmpty())
-        column->addWidget(new SectionCard(tr("Insights"), overviewInsights(insights(data.proactive))));
+        column->addWidget(
+            new SectionCard(ShownText::ours(tr("Insights")), overviewInsights(insights(data.proactive))));
 
     const StatsChart::Window window = overviewWindow(m_page);
     m_volume = new StatsChart;
@@ -142,8 +143,9 @@ void AnalyticsOverviewTab::rebuild()
     m_success->setFixedHeight(190);
     m_success->setDayLine({ tr("Success"), Theme::color(NamedColor::Green), successPoints(data.timeseries) },
         window, tr("Success %"), 100);
-    column->addWidget(AnalyticsViewKit::adaptiveRow(
-        new SectionCard(tr("Run volume"), m_volume), new SectionCard(tr("Success rate"), m_success)));
+    column->addWidget(
+        AnalyticsViewKit::adaptiveRow(new SectionCard(ShownText::ours(tr("Run volume")), m_volume),
+            new SectionCard(ShownText::ours(tr("Success rate")), m_success)));
 
     m_histogram = new StatsChart;
     m_histogram->setFixedHeight(180);
@@ -155,11 +157,13 @@ void AnalyticsOverviewTab::rebuild()
     }
     m_histogram->setBars(labels, counts, Theme::accent(), tr("Bucket"), tr("Runs"));
     m_heatmap = new WFWeeklyHeatmap(data.heatmap);
-    column->addWidget(AnalyticsViewKit::adaptiveRow(new SectionCard(tr("Duration histogram"), m_histogram),
-        new SectionCard(tr("When runs happen"), m_heatmap)));
+    column->addWidget(
+        AnalyticsViewKit::adaptiveRow(new SectionCard(ShownText::ours(tr("Duration histogram")), m_histogram),
+            new SectionCard(ShownText::ours(tr("When runs happen")), m_heatmap)));
 
     if (!data.anomalies.isEmpty())
-        column->addWidget(new SectionCard(tr("Anomalies"), overviewAnomalies(anomalies(data.anomalies))));
+        column->addWidget(
+            new SectionCard(ShownText::ours(tr("Anomalies")), overviewAnomalies(anomalies(data.anomalies))));
     m_sections->insertWidget(0, m_body);
 }
 
@@ -175,17 +179,17 @@ QWidget *AnalyticsOverviewTab::askCard()
     row->addWidget(m_question, 1);
     row->addWidget(m_askButton);
     column->addLayout(row);
-    m_answer = textLabel(QString());
+    m_answer = textLabel(ShownText());
     m_answer->setWordWrap(true);
     m_answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_answer);
-    m_caption = AnalyticsViewKit::secondaryText(QString(), true);
+    m_caption = AnalyticsViewKit::secondaryText(ShownText(), true);
     column->addWidget(m_caption);
     connect(m_question, &QLineEdit::textEdited, m_ask, &AnalyticsAskModel::setQuestion);
     // Return sends even while a question is pending: the newer one replaces it.
     connect(m_question, &QLineEdit::returnPressed, m_ask, [this] { detach(m_ask->ask()); });
     connect(m_askButton, &QPushButton::clicked, m_ask, [this] { detach(m_ask->ask()); });
-    return new SectionCard(tr("Ask about your runs"), content);
+    return new SectionCard(ShownText::ours(tr("Ask about your runs")), content);
 }
 
 void AnalyticsOverviewTab::syncAsk()

@@ -144,8 +144,8 @@ QList<Insight> insights(const QList<AnalyticsInsightCard> &cards)
     QList<Insight> rows;
     for (const AnalyticsInsightCard &card : cards) {
         const std::optional<Outside> word = card.severity ? card.severity : card.type;
-        rows.append({ icon(word), color(word), card.title ? card.title->wrapped() : QString(),
-            card.body ? card.body->wrapped() : QString() });
+        rows.append({ icon(word), color(word), card.title ? card.title->wrapped() : ShownText(),
+            card.body ? card.body->wrapped() : ShownText() });
     }
     return rows;
 }
@@ -157,9 +157,10 @@ QList<Anomaly> anomalies(const QList<AnalyticsAnomaly> &list)
         const QString deviation
             = anomaly.deviation ? QString::asprintf("%.1f\u03c3", *anomaly.deviation) : overviewNone;
         rows.append({ anomaly.direction == u"below",
-            anomaly.workflowName ? anomaly.workflowName->shown() : QString(),
-            Fmt::percent(overviewPercent(anomaly.value)) + QObject::tr(" vs ")
-                + Fmt::percent(overviewPercent(anomaly.baseline)) + QStringLiteral(" \u00b7 ") + deviation });
+            anomaly.workflowName ? anomaly.workflowName->shown() : ShownText(),
+            ShownText::ours(Fmt::percent(overviewPercent(anomaly.value)) + QObject::tr(" vs ")
+                + Fmt::percent(overviewPercent(anomaly.baseline)) + QStringLiteral(" \u00b7 ")
+                + deviation) });
     }
     return rows;
 }

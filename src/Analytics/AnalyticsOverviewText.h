@@ -54,16 +54,16 @@ struct Insight
 {
     QString icon;
     NamedColor color = NamedColor::Yellow;
-    QString title; // shown forms, for wrapping labels
-    QString body;
+    ShownText title; // shown forms, for wrapping labels
+    ShownText body;
 };
 QList<Insight> insights(const QList<AnalyticsInsightCard> &cards);
 
 struct Anomaly
 {
     bool below = false; // the red down arrow; else the green up arrow
-    QString workflowName; // its shown form
-    QString figures; // "62% vs 91% · 3.2σ", a figure the runner left out as "—"
+    ShownText workflowName; // its shown form
+    ShownText figures; // "62% vs 91% · 3.2σ", a figure the runner left out as "—"
 };
 QList<Anomaly> anomalies(const QList<AnalyticsAnomaly> &anomalies);
 

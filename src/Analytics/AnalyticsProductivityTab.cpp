@@ -58,8 +58,8 @@ void AnalyticsProductivityTab::rebuild()
     appRows->setContentsMargins(0, 0, 0, 0);
     const QList<Row> appList = topApps(*productivity);
     if (appList.isEmpty())
-        appRows->addWidget(
-            AnalyticsViewKit::secondaryText(tr("Start a recording session to see where time goes.")));
+        appRows->addWidget(AnalyticsViewKit::secondaryText(
+            ShownText::ours(tr("Start a recording session to see where time goes."))));
     for (const Row &row : appList)
         appRows->addWidget(AnalyticsViewKit::entryLine(row.text, row.detail, NamedColor::Secondary));
 
@@ -76,15 +76,15 @@ void AnalyticsProductivityTab::rebuild()
         if (!row.detail.isEmpty())
             patternRows->addWidget(AnalyticsViewKit::secondaryText(row.detail, true));
     }
-    column->addWidget(AnalyticsViewKit::adaptiveRow(
-        new SectionCard(tr("Top apps"), apps), new SectionCard(tr("Patterns"), found)));
+    column->addWidget(AnalyticsViewKit::adaptiveRow(new SectionCard(ShownText::ours(tr("Top apps")), apps),
+        new SectionCard(ShownText::ours(tr("Patterns")), found)));
 
-    const QStringList recent = insights(*productivity);
+    const QList<ShownText> recent = insights(*productivity);
     if (!recent.isEmpty()) {
         auto *box = new QWidget;
         auto *rows = new QVBoxLayout(box);
         rows->setContentsMargins(0, 0, 0, 0);
-        for (const QString &text : recent) {
+        for (const ShownText &text : recent) {
             auto *line = new QWidget;
             auto *row = new QHBoxLayout(line);
             row->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +96,7 @@ void AnalyticsProductivityTab::rebuild()
             row->addWidget(label, 1);
             rows->addWidget(line);
         }
-        column->addWidget(new SectionCard(tr("Recent insights"), box));
+        column->addWidget(new SectionCard(ShownText::ours(tr("Recent insights")), box));
     }
     m_column->addWidget(m_body);
 }

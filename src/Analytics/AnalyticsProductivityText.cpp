@@ -38,7 +38,7 @@ QList<Row> topApps(const AnalyticsProductivity &productivity)
 {
     QList<Row> rows;
     for (const AnalyticsProductivityApp &app : productivityFirst(productivity.topApps, 10))
-        rows.append({ app.name ? app.name->shown() : QString(), Fmt::duration(app.time) });
+        rows.append({ app.name ? app.name->shown() : ShownText(), ShownText::ours(Fmt::duration(app.time)) });
     return rows;
 }
 
@@ -49,14 +49,14 @@ QList<Row> patterns(const AnalyticsProductivity &productivity)
         const std::optional<Outside> title
             = pattern.title ? pattern.title : (pattern.name ? pattern.name : pattern.pattern);
         rows.append({ title.value_or(pattern.inlineText).wrapped(),
-            pattern.description ? pattern.description->wrapped() : QString() });
+            pattern.description ? pattern.description->wrapped() : ShownText() });
     }
     return rows;
 }
 
-QStringList insights(const AnalyticsProductivity &productivity)
+QList<ShownText> insights(const AnalyticsProductivity &productivity)
 {
-    QStringList list;
+    QList<ShownText> list;
     for (const AnalyticsProductivityNote &insight : productivityFirst(productivity.recentInsights, 8))
         list.append(insight.title.value_or(insight.message.value_or(insight.inlineText)).wrapped());
     return list;

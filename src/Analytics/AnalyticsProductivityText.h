@@ -11,11 +11,11 @@ QList<AnalyticsOverviewText::Tile> tiles(const AnalyticsProductivity &productivi
 struct Row
 {
     // Shown forms: an app's name on one line, a pattern's title and description wrapped.
-    QString text;
-    QString detail; // the app's time; a pattern's description (may be empty)
+    ShownText text;
+    ShownText detail; // the app's time; a pattern's description (may be empty)
 };
 QList<Row> topApps(const AnalyticsProductivity &productivity); // the first 10
 QList<Row> patterns(const AnalyticsProductivity &productivity); // the first 10
-QStringList insights(const AnalyticsProductivity &productivity); // the first 8, wrapped
+QList<ShownText> insights(const AnalyticsProductivity &productivity); // the first 8, wrapped
 
 } // namespace Pelorin::AnalyticsProductivityText

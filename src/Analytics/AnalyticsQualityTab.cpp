@@ -32,7 +32,7 @@ AnalyticsQualityTab::AnalyticsQualityTab(RunnerAnalyticsModel &page, QWidget *pa
     auto *rateRow = new QWidget;
     auto *row = new QHBoxLayout(rateRow);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(textLabel(tr("Hourly rate")));
+    row->addWidget(textLabel(ShownText::ours(tr("Hourly rate"))));
     m_rate->setFixedWidth(100);
     m_rate->setAccessibleName(tr("Rate"));
     markNotAnEdit(rateRow); // the rate applies as its field is left, the stepper's at once
@@ -48,7 +48,7 @@ AnalyticsQualityTab::AnalyticsQualityTab(RunnerAnalyticsModel &page, QWidget *pa
     m_stepper->setAccessibleName(tr("Rate"));
     row->addWidget(m_stepper);
     row->addStretch(1);
-    m_column->addWidget(new SectionCard(tr("ROI assumptions"), rateRow));
+    m_column->addWidget(new SectionCard(ShownText::ours(tr("ROI assumptions")), rateRow));
     showRate();
 
     connect(m_rate, &QLineEdit::returnPressed, this, [this] {
@@ -138,7 +138,7 @@ void AnalyticsQualityTab::rebuild()
         m_trend->setDayLines(lines, { first, last.addDays(1), true }, tr("Score"), 100);
         content = m_trend;
     }
-    m_trendCard = new SectionCard(tr("Quality trend"), content);
+    m_trendCard = new SectionCard(ShownText::ours(tr("Quality trend")), content);
     m_column->addWidget(m_trendCard);
 }
 

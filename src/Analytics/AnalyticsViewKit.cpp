@@ -66,14 +66,14 @@ QWidget *adaptiveRow(QWidget *first, QWidget *second)
     return row;
 }
 
-QLabel *secondaryText(const QString &text, bool small)
+QLabel *secondaryText(const ShownText &text, bool small)
 {
     QLabel *label = textLabel(text, small ? 0.85 : 1.0, QFont::Normal, Theme::secondaryLabel());
     label->setWordWrap(true);
     return label;
 }
 
-QWidget *entryLine(const QString &text, const QString &figures, NamedColor figuresColor, QWidget *middle)
+QWidget *entryLine(const ShownText &text, const ShownText &figures, NamedColor figuresColor, QWidget *middle)
 {
     auto *line = new QWidget;
     auto *row = new QHBoxLayout(line);

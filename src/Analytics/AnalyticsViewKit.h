@@ -20,10 +20,10 @@ QWidget *tileGrid(const QList<AnalyticsOverviewText::Tile> &tiles);
 // Side by side from 760 points of width, one above the other below that; 16 apart.
 QWidget *adaptiveRow(QWidget *first, QWidget *second);
 // Plain text in the secondary colour, in the caption size when `small`.
-QLabel *secondaryText(const QString &text, bool small = false);
+QLabel *secondaryText(const ShownText &text, bool small = false);
 // A text on the leading side and figures on the trailing side, with an optional middle widget.
 QWidget *entryLine(
-    const QString &text, const QString &figures, NamedColor figuresColor, QWidget *middle = nullptr);
+    const ShownText &text, const ShownText &figures, NamedColor figuresColor, QWidget *middle = nullptr);
 // "7 days", "30 days", "90 days", on the current period, which the page keeps current.
 QComboBox *periodPicker(AnalyticsPeriod current);
 void showPeriod(QComboBox *picker, AnalyticsPeriod period);

@@ -125,14 +125,15 @@ AnalyticsWorkflowsTab::AnalyticsWorkflowsTab(RunnerAnalyticsModel &page, OnOpen 
     m_empty->setAlignment(Qt::AlignCenter);
     auto *overlay = new QVBoxLayout(m_table->viewport());
     overlay->addWidget(m_empty, 0, Qt::AlignCenter);
-    tableColumn->addWidget(AnalyticsViewKit::secondaryText(
-        tr("Double-click a workflow for its step breakdown, duration distribution and failure correlation."),
-        true));
+    tableColumn->addWidget(
+        AnalyticsViewKit::secondaryText(ShownText::ours(tr("Double-click a workflow for its step breakdown, "
+                                                           "duration distribution and failure correlation.")),
+            true));
 
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(18);
-    m_column->addWidget(new SectionCard(tr("Workflows"), tableBox));
+    m_column->addWidget(new SectionCard(ShownText::ours(tr("Workflows")), tableBox));
     connect(&page, &RunnerAnalyticsModel::dataChanged, this, &AnalyticsWorkflowsTab::rebuild);
     // Colours are resolved when the sections are built.
     connect(&Theme::instance(), &Theme::schemeChanged, this, &AnalyticsWorkflowsTab::rebuild);
@@ -184,9 +185,10 @@ void AnalyticsWorkflowsTab::rebuild()
             [this, id = entry.openId, name = entry.openName] { m_onOpen(id, name); });
         failures->addWidget(button);
     }
-    lists->addWidget(AnalyticsViewKit::adaptiveRow(new SectionCard(tr("Most failures"), m_mostFailures),
-        new SectionCard(tr("Flakiness by step type"),
-            workflowsList(flakiness(data.flakiness), tr("No step data."), true))));
+    lists->addWidget(
+        AnalyticsViewKit::adaptiveRow(new SectionCard(ShownText::ours(tr("Most failures")), m_mostFailures),
+            new SectionCard(ShownText::ours(tr("Flakiness by step type")),
+                workflowsList(flakiness(data.flakiness), tr("No step data."), true))));
 
     m_stepTime = new StatsChart;
     QStringList labels;
@@ -201,14 +203,14 @@ void AnalyticsWorkflowsTab::rebuild()
     auto *sideColumn = new QVBoxLayout(side);
     sideColumn->setContentsMargins(0, 0, 0, 0);
     sideColumn->setSpacing(16);
-    sideColumn->addWidget(new SectionCard(tr("Failing together"),
+    sideColumn->addWidget(new SectionCard(ShownText::ours(tr("Failing together")),
         workflowsList(
             failingTogether(data.correlated), tr("No workflows fail in the same windows."), false)));
-    sideColumn->addWidget(new SectionCard(tr("Dormant (30+ days)"),
+    sideColumn->addWidget(new SectionCard(ShownText::ours(tr("Dormant (30+ days)")),
         workflowsList(
             dormant(data.dormant, m_page.app().clock().now()), tr("Every workflow ran recently."), false)));
-    lists->addWidget(
-        AnalyticsViewKit::adaptiveRow(new SectionCard(tr("Time by step type"), m_stepTime), side));
+    lists->addWidget(AnalyticsViewKit::adaptiveRow(
+        new SectionCard(ShownText::ours(tr("Time by step type")), m_stepTime), side));
     m_column->addWidget(m_lists);
 }
 

@@ -141,12 +141,12 @@ std::optional<AnalyticsWorkflowRow> firstIn(const QList<AnalyticsWorkflowRow> &l
     return std::nullopt;
 }
 
-QString stepLabel(const std::optional<Outside> &type)
+ShownText stepLabel(const std::optional<Outside> &type)
 {
     if (!type)
         return {};
     if (const WFStepKind *kind = WFStepCatalog::kind(type->wire()))
-        return kind->label;
+        return ShownText::ours(kind->label);
     // A kind of the runner's own shows as its start: a row or chart label is one bounded line.
     return type->row();
 }
@@ -156,10 +156,10 @@ QList<Entry> mostFailures(const QList<AnalyticsFailingWorkflow> &topFailed)
     QList<Entry> list;
     for (const AnalyticsFailingWorkflow &entry : topFailed) {
         Entry e;
-        e.text = entry.workflowName ? entry.workflowName->shown() : QString();
+        e.text = entry.workflowName ? entry.workflowName->shown() : ShownText();
         e.openName = entry.workflowName.value_or(Outside());
-        e.figures
-            = QObject::tr("%1 of %2").arg(workflowsCount(entry.failedRuns), workflowsCount(entry.totalRuns));
+        e.figures = ShownText::ours(
+            QObject::tr("%1 of %2").arg(workflowsCount(entry.failedRuns), workflowsCount(entry.totalRuns)));
         e.tint = NamedColor::Red;
         e.openId = entry.workflowId.wire();
         list.append(e);
@@ -174,7 +174,7 @@ QList<Entry> flakiness(const QList<AnalyticsFlakiness> &scores)
         const std::optional<double> rate = entry.flakinessRate;
         Entry e;
         e.text = stepLabel(entry.stepType);
-        e.figures = rate ? QString::asprintf("%.0f%%", *rate) : workflowsNone;
+        e.figures = ShownText::ours(rate ? QString::asprintf("%.0f%%", *rate) : workflowsNone);
         e.bar = std::clamp(rate.value_or(0), 0.0, 100.0);
         e.tint = rate.value_or(0) > 20 ? NamedColor::Red : NamedColor::Orange;
         e.toolTip = QObject::tr("%1 of %2 executions failed")
@@ -190,11 +190,9 @@ QList<Entry> failingTogether(const QList<AnalyticsCorrelatedFailure> &groups)
     for (const AnalyticsCorrelatedFailure &entry : groups.mid(0, 6)) {
         Entry e;
         // Each name in its own isolate: one written right to left cannot reorder the others.
-        QStringList names;
-        for (const Outside &name : entry.workflowNames.value_or(QList<Outside>()))
-            names.append(OutsideText::sentence(QStringLiteral("%1"), name));
-        e.text = names.join(QStringLiteral(" + "));
-        e.figures = entry.count ? QString::number(*entry.count) + QStringLiteral("\u00d7") : workflowsNone;
+        e.text = OutsideText::joined(entry.workflowNames.value_or(QList<Outside>()), QStringLiteral(" + "));
+        e.figures = ShownText::ours(
+            entry.count ? QString::number(*entry.count) + QStringLiteral("\u00d7") : workflowsNone);
         list.append(e);
     }
     return list;
@@ -205,8 +203,8 @@ QList<Entry> dormant(const QList<AnalyticsDormantWorkflow> &workflows, const QDa
     QList<Entry> list;
     for (const AnalyticsDormantWorkflow &entry : workflows.mid(0, 8)) {
         Entry e;
-        e.text = entry.workflowName ? entry.workflowName->shown() : QString();
-        e.figures = Fmt::relative(entry.lastRunAt, now);
+        e.text = entry.workflowName ? entry.workflowName->shown() : ShownText();
+        e.figures = ShownText::ours(Fmt::relative(entry.lastRunAt, now));
         list.append(e);
     }
     return list;

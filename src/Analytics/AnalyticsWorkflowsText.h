@@ -56,12 +56,12 @@ std::optional<AnalyticsWorkflowRow> firstIn(
     const QList<AnalyticsWorkflowRow> &rows, const QSet<QString> &ids);
 
 // The step catalog's label for a "stepType", else the text's bounded start.
-QString stepLabel(const std::optional<Outside> &stepType);
+ShownText stepLabel(const std::optional<Outside> &stepType);
 
 struct Entry
 {
-    QString text; // shown
-    QString figures;
+    ShownText text; // shown
+    ShownText figures;
     QString toolTip;
     double bar = 0; // flakiness bars: 0 … 100
     NamedColor tint = NamedColor::Secondary;

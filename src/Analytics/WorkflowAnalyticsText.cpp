@@ -121,17 +121,17 @@ QList<StepRow> stepRows(const QList<WorkflowStepStat> &steps)
     QList<StepRow> rows;
     for (const WorkflowStepStat &step : steps) {
         StepRow row;
-        row.step = stepNumber(step.stepIndex);
+        row.step = ShownText::ours(stepNumber(step.stepIndex));
         const WFStepKind *kind = step.stepType ? WFStepCatalog::kind(step.stepType->wire()) : nullptr;
         row.type = AnalyticsWorkflowsText::stepLabel(step.stepType);
         row.symbol = kind ? kind->symbol : QStringLiteral("square");
-        row.runs = numberOr(step.totalExecutions);
+        row.runs = ShownText::ours(numberOr(step.totalExecutions));
         row.success = step.successRate.value_or(0);
-        row.successText = percentOr(step.successRate);
+        row.successText = ShownText::ours(percentOr(step.successRate));
         row.successWarns = step.successRate && row.success < 80;
-        row.avg = Fmt::duration(step.avgDurationMs);
-        row.p50 = Fmt::duration(step.p50DurationMs);
-        row.p95 = Fmt::duration(step.p95DurationMs);
+        row.avg = ShownText::ours(Fmt::duration(step.avgDurationMs));
+        row.p50 = ShownText::ours(Fmt::duration(step.p50DurationMs));
+        row.p95 = ShownText::ours(Fmt::duration(step.p95DurationMs));
         rows.append(row);
     }
     return rows;
@@ -143,13 +143,13 @@ QList<CorrelationRow> correlationRows(const QList<WorkflowCorrelation> &correlat
     for (const WorkflowCorrelation &entry : correlation) {
         CorrelationRow row;
         const QString title = QObject::tr("Step %1 · %2");
-        const QString label = AnalyticsWorkflowsText::stepLabel(entry.stepType);
+        const ShownText label = AnalyticsWorkflowsText::stepLabel(entry.stepType);
         row.title = entry.stepIndex
             ? OutsideText::sentence(title, saturatingInt64(double(*entry.stepIndex) + 1), label)
             : OutsideText::sentence(title, none, label);
-        row.figures = QObject::tr("%1 of %2 failures · %3")
-                          .arg(numberOr(entry.failureCount), numberOr(entry.totalRuns),
-                              percentOr(entry.correlationRate));
+        row.figures = ShownText::ours(QObject::tr("%1 of %2 failures · %3")
+                                          .arg(numberOr(entry.failureCount), numberOr(entry.totalRuns),
+                                              percentOr(entry.correlationRate)));
         for (const Outside &error : entry.commonErrors.value_or(QList<Outside>()))
             if (!row.errors.contains(error) && row.errors.size() < 3)
                 row.errors.append(error);
@@ -179,15 +179,16 @@ QList<RunRow> runRows(const QList<WorkflowRun> &runs, const QDateTime &now)
         RunRow row;
         row.id = run.id.wire();
         row.status = run.status;
-        row.started = run.startedAt ? QLocale().toString(run.startedAt->toLocalTime(), QLocale::ShortFormat)
-                                    : QStringLiteral("—");
-        row.error = run.error ? run.error->row() : QString();
+        row.started = ShownText::ours(run.startedAt
+                ? QLocale().toString(run.startedAt->toLocalTime(), QLocale::ShortFormat)
+                : QStringLiteral("—"));
+        row.error = run.error ? run.error->row() : ShownText();
         if (RunStatus::isActive(run.status.wire())) {
-            row.duration = QStringLiteral("—");
+            row.duration = ShownText::ours(QStringLiteral("—"));
         } else {
             const QDateTime start = run.startedAt.value_or(now);
             const QDateTime end = run.completedAt.value_or(now);
-            row.duration = Fmt::duration(double(start.msecsTo(end)));
+            row.duration = ShownText::ours(Fmt::duration(double(start.msecsTo(end))));
         }
         rows.append(row);
     }

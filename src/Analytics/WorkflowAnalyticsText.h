@@ -40,23 +40,23 @@ QList<std::pair<QString, double>> durationBars(const QList<WorkflowDurationBucke
 
 struct StepRow
 {
-    QString step; // "1"
-    QString type;
+    ShownText step; // "1"
+    ShownText type;
     QString symbol;
-    QString runs;
+    ShownText runs;
     double success = 0; // 0 … 100
-    QString successText;
+    ShownText successText;
     bool successWarns = false; // below 80: red bar
-    QString avg;
-    QString p50;
-    QString p95;
+    ShownText avg;
+    ShownText p50;
+    ShownText p95;
 };
 QList<StepRow> stepRows(const QList<WorkflowStepStat> &steps);
 
 struct CorrelationRow
 {
-    QString title; // "Step 3 · Click"
-    QString figures; // "3 of 12 failures · 25%"
+    ShownText title; // "Step 3 · Click"
+    ShownText figures; // "3 of 12 failures · 25%"
     QList<Outside> errors; // distinct, at most three
 };
 QList<CorrelationRow> correlationRows(const QList<WorkflowCorrelation> &correlation);
@@ -75,9 +75,9 @@ struct RunRow
 {
     QString id;
     Outside status;
-    QString started; // "—" without a start
-    QString error;
-    QString duration; // "—" while the run is active
+    ShownText started; // "—" without a start
+    ShownText error;
+    ShownText duration; // "—" while the run is active
 };
 QList<RunRow> runRows(const QList<WorkflowRun> &runs, const QDateTime &now); // the first ten
 

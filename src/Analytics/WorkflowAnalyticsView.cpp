@@ -28,7 +28,7 @@ namespace Pelorin {
 
 namespace {
 
-QLabel *workflowMono(const QString &text, bool secondary = false)
+QLabel *workflowMono(const ShownText &text, bool secondary = false)
 {
     QLabel *label = textLabel(text, 1.0, QFont::Normal, secondary ? Theme::secondaryLabel() : QColor());
     QFont font = label->font();
@@ -179,22 +179,23 @@ void WorkflowAnalyticsView::rebuild()
         counts.append(count);
     }
     duration->setBars(labels, counts, Theme::accent(), tr("Up to"), tr("Runs"));
-    column->addWidget(AnalyticsViewKit::adaptiveRow(
-        new SectionCard(tr("Run volume"), m_volume), new SectionCard(tr("Duration distribution"), duration)));
-    column->addWidget(new SectionCard(tr("Steps"), stepTable()));
+    column->addWidget(
+        AnalyticsViewKit::adaptiveRow(new SectionCard(ShownText::ours(tr("Run volume")), m_volume),
+            new SectionCard(ShownText::ours(tr("Duration distribution")), duration)));
+    column->addWidget(new SectionCard(ShownText::ours(tr("Steps")), stepTable()));
     if (!m_model->correlation().isEmpty())
-        column->addWidget(new SectionCard(
-            tr("Where it fails"), workflowCorrelations(correlationRows(m_model->correlation()))));
+        column->addWidget(new SectionCard(ShownText::ours(tr("Where it fails")),
+            workflowCorrelations(correlationRows(m_model->correlation()))));
     // Detached from the old body first, so it survives the old body's deletion.
     m_aiBody->setParent(nullptr);
     m_analyze->setParent(nullptr);
-    column->addWidget(new SectionCard(tr("AI summary"), m_aiBody, m_analyze));
+    column->addWidget(new SectionCard(ShownText::ours(tr("AI summary")), m_aiBody, m_analyze));
     // A new parent hides a widget until it is shown again.
     m_aiBody->show();
     m_analyze->show();
     QPushButton *showAll = AnalyticsViewKit::linkButton(tr("Show All"));
     connect(showAll, &QPushButton::clicked, m_model, &WorkflowAnalyticsModel::showAll);
-    column->addWidget(new SectionCard(tr("Recent runs"), runsList(), showAll));
+    column->addWidget(new SectionCard(ShownText::ours(tr("Recent runs")), runsList(), showAll));
     m_column->insertWidget(1, m_body);
 }
 
@@ -208,7 +209,8 @@ QWidget *WorkflowAnalyticsView::stepTable()
     const QStringList headers { tr("Step"), tr("Type"), tr("Runs"), tr("Success"), tr("Avg"), tr("p50"),
         tr("p95") };
     for (int i = 0; i < headers.size(); ++i)
-        grid->addWidget(textLabel(headers.at(i), 0.85, QFont::DemiBold, Theme::secondaryLabel()), 0, i);
+        grid->addWidget(
+            textLabel(ShownText::ours(headers.at(i)), 0.85, QFont::DemiBold, Theme::secondaryLabel()), 0, i);
     grid->addWidget(separatorLine(), 1, 0, 1, int(headers.size()));
     const QList<WorkflowAnalyticsText::StepRow> rows = WorkflowAnalyticsText::stepRows(m_model->steps());
     // Steps that couldn't be read are named by the banner, not shown as none.
@@ -305,8 +307,8 @@ void WorkflowAnalyticsView::syncAI()
         delete item;
     }
     if (!m_model->ai()) {
-        m_aiColumn->addWidget(AnalyticsViewKit::secondaryText(
-            tr("A plain-language health summary across your workflows, with the top issue.")));
+        m_aiColumn->addWidget(AnalyticsViewKit::secondaryText(ShownText::ours(
+            tr("A plain-language health summary across your workflows, with the top issue."))));
         return;
     }
     const WorkflowAnalyticsText::AISummary summary = WorkflowAnalyticsText::aiSummary(m_model->ai());

@@ -246,7 +246,7 @@ QWidget *AppTestAnalyticsView::buildSections()
     m_chart->setFixedHeight(200);
     m_trend->addWidget(m_trendText);
     m_trend->addWidget(m_chart);
-    column->addWidget(new SectionCard(tr("Pass rate by run"), m_trend));
+    column->addWidget(new SectionCard(ShownText::ours(tr("Pass rate by run")), m_trend));
 
     m_activity = new QStackedWidget;
     m_activityNone = new EmptyLine(tr("No runs yet."));
@@ -275,7 +275,7 @@ QWidget *AppTestAnalyticsView::buildSections()
     legendRow->addStretch(1);
     heatmapColumn->addLayout(legendRow);
     m_activity->addWidget(m_heatmapBox);
-    column->addWidget(new SectionCard(tr("Activity (26 weeks)"), m_activity));
+    column->addWidget(new SectionCard(ShownText::ours(tr("Activity (26 weeks)")), m_activity));
 
     m_flaky = new QStackedWidget;
     m_flakyNone = new EmptyLine(
@@ -315,12 +315,12 @@ QWidget *AppTestAnalyticsView::buildSections()
         m_rows->sort(section, order);
     });
     m_flaky->addWidget(m_table);
-    column->addWidget(new SectionCard(tr("Flakiness"), m_flaky));
+    column->addWidget(new SectionCard(ShownText::ours(tr("Flakiness")), m_flaky));
 
     m_coverage = new AppTestCoverageView;
     m_analyze = new QPushButton(tr("Analyze"));
     connect(m_analyze, &QPushButton::clicked, this, [this] { detach(m_model->loadCoverage()); });
-    column->addWidget(new SectionCard(tr("Route coverage"), m_coverage, m_analyze));
+    column->addWidget(new SectionCard(ShownText::ours(tr("Route coverage")), m_coverage, m_analyze));
     return sections;
 }
 

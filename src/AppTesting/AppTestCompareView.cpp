@@ -71,7 +71,7 @@ public:
     QSize sizeHint() const override { return { 2000, SectionCard::sizeHint().height() }; }
 };
 
-QLabel *captionLabel(const QString &text)
+QLabel *captionLabel(const ShownText &text)
 {
     QLabel *label = plainLabel(text);
     QFont font = label->font();
@@ -141,7 +141,7 @@ int AppTestCompareView::showing() const
     return m_stack->currentIndex();
 }
 
-QWidget *AppTestCompareView::runCard(const QString &label, const AppTestRun &run, const QString &id)
+QWidget *AppTestCompareView::runCard(const ShownText &label, const AppTestRun &run, const QString &id)
 {
     auto *card = new RunCardButton([this, id] { m_path.push(AppTestRoute::run(id).toVariant()); });
     auto *column = static_cast<QVBoxLayout *>(card->layout());
@@ -150,7 +150,7 @@ QWidget *AppTestCompareView::runCard(const QString &label, const AppTestRun &run
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
     line->addWidget(makeStatusBadge(run.status));
-    QLabel *rate = plainLabel(Fmt::percent(AppTestCompareModel::passRate(run)));
+    QLabel *rate = plainLabel(ShownText::ours(Fmt::percent(AppTestCompareModel::passRate(run))));
     QFont rateFont = rate->font();
     rateFont.setWeight(QFont::DemiBold);
     rate->setFont(rateFont);
@@ -163,7 +163,7 @@ QWidget *AppTestCompareView::runCard(const QString &label, const AppTestRun &run
         started = QLocale().toString(local.date(), QStringLiteral("MMM d, yyyy")) + u", "
             + QLocale().toString(local.time(), QLocale::ShortFormat);
     }
-    column->addWidget(captionLabel(started));
+    column->addWidget(captionLabel(ShownText::ours(started)));
     return card;
 }
 
@@ -175,7 +175,7 @@ QWidget *AppTestCompareView::list(
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
     if (entries.isEmpty())
-        rows->addWidget(captionLabel(tr("None")));
+        rows->addWidget(captionLabel(ShownText::ours(tr("None"))));
     // The unchanged rows come in the secondary colour's symbol but primary text, so they do not dim.
     const bool secondary = color == Theme::secondaryLabel();
     for (const Outside &entry : entries) {
@@ -195,7 +195,7 @@ QWidget *AppTestCompareView::list(
         row->addWidget(text, 1);
         rows->addLayout(row);
     }
-    return new ListCard(title + u" (" + QString::number(entries.size()) + u')', content);
+    return new ListCard(ShownText::ours(title + u" (" + QString::number(entries.size()) + u')'), content);
 }
 
 void AppTestCompareView::sync()
@@ -225,11 +225,11 @@ void AppTestCompareView::sync()
     column->setSpacing(16);
     auto *cards = new QHBoxLayout;
     cards->setSpacing(12);
-    cards->addWidget(runCard(tr("Before"), m_model->runA(), m_model->runAId()), 1);
+    cards->addWidget(runCard(ShownText::ours(tr("Before")), m_model->runA(), m_model->runAId()), 1);
     auto *arrow = new QLabel;
     arrow->setPixmap(Icons::get(QStringLiteral("arrow.right"), Theme::secondaryLabel()).pixmap(18, 18));
     cards->addWidget(arrow);
-    cards->addWidget(runCard(tr("After"), m_model->runB(), m_model->runBId()), 1);
+    cards->addWidget(runCard(ShownText::ours(tr("After")), m_model->runB(), m_model->runBId()), 1);
     column->addLayout(cards);
     auto *pair = new QWidget;
     auto *row = new AdaptiveRowLayout(760, 16, pair);

@@ -3,6 +3,8 @@
 // opens its run) and the runner's lists of newly failing, newly passing and unchanged scenarios. A spinner
 // while loading, even over an earlier comparison; the failure view with "Try Again". It loads each time it
 // comes on screen, so going back from an opened run reloads it.
+#include "Shared/ShownText.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -35,8 +37,8 @@ public:
     EmptyState *failureView() const { return m_failure; }
 
     // A run's card: the label, its status and pass rate, its start; a click opens run `id`.
-    QWidget *runCard(const QString &label, const AppTestRun &run, const QString &id);
-    // "Newly failing (2)" over its entries, or "None".
+    QWidget *runCard(const ShownText &label, const AppTestRun &run, const QString &id);
+    // "Newly failing (2)" over its entries, or "None"; `title` is our own words.
     static QWidget *list(
         const QString &title, const QList<Outside> &entries, const QColor &color, const QString &symbol);
 

@@ -69,10 +69,10 @@ QList<AppTestProjectEditorModel::TabInfo> AppTestProjectEditorModel::tabs() cons
     return list;
 }
 
-QString AppTestProjectEditorModel::title() const
+ShownText AppTestProjectEditorModel::title() const
 {
     return m_project ? OutsideText::sentence(QStringLiteral("Edit %1"), m_project->name)
-                     : QStringLiteral("New App Testing Project");
+                     : ShownText::ours(QStringLiteral("New App Testing Project"));
 }
 
 QString AppTestProjectEditorModel::tokenPrompt() const

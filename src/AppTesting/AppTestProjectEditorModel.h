@@ -93,7 +93,7 @@ public:
     const std::optional<AppTestProject> &project() const { return m_project; }
     bool isNew() const { return !m_project; }
     QList<TabInfo> tabs() const; // four for a new project, five with CI & Webhook
-    QString title() const; // "New App Testing Project" or "Edit " and the opened name
+    ShownText title() const; // "New App Testing Project" or "Edit " and the opened name
     QString primaryTitle() const { return isNew() ? QStringLiteral("Create") : QStringLiteral("Save"); }
     QString tokenPrompt() const;
     bool offersTokenRemoval() const { return m_project && m_project->hasGithubToken; }

@@ -43,7 +43,7 @@ namespace {
 class HalfCard : public SectionCard
 {
 public:
-    HalfCard(const QString &title, QWidget *content)
+    HalfCard(const ShownText &title, QWidget *content)
         : SectionCard(title, content)
     {
         // Beside a taller card: the title and rows stay at the top, the room left goes below.
@@ -476,16 +476,17 @@ QWidget *AppTestReportView::makeRow(int row, QWidget *parent)
         widget = tiles(run, QDateTime::currentDateTimeUtc());
         break;
     case Rows::Kind::Trend:
-        widget = new SectionCard(tr("Pass-rate trend (last %1 runs)").arg(m_model->sparkline().size()),
+        widget = new SectionCard(
+            ShownText::ours(tr("Pass-rate trend (last %1 runs)").arg(m_model->sparkline().size())),
             new TestingSparkline(m_model->sparkline(), 60, Theme::accent()));
         break;
     case Rows::Kind::Pair: {
         widget = new QWidget;
         auto *pair = new AdaptiveRowLayout(760, 16, widget);
-        pair->addWidget(new HalfCard(tr("By priority"),
+        pair->addWidget(new HalfCard(ShownText::ours(tr("By priority")),
             m_model->resultsRead() ? priorityContent(run, m_model->results())
                                    : plain(ShownText::ours(tr("Couldn't load the results.")), false, 30)));
-        pair->addWidget(new HalfCard(tr("Run"), runContent(run)));
+        pair->addWidget(new HalfCard(ShownText::ours(tr("Run")), runContent(run)));
         break;
     }
     case Rows::Kind::FailuresTitle:
@@ -508,14 +509,14 @@ QWidget *AppTestReportView::makeRow(int row, QWidget *parent)
             if (m_model->run())
                 detach(m_model->loadCoverage(m_model->run()->projectId.wire()));
         });
-        widget = new SectionCard(tr("Route coverage"), coverage, analyze);
+        widget = new SectionCard(ShownText::ours(tr("Route coverage")), coverage, analyze);
         updateRow(widget, row);
         break;
     }
     case Rows::Kind::Analysis: {
         auto *text = plain(run.repoAnalysis.value_or(Outside()), false, 30);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        widget = new SectionCard(tr("Repository analysis"), text);
+        widget = new SectionCard(ShownText::ours(tr("Repository analysis")), text);
         break;
     }
     }

@@ -503,7 +503,7 @@ void AppTestRunDetailView::rebuildDetail()
         // whole of a long one laid out held the window.
         auto *analysis = new OutsideTextLabel(*run->repoAnalysis);
         analysis->setShownLimits(OutsideText::detailLimit, OutsideText::detailLines);
-        column->addWidget(new SectionCard(tr("Repository analysis"), analysis));
+        column->addWidget(new SectionCard(ShownText::ours(tr("Repository analysis")), analysis));
         column->addStretch(1);
         m_detail = scroll;
     } else if (m_model->results().isEmpty() && m_model->loadState().isFailed()) {

@@ -422,9 +422,9 @@ AppTestResultDetail::AppTestResultDetail(RunnerSupervisor &supervisor, const App
     setWidget(content);
 }
 
-void AppTestResultDetail::addCard(const QString &title, QWidget *body, QWidget *trailing)
+void AppTestResultDetail::addCard(const ShownText &title, QWidget *body, QWidget *trailing)
 {
-    m_cards.append(title);
+    m_cards.append(title.text());
     m_column->addWidget(new SectionCard(title, body, trailing));
 }
 
@@ -550,7 +550,7 @@ void AppTestResultDetail::addAnalysis(
         confidence->setFont(partSmaller(confidence->font()));
         ai->addWidget(confidence);
     }
-    addCard(tr("AI analysis"), aiBox, trailing);
+    addCard(ShownText::ours(tr("AI analysis")), aiBox, trailing);
 }
 
 void AppTestResultDetail::addSteps(const AppTestResult &result)
@@ -583,7 +583,7 @@ void AppTestResultDetail::addSteps(const AppTestResult &result)
         if (step.id != lastId)
             steps->addWidget(partDivider());
     }
-    addCard(tr("Steps"), stepsBox);
+    addCard(ShownText::ours(tr("Steps")), stepsBox);
 }
 
 void AppTestResultDetail::addPerformance(const AppTestResult &result)
@@ -602,7 +602,7 @@ void AppTestResultDetail::addPerformance(const AppTestResult &result)
         pair->addWidget(value);
         metrics->addWidget(pairBox);
     }
-    addCard(tr("Performance"), box);
+    addCard(ShownText::ours(tr("Performance")), box);
 }
 
 void AppTestResultDetail::addVideo(
@@ -622,7 +622,7 @@ void AppTestResultDetail::addVideo(
                 run(path);
         });
         line->addWidget(m_video);
-        addCard(tr("Video"), box);
+        addCard(ShownText::ours(tr("Video")), box);
     }
 }
 
@@ -634,7 +634,7 @@ void AppTestResultDetail::addScreenshots(RunnerSupervisor &supervisor, const App
         QWidget *imagesBox = partColumn(10, images);
         for (const QString &path : shots)
             images->addWidget(new ArtifactImage(supervisor, path, 420));
-        addCard(tr("Screenshots (%1)").arg(shots.size()), imagesBox);
+        addCard(ShownText::ours(tr("Screenshots (%1)").arg(shots.size())), imagesBox);
     }
 }
 
@@ -669,7 +669,7 @@ void AppTestResultDetail::addConsole(const AppTestResult &result)
         line->setFont(mono);
         lines->addWidget(line);
     }
-    addCard(tr("Console & network"), box);
+    addCard(ShownText::ours(tr("Console & network")), box);
 }
 
 // ---- notes ----

@@ -82,7 +82,7 @@ public:
     QPushButton *videoButton() const { return m_video; }
 
 private:
-    void addCard(const QString &title, QWidget *body, QWidget *trailing = nullptr);
+    void addCard(const ShownText &title, QWidget *body, QWidget *trailing = nullptr);
     void addHeader(const AppTestResult &result, const AppTestResultActions &actions);
     void addAnalysis(const AppTestResult &result, bool explaining, const std::function<void()> &explain);
     void addSteps(const AppTestResult &result);

@@ -114,7 +114,7 @@ QList<AutoTestSessionModel::PhaseRow> AutoTestSessionModel::phaseRows(const QDat
     for (const QString &key : AutoTestSession::allPhases()) {
         if (key == u"completed")
             continue;
-        PhaseRow row { key, AutoTestSession::phaseLabel(key), {}, {}, {} };
+        PhaseRow row { key, ShownText::ours(AutoTestSession::phaseLabel(key)), {}, {}, {} };
         const AutoTestPhaseDetail *entry = nullptr;
         for (const AutoTestPhaseDetail &phase : m_session->phases)
             if (phase.phase == key) {
@@ -125,7 +125,8 @@ QList<AutoTestSessionModel::PhaseRow> AutoTestSessionModel::phaseRows(const QDat
             row.status = entry->status;
             if (entry->message && !entry->message->isEmpty())
                 row.message = entry->message;
-            row.duration = sessionSpan(entry->startedAt, entry->completedAt, now);
+            if (const std::optional<QString> span = sessionSpan(entry->startedAt, entry->completedAt, now))
+                row.duration = ShownText::ours(*span);
         } else {
             row.status
                 = Outside(m_session->status == key ? QStringLiteral("running") : QStringLiteral("pending"));
@@ -135,9 +136,10 @@ QList<AutoTestSessionModel::PhaseRow> AutoTestSessionModel::phaseRows(const QDat
     return rows;
 }
 
-QString AutoTestSessionModel::noProjectsText() const
+ShownText AutoTestSessionModel::noProjectsText() const
 {
-    return isRunning() ? tr("Projects appear here once they're set up.") : tr("No projects were created.");
+    return ShownText::ours(
+        isRunning() ? tr("Projects appear here once they're set up.") : tr("No projects were created."));
 }
 
 QString AutoTestSessionModel::noActivityText() const

@@ -43,10 +43,10 @@ public:
     struct PhaseRow
     {
         QString key;
-        QString label;
+        ShownText label; // from our table of phases
         Outside status; // "done", "running", "error", "skipped", "pending" or the runner's word
         std::optional<Outside> message; // not empty when present
-        std::optional<QString> duration;
+        std::optional<ShownText> duration;
     };
 
     AutoTestSessionModel(AppModel &app, QString sessionId, QObject *parent = nullptr);
@@ -68,7 +68,7 @@ public:
     ShownText subtitle() const;
     QList<Tile> tiles(const QDateTime &now) const;
     QList<PhaseRow> phaseRows(const QDateTime &now) const;
-    QString noProjectsText() const;
+    ShownText noProjectsText() const;
     QString noActivityText() const;
     static SidebarItem pageOf(const AutoTestCreatedProject &project);
     void open(const AutoTestCreatedProject &project);

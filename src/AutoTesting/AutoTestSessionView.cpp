@@ -197,8 +197,8 @@ QWidget *AutoTestSessionView::buildLeft()
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(16);
     layout->addWidget(tiles);
-    layout->addWidget(new SectionCard(tr("Progress"), phases));
-    layout->addWidget(new SectionCard(tr("Created Projects"), projects));
+    layout->addWidget(new SectionCard(ShownText::ours(tr("Progress")), phases));
+    layout->addWidget(new SectionCard(ShownText::ours(tr("Created Projects")), projects));
     layout->addWidget(m_error);
     layout->addStretch(1);
     auto *scroll = new QScrollArea;
@@ -217,9 +217,9 @@ QWidget *AutoTestSessionView::buildActivity()
     panel->setMinimumWidth(280);
     auto *headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(12, 12, 12, 12);
-    headerRow->addWidget(textLabel(tr("Activity"), 1.0, QFont::DemiBold));
+    headerRow->addWidget(textLabel(ShownText::ours(tr("Activity")), 1.0, QFont::DemiBold));
     headerRow->addStretch(1);
-    m_count = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_count = textLabel(ShownText(), 0.85, QFont::Normal, Theme::secondaryLabel());
     headerRow->addWidget(m_count);
     m_activity = new QListView;
     m_activity->setModel(m_lines);
@@ -342,8 +342,9 @@ void AutoTestSessionView::sync()
                 // An unknown status shows as written: its start, so it never widens the column.
                 marks->addWidget(makeStatusBadge(OutsideText::elided(project.runStatus->wire(), 20)));
             if (project.findingCount)
-                marks->addWidget(textLabel(QString::number(*project.findingCount) + tr(" findings"), 0.85,
-                    QFont::Normal, Theme::secondaryLabel()));
+                marks->addWidget(
+                    textLabel(ShownText::ours(QString::number(*project.findingCount) + tr(" findings")), 0.85,
+                        QFont::Normal, Theme::secondaryLabel()));
             marks->addStretch(1);
             texts->addLayout(marks);
         }

@@ -64,11 +64,11 @@ QWidget *AutoTestingView::buildList()
     connect(m_refresh, &QToolButton::clicked, m_model, &AutoTestingModel::refresh);
     QHBoxLayout *header = pageHeader(tr("Auto Testing"), m_subtitle, { m_refresh });
 
-    auto *title = textLabel(tr("Test any app automatically"), 1.15, QFont::DemiBold);
-    auto *explain
-        = textLabel(tr("Enter a web app URL or a GitHub repository. Pelorin detects the stack, finds the "
-                       "deployment, sets up the right test projects and runs them."),
-            0.95, QFont::Normal, Theme::secondaryLabel());
+    auto *title = textLabel(ShownText::ours(tr("Test any app automatically")), 1.15, QFont::DemiBold);
+    auto *explain = textLabel(
+        ShownText::ours(tr("Enter a web app URL or a GitHub repository. Pelorin detects the stack, finds the "
+                           "deployment, sets up the right test projects and runs them.")),
+        0.95, QFont::Normal, Theme::secondaryLabel());
     explain->setWordWrap(true);
     m_icon = new QLabel;
     m_icon->setFixedWidth(16);
@@ -99,7 +99,7 @@ QWidget *AutoTestingView::buildList()
     input->addWidget(m_url, 1);
     input->addWidget(m_token);
     input->addWidget(m_start);
-    m_error = textLabel(QString(), 0.95, QFont::Normal, Theme::color(NamedColor::Red));
+    m_error = textLabel(ShownText(), 0.95, QFont::Normal, Theme::color(NamedColor::Red));
     m_error->setWordWrap(true);
     auto *form = new QWidget;
     auto *formLayout = new QVBoxLayout(form);

@@ -32,7 +32,7 @@ namespace {
 
 QLabel *numberLabel(qint64 value, const QColor &color)
 {
-    QLabel *label = textLabel(QLocale().toString(value), 1.0, QFont::Normal, color);
+    QLabel *label = textLabel(ShownText::ours(QLocale().toString(value)), 1.0, QFont::Normal, color);
     label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     return label;
 }
@@ -44,7 +44,7 @@ QLabel *gradeLabel(const std::optional<Outside> &grade, const Outside &details)
     const QString key = grade ? grade->wire() : QStringLiteral("—");
     const QColor color = Theme::color(TestingGrade::color(key));
     if (!grade)
-        return textLabel(key, 1.0, QFont::Bold, color);
+        return textLabel(ShownText::ours(key), 1.0, QFont::Bold, color);
     auto *label = new ElidedLabel(grade->shown(OutsideText::shownLimit, 1));
     QFont font = label->font();
     font.setWeight(QFont::Bold);
@@ -99,7 +99,7 @@ BetaAggregateView::BetaAggregateView(BetaTestingModel &page, QWidget *parent)
     auto *holder = new QVBoxLayout(m_gridHolder);
     holder->setContentsMargins(0, 0, 0, 0);
     cardLayout->addWidget(m_gridHolder);
-    column->addWidget(new SectionCard(tr("Webapps"), cardContent));
+    column->addWidget(new SectionCard(ShownText::ours(tr("Webapps")), cardContent));
     column->addStretch(1);
 
     auto *centre = new QWidget;
@@ -159,7 +159,8 @@ void BetaAggregateView::rebuildGrid()
     const QStringList headers { tr("Webapp"), tr("Grade"), tr("Latest run"), tr("Critical"), tr("Findings"),
         tr("Last tested") };
     for (int c = 0; c < headers.size(); ++c)
-        grid->addWidget(textLabel(headers[c], 0.85, QFont::DemiBold, Theme::secondaryLabel()), 0, c);
+        grid->addWidget(
+            textLabel(ShownText::ours(headers[c]), 0.85, QFont::DemiBold, Theme::secondaryLabel()), 0, c);
     const QDateTime now = m_page.app().clock().now();
     int row = 1;
     for (const BetaProject &project : m_model->rows()) {
@@ -178,12 +179,14 @@ void BetaAggregateView::rebuildGrid()
             grid->addWidget(makeStatusBadge(latest->status), row, 2, Qt::AlignLeft);
         else
             grid->addWidget(
-                textLabel(QStringLiteral("—"), 1.0, QFont::Normal, Theme::tertiaryLabel()), row, 2);
+                textLabel(ShownText::ours(QStringLiteral("—")), 1.0, QFont::Normal, Theme::tertiaryLabel()),
+                row, 2);
         if (m_model->runsRead(project.id.wire())) {
             // A count the runner left out is unknown: "—", not 0.
             if (latest && !latest->criticalCount) {
-                grid->addWidget(
-                    textLabel(QStringLiteral("—"), 1.0, QFont::Normal, Theme::tertiaryLabel()), row, 3);
+                grid->addWidget(textLabel(ShownText::ours(QStringLiteral("—")), 1.0, QFont::Normal,
+                                    Theme::tertiaryLabel()),
+                    row, 3);
             } else {
                 const qint64 critical = latest ? *latest->criticalCount : 0;
                 grid->addWidget(numberLabel(critical,
@@ -192,19 +195,21 @@ void BetaAggregateView::rebuildGrid()
             }
             // A count the runner left out is unknown: "—", not 0.
             if (latest && !latest->findingsCount)
-                grid->addWidget(
-                    textLabel(QStringLiteral("—"), 1.0, QFont::Normal, Theme::tertiaryLabel()), row, 4);
+                grid->addWidget(textLabel(ShownText::ours(QStringLiteral("—")), 1.0, QFont::Normal,
+                                    Theme::tertiaryLabel()),
+                    row, 4);
             else
                 grid->addWidget(
                     numberLabel(latest ? latest->findingsCount.value_or(0) : 0, QColor()), row, 4);
         } else {
             // Runs that couldn't be read count nothing.
             for (int c : { 3, 4 })
-                grid->addWidget(
-                    textLabel(QStringLiteral("—"), 1.0, QFont::Normal, Theme::tertiaryLabel()), row, c);
+                grid->addWidget(textLabel(ShownText::ours(QStringLiteral("—")), 1.0, QFont::Normal,
+                                    Theme::tertiaryLabel()),
+                    row, c);
         }
-        grid->addWidget(
-            textLabel(Fmt::relative(project.lastTestedAt, now), 1.0, QFont::Normal, Theme::secondaryLabel()),
+        grid->addWidget(textLabel(ShownText::ours(Fmt::relative(project.lastTestedAt, now)), 1.0,
+                            QFont::Normal, Theme::secondaryLabel()),
             row, 5);
         ++row;
     }

@@ -40,7 +40,7 @@ namespace {
 enum FlowRunsPage { SelectAFlow, NoRuns, Runs, RunsFailed };
 
 // A one-line text of the runs list, plain.
-QLabel *flowRunText(const QString &text, double size, const QColor &color)
+QLabel *flowRunText(const ShownText &text, double size, const QColor &color)
 {
     QLabel *label = textLabel(text, size, QFont::Normal, color);
     label->setTextFormat(Qt::PlainText);
@@ -189,12 +189,13 @@ QWidget *BetaConcurrentFlowsView::runRow(const BetaFlowRun &run)
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(makeStatusBadge(run.status));
-    top->addWidget(flowRunText(run.startedAt ? BucketLabel::withSkeleton("yMMMdjmm", *run.startedAt) : u"—"_s,
-        1.0, Theme::primaryLabel()));
+    top->addWidget(flowRunText(
+        ShownText::ours(run.startedAt ? BucketLabel::withSkeleton("yMMMdjmm", *run.startedAt) : u"—"_s), 1.0,
+        Theme::primaryLabel()));
     top->addStretch(1);
     if (run.findingsCount) // a count the runner left out is not shown as 0
-        top->addWidget(
-            flowRunText(counted(*run.findingsCount, u"finding", u"findings"), 1.0, Theme::secondaryLabel()));
+        top->addWidget(flowRunText(ShownText::ours(counted(*run.findingsCount, u"finding", u"findings")), 1.0,
+            Theme::secondaryLabel()));
     if (run.runId) {
         auto *open = new QPushButton(tr("Open"));
         open->setObjectName(u"open"_s);

@@ -105,12 +105,12 @@ BetaRootCause BetaRootCause::decode(JSONDecoder &d)
     return root;
 }
 
-std::optional<QString> BetaFindingAIModel::confidenceText(const BetaFix &fix)
+std::optional<ShownText> BetaFindingAIModel::confidenceText(const BetaFix &fix)
 {
     const std::optional<double> c = fix.confidence;
     if (!c || !std::isfinite(*c))
         return std::nullopt;
-    return u"Confidence " + Fmt::percent(*c > 1 ? *c / 100 : *c);
+    return ShownText::ours(u"Confidence " + Fmt::percent(*c > 1 ? *c / 100 : *c));
 }
 
 QCoro::Task<> BetaFindingAIModel::analyzeRoot()

@@ -89,7 +89,7 @@ public:
     bool canSend() const;
 
     // "Confidence 85%" from 85 or 0.85; nothing without a number.
-    static std::optional<QString> confidenceText(const BetaFix &fix);
+    static std::optional<ShownText> confidenceText(const BetaFix &fix);
 
     QCoro::Task<> analyzeRoot();
     QCoro::Task<> suggestFix();

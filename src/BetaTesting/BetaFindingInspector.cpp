@@ -86,8 +86,9 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
 {
     // ---- top row ----
     m_severity = makeSeverityBadge(QStringLiteral("info"));
-    m_category = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
-    m_regression = textLabel(tr("Regression"), 0.75, QFont::DemiBold, Theme::color(NamedColor::Red));
+    m_category = textLabel(ShownText(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_regression
+        = textLabel(ShownText::ours(tr("Regression")), 0.75, QFont::DemiBold, Theme::color(NamedColor::Red));
     m_upvote = new QToolButton;
     m_upvote->setObjectName(QStringLiteral("upvote"));
     m_upvote->setIcon(Icons::get(QStringLiteral("hand.thumbsup")));
@@ -119,7 +120,8 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     slaRow->setContentsMargins(0, 0, 0, 0);
     slaRow->setSpacing(3);
     slaRow->addWidget(slaIcon);
-    slaRow->addWidget(textLabel(tr("SLA breached"), 0.75, QFont::Normal, Theme::color(NamedColor::Red)));
+    slaRow->addWidget(
+        textLabel(ShownText::ours(tr("SLA breached")), 0.75, QFont::Normal, Theme::color(NamedColor::Red)));
     top->addWidget(m_slaRow);
     top->addStretch(1);
     top->addWidget(m_upvote);
@@ -127,7 +129,7 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     top->addWidget(m_file);
 
     // ---- title and page ----
-    m_title = textLabel(QString(), 1.25, QFont::DemiBold);
+    m_title = textLabel(ShownText(), 1.25, QFont::DemiBold);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setWordWrap(true);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -159,7 +161,7 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     connect(m_confirm, &QPushButton::clicked, m_model, [model = m_model] { detach(model->confirm(1)); });
     connect(
         m_falsePositive, &QPushButton::clicked, m_model, [model = m_model] { detach(model->confirm(-1)); });
-    m_review = textLabel(QString(), 0.85);
+    m_review = textLabel(ShownText(), 0.85);
     m_review->setObjectName(QStringLiteral("review"));
     m_status = new QComboBox;
     m_status->setObjectName(QStringLiteral("status"));
@@ -182,7 +184,7 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     auto *status = new QHBoxLayout(m_reviewRight);
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(8);
-    status->addWidget(textLabel(tr("Status"), 0.9));
+    status->addWidget(textLabel(ShownText::ours(tr("Status")), 0.9));
     status->addWidget(m_status);
     auto *review = m_reviewRow = new QHBoxLayout;
     review->setSpacing(8);
@@ -224,18 +226,18 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
     const auto title
-        = [](const QString &text) { return textLabel(text, 0.85, QFont::Normal, Theme::secondaryLabel()); };
-    grid->addWidget(title(tr("Assignee")), 0, 0);
+        = [](const ShownText &text) { return textLabel(text, 0.85, QFont::Normal, Theme::secondaryLabel()); };
+    grid->addWidget(title(ShownText::ours(tr("Assignee"))), 0, 0);
     auto *assigneeRow = new QHBoxLayout;
     assigneeRow->addWidget(m_assignee, 1);
     assigneeRow->addWidget(m_me);
     grid->addLayout(assigneeRow, 0, 1);
-    grid->addWidget(title(tr("PR")), 1, 0);
+    grid->addWidget(title(ShownText::ours(tr("PR"))), 1, 0);
     auto *prRow = new QHBoxLayout;
     prRow->addWidget(m_pr, 1);
     prRow->addWidget(m_prLink);
     grid->addLayout(prRow, 1, 1);
-    grid->addWidget(title(tr("Labels")), 2, 0, Qt::AlignTop);
+    grid->addWidget(title(ShownText::ours(tr("Labels"))), 2, 0, Qt::AlignTop);
     grid->addWidget(m_labels, 2, 1);
     grid->setColumnStretch(1, 1);
 

@@ -65,7 +65,7 @@ QString BetaFindingDetails::impactSeverity(const Outside &impact)
 namespace {
 
 // A selectable wrapping label of a text already bounded.
-QLabel *selectableShown(const QString &shown, double scale, const QColor &color, bool mono)
+QLabel *selectableShown(const ShownText &shown, double scale, const QColor &color, bool mono)
 {
     QLabel *label = textLabel(shown, scale, QFont::Normal, color);
     label->setWordWrap(true);
@@ -78,9 +78,10 @@ QLabel *selectableShown(const QString &shown, double scale, const QColor &color,
     return label;
 }
 
+// Our words, or a sentence made of wrapped() forms, so a long name in it wraps.
 QLabel *selectable(const ShownText &text, double scale = 1.0, const QColor &color = {}, bool mono = false)
 {
-    return selectableShown(OutsideText::shownWrapped(text), scale, color, mono);
+    return selectableShown(text, scale, color, mono);
 }
 
 QLabel *selectable(const Outside &text, double scale = 1.0, const QColor &color = {}, bool mono = false)
@@ -88,7 +89,7 @@ QLabel *selectable(const Outside &text, double scale = 1.0, const QColor &color 
     return selectableShown(text.wrapped(), scale, color, mono);
 }
 
-QWidget *iconText(const QString &symbol, const QString &text)
+QWidget *iconText(const QString &symbol, const ShownText &text)
 {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
@@ -171,13 +172,14 @@ void BetaFindingDetails::rebuild()
     metaRow->setContentsMargins(0, 0, 0, 0);
     metaRow->setSpacing(10);
     if (f.recurrenceCount >= 2)
-        metaRow->addWidget(
-            iconText(QStringLiteral("repeat"), u"Seen " + QString::number(f.recurrenceCount) + u"×"));
+        metaRow->addWidget(iconText(
+            QStringLiteral("repeat"), ShownText::ours(u"Seen " + QString::number(f.recurrenceCount) + u"×")));
     if (f.discoveredAt)
-        metaRow->addWidget(iconText(QStringLiteral("clock"), Fmt::relative(f.discoveredAt, now)));
-    if (f.githubIssueNumber)
         metaRow->addWidget(
-            iconText(QStringLiteral("link"), u"Issue #" + QString::number(*f.githubIssueNumber)));
+            iconText(QStringLiteral("clock"), ShownText::ours(Fmt::relative(f.discoveredAt, now))));
+    if (f.githubIssueNumber)
+        metaRow->addWidget(iconText(
+            QStringLiteral("link"), ShownText::ours(u"Issue #" + QString::number(*f.githubIssueNumber))));
     if (f.assigneeId)
         metaRow->addWidget(iconText(QStringLiteral("person"), f.assigneeId->row()));
     metaRow->addStretch(1);
@@ -189,45 +191,46 @@ void BetaFindingDetails::rebuild()
     if (hasText(f.pageContext))
         column->addWidget(selectable(*f.pageContext, 0.85, Theme::secondaryLabel()));
 
-    const auto card
-        = [column](const QString &name, const QString &title, QWidget *content, QWidget *trailing = nullptr) {
-              auto *section = new SectionCard(title, content, trailing);
-              section->setObjectName(name);
-              column->addWidget(section);
-          };
+    const auto card = [column](const QString &name, const ShownText &title, QWidget *content,
+                          QWidget *trailing = nullptr) {
+        auto *section = new SectionCard(title, content, trailing);
+        section->setObjectName(name);
+        column->addWidget(section);
+    };
     if (!f.reproductionSteps.isEmpty()) {
         QList<QWidget *> steps;
         for (qsizetype i = 0; i < f.reproductionSteps.size(); ++i) {
-            QLabel *number
-                = textLabel(QString::number(i + 1) + u'.', 1.0, QFont::Normal, Theme::secondaryLabel());
+            QLabel *number = textLabel(
+                ShownText::ours(QString::number(i + 1) + u'.'), 1.0, QFont::Normal, Theme::secondaryLabel());
             number->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             steps.append(pair(number, selectable(f.reproductionSteps[i])));
         }
-        card(QStringLiteral("steps"), tr("Steps to reproduce"), rows(steps));
+        card(QStringLiteral("steps"), ShownText::ours(tr("Steps to reproduce")), rows(steps));
     }
     if (f.aiReasoning && !f.aiReasoning->isEmpty())
-        card(QStringLiteral("reasoning"), tr("AI reasoning"), selectable(*f.aiReasoning));
+        card(QStringLiteral("reasoning"), ShownText::ours(tr("AI reasoning")), selectable(*f.aiReasoning));
     if (f.screenshotPath)
-        card(QStringLiteral("screenshot"), tr("Screenshot"),
+        card(QStringLiteral("screenshot"), ShownText::ours(tr("Screenshot")),
             new ArtifactImage(m_app.supervisor(), f.screenshotPath, 480));
     if (f.visualDiffPath)
-        card(QStringLiteral("visualDiff"), tr("Visual diff"),
+        card(QStringLiteral("visualDiff"), ShownText::ours(tr("Visual diff")),
             new ArtifactImage(m_app.supervisor(), f.visualDiffPath, 480));
     if (!f.axeViolations.isEmpty()) {
         QList<QWidget *> items;
         for (const BetaAxeViolation &v : f.axeViolations) {
             QLabel *rule = selectable(v.id, 0.95, {}, true);
-            QLabel *text = selectable(OutsideText::sentence(QStringLiteral("%1 · %2"), v.description,
-                                          OutsideText::Ours { counted(v.nodes, u"element", u"elements") }),
-                0.85, Theme::secondaryLabel());
+            QLabel *text
+                = selectable(OutsideText::sentence(QStringLiteral("%1 · %2"), v.description.wrapped(),
+                                 OutsideText::Ours { counted(v.nodes, u"element", u"elements") }),
+                    0.85, Theme::secondaryLabel());
             items.append(pair(makeSeverityBadge(impactSeverity(v.impact)), rows({ rule, text }, 2)));
         }
-        card(QStringLiteral("accessibility"), tr("Accessibility violations"), rows(items));
+        card(QStringLiteral("accessibility"), ShownText::ours(tr("Accessibility violations")), rows(items));
     }
     if (!f.networkErrors.isEmpty() || !f.consoleErrors.isEmpty()) {
         QList<QWidget *> items;
         for (const BetaNetworkError &e : f.networkErrors.mid(0, evidenceLimit)) {
-            QLabel *status = textLabel(QString::number(e.status), 0.85, QFont::Normal,
+            QLabel *status = textLabel(ShownText::ours(QString::number(e.status)), 0.85, QFont::Normal,
                 Theme::color(e.status >= 500 ? NamedColor::Red : NamedColor::Orange));
             status->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             // A method is a short word; one of the runner's own is cut so it never widens the panel.
@@ -252,14 +255,15 @@ void BetaFindingDetails::rebuild()
             line->setObjectName(QStringLiteral("consoleError"));
             items.append(line);
         }
-        card(QStringLiteral("console"), tr("Console & network"), rows(items, 4));
+        card(QStringLiteral("console"), ShownText::ours(tr("Console & network")), rows(items, 4));
     }
     if (hasText(f.reproductionScript)) {
         auto *copy = new QPushButton(tr("Copy"));
         copy->setObjectName(QStringLiteral("copyScript"));
         connect(
             copy, &QPushButton::clicked, this, [script = *f.reproductionScript] { copyText(script.wire()); });
-        card(QStringLiteral("script"), tr("Reproduction script"), codeBlock(*f.reproductionScript), copy);
+        card(QStringLiteral("script"), ShownText::ours(tr("Reproduction script")),
+            codeBlock(*f.reproductionScript), copy);
     }
     column->addStretch(1);
     // A triage edit rebuilds the page: the reader keeps their place.
@@ -295,7 +299,7 @@ BetaFindingComments::BetaFindingComments(AppModel &app, QString findingId, QWidg
     bannerRow->setContentsMargins(10, 6, 10, 0);
     bannerRow->addWidget(m_loadError);
 
-    m_error = textLabel(QString(), 0.85, QFont::Normal, Theme::color(NamedColor::Red));
+    m_error = textLabel(ShownText(), 0.85, QFont::Normal, Theme::color(NamedColor::Red));
     m_error->setObjectName(QStringLiteral("commentError"));
     m_error->setWordWrap(true);
     m_error->setContentsMargins(12, 0, 12, 0);
@@ -337,7 +341,7 @@ BetaFindingComments::BetaFindingComments(AppModel &app, QString findingId, QWidg
             m_post->click();
     });
     auto *nameRow = new QHBoxLayout;
-    nameRow->addWidget(textLabel(tr("as"), 0.85, QFont::Normal, Theme::secondaryLabel()));
+    nameRow->addWidget(textLabel(ShownText::ours(tr("as")), 0.85, QFont::Normal, Theme::secondaryLabel()));
     nameRow->addWidget(m_name);
     nameRow->addStretch(1);
     nameRow->addWidget(m_post);
@@ -413,8 +417,8 @@ void BetaFindingComments::rebuildThread()
         name->setFont(bold);
         name->setToolTip(comment.userName.toolTip());
         top->addWidget(name, 1);
-        top->addWidget(
-            textLabel(Fmt::relative(comment.createdAt, now), 0.85, QFont::Normal, Theme::secondaryLabel()));
+        top->addWidget(textLabel(ShownText::ours(Fmt::relative(comment.createdAt, now)), 0.85, QFont::Normal,
+            Theme::secondaryLabel()));
         column->addLayout(top);
         QLabel *body = selectable(comment.body);
         column->addWidget(body);
@@ -486,7 +490,8 @@ BetaFindingAI::BetaFindingAI(AppModel &app, const BetaFinding *finding, QWidget 
     auto *thinking = new QHBoxLayout(m_thinking);
     thinking->setContentsMargins(0, 0, 0, 0);
     thinking->addWidget(new BusyIndicator(12));
-    thinking->addWidget(textLabel(tr("Thinking…"), 0.95, QFont::Normal, Theme::secondaryLabel()));
+    thinking->addWidget(
+        textLabel(ShownText::ours(tr("Thinking…")), 0.95, QFont::Normal, Theme::secondaryLabel()));
     thinking->addStretch(1);
     m_chat = new QLineEdit;
     m_chat->setObjectName(QStringLiteral("chat"));
@@ -505,9 +510,9 @@ BetaFindingAI::BetaFindingAI(AppModel &app, const BetaFinding *finding, QWidget 
     static_cast<QVBoxLayout *>(chat->layout())->addLayout(input);
 
     column->addWidget(m_banner);
-    column->addWidget(new SectionCard(tr("Root cause"), m_root, m_analyze));
-    column->addWidget(new SectionCard(tr("Suggested fix"), m_fixBox, m_suggest));
-    column->addWidget(new SectionCard(tr("Triage chat"), chat, m_clear));
+    column->addWidget(new SectionCard(ShownText::ours(tr("Root cause")), m_root, m_analyze));
+    column->addWidget(new SectionCard(ShownText::ours(tr("Suggested fix")), m_fixBox, m_suggest));
+    column->addWidget(new SectionCard(ShownText::ours(tr("Triage chat")), chat, m_clear));
     column->addStretch(1);
     setWidget(page);
     connect(m_model, &BetaFindingAIModel::changed, this, &BetaFindingAI::sync);
@@ -573,8 +578,7 @@ void BetaFindingAI::fillRoot()
         QLabel *where = !file.line
             ? selectable(path, 0.95, {}, true)
             : selectableShown(
-                OutsideText::shownWrapped(OutsideText::sentence(QStringLiteral("%1:%2"), path, *file.line)),
-                0.95, {}, true);
+                OutsideText::sentence(QStringLiteral("%1:%2"), path.wrapped(), *file.line), 0.95, {}, true);
         where->setObjectName(QStringLiteral("file"));
         m_root->layout()->addWidget(
             rows({ where, selectable(file.reason.value_or(Outside()), 0.85, Theme::secondaryLabel()) }, 1));
@@ -609,7 +613,7 @@ void BetaFindingAI::fillFix()
         block->setObjectName(QStringLiteral("patch"));
         m_fixBox->layout()->addWidget(block);
     }
-    if (const std::optional<QString> confidence = BetaFindingAIModel::confidenceText(fix)) {
+    if (const std::optional<ShownText> confidence = BetaFindingAIModel::confidenceText(fix)) {
         QLabel *label = textLabel(*confidence, 0.85, QFont::Normal, Theme::secondaryLabel());
         label->setObjectName(QStringLiteral("confidence"));
         m_fixBox->layout()->addWidget(label);

@@ -339,7 +339,7 @@ QWidget *BetaFlowEditor::flowSection()
     form->addRow(tr("Description"), description);
 
     auto *stepper = new QHBoxLayout;
-    m_timeout = textLabel(QString());
+    m_timeout = textLabel(ShownText());
     m_timeout->setObjectName(u"timeout"_s);
     m_shorter = new QToolButton;
     m_shorter->setIcon(Icons::get(u"minus"_s));

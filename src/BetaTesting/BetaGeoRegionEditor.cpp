@@ -106,7 +106,7 @@ BetaGeoRegionEditor::BetaGeoRegionEditor(BetaGeoRegionEditorModel &model, QWidge
     m_bannerBox
         = BetaFlowsGeoViews::bannerBox(m_banner, { 20, 0, 20, 0 }, [model = &m_model] { model->retry(); });
     layout->addWidget(m_bannerBox);
-    m_issue = textLabel(QString(), 0.85);
+    m_issue = textLabel(ShownText(), 0.85);
     BetaFlowsGeoViews::tintLabel(m_issue, &Theme::secondaryLabel);
     m_issue->setObjectName(u"issue"_s);
     m_issue->setTextFormat(Qt::PlainText);

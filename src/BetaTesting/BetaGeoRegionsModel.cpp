@@ -34,7 +34,7 @@ BetaGeoComparisonRow BetaGeoComparisonRow::decode(JSONDecoder &d)
     row.region = d.optional<Outside>("regionName").value_or(Outside(u"—"_s));
     row.findings = d.optional<qint64>("findingsCount");
     const std::optional<double> load = d.optional<double>("avgLoadMs");
-    row.avgLoad = load && *load >= 0 ? Fmt::duration(load) : u"—"_s;
+    row.avgLoad = ShownText::ours(load && *load >= 0 ? Fmt::duration(load) : u"—"_s);
     return row;
 }
 

@@ -34,7 +34,7 @@ struct BetaGeoComparisonRow
 {
     Outside region; // "—" without a name
     std::optional<qint64> findings; // none when the runner left it out: unknown, never 0
-    QString avgLoad; // Fmt::duration; "—" when missing or negative
+    ShownText avgLoad; // Fmt::duration; "—" when missing or negative
 
     static BetaGeoComparisonRow decode(JSONDecoder &decoder);
     friend bool operator==(const BetaGeoComparisonRow &, const BetaGeoComparisonRow &) = default;

@@ -38,7 +38,7 @@ namespace {
 
 enum GeoComparisonPage { NoRun, NoRows, Grid, Failed };
 
-QLabel *geoGridText(const QString &text, double size, QFont::Weight weight, const QColor &color = {})
+QLabel *geoGridText(const ShownText &text, double size, QFont::Weight weight, const QColor &color = {})
 {
     QLabel *label = textLabel(text, size, weight, color);
     label->setTextFormat(Qt::PlainText);
@@ -113,7 +113,7 @@ QWidget *BetaGeoRegionsView::comparisonPane()
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
     auto *header = new QHBoxLayout;
-    header->addWidget(geoGridText(tr("Compare regions"), 1.0, QFont::DemiBold));
+    header->addWidget(geoGridText(ShownText::ours(tr("Compare regions")), 1.0, QFont::DemiBold));
     header->addSpacing(12);
     header->addWidget(new QLabel(tr("Run")));
     m_runs = new QComboBox;
@@ -129,16 +129,17 @@ QWidget *BetaGeoRegionsView::comparisonPane()
 
     m_content = new QStackedWidget;
     m_content->setObjectName(u"comparison"_s);
-    QLabel *choose
-        = geoGridText(tr("Choose a geo-distributed run to compare findings and load times per region."), 1.0,
-            QFont::Normal, Theme::secondaryLabel());
+    QLabel *choose = geoGridText(
+        ShownText::ours(tr("Choose a geo-distributed run to compare findings and load times per region.")),
+        1.0, QFont::Normal, Theme::secondaryLabel());
     BetaFlowsGeoViews::tintLabel(choose, &Theme::secondaryLabel);
     choose->setWordWrap(true);
     choose->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_content->insertWidget(NoRun, choose);
-    m_noRows
-        = geoGridText(tr("This run has no per-region results. Start a run with “Geo-distributed” checked."),
-            1.0, QFont::Normal, Theme::secondaryLabel());
+    m_noRows = geoGridText(
+        ShownText::ours(
+            tr("This run has no per-region results. Start a run with “Geo-distributed” checked.")),
+        1.0, QFont::Normal, Theme::secondaryLabel());
     BetaFlowsGeoViews::tintLabel(m_noRows, &Theme::secondaryLabel);
     m_noRows->setWordWrap(true);
     m_noRows->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -210,14 +211,16 @@ void BetaGeoRegionsView::syncComparison()
     int column = 0;
     for (const QString &heading : { tr("Region"), tr("Findings"), tr("Avg load") })
         m_grid->addWidget(
-            geoGridText(heading, 0.85, QFont::DemiBold, Theme::secondaryLabel()), 0, column++, Qt::AlignLeft);
+            geoGridText(ShownText::ours(heading), 0.85, QFont::DemiBold, Theme::secondaryLabel()), 0,
+            column++, Qt::AlignLeft);
     const QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (int row = 0; row < rows.size(); ++row) {
         // A long region name ends in an ellipsis inside its column instead of widening the tab.
         auto *region = new ElidedLabel(rows[row].region.row());
         region->setToolTip(rows[row].region.toolTip());
         m_grid->addWidget(region, row + 1, 0);
-        QLabel *findings = geoGridText(BetaTesting::countText(rows[row].findings), 1.0, QFont::Normal);
+        QLabel *findings
+            = geoGridText(ShownText::ours(BetaTesting::countText(rows[row].findings)), 1.0, QFont::Normal);
         findings->setFont(digits);
         m_grid->addWidget(findings, row + 1, 1, Qt::AlignLeft);
         QLabel *load = geoGridText(rows[row].avgLoad, 1.0, QFont::Normal);

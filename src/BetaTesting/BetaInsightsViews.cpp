@@ -62,19 +62,19 @@ BetaTriageQueueView::BetaTriageQueueView(BetaTestingModel &page, QWidget *parent
     countRow->setContentsMargins(0, 0, 0, 0);
     countRow->setSpacing(6);
     countRow->addWidget(symbolLabel(QStringLiteral("tray.full"), palette().color(QPalette::Text), this));
-    m_count = textLabel(QString(), 1.0, QFont::Medium);
+    m_count = textLabel(ShownText(), 1.0, QFont::Medium);
     m_count->setObjectName(QStringLiteral("toReview"));
     countRow->addWidget(m_count);
     header->addWidget(m_countBox);
-    m_cut = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_cut = textLabel(ShownText(), 0.85, QFont::Normal, Theme::secondaryLabel());
     m_cut->setObjectName(QStringLiteral("queueCut"));
     header->addWidget(m_cut);
-    m_reviewed = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    m_reviewed = textLabel(ShownText(), 1.0, QFont::Normal, Theme::secondaryLabel());
     m_reviewed->setObjectName(QStringLiteral("reviewed"));
     header->addWidget(m_reviewed);
     header->addStretch(1);
-    header->addWidget(textLabel(tr("C confirm · F false positive · J/K next/previous"), 0.85, QFont::Normal,
-        Theme::secondaryLabel()));
+    header->addWidget(textLabel(ShownText::ours(tr("C confirm · F false positive · J/K next/previous")), 0.85,
+        QFont::Normal, Theme::secondaryLabel()));
     m_refresh = new RefreshButton;
     connect(m_refresh, &QToolButton::clicked, m_model, &BetaTriageQueueModel::refresh);
     header->addWidget(m_refresh);
@@ -230,7 +230,7 @@ BetaFindingAgeView::BetaFindingAgeView(BetaTestingModel &page, QWidget *parent)
     slaRow->setSpacing(4);
     slaRow->addWidget(
         symbolLabel(QStringLiteral("clock.badge.exclamationmark"), Theme::color(NamedColor::Red), this));
-    m_sla = textLabel(QString(), 1.0, QFont::Normal, Theme::color(NamedColor::Red));
+    m_sla = textLabel(ShownText(), 1.0, QFont::Normal, Theme::color(NamedColor::Red));
     m_sla->setObjectName(QStringLiteral("pastSla"));
     slaRow->addWidget(m_sla);
     header->addWidget(m_slaBox);

@@ -183,11 +183,11 @@ BetaReportAI::BetaReportAI(AppModel &app, const BetaRun &run, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addWidget(m_banner);
-    layout->addWidget(
-        new SectionCard(tr("Root-cause clusters"), clusterContent, withSpinner(m_cluster, m_clusterSpinner)));
-    layout->addWidget(
-        new SectionCard(tr("Postmortem"), postmortemContent, withSpinner(m_postmortem, m_postmortemSpinner)));
-    layout->addWidget(new SectionCard(tr("Release notes"), notesContent, notesAccessory));
+    layout->addWidget(new SectionCard(ShownText::ours(tr("Root-cause clusters")), clusterContent,
+        withSpinner(m_cluster, m_clusterSpinner)));
+    layout->addWidget(new SectionCard(ShownText::ours(tr("Postmortem")), postmortemContent,
+        withSpinner(m_postmortem, m_postmortemSpinner)));
+    layout->addWidget(new SectionCard(ShownText::ours(tr("Release notes")), notesContent, notesAccessory));
     layout->addStretch(1);
 
     connect(m_model, &BetaReportAIModel::changed, this, &BetaReportAI::sync);

@@ -152,14 +152,14 @@ QWidget *comparison(const BetaReportModel &report, const BetaRun &run, NavPath &
                 path.push(BetaRoute::compare(projectId, previous, runId).toVariant());
             });
     }
-    return new SectionCard(QObject::tr("Compared with the previous run"), content, open);
+    return new SectionCard(ShownText::ours(QObject::tr("Compared with the previous run")), content, open);
 }
 
 QWidget *trendCard(const BetaReportModel &report, const QDateTime &now)
 {
     const std::optional<BetaReport::Trend> trend = BetaReport::trend(report.trend(), QLocale(), now);
     if (!trend)
-        return new SectionCard(QObject::tr("Severity trend (last 10 runs)"),
+        return new SectionCard(ShownText::ours(QObject::tr("Severity trend (last 10 runs)")),
             plain(report.sectionUnread(BetaReportModel::Section::Trend)
                     ? couldNotLoad()
                     : QObject::tr("Needs at least two runs."),
@@ -175,7 +175,7 @@ QWidget *trendCard(const BetaReportModel &report, const QDateTime &now)
     chart->setObjectName(QStringLiteral("trend"));
     chart->setFixedHeight(180);
     chart->setStackedBars(trend->labels, series, QObject::tr("Findings"));
-    return new SectionCard(QObject::tr("Severity trend (last 10 runs)"), chart);
+    return new SectionCard(ShownText::ours(QObject::tr("Severity trend (last 10 runs)")), chart);
 }
 
 QWidget *categories(const BetaReportModel &report)
@@ -214,7 +214,7 @@ QWidget *categories(const BetaReportModel &report)
         note->setForegroundRole(QPalette::PlaceholderText);
         layout->addWidget(note);
     }
-    return new SectionCard(QObject::tr("Category breakdown"), box);
+    return new SectionCard(ShownText::ours(QObject::tr("Category breakdown")), box);
 }
 
 // The coverage gauge of a page row, drawn by the style; the rest by the kit's delegate.
@@ -318,8 +318,8 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
             });
         visited->addWidget(table);
     }
-    layout->addWidget(
-        new SectionCard(QObject::tr("Pages visited (%1)").arg(report.pages().size()), visitedBox));
+    layout->addWidget(new SectionCard(
+        ShownText::ours(QObject::tr("Pages visited (%1)").arg(report.pages().size())), visitedBox));
 
     QVBoxLayout *stable;
     QWidget *stableBox = column(6, stable);
@@ -349,7 +349,7 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
         line->addWidget(counts);
         stable->addLayout(line);
     }
-    layout->addWidget(new SectionCard(QObject::tr("Page stability across runs"), stableBox));
+    layout->addWidget(new SectionCard(ShownText::ours(QObject::tr("Page stability across runs")), stableBox));
     layout->addStretch(1);
     return box;
 }
@@ -383,8 +383,8 @@ QWidget *apiSection(BetaReportModel &report, BetaReportEndpointsTable &endpoints
         block->addWidget(description);
         security->addWidget(blockBox);
     }
-    layout->addWidget(
-        new SectionCard(QObject::tr("API security (%1)").arg(report.apiFindings().size()), securityBox));
+    layout->addWidget(new SectionCard(
+        ShownText::ours(QObject::tr("API security (%1)").arg(report.apiFindings().size())), securityBox));
 
     QVBoxLayout *seen;
     QWidget *seenBox = column(6, seen);
@@ -402,8 +402,8 @@ QWidget *apiSection(BetaReportModel &report, BetaReportEndpointsTable &endpoints
         table->setTextElideMode(Qt::ElideMiddle);
         seen->addWidget(table);
     }
-    layout->addWidget(
-        new SectionCard(QObject::tr("Discovered endpoints (%1)").arg(report.endpoints().size()), seenBox));
+    layout->addWidget(new SectionCard(
+        ShownText::ours(QObject::tr("Discovered endpoints (%1)").arg(report.endpoints().size())), seenBox));
     layout->addStretch(1);
     return box;
 }

@@ -208,7 +208,7 @@ QWidget *BetaReportView::findingsTab()
     boxRow->addWidget(m_falsePositives);
     boxRow->addStretch(1);
     tableLayout->addLayout(boxRow);
-    QLabel *cut = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    QLabel *cut = textLabel(ShownText(), 0.85, QFont::Normal, Theme::secondaryLabel());
     cut->setObjectName(QStringLiteral("cutNotice"));
     cut->setTextFormat(Qt::PlainText);
     cut->setWordWrap(true);

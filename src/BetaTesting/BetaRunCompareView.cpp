@@ -52,14 +52,14 @@ QString runLabel(const BetaRun &run)
         + counted(*run.findingsCount, u"finding", u"findings");
 }
 
-QWidget *countTile(const QString &title, int count, NamedColor color)
+QWidget *countTile(const ShownText &title, int count, NamedColor color)
 {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLabel *value = textLabel(QString::number(count), 1.5, QFont::DemiBold,
+    QLabel *value = textLabel(ShownText::ours(QString::number(count)), 1.5, QFont::DemiBold,
         count > 0 ? Theme::color(color) : Theme::secondaryLabel());
-    value->setObjectName(title);
+    value->setObjectName(title.text());
     layout->addWidget(value);
     layout->addWidget(textLabel(title, 0.85, QFont::Normal, Theme::secondaryLabel()));
     return box;
@@ -413,7 +413,7 @@ void BetaRunCompareView::sync()
     for (int i = 0; i < 3; ++i) {
         Card &card = *cards[i].first;
         const QList<BetaFinding> &findings = *cards[i].second;
-        card.card->setTitle(titles[i] + u" (" + QLocale().toString(findings.size()) + u')');
+        card.card->setTitle(ShownText::ours(titles[i] + u" (" + QLocale().toString(findings.size()) + u')'));
         card.none->setVisible(findings.isEmpty());
         card.list->setVisible(!findings.isEmpty());
         // The model tells of every change of its state: the rows go again only when the split did.
@@ -457,9 +457,9 @@ void BetaRunCompareView::buildResults()
     column->setSpacing(16);
     auto *counts = new QHBoxLayout;
     counts->setSpacing(24);
-    counts->addWidget(countTile(tr("New"), 0, NamedColor::Orange));
-    counts->addWidget(countTile(tr("Fixed"), 0, NamedColor::Green));
-    counts->addWidget(countTile(tr("Persisting"), 0, NamedColor::Secondary));
+    counts->addWidget(countTile(ShownText::ours(tr("New")), 0, NamedColor::Orange));
+    counts->addWidget(countTile(ShownText::ours(tr("Fixed")), 0, NamedColor::Green));
+    counts->addWidget(countTile(ShownText::ours(tr("Persisting")), 0, NamedColor::Secondary));
     counts->addStretch(1);
     column->addLayout(counts);
     m_newCount = body->findChild<QLabel *>(tr("New"));
@@ -469,7 +469,7 @@ void BetaRunCompareView::buildResults()
         if (label != m_newCount && label != m_fixedCount && label != m_persistingCount)
             m_secondaryTexts.append(label);
     }
-    m_cutNotice = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_cutNotice = textLabel(ShownText(), 0.85, QFont::Normal, Theme::secondaryLabel());
     m_secondaryTexts.append(m_cutNotice);
     m_cutNotice->setObjectName(QStringLiteral("cutNotice"));
     m_cutNotice->setTextFormat(Qt::PlainText);
@@ -483,7 +483,7 @@ void BetaRunCompareView::buildResults()
         rows->setSpacing(0);
         // Wide by wish, so the two cards of a row share it evenly.
         rows->addSpacerItem(new QSpacerItem(2000, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        card.none = textLabel(tr("None"), 1.0, QFont::Normal, Theme::secondaryLabel());
+        card.none = textLabel(ShownText::ours(tr("None")), 1.0, QFont::Normal, Theme::secondaryLabel());
         m_secondaryTexts.append(card.none);
         rows->addWidget(card.none);
         card.rows = new CompareFindingRows(this);
@@ -493,7 +493,7 @@ void BetaRunCompareView::buildResults()
             m_path.push(BetaRoute::run(index.data(CompareFindingRows::RunIdRole).toString()).toVariant());
         });
         rows->addWidget(card.list);
-        card.card = new SectionCard(QString(), content);
+        card.card = new SectionCard(ShownText(), content);
         return card.card;
     };
     auto *pair = new QWidget;

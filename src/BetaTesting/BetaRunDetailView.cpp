@@ -189,7 +189,7 @@ QWidget *BetaRunDetailView::buildHeader()
     m_phase = new ElidedLabel;
     m_phase->setForegroundRole(QPalette::PlaceholderText);
     m_phase->setObjectName(QStringLiteral("phase"));
-    m_duration = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    m_duration = textLabel(ShownText(), 1.0, QFont::Normal, Theme::secondaryLabel());
     m_duration->setObjectName(QStringLiteral("duration"));
     m_statusRow = new QWidget;
     auto *statusRow = new QHBoxLayout(m_statusRow);
@@ -265,7 +265,7 @@ QWidget *BetaRunDetailView::buildBody()
     leftColumn->addWidget(m_live);
     m_liveDivider = separatorLine();
     leftColumn->addWidget(m_liveDivider);
-    m_cutNotice = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_cutNotice = textLabel(ShownText(), 0.85, QFont::Normal, Theme::secondaryLabel());
     m_cutNotice->setObjectName(QStringLiteral("cutNotice"));
     m_cutNotice->setTextFormat(Qt::PlainText);
     m_cutNotice->setWordWrap(true);

@@ -72,8 +72,9 @@ BetaRunLiveView::BetaRunLiveView(AppModel &app, BetaRunDetailModel &model, QWidg
     auto *liveIcon = new QLabel;
     liveIcon->setPixmap(Icons::pixmap(QStringLiteral("dot.radiowaves.left.and.right"), 12,
         Theme::color(NamedColor::Red), devicePixelRatioF()));
-    QLabel *liveWord = textLabel(tr("Live"), 0.85, QFont::DemiBold, Theme::color(NamedColor::Red));
-    m_frameAge = textLabel(QString(), 0.8);
+    QLabel *liveWord
+        = textLabel(ShownText::ours(tr("Live")), 0.85, QFont::DemiBold, Theme::color(NamedColor::Red));
+    m_frameAge = textLabel(ShownText(), 0.8);
     m_frameAge->setObjectName(QStringLiteral("frameAge"));
     m_devTools = new QPushButton(tr("Open DevTools"));
     m_devTools->setObjectName(QStringLiteral("openDevTools"));
@@ -103,7 +104,7 @@ BetaRunLiveView::BetaRunLiveView(AppModel &app, BetaRunDetailModel &model, QWidg
     m_frame->setMinimumHeight(120);
     m_frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_frame->setAccessibleName(tr("Live screenshot of the browser under test"));
-    m_sentence = textLabel(QString(), 0.95, QFont::Normal, Theme::secondaryLabel());
+    m_sentence = textLabel(ShownText(), 0.95, QFont::Normal, Theme::secondaryLabel());
     m_sentence->setObjectName(QStringLiteral("liveSentence"));
     m_sentence->setWordWrap(true);
     m_sentence->setAlignment(Qt::AlignCenter);

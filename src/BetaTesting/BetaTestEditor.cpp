@@ -125,7 +125,7 @@ QWidget *BetaTestEditor::scenariosTab()
         if (held != m_model.scenarioText().wire())
             m_model.setScenarioText(Outside(std::move(held)));
     });
-    m_counter = textLabel(QString(), 0.85);
+    m_counter = textLabel(ShownText(), 0.85);
     m_counter->setObjectName(QStringLiteral("counter"));
     m_suggest = new QPushButton(Icons::get(QStringLiteral("sparkles")), tr("Suggest with AI"));
     m_suggest->setObjectName(QStringLiteral("suggest"));

@@ -47,7 +47,7 @@ BetaTwoFAPanel::BetaTwoFAPanel(
     askFont.setWeight(QFont::Medium);
     m_ask->setFont(askFont);
     m_ask->setObjectName(QStringLiteral("ask"));
-    m_countdown = textLabel(QString(), 0.85, QFont::Normal);
+    m_countdown = textLabel(ShownText(), 0.85, QFont::Normal);
     m_countdown->setObjectName(QStringLiteral("countdown"));
     m_countdown->setTextFormat(Qt::PlainText);
     m_code = new QLineEdit;

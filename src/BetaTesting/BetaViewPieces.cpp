@@ -108,7 +108,7 @@ BetaEditorFrame betaEditorFrame(QDialog *sheet, const ShownText &title, const QS
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(20, 20, 20, 20);
-    frame.issue = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    frame.issue = textLabel(ShownText(), 0.85, QFont::Normal, Theme::secondaryLabel());
     frame.issue->setObjectName(QStringLiteral("issue"));
     frame.issue->setTextFormat(Qt::PlainText);
     frame.issue->setWordWrap(true);

@@ -64,7 +64,7 @@ std::function<QColor()> projectTint(NamedColor color)
     return [color] { return Theme::color(color); };
 }
 
-QLabel *projectCaption(const QString &text, const QColor &color, bool mono = false)
+QLabel *projectCaption(const ShownText &text, const QColor &color, bool mono = false)
 {
     auto *label = textLabel(text, 0.85, QFont::Normal, color);
     if (mono) {
@@ -135,8 +135,8 @@ QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &
         const BrowserTestStep &step = scenario.steps[i];
         auto *stepLine = new QHBoxLayout;
         stepLine->setSpacing(6);
-        stepLine->addWidget(
-            textLabel(QString::number(i + 1) + u'.', 0.85, QFont::Normal, Theme::tertiaryLabel()));
+        stepLine->addWidget(textLabel(
+            ShownText::ours(QString::number(i + 1) + u'.'), 0.85, QFont::Normal, Theme::tertiaryLabel()));
         stepLine->addWidget(projectCaption(step.action, Theme::secondaryLabel(), true));
         stepLine->addWidget(projectCaption(step.description, Theme::primaryLabel()));
         if (step.selector)

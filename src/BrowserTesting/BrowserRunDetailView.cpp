@@ -161,7 +161,7 @@ QWidget *BrowserRunDetailView::buildOutput()
     auto *output = new QGroupBox;
     auto *outputLayout = new QVBoxLayout(output);
     auto *outputHeader = new QHBoxLayout;
-    m_outputTitle = textLabel(tr("Output"), 1.0, QFont::DemiBold);
+    m_outputTitle = textLabel(ShownText::ours(tr("Output")), 1.0, QFont::DemiBold);
     m_outputSpinner = new BusyIndicator(12);
     outputHeader->addWidget(m_outputTitle);
     outputHeader->addWidget(m_outputSpinner);
@@ -300,7 +300,7 @@ void BrowserRunDetailView::syncSide()
         if (selected->screenshotPath)
             layout->addWidget(new ArtifactImage(m_app.supervisor(), selected->screenshotPath));
     } else {
-        layout->addWidget(textLabel(tr("Screenshots"), 1.0, QFont::DemiBold));
+        layout->addWidget(textLabel(ShownText::ours(tr("Screenshots")), 1.0, QFont::DemiBold));
         for (const QString &path : shots)
             layout->addWidget(new ArtifactImage(m_app.supervisor(), path));
     }

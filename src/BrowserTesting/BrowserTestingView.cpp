@@ -155,7 +155,7 @@ QWidget *BrowserTestingView::buildList()
     auto *check = new QLabel;
     check->setPixmap(
         Icons::get(QStringLiteral("checkmark.circle.fill"), Theme::color(NamedColor::Green)).pixmap(14, 14));
-    m_noticeText = textLabel(QString(), 0.95, QFont::Normal, Theme::color(NamedColor::Green));
+    m_noticeText = textLabel(ShownText(), 0.95, QFont::Normal, Theme::color(NamedColor::Green));
     m_noticeText->setWordWrap(true);
     auto *close = new QToolButton;
     close->setIcon(Icons::get(QStringLiteral("xmark")));

@@ -118,7 +118,7 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
     checkingRow->setContentsMargins(0, 0, 0, 0);
     checkingRow->setSpacing(8);
     checkingRow->addWidget(new BusyIndicator(14));
-    checkingRow->addWidget(accountSecondaryText(tr("Checking for your payment…"), 0.95));
+    checkingRow->addWidget(accountSecondaryText(ShownText::ours(tr("Checking for your payment…")), 0.95));
     checkingRow->addStretch(1);
     m_checking->setObjectName(u"checkingPayment"_s);
 
@@ -160,7 +160,7 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
     activityStack->setStackingMode(QStackedLayout::StackAll);
     activityStack->addWidget(m_noActivity);
     activityStack->addWidget(m_activity);
-    auto *activityCard = new SectionCard(tr("Recent activity"), activityBox);
+    auto *activityCard = new SectionCard(ShownText::ours(tr("Recent activity")), activityBox);
     activityCard->setObjectName(u"activityCard"_s);
 
     QVBoxLayout *column = nullptr;
@@ -171,11 +171,11 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
     column->addWidget(m_checking);
     column->addWidget(m_sections);
     column->addWidget(activityCard);
-    column->addWidget(accountSecondaryText(BillingText::footer(), 0.85));
+    column->addWidget(accountSecondaryText(ShownText::ours(BillingText::footer()), 0.85));
     column->addStretch(1);
 
     m_content = new AccountContent(
-        tr("Couldn't load billing"), [this] { m_model->refresh(); }, scroll);
+        ShownText::ours(tr("Couldn't load billing")), [this] { m_model->refresh(); }, scroll);
 
     frame->setBody(m_content);
     auto *layout = new QVBoxLayout(this);
@@ -272,7 +272,7 @@ void BillingView::syncSections()
         connect(portal, &QPushButton::clicked, this, [this] { m_model->openPortal(); });
         actions->addWidget(portal);
         if (sub.cancelAtPeriodEnd || m_model->app().billingCancelledSubscription() == sub.id) {
-            auto *ends = accountSecondaryText(BillingText::planEndLine(sub), 0.95);
+            auto *ends = accountSecondaryText(ShownText::ours(BillingText::planEndLine(sub)), 0.95);
             ends->setObjectName(u"planEnds"_s);
             actions->addWidget(ends);
         } else {
@@ -288,14 +288,15 @@ void BillingView::syncSections()
     }
     if (!summary.plans().isEmpty())
         m_sectionsLayout->addWidget(
-            tierSection(tr("Monthly plans"), u"/mo"_s, tr("Subscribe"), true, summary));
+            tierSection(ShownText::ours(tr("Monthly plans")), u"/mo"_s, tr("Subscribe"), true, summary));
     if (!summary.packs().isEmpty())
-        m_sectionsLayout->addWidget(tierSection(tr("Credit packs"), QString(), tr("Buy"), false, summary));
+        m_sectionsLayout->addWidget(
+            tierSection(ShownText::ours(tr("Credit packs")), QString(), tr("Buy"), false, summary));
     syncActivity(summary);
 }
 
-QWidget *BillingView::tierSection(const QString &title, const QString &suffix, const QString &cta, bool plans,
-    const BillingSummary &summary)
+QWidget *BillingView::tierSection(const ShownText &title, const QString &suffix, const QString &cta,
+    bool plans, const BillingSummary &summary)
 {
     auto *grid = new QWidget;
     auto *layout = new TileGridLayout(220, 12, grid);

@@ -2,6 +2,8 @@
 // The "Billing" page: the credit balance, the plan and its actions, the plans and packs on sale
 // (bought in the browser, then checked for when the user comes back), and the credit activity.
 // Loads when shown and on every cloud version change; no timer.
+#include "Shared/ShownText.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -47,7 +49,7 @@ private:
     void syncSections();
     void syncNotice();
     void syncActivity(const BillingSummary &summary);
-    QWidget *tierSection(const QString &title, const QString &suffix, const QString &cta, bool plans,
+    QWidget *tierSection(const ShownText &title, const QString &suffix, const QString &cta, bool plans,
         const BillingSummary &summary);
 
     BillingModel *m_model;

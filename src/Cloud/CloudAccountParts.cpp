@@ -61,7 +61,7 @@ void attachAccountMenu(QTableView *table, std::function<QMenu *(const QPoint &)>
         });
 }
 
-QLabel *accountSecondaryText(const QString &text, double scale)
+QLabel *accountSecondaryText(const ShownText &text, double scale)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -74,7 +74,7 @@ QLabel *accountSecondaryText(const QString &text, double scale)
 }
 
 AccountContent::AccountContent(
-    const QString &failureTitle, std::function<void()> retry, QWidget *loaded, QWidget *parent)
+    const ShownText &failureTitle, std::function<void()> retry, QWidget *loaded, QWidget *parent)
     : QWidget(parent)
     , m_stack(new QStackedLayout(this))
     , m_loading(new QWidget)

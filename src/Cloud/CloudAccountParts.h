@@ -1,6 +1,8 @@
 #pragma once
 // Pieces the billing, developers and projects pages share: their tables' look and heights, the
 // scrolling column of a loaded page, and the full-page view of a first load that failed.
+#include "Shared/ShownText.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
@@ -68,7 +70,7 @@ private:
 // Shows `menuAt(point)` on a secondary click, unless it has no items.
 void attachAccountMenu(QTableView *table, std::function<QMenu *(const QPoint &)> menuAt);
 // A plain-text label in the placeholder colour, wrapping, its font scaled by `scale`.
-QLabel *accountSecondaryText(const QString &text, double scale = 1.0);
+QLabel *accountSecondaryText(const ShownText &text, double scale = 1.0);
 
 // No grid, no selection, no editing, left-aligned headers, rows `rowHeight` high; sideways
 // scrolling when the columns are wider than the table.
@@ -85,8 +87,8 @@ class AccountContent : public QWidget
 {
     Q_OBJECT
 public:
-    AccountContent(
-        const QString &failureTitle, std::function<void()> retry, QWidget *loaded, QWidget *parent = nullptr);
+    AccountContent(const ShownText &failureTitle, std::function<void()> retry, QWidget *loaded,
+        QWidget *parent = nullptr);
     void sync(bool loaded, const std::optional<QString> &error);
     CloudUnavailable *failureView() const { return m_failed; }
 

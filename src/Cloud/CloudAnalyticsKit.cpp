@@ -36,7 +36,7 @@
 
 namespace Pelorin {
 
-CloudUnavailable::CloudUnavailable(const QString &title, const QString &symbol, QWidget *parent)
+CloudUnavailable::CloudUnavailable(const ShownText &title, const QString &symbol, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
@@ -199,7 +199,7 @@ QColor cloudColor(NamedColor color)
     return color == NamedColor::Secondary ? Theme::secondaryLabel() : Theme::color(color);
 }
 
-QLabel *cloudCaption(const QString &text, std::optional<NamedColor> color)
+QLabel *cloudCaption(const ShownText &text, std::optional<NamedColor> color)
 {
     QLabel *label = textLabel(text, 0.85);
     label->setWordWrap(true);
@@ -207,7 +207,7 @@ QLabel *cloudCaption(const QString &text, std::optional<NamedColor> color)
     return label;
 }
 
-QLabel *cloudCallout(const QString &text, std::optional<NamedColor> color)
+QLabel *cloudCallout(const ShownText &text, std::optional<NamedColor> color)
 {
     QLabel *label = textLabel(text, 12.0 / 13.0);
     label->setWordWrap(true);
@@ -298,7 +298,8 @@ TimeChart *cloudTimeChart(TimeChartInputs inputs)
 
 namespace Pelorin {
 
-CloudPageBody cloudPageBody(const QString &failureTitle, const QString &source, std::function<void()> refresh)
+CloudPageBody cloudPageBody(
+    const ShownText &failureTitle, const QString &source, std::function<void()> refresh)
 {
     CloudPageBody body;
     body.states = new QStackedWidget;

@@ -26,7 +26,7 @@ class CloudUnavailable : public QWidget
 {
     Q_OBJECT
 public:
-    CloudUnavailable(const QString &title, const QString &symbol, QWidget *parent = nullptr);
+    CloudUnavailable(const ShownText &title, const QString &symbol, QWidget *parent = nullptr);
     void setMessage(const QString &message);
     QString message() const;
     QLabel *titleLabel() const { return m_title; }
@@ -76,8 +76,8 @@ QTableView *cloudTable(CloudTableModel<Row> *model, bool sortable, QWidget *pare
 // Statistic tiles at least 170 wide, 12 apart.
 QWidget *cloudTiles(const QList<InsightsText::Tile> &tiles);
 // A plain-text label in the caption or callout size, in a named colour (none: the text colour).
-QLabel *cloudCaption(const QString &text, std::optional<NamedColor> color = NamedColor::Secondary);
-QLabel *cloudCallout(const QString &text, std::optional<NamedColor> color = NamedColor::Secondary);
+QLabel *cloudCaption(const ShownText &text, std::optional<NamedColor> color = NamedColor::Secondary);
+QLabel *cloudCallout(const ShownText &text, std::optional<NamedColor> color = NamedColor::Secondary);
 // The secondary, tertiary colours of labels.
 QColor cloudColor(NamedColor color);
 
@@ -132,7 +132,7 @@ struct CloudPageBody
     void show(bool hasData, const std::optional<QString> &error) const;
 };
 CloudPageBody cloudPageBody(
-    const QString &failureTitle, const QString &source, std::function<void()> refresh);
+    const ShownText &failureTitle, const QString &source, std::function<void()> refresh);
 // A segmented "Range" picker of `options`; `chosen` gets the picked index.
 SegmentedControl *cloudRangeControl(const QStringList &options, std::function<void(int)> chosen);
 } // namespace Pelorin

@@ -105,7 +105,8 @@ CloudAppDetailView::CloudAppDetailView(
             m_dismiss();
     });
 
-    const CloudPageStates states = cloudPageStates(QStringLiteral("Couldn't load app"), *m_model);
+    const CloudPageStates states
+        = cloudPageStates(ShownText::ours(QStringLiteral("Couldn't load app")), *m_model);
     m_states = states.stack;
     m_spinner = states.spinner;
     m_failure = states.failure;
@@ -193,7 +194,8 @@ void CloudAppDetailView::syncContent()
     }
     // The settings need the app's record: they come with the first one.
     if (!m_settingsColumn && m_model->record()) {
-        QWidget *settings = unsqueezed(new SectionCard(QStringLiteral("Ingest & settings"), buildSettings()));
+        QWidget *settings = unsqueezed(
+            new SectionCard(ShownText::ours(QStringLiteral("Ingest & settings")), buildSettings()));
         settings->setObjectName(QStringLiteral("settings"));
         m_column->insertWidget(m_column->count() - 1, settings);
     }

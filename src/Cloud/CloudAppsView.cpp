@@ -58,7 +58,8 @@ CloudAppsView::CloudAppsView(AppModel &app, CloudAnalyticsViews views, QWidget *
     setPointer(web);
     m_frame = new PageFrame(QStringLiteral("Overview"), { m_filter, m_range, m_refresh, m_new, web });
 
-    const CloudPageStates states = cloudPageStates(QStringLiteral("Couldn't load metrics"), *m_model);
+    const CloudPageStates states
+        = cloudPageStates(ShownText::ours(QStringLiteral("Couldn't load metrics")), *m_model);
     m_content = states.stack;
     m_spinner = states.spinner;
     m_failure = states.failure;
@@ -168,7 +169,7 @@ void CloudAppsView::rebuildDashboard()
         m_header->setTextFormat(Qt::PlainText);
         m_header->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
         tintLabel(m_header, NamedColor::Secondary);
-        m_card = unsqueezed(new SectionCard(QStringLiteral("All apps"), tableBox, m_header));
+        m_card = unsqueezed(new SectionCard(ShownText::ours(QStringLiteral("All apps")), tableBox, m_header));
         m_card->setObjectName(QStringLiteral("allApps"));
         m_column->insertWidget(2, m_card);
     }

@@ -76,7 +76,7 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     , m_noProjects(new EmptyLine(tr("No projects yet. Create your first one above.")))
     , m_projects(new ProjectsTable([this](const CloudProject &project) { confirmDelete(project); }))
     , m_noSuites(accountSecondaryText(
-          tr("Suites you create in App Testing appear here once synced to Pelorin Cloud.")))
+          ShownText::ours(tr("Suites you create in App Testing appear here once synced to Pelorin Cloud."))))
     , m_suites(new SuitesTable)
 {
     auto *browser = new QToolButton;
@@ -119,13 +119,15 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     QWidget *scroll = scrollingColumn(column);
     m_banner->setRetry([this] { m_model->refresh(); });
     column->addWidget(m_banner);
-    column->addWidget(new SectionCard(tr("New project"), form));
-    column->addWidget(new SectionCard(tr("Projects"), projectsCardBody({ m_noProjects, m_projects })));
-    column->addWidget(new SectionCard(tr("App testing suites"), projectsCardBody({ m_noSuites, m_suites })));
+    column->addWidget(new SectionCard(ShownText::ours(tr("New project")), form));
+    column->addWidget(
+        new SectionCard(ShownText::ours(tr("Projects")), projectsCardBody({ m_noProjects, m_projects })));
+    column->addWidget(new SectionCard(
+        ShownText::ours(tr("App testing suites")), projectsCardBody({ m_noSuites, m_suites })));
     column->addStretch(1);
 
     m_content = new AccountContent(
-        tr("Couldn't load projects"), [this] { m_model->refresh(); }, scroll);
+        ShownText::ours(tr("Couldn't load projects")), [this] { m_model->refresh(); }, scroll);
 
     frame->setBody(m_content);
     new ActionErrorAlert(m_model->actionError(), this);

@@ -67,7 +67,7 @@ QWidget *emptyStatePanel(
     return panel;
 }
 
-CloudPageStates cloudPageStates(const QString &failureTitle, CloudPageLoad &load)
+CloudPageStates cloudPageStates(const ShownText &failureTitle, CloudPageLoad &load)
 {
     CloudPageStates states { new QStackedWidget, new QWidget,
         new CloudUnavailable(failureTitle, QStringLiteral("exclamationmark.triangle")) };

@@ -2,6 +2,7 @@
 // Small view helpers the cloud app pages share: tinted plain-text labels that follow the colour
 // scheme, the range picker of the cloud pages' toolbars, and the edit a page's create form holds.
 #include "Shared/NamedColor.h"
+#include "Shared/ShownText.h"
 
 #include <QList>
 #include <QString>
@@ -39,7 +40,7 @@ struct CloudPageStates
     QWidget *spinner;
     CloudUnavailable *failure;
 };
-CloudPageStates cloudPageStates(const QString &failureTitle, CloudPageLoad &load);
+CloudPageStates cloudPageStates(const ShownText &failureTitle, CloudPageLoad &load);
 // Keeps `widget` at least as tall as it wants in a scrolling column, which would otherwise squeeze
 // it to its minimum. Returns it.
 QWidget *unsqueezed(QWidget *widget);

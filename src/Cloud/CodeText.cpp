@@ -88,18 +88,19 @@ QString status(const CodeRepo &repo, const QDateTime &now)
     return PLFormat::relative(repo.lastCommitAt, now);
 }
 
-QString footnote(const QList<CodeInstallation> &installations)
+ShownText footnote(const QList<CodeInstallation> &installations)
 {
     // Each account isolated, and broken inside a long run: a long name reordered the note and
-    // widened the page past the window.
+    // widened the page past the window. The list goes in as made: each entry is a sentence already.
     QStringList entries;
     for (const CodeInstallation &installation : installations)
         entries.append(OutsideText::sentence(
             installation.suspended ? QStringLiteral("%1 (suspended)") : QStringLiteral("%1"),
             installation.account.wrapped()));
-    return QStringLiteral("Lines leave out merge commits and, on commits over 1,500 lines, lockfiles, schema "
-                          "snapshots, build output and other generated files. Connected: %1.")
-        .arg(entries.join(QStringLiteral(", ")));
+    return OutsideText::sentence(
+        QStringLiteral("Lines leave out merge commits and, on commits over 1,500 lines, lockfiles, schema "
+                       "snapshots, build output and other generated files. Connected: %1."),
+        OutsideText::Ours { entries.join(QStringLiteral(", ")) });
 }
 
 QUrl webUrl()

@@ -17,7 +17,7 @@ QString trimmedFilter(const QString &filter);
 QString noMatchText(const QString &filter);
 // "Sync failed", "Reading history…", "No commits", or when the last commit was.
 QString status(const CodeRepo &repo, const QDateTime &now = QDateTime::currentDateTimeUtc());
-QString footnote(const QList<CodeInstallation> &installations);
+ShownText footnote(const QList<CodeInstallation> &installations);
 // The production web page of code activity; also where "Connect in Browser" goes.
 QUrl webUrl();
 // Only an http or https address of a repository may open.

@@ -59,10 +59,10 @@ CodeView::CodeView(AppModel &app, QWidget *parent)
     connect(browser, &QToolButton::clicked, this, [this] { m_app.openInBrowser(CodeText::webUrl()); });
     m_frame = new PageFrame(tr("Code"), { m_range, m_refresh, browser });
 
-    m_body = cloudPageBody(tr("Couldn't load code activity"), QStringLiteral("Cloud/CodeView.cpp"),
-        [model = m_model] { model->reload().refresh(); });
-    m_connect
-        = new CloudUnavailable(tr("Connect GitHub"), QStringLiteral("point.3.connected.trianglepath.dotted"));
+    m_body = cloudPageBody(ShownText::ours(tr("Couldn't load code activity")),
+        QStringLiteral("Cloud/CodeView.cpp"), [model = m_model] { model->reload().refresh(); });
+    m_connect = new CloudUnavailable(
+        ShownText::ours(tr("Connect GitHub")), QStringLiteral("point.3.connected.trianglepath.dotted"));
     m_connect->setMessage(
         tr("Install the Pelorin GitHub App on your account or organization to chart commits, lines "
            "added and removed, and contributors across your repos. It only asks for read access, "
@@ -170,8 +170,8 @@ QWidget *CodeView::reposCard(const CodeStats &stats)
     layout->setSpacing(6);
     QWidget *trailing = nullptr;
     if (stats.repos.isEmpty()) {
-        QLabel *none
-            = cloudCallout(tr("The GitHub App can’t see any repos yet. Change its repo access on GitHub."));
+        QLabel *none = cloudCallout(
+            ShownText::ours(tr("The GitHub App can’t see any repos yet. Change its repo access on GitHub.")));
         none->setAlignment(Qt::AlignCenter);
         none->setContentsMargins(0, 16, 0, 16);
         layout->addWidget(none);
@@ -202,7 +202,7 @@ QWidget *CodeView::reposCard(const CodeStats &stats)
                 openRepo({ m_model->repos().shown().at(index.row()).id.wire() });
         });
         layout->addWidget(m_table);
-        m_hint = cloudCaption(QString());
+        m_hint = cloudCaption(ShownText());
         layout->addWidget(m_hint);
     }
     return cloudChartCard(tr("Repos"),

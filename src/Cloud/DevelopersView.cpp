@@ -41,7 +41,7 @@ const QString DevelopersView::keyPlaceholder = u"pl_ingest_…"_s;
 
 namespace {
 
-QWidget *developersCard(const QString &title, QVBoxLayout *&body)
+QWidget *developersCard(const ShownText &title, QVBoxLayout *&body)
 {
     auto *content = new QWidget;
     body = new QVBoxLayout(content);
@@ -149,20 +149,21 @@ QWidget *DevelopersView::gettingStarted()
 {
     const QUrl origin = m_model->origin();
     QVBoxLayout *body = nullptr;
-    QWidget *create = developersCard(tr("1 · Create an app"), body);
-    m_createApp = accountSecondaryText(QString());
+    QWidget *create = developersCard(ShownText::ours(tr("1 · Create an app")), body);
+    m_createApp = accountSecondaryText(ShownText());
     m_createApp->setObjectName(u"createAppText"_s);
     body->addWidget(m_createApp);
 
-    QWidget *send = developersCard(tr("2 · Send data"), body);
-    body->addWidget(accountSecondaryText(tr("Websites: one script tag. Servers: POST batches of points.")));
+    QWidget *send = developersCard(ShownText::ours(tr("2 · Send data")), body);
+    body->addWidget(accountSecondaryText(
+        ShownText::ours(tr("Websites: one script tag. Servers: POST batches of points."))));
     body->addWidget(new CodeBlock(DeveloperSnippets::websiteTag(origin, keyPlaceholder), tr("Website")));
     body->addWidget(new CodeBlock(DeveloperSnippets::curlWithKeyVariable(origin), tr("Any server")));
 
-    QWidget *assistant = developersCard(tr("Integrate with an AI assistant"), body);
-    body->addWidget(
-        accountSecondaryText(tr("Paste into Claude Code, Cursor or any assistant. The full-docs variant "
-                                "works even when the assistant can’t browse.")));
+    QWidget *assistant = developersCard(ShownText::ours(tr("Integrate with an AI assistant")), body);
+    body->addWidget(accountSecondaryText(
+        ShownText::ours(tr("Paste into Claude Code, Cursor or any assistant. The full-docs variant "
+                           "works even when the assistant can’t browse."))));
     m_promptSlot = body;
 
     return developersColumn(new QWidget, { create, send, assistant, tokensCard() });
@@ -171,11 +172,11 @@ QWidget *DevelopersView::gettingStarted()
 QWidget *DevelopersView::tokensCard()
 {
     QVBoxLayout *body = nullptr;
-    QWidget *card = developersCard(tr("API tokens"), body);
-    body->addWidget(
-        accountSecondaryText(tr("Read your metrics from scripts and dashboards: GET /api/metrics/overview, "
-                                "/api/metrics/query, /api/apps. Send as Authorization: Bearer …"),
-            0.85));
+    QWidget *card = developersCard(ShownText::ours(tr("API tokens")), body);
+    body->addWidget(accountSecondaryText(
+        ShownText::ours(tr("Read your metrics from scripts and dashboards: GET /api/metrics/overview, "
+                           "/api/metrics/query, /api/apps. Send as Authorization: Bearer …")),
+        0.85));
 
     m_tokenName = new QLineEdit;
     m_tokenName->setObjectName(u"tokenName"_s);
@@ -205,7 +206,8 @@ QWidget *DevelopersView::tokensCard()
     auto *lock = new QLabel;
     lock->setPixmap(Icons::pixmap(u"lock.fill"_s, 12, Theme::secondaryLabel(), devicePixelRatioF()));
     lockRow->addWidget(lock);
-    lockRow->addWidget(accountSecondaryText(tr("Copy it now — it won't be shown again."), 0.85), 1);
+    lockRow->addWidget(
+        accountSecondaryText(ShownText::ours(tr("Copy it now — it won't be shown again.")), 0.85), 1);
     secretColumn->addLayout(lockRow);
     m_secretRow = new QHBoxLayout;
     m_secret = new QLabel;
@@ -237,7 +239,7 @@ QWidget *DevelopersView::tokensCard()
 QWidget *DevelopersView::resourcesCard()
 {
     QVBoxLayout *body = nullptr;
-    QWidget *card = developersCard(tr("Resources"), body);
+    QWidget *card = developersCard(ShownText::ours(tr("Resources")), body);
     for (const DeveloperResource &resource : DeveloperResource::all()) {
         auto *button = new QPushButton;
         makePlainPointerButton(button);
@@ -251,7 +253,7 @@ QWidget *DevelopersView::resourcesCard()
         title->setFont(font);
         title->setForegroundRole(QPalette::Text);
         label->addWidget(title);
-        label->addWidget(accountSecondaryText(resource.body, 0.85));
+        label->addWidget(accountSecondaryText(ShownText::ours(resource.body), 0.85));
         for (QLabel *part : button->findChildren<QLabel *>())
             part->setAttribute(Qt::WA_TransparentForMouseEvents);
         button->setMinimumHeight(label->sizeHint().height());
@@ -267,7 +269,7 @@ QWidget *DevelopersView::resourcesCard()
 QWidget *DevelopersView::limitsCard()
 {
     QVBoxLayout *body = nullptr;
-    QWidget *card = developersCard(tr("Limits"), body);
+    QWidget *card = developersCard(ShownText::ours(tr("Limits")), body);
     body->setSpacing(6);
     for (const auto &[label, value] : DeveloperSnippets::limits()) {
         auto *row = new QHBoxLayout;

@@ -93,8 +93,8 @@ ErrorDetailView::ErrorDetailView(AppModel &app, qint64 id, QWidget *parent)
     auto *busyLayout = new QVBoxLayout(busyPage);
     busyLayout->addWidget(m_busy, 0, Qt::AlignCenter);
     m_states->addWidget(busyPage);
-    m_unavailable
-        = new CloudUnavailable(tr("Couldn't load issue"), QStringLiteral("exclamationmark.triangle"));
+    m_unavailable = new CloudUnavailable(
+        ShownText::ours(tr("Couldn't load issue")), QStringLiteral("exclamationmark.triangle"));
     m_unavailable->setAction(tr("Try Again"), [this] { m_model->tryAgain(); });
     m_states->addWidget(m_unavailable);
     m_frame->setBody(m_states);
@@ -224,7 +224,7 @@ QWidget *ErrorDetailView::stackCard(const ErrorGroupDetail &detail)
 {
     const auto stack = detail.latestStack();
     if (!stack)
-        return new SectionCard(tr("Latest stack trace"),
+        return new SectionCard(ShownText::ours(tr("Latest stack trace")),
             new EmptyLine(tr("No stack trace was sent with this error."), 12.0 / 13.0));
     // Its first lines: a stack of a whole log laid out again at each resize of the page. "Copy stack"
     // copies it whole.
@@ -241,14 +241,14 @@ QWidget *ErrorDetailView::stackCard(const ErrorGroupDetail &detail)
     const int needed = lines * text->fontMetrics().lineSpacing() + 2 * 10 + 8;
     text->setFixedHeight(std::min(needed, 360));
     text->document()->setDocumentMargin(10);
-    return new SectionCard(tr("Latest stack trace"), text);
+    return new SectionCard(ShownText::ours(tr("Latest stack trace")), text);
 }
 
 QWidget *ErrorDetailView::eventsCard(const ErrorGroupDetail &detail)
 {
     if (detail.events.isEmpty())
         return new SectionCard(
-            tr("Recent events"), new EmptyLine(tr("No events in the window."), 12.0 / 13.0));
+            ShownText::ours(tr("Recent events")), new EmptyLine(tr("No events in the window."), 12.0 / 13.0));
     auto *model = new CloudTableModel<ErrorEvent>(errorEventColumns());
     model->setRows(detail.events);
     m_events = cloudTable(model, false);
@@ -257,7 +257,7 @@ QWidget *ErrorDetailView::eventsCard(const ErrorGroupDetail &detail)
     m_events->setSelectionMode(QAbstractItemView::NoSelection);
     const qsizetype n = detail.events.size();
     setTableHeight(m_events, ErrorsText::eventsTableHeight(n), ErrorsText::eventsTableScrolls(n));
-    return new SectionCard(tr("Recent events"), m_events);
+    return new SectionCard(ShownText::ours(tr("Recent events")), m_events);
 }
 
 QWidget *ErrorDetailView::detailsCard(const ErrorGroupDetail &detail)
@@ -282,7 +282,7 @@ QWidget *ErrorDetailView::detailsCard(const ErrorGroupDetail &detail)
     }
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(row, 1); // a card taller than its rows keeps them at the top
-    auto *card = new SectionCard(tr("Details"), grid);
+    auto *card = new SectionCard(ShownText::ours(tr("Details")), grid);
     card->setMinimumWidth(240);
     card->setMaximumWidth(320);
     return card;

@@ -79,14 +79,14 @@ protected:
     }
 };
 
-QWidget *errorsCount(double value, const QString &word, int width)
+QWidget *errorsCount(double value, const ShownText &word, int width)
 {
     auto *box = new QWidget;
     box->setFixedWidth(width);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    QLabel *number = textLabel(PLFormat::compact(value), 12.0 / 13.0, QFont::DemiBold);
+    QLabel *number = textLabel(ShownText::ours(PLFormat::compact(value)), 12.0 / 13.0, QFont::DemiBold);
     number->setAlignment(Qt::AlignRight);
     QLabel *caption = cloudCaption(word);
     caption->setAlignment(Qt::AlignRight);
@@ -149,8 +149,8 @@ ErrorsListView::ErrorsListView(
     for (QComboBox *picker : { m_status, m_environment, m_sort })
         filterRow->addWidget(picker);
 
-    m_body = cloudPageBody(tr("Couldn't load errors"), QStringLiteral("Cloud/ErrorsListView.cpp"),
-        [model = m_model] { model->reload().refresh(); });
+    m_body = cloudPageBody(ShownText::ours(tr("Couldn't load errors")),
+        QStringLiteral("Cloud/ErrorsListView.cpp"), [model = m_model] { model->reload().refresh(); });
     m_body.unavailable->setAction(tr("Try Again"), [model = m_model] { model->tryAgain(); });
     m_frame->setBody(m_body.states);
 
@@ -222,7 +222,7 @@ void ErrorsListView::rebuild()
                 rows->addWidget(separatorLine());
             rows->addWidget(row(response->groups.at(i)));
         }
-        m_card = new SectionCard(tr("Issues"), m_rows, m_filters);
+        m_card = new SectionCard(ShownText::ours(tr("Issues")), m_rows, m_filters);
         m_filters->show();
         m_body.column->insertWidget(1, m_tiles);
         m_body.column->insertWidget(2, m_card);
@@ -287,8 +287,8 @@ QWidget *ErrorsListView::row(const ErrorGroup &group)
     spark->setFixedHeight(24);
     spark->setAccessibleName(tr("Events over time"));
     layout->addWidget(spark);
-    layout->addWidget(errorsCount(group.events, tr("events"), 50));
-    layout->addWidget(errorsCount(group.users, tr("users"), 44));
+    layout->addWidget(errorsCount(group.events, ShownText::ours(tr("events")), 50));
+    layout->addWidget(errorsCount(group.users, ShownText::ours(tr("users")), 44));
 
     const qint64 id = group.id;
     const bool open = group.errorStatus() == ErrorStatus::Open;

@@ -20,10 +20,10 @@ ShownText listSubtitle(bool productionOnly, InsightRange range)
         + QStringLiteral(" · exceptions grouped into issues · ") + label(range).toLower());
 }
 
-QString emptyText(std::optional<ErrorStatus> status)
+ShownText emptyText(std::optional<ErrorStatus> status)
 {
-    return status == ErrorStatus::Open ? QStringLiteral("No open issues — nice.")
-                                       : QStringLiteral("Nothing here.");
+    return ShownText::ours(status == ErrorStatus::Open ? QStringLiteral("No open issues — nice.")
+                                                       : QStringLiteral("Nothing here."));
 }
 
 QString sampleBody()
@@ -113,22 +113,25 @@ QList<DetailRow> detailRows(const ErrorGroupDetail &detail, const QDateTime &now
     const QLocale locale;
     const ErrorGroupRow &g = detail.g;
     QList<DetailRow> rows {
-        { QStringLiteral("Total events"), ShownText::ours(locale.toString(g.count)) },
-        { QStringLiteral("Users (recent)"), ShownText::ours(locale.toString(detail.recentUsers())) },
-        { QStringLiteral("First seen"), ShownText::ours(dateTime(g.firstSeenAt)) },
-        { QStringLiteral("Last seen"), ShownText::ours(PLFormat::relative(g.lastSeenAt, now)) },
+        { ShownText::ours(QStringLiteral("Total events")), ShownText::ours(locale.toString(g.count)) },
+        { ShownText::ours(QStringLiteral("Users (recent)")),
+            ShownText::ours(locale.toString(detail.recentUsers())) },
+        { ShownText::ours(QStringLiteral("First seen")), ShownText::ours(dateTime(g.firstSeenAt)) },
+        { ShownText::ours(QStringLiteral("Last seen")),
+            ShownText::ours(PLFormat::relative(g.lastSeenAt, now)) },
     };
     if (g.resolvedAt)
-        rows.append({ QStringLiteral("Resolved"), ShownText::ours(dateTime(*g.resolvedAt)) });
+        rows.append(
+            { ShownText::ours(QStringLiteral("Resolved")), ShownText::ours(dateTime(*g.resolvedAt)) });
     if (g.culprit)
         // Whole: the card's label shows its beginning and copies it all.
-        rows.append({ QStringLiteral("Culprit"), g.culprit->shown(), *g.culprit, true });
+        rows.append({ ShownText::ours(QStringLiteral("Culprit")), g.culprit->shown(), *g.culprit, true });
     // Each release is the app's own name for it.
     if (const QList<Outside> releases = detail.releases().mid(0, 5); !releases.isEmpty())
-        rows.append({ QStringLiteral("Releases"), releaseList(releases) });
+        rows.append({ ShownText::ours(QStringLiteral("Releases")), releaseList(releases) });
     // Its short start, as a commit hash shows: the first 16 characters, on one line.
-    rows.append(
-        { QStringLiteral("Fingerprint"), Outside(g.fingerprint.wire().left(16)).row(), std::nullopt, true });
+    rows.append({ ShownText::ours(QStringLiteral("Fingerprint")),
+        Outside(g.fingerprint.wire().left(16)).row(), std::nullopt, true });
     return rows;
 }
 

@@ -16,7 +16,7 @@ QString listTitle(bool scoped);
 // "Production apps · exceptions grouped into issues · past 7 days".
 ShownText listSubtitle(bool productionOnly, InsightRange range);
 // "No open issues — nice." under the Open filter, "Nothing here." otherwise.
-QString emptyText(std::optional<ErrorStatus> status);
+ShownText emptyText(std::optional<ErrorStatus> status);
 // The sample error report of the empty list.
 QString sampleBody();
 // "TypeError: message" for the clipboard.
@@ -31,7 +31,7 @@ QUrl webUrl(std::optional<qint64> id = std::nullopt);
 
 struct DetailRow
 {
-    QString label;
+    ShownText label;
     ShownText value;
     std::optional<Outside> whole; // the cloud's text, for the card's label to bound and copy whole
     bool mono = false;

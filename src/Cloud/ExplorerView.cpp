@@ -139,7 +139,7 @@ void ExplorerView::rebuildCatalog()
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     const qsizetype n = names->size();
     setTableHeight(m_table, fittedTableHeight(m_table, int(n), 15), n > 15);
-    m_catalog = new SectionCard(tr("Metric catalog · last 30 days"), m_table);
+    m_catalog = new SectionCard(ShownText::ours(tr("Metric catalog · last 30 days")), m_table);
     m_column->insertWidget(2, m_catalog);
 }
 

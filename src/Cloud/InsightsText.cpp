@@ -74,16 +74,17 @@ QList<Figure> engagement(const Insights &insights)
 {
     const InsightTotals &t = insights.totals;
     QList<Figure> figures {
-        { QStringLiteral("DAU"), PLFormat::compact(t.dau) },
-        { QStringLiteral("WAU"), PLFormat::compact(t.wau) },
-        { QStringLiteral("MAU"), PLFormat::compact(t.mau) },
-        { QStringLiteral("Stickiness (DAU/MAU)"), stickiness(t.dau, t.mau) },
-        { QStringLiteral("Lifetime revenue"), usd(t.lifetimeRevenue) },
+        { ShownText::ours(QStringLiteral("DAU")), ShownText::ours(PLFormat::compact(t.dau)) },
+        { ShownText::ours(QStringLiteral("WAU")), ShownText::ours(PLFormat::compact(t.wau)) },
+        { ShownText::ours(QStringLiteral("MAU")), ShownText::ours(PLFormat::compact(t.mau)) },
+        { ShownText::ours(QStringLiteral("Stickiness (DAU/MAU)")),
+            ShownText::ours(stickiness(t.dau, t.mau)) },
+        { ShownText::ours(QStringLiteral("Lifetime revenue")), ShownText::ours(usd(t.lifetimeRevenue)) },
     };
     for (const SignInProviderStat &provider : insights.signInProviders.value_or(QList<SignInProviderStat>()))
         figures.append({ OutsideText::sentence(QStringLiteral("Signed in with %1"), provider.name),
-            PLFormat::compact(double(provider.forOtherApps)) + QStringLiteral(" of ")
-                + PLFormat::compact(double(provider.newAccounts)) + QStringLiteral(" new") });
+            ShownText::ours(PLFormat::compact(double(provider.forOtherApps)) + QStringLiteral(" of ")
+                + PLFormat::compact(double(provider.newAccounts)) + QStringLiteral(" new")) });
     return figures;
 }
 

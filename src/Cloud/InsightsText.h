@@ -33,8 +33,8 @@ QList<Tile> kpis(const InsightTotals &totals);
 
 struct Figure
 {
-    QString label;
-    QString value;
+    ShownText label;
+    ShownText value;
     friend bool operator==(const Figure &, const Figure &) = default;
 };
 // DAU, WAU, MAU, stickiness, lifetime revenue, then one per sign-in provider.

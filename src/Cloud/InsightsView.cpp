@@ -134,8 +134,8 @@ InsightsView::InsightsView(AppModel &app, CloudPageFactories factories, QWidget 
     connect(browser, &QToolButton::clicked, this, [this] { m_app.openInBrowser(insightsWebUrl()); });
     m_frame = new PageFrame(tr("Users & revenue"), { m_range, m_refresh, browser });
 
-    m_body = cloudPageBody(tr("Couldn't load insights"), QStringLiteral("Cloud/InsightsView.cpp"),
-        [model = m_model] { model->reload().refresh(); });
+    m_body = cloudPageBody(ShownText::ours(tr("Couldn't load insights")),
+        QStringLiteral("Cloud/InsightsView.cpp"), [model = m_model] { model->reload().refresh(); });
     m_frame->setBody(m_body.states);
 
     m_stack
@@ -183,7 +183,8 @@ void InsightsView::rebuild()
     const auto &insights = m_model->store().insights();
     if (insights) {
         if (m_model->store().isEmpty())
-            m_rows.append(new SectionCard(tr("Start tracking users and spend"), gettingStarted()));
+            m_rows.append(
+                new SectionCard(ShownText::ours(tr("Start tracking users and spend")), gettingStarted()));
         m_rows.append(cloudTiles(InsightsText::kpis(insights->totals)));
         m_rows.append(engagement(*insights));
         if (insights->economics)
@@ -211,13 +212,14 @@ QWidget *InsightsView::engagement(const Insights &insights)
         pair->setContentsMargins(0, 0, 12, 0);
         pair->setSpacing(6);
         // A provider's or an app's long name is cut, whole in the tooltip, rather than widen the page.
-        QLabel *label = cloudCaption(OutsideText::elided(figure.label, 48));
+        // Cut, the sentence is bounded still; it reads as a row of outside text.
+        QLabel *label = cloudCaption(Outside(OutsideText::elided(figure.label, 48)).row());
         label->setWordWrap(false);
         if (label->text() != figure.label)
             label->setToolTip(OutsideText::toolTip(figure.label));
         pair->addWidget(label, 0, Qt::AlignBaseline);
         QLabel *value = textLabel(figure.value, 12.0 / 13.0, QFont::DemiBold);
-        value->setObjectName(figure.label);
+        value->setObjectName(figure.label.text());
         pair->addWidget(value, 0, Qt::AlignBaseline);
         flow->addWidget(item);
     }
@@ -234,9 +236,16 @@ QWidget *InsightsView::economics(const Insights &insights)
         Pelorin::tiles(*insights.economics, days(insights.range), InsightsText::usd))
         tiles.append({ tile.title, tile.value, { tile.hint, NamedColor::Secondary }, tile.systemImage });
     layout->addWidget(cloudTiles(tiles));
-    const QStringList notes = missingNotes(*insights.economics);
-    if (!notes.isEmpty())
-        layout->addWidget(cloudCaption(tr("Not calculated yet") + u'\n' + notes.join(u'\n')));
+    // A line each: the reasons are the server's, each in its own sentence of ours.
+    const QList<ShownText> notes = missingNotes(*insights.economics);
+    if (!notes.isEmpty()) {
+        QVBoxLayout *lines = nullptr;
+        QWidget *missing = insightsColumn(lines, 0);
+        lines->addWidget(cloudCaption(ShownText::ours(tr("Not calculated yet"))));
+        for (const ShownText &note : notes)
+            lines->addWidget(cloudCaption(note));
+        layout->addWidget(missing);
+    }
     return box;
 }
 
@@ -346,7 +355,7 @@ QWidget *InsightsView::appsCard(const Insights &insights)
                 m_model->openApp(m_model->apps().shown().at(index.row()).id.wire());
         });
         layout->addWidget(m_appsTable);
-        m_appsHint = cloudCaption(QString());
+        m_appsHint = cloudCaption(ShownText());
         layout->addWidget(m_appsHint);
     }
     return cloudChartCard(tr("By app · growth"), InsightsText::usageNote(insights.range), trailing, body);
@@ -415,10 +424,10 @@ QWidget *InsightsView::gettingStarted()
 {
     QVBoxLayout *layout = nullptr;
     QWidget *box = insightsColumn(layout, 12);
-    layout->addWidget(
-        cloudCallout(tr("Identify signed-in users and report purchases from any app. The same email in "
-                        "different apps counts as one person, so totals stay accurate across your "
-                        "portfolio.")));
+    layout->addWidget(cloudCallout(
+        ShownText::ours(tr("Identify signed-in users and report purchases from any app. The same "
+                           "email in different apps counts as one person, so totals stay "
+                           "accurate across your portfolio."))));
     auto *codes = new QHBoxLayout;
     codes->setSpacing(16);
     codes->addWidget(new CodeBlock(InsightsText::browserSnippet(), tr("Browser (after the SDK script tag)")),
@@ -428,14 +437,14 @@ QWidget *InsightsView::gettingStarted()
     layout->addLayout(codes);
     auto *links = new QHBoxLayout;
     links->setSpacing(4);
-    links->addWidget(cloudCaption(tr("Full reference:")));
+    links->addWidget(cloudCaption(ShownText::ours(tr("Full reference:"))));
     auto *docs = new QPushButton(tr("API docs"));
     docs->setFlat(true);
     setPointer(docs);
     connect(docs, &QPushButton::clicked, this,
         [this] { m_app.openInBrowser(InsightsText::docsUrl(m_app.cloud().baseURL())); });
     links->addWidget(docs);
-    links->addWidget(cloudCaption(tr("· or generate sample data from any app’s page.")));
+    links->addWidget(cloudCaption(ShownText::ours(tr("· or generate sample data from any app’s page."))));
     links->addStretch(1);
     layout->addLayout(links);
     return box;

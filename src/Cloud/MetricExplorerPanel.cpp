@@ -104,7 +104,7 @@ MetricExplorerPanel::MetricExplorerPanel(AppModel &app, Host host, QWidget *pare
     m_agg = metricPickerBox(tr("Aggregation"));
     for (MetricAggregation agg : allCases<MetricAggregation>())
         m_agg->addItem(wireText(agg));
-    m_by = cloudCaption(tr("by"));
+    m_by = cloudCaption(ShownText::ours(tr("by")));
     m_by->setWordWrap(false);
     m_group = metricPickerBox(tr("Group by"));
     m_top = metricPickerBox(tr("Top groups"));
@@ -136,7 +136,7 @@ MetricExplorerPanel::MetricExplorerPanel(AppModel &app, Host host, QWidget *pare
         controlRow->addWidget(item);
 
     m_states = new QStackedWidget;
-    m_message = cloudCallout(QString());
+    m_message = cloudCallout(ShownText());
     m_message->setAlignment(Qt::AlignCenter);
     m_states->addWidget(metricCentred(m_message, 120));
     m_busy = metricCentred(new BusyIndicator(24), 200);
@@ -151,7 +151,7 @@ MetricExplorerPanel::MetricExplorerPanel(AppModel &app, Host host, QWidget *pare
     m_chart = new TimeChart;
     m_chart->setGraphicsEffect(new QGraphicsOpacityEffect(m_chart));
     resultLayout->addWidget(m_chart);
-    m_footer = cloudCaption(QString());
+    m_footer = cloudCaption(ShownText());
     m_footer->setFont(cloudMono(font()));
     m_footer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     resultLayout->addWidget(m_footer);

@@ -69,8 +69,8 @@ UsersListView::UsersListView(
     auto *busyLayout = new QVBoxLayout(busyPage);
     busyLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
     m_states->addWidget(busyPage);
-    m_unavailable
-        = new CloudUnavailable(tr("Couldn't load users"), QStringLiteral("exclamationmark.triangle"));
+    m_unavailable = new CloudUnavailable(
+        ShownText::ours(tr("Couldn't load users")), QStringLiteral("exclamationmark.triangle"));
     m_unavailable->setAction(tr("Try Again"), [this] { m_model->refresh(); });
     m_states->addWidget(m_unavailable);
 
@@ -107,7 +107,7 @@ UsersListView::UsersListView(
     footer->addStretch(1);
     m_footerBusy = new BusyIndicator(14);
     footer->addWidget(m_footerBusy);
-    m_footerText = cloudCaption(QString());
+    m_footerText = cloudCaption(ShownText());
     m_footerText->setWordWrap(false);
     footer->addWidget(m_footerText);
     m_loadMore = new QPushButton(tr("Load More"));

@@ -61,7 +61,7 @@ QVBoxLayout *detailColumn(QWidget *owner, int spacing)
 }
 
 // Runner text, as it came, in a colour of the scheme in effect when built.
-QLabel *detailText(const QString &text, const QFont &font, const QColor &color, bool selectable = false)
+QLabel *detailText(const ShownText &text, const QFont &font, const QColor &color, bool selectable = false)
 {
     QLabel *label = plainLabel(text);
     label->setFont(font);
@@ -98,11 +98,11 @@ QLabel *detailCodeNote(const QString &before, const QString &code, const QString
 // An instruction, or a run's values, passes, error or result. Long texts go into a scrolling text view of at
 // most 20 lines: a word-wrapped label lays out the whole text at once, and an agent's output can be
 // megabytes.
-QWidget *detailBlock(const QString &text, const QFont &font, const QColor &color)
+QWidget *detailBlock(const ShownText &text, const QFont &font, const QColor &color)
 {
     constexpr qsizetype labelLimit = 20'000;
     constexpr int shownLines = 20;
-    if (text.size() <= labelLimit)
+    if (text.text().size() <= labelLimit)
         return detailWrapped(detailText(text, font, color, true));
     auto *view = new QPlainTextEdit;
     view->setFrameShape(QFrame::NoFrame);
@@ -120,10 +120,12 @@ QWidget *detailBlock(const QString &text, const QFont &font, const QColor &color
 }
 
 // An outside text as a block: at most its first 100 000 characters and 2 000 lines, so a megabyte
-// of output is never laid out whole; Copy takes the whole text.
-QWidget *detailBlock(const Outside &text, const QFont &font, const QColor &color)
+// of output is never laid out whole; Copy takes the whole text. A run's values and result, which we
+// lay out as JSON ourselves, show `whole` in the scrolling view.
+QWidget *detailBlock(const Outside &text, const QFont &font, const QColor &color, bool whole = false)
 {
-    return detailBlock(text.shown(100'000, 2'000), font, color);
+    const qsizetype size = text.wire().size();
+    return detailBlock(whole ? text.shown(size, size + 1) : text.shown(100'000, 2'000), font, color);
 }
 
 QWidget *detailWrap(QLayout *layout)
@@ -223,7 +225,7 @@ void CommandDetail::rebuild()
         QGuiApplication::clipboard()->clear();
         QGuiApplication::clipboard()->setText(m_command.instruction.wire());
     });
-    sections->addWidget(new SectionCard(tr("Instruction"), instruction, m_copy));
+    sections->addWidget(new SectionCard(ShownText::ours(tr("Instruction")), instruction, m_copy));
     if (!m_command.parameters.isEmpty())
         sections->addWidget(parametersCard());
     if (m_command.maxIterations)
@@ -303,7 +305,7 @@ QWidget *CommandDetail::parametersCard()
                 0, Qt::AlignTop);
         column->addLayout(row);
     }
-    return new SectionCard(tr("Parameters"), rows);
+    return new SectionCard(ShownText::ours(tr("Parameters")), rows);
 }
 
 QWidget *CommandDetail::loopCard()
@@ -315,7 +317,7 @@ QWidget *CommandDetail::loopCard()
     column->addWidget(new InfoRow(tr("Stops when"),
         m_command.completionCondition ? m_command.completionCondition->shown()
                                       : ShownText::ours(QStringLiteral("—"))));
-    return new SectionCard(tr("Loop"), rows);
+    return new SectionCard(ShownText::ours(tr("Loop")), rows);
 }
 
 QWidget *CommandDetail::executionsCard()
@@ -324,11 +326,9 @@ QWidget *CommandDetail::executionsCard()
     auto *column = detailColumn(content, 6);
     if (m_executionsError) {
         // Not known to be none: the list couldn't be read.
-        QLabel *failure = detailText(
-            OutsideText::shownWrapped(
-                OutsideText::sentence(tr("Couldn't load the executions: %1"), Outside(*m_executionsError))),
-            Theme::callout(font()), Theme::color(NamedColor::Red));
-        failure->setWordWrap(true);
+        QLabel *failure = detailWrapped(detailText(
+            OutsideText::sentence(tr("Couldn't load the executions: %1"), Outside(*m_executionsError)),
+            Theme::callout(font()), Theme::color(NamedColor::Red)));
         column->addWidget(failure);
     } else if (m_executions.isEmpty()) {
         column->addWidget(detailCodeNote(tr("Not run yet. Agents run commands with the "),
@@ -348,9 +348,9 @@ QWidget *CommandDetail::executionsCard()
             column->addWidget(line);
         }
     }
-    const QString title = m_executionsError && m_executions.isEmpty()
-        ? tr("Executions")
-        : CommandDetailText::executionsTitle(m_executions.size());
+    const ShownText title = ShownText::ours(m_executionsError && m_executions.isEmpty()
+            ? tr("Executions")
+            : CommandDetailText::executionsTitle(m_executions.size()));
     return new SectionCard(title, content);
 }
 
@@ -362,14 +362,16 @@ QWidget *CommandDetail::executionBlock(const CommandExecution &execution, const 
     button->setAccessibleName(statusTitle(execution.status));
     auto *row = detailRow(10);
     row->addWidget(makeStatusBadge(execution.status));
-    auto *started = detailText(CommandDetailText::start(execution), font(), Theme::primaryLabel());
+    auto *started
+        = detailText(ShownText::ours(CommandDetailText::start(execution)), font(), Theme::primaryLabel());
     useTabularDigits(started);
     row->addWidget(started);
     const QFont caption = detailScaled(font(), 0.85);
-    row->addWidget(detailText(CommandDetailText::passes(execution), caption, Theme::secondaryLabel()));
+    row->addWidget(
+        detailText(ShownText::ours(CommandDetailText::passes(execution)), caption, Theme::secondaryLabel()));
     row->addStretch(1);
-    auto *duration
-        = detailText(CommandDetailText::duration(execution, now), caption, Theme::secondaryLabel());
+    auto *duration = detailText(
+        ShownText::ours(CommandDetailText::duration(execution, now)), caption, Theme::secondaryLabel());
     useTabularDigits(duration);
     row->addWidget(duration);
     auto *chevron = new QLabel;
@@ -404,14 +406,15 @@ QWidget *CommandDetail::executionDetails(const CommandExecution &execution)
     const QFont caption = detailScaled(font(), 0.85);
     const QFont captionMono = Theme::callout(caption, true);
     if (const auto values = CommandDetailText::parameters(execution.parameters))
-        column->addWidget(detailBlock(*values, captionMono, Theme::primaryLabel()));
+        column->addWidget(detailBlock(Outside(*values), captionMono, Theme::primaryLabel(), true));
     for (const CommandExecution::Iteration &pass : execution.log) {
         auto *row = detailRow(6);
         row->addWidget(pass.conditionMet
                 ? symbolLabel(QStringLiteral("checkmark.circle.fill"), NamedColor::Green, 14)
                 : symbolLabel(QStringLiteral("arrow.triangle.2.circlepath"), NamedColor::Secondary, 14),
             0, Qt::AlignTop);
-        auto *number = detailText(u"#" + QString::number(pass.iteration), caption, Theme::secondaryLabel());
+        auto *number = detailText(
+            ShownText::ours(u"#" + QString::number(pass.iteration)), caption, Theme::secondaryLabel());
         useTabularDigits(number);
         row->addWidget(number, 0, Qt::AlignTop);
         row->addWidget(detailBlock(pass.result, caption, Theme::primaryLabel()), 1, Qt::AlignTop);
@@ -420,7 +423,7 @@ QWidget *CommandDetail::executionDetails(const CommandExecution &execution)
     if (execution.error)
         column->addWidget(detailBlock(*execution.error, caption, Theme::color(NamedColor::Red)));
     if (const auto result = CommandDetailText::result(execution.result))
-        column->addWidget(detailBlock(*result, captionMono, Theme::primaryLabel()));
+        column->addWidget(detailBlock(Outside(*result), captionMono, Theme::primaryLabel(), true));
     return details;
 }
 

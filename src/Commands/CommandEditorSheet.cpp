@@ -62,7 +62,7 @@ private:
     }
 };
 
-QLabel *editorFooter(const QString &text)
+QLabel *editorFooter(const ShownText &text)
 {
     QLabel *label = PaneStyle::captionLabel(text);
     return label;
@@ -128,7 +128,7 @@ CommandEditorSheet::CommandEditorSheet(
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(buildForm());
 
-    m_error = PaneStyle::plainLabel(QString());
+    m_error = PaneStyle::plainLabel(ShownText());
     m_error->setWordWrap(true);
     m_error->setFont(Theme::callout(font()));
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -204,7 +204,7 @@ QWidget *CommandEditorSheet::buildForm()
     m_instruction->setTabChangesFocus(true);
     auto *instruction = new QVBoxLayout;
     instruction->addWidget(m_instruction);
-    instruction->addWidget(editorFooter(tr("Use {{name}} to insert a parameter.")));
+    instruction->addWidget(editorFooter(ShownText::ours(tr("Use {{name}} to insert a parameter."))));
 
     m_parameterRows = new QVBoxLayout;
     m_parameterRows->setSpacing(6);
@@ -219,7 +219,7 @@ QWidget *CommandEditorSheet::buildForm()
 
     m_loops = new QCheckBox(tr("Repeat until a condition is met"));
     m_loops->setChecked(form.loops());
-    m_maxIterations = PaneStyle::plainLabel(QString());
+    m_maxIterations = PaneStyle::plainLabel(ShownText());
     PaneStyle::useTabularDigits(m_maxIterations);
     m_stepDown = new QToolButton;
     m_stepDown->setArrowType(Qt::DownArrow);

@@ -143,7 +143,7 @@ QWidget *LoadProjectView::buildTopPane()
     auto *generate = new QPushButton(Icons::get(QStringLiteral("sparkles")), tr("Generate with AI…"));
     generate->setObjectName(QStringLiteral("generateConfig"));
     connect(generate, &QPushButton::clicked, this, &LoadProjectView::generateConfig);
-    m_configsCard = new SectionCard(tr("Stress Configs"), configsContent, generate);
+    m_configsCard = new SectionCard(ShownText::ours(tr("Stress Configs")), configsContent, generate);
     top->addWidget(m_configsCard);
     top->addStretch(1);
     m_top = new LoadFittedScrollArea(120, 420);
@@ -244,7 +244,7 @@ QWidget *LoadProjectView::buildHeader()
     banner->setContentsMargins(10, 10, 10, 10);
     banner->setSpacing(10);
     banner->addWidget(new BusyIndicator(14));
-    m_bannerText = textLabel(QString(), 12.0 / 13, QFont::Medium);
+    m_bannerText = textLabel(ShownText(), 12.0 / 13, QFont::Medium);
     banner->addWidget(m_bannerText);
     banner->addStretch(1);
     auto *view = new QPushButton(tr("View"));

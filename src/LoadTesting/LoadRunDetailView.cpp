@@ -81,7 +81,7 @@ LoadRunDetailView::LoadRunDetailView(AppModel &app, QString runId, QWidget *pare
     m_progress = new QProgressBar;
     m_progress->setTextVisible(false);
     m_progress->setFixedWidth(220);
-    m_caption = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_caption = textLabel(ShownText(), 0.85, QFont::Normal, Theme::secondaryLabel());
     m_caption->setObjectName(QStringLiteral("progressCaption"));
     statusRow->addWidget(m_progress);
     statusRow->addWidget(m_caption);
@@ -98,7 +98,7 @@ LoadRunDetailView::LoadRunDetailView(AppModel &app, QString runId, QWidget *pare
     auto *output = new QGroupBox;
     auto *outputLayout = new QVBoxLayout(output);
     auto *outputTitle = new QHBoxLayout;
-    outputTitle->addWidget(textLabel(tr("Output"), 1.0, QFont::DemiBold));
+    outputTitle->addWidget(textLabel(ShownText::ours(tr("Output")), 1.0, QFont::DemiBold));
     m_outputSpinner = new BusyIndicator(12);
     outputTitle->addWidget(m_outputSpinner);
     outputTitle->addStretch(1);
@@ -172,10 +172,11 @@ void LoadRunDetailView::buildCharts()
             stack->setContentsMargins(0, 0, 0, 0);
             stack->setSpacing(6);
             stack->addWidget(chart);
-            QLabel *caption = textLabel(card.caption, 0.85, QFont::Normal, Theme::secondaryLabel());
+            QLabel *caption
+                = textLabel(ShownText::ours(card.caption), 0.85, QFont::Normal, Theme::secondaryLabel());
             stack->addWidget(caption);
         }
-        row->addWidget(new SectionCard(card.title, content));
+        row->addWidget(new SectionCard(ShownText::ours(card.title), content));
     }
     resetCharts();
 }

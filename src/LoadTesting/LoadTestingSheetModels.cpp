@@ -77,10 +77,10 @@ QString LoadProjectSheetModel::modeFooter() const
         "pytest runs need RUN_LOAD_TESTS=1 and uv; tests live in tests/load/ in the working folder.");
 }
 
-QString LoadProjectSheetModel::workingFolderFooter()
+ShownText LoadProjectSheetModel::workingFolderFooter()
 {
-    return u"Must be inside " + LoadTesting::tildePath(LoadTesting::workspacesFolder())
-        + u". A relative name is created there.";
+    return ShownText::ours(u"Must be inside " + LoadTesting::tildePath(LoadTesting::workspacesFolder())
+        + u". A relative name is created there.");
 }
 
 QString LoadProjectSheetModel::chooserStart() const
@@ -270,7 +270,7 @@ GenerateStressConfigModel::GenerateStressConfigModel(
     , m_onReload(std::move(onReload))
 { }
 
-QString GenerateStressConfigModel::explanation() const
+ShownText GenerateStressConfigModel::explanation() const
 {
     return OutsideText::sentence(
         QStringLiteral("AI scans %1 for endpoints and proposes concurrency, duration and ramp-up. You can "

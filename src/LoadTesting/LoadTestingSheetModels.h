@@ -48,7 +48,7 @@ public:
     QString confirmTitle() const; // "Create" or "Save"
     QString targetPlaceholder() const;
     QString modeFooter() const;
-    static QString workingFolderFooter(); // "Must be inside ~/.pelorin/load-test-workspaces. …"
+    static ShownText workingFolderFooter(); // "Must be inside ~/.pelorin/load-test-workspaces. …"
     QString chooserStart() const; // the working folder, else the workspaces folder
     bool showsSuite() const { return testMode != LoadTestMode::Builtin; }
     bool valid() const;
@@ -140,7 +140,7 @@ public:
     bool generating() const { return m_generating; }
 
     bool hasTarget() const { return m_project.targetUrl && !m_project.targetUrl->isEmpty(); }
-    QString explanation() const; // "AI scans … You can edit everything before running."
+    ShownText explanation() const; // "AI scans … You can edit everything before running."
     bool canGenerate() const { return hasTarget() && !m_generating; }
     JSONValue body() const;
 

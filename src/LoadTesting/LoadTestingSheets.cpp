@@ -78,7 +78,7 @@ void Internal::releaseSheetModel(QObject *model, std::function<bool()> busy)
 
 namespace {
 
-QLabel *loadFooter(const QString &text)
+QLabel *loadFooter(const ShownText &text)
 {
     QLabel *label = textLabel(text, 0.85, QFont::Normal, Theme::secondaryLabel());
     label->setTextFormat(Qt::PlainText);
@@ -184,7 +184,7 @@ LoadProjectSheet::LoadProjectSheet(LoadProjectSheetModel *model, ChooseFolder ch
     });
     m_target->setObjectName(QStringLiteral("targetUrl"));
     runsForm->addRow(tr("Target URL"), m_target);
-    m_modeFooter = loadFooter(QString());
+    m_modeFooter = loadFooter(ShownText());
     runsForm->addRow(m_modeFooter);
 
     auto *folder = new QGroupBox;
@@ -486,8 +486,8 @@ GenerateStressConfigSheet::GenerateStressConfigSheet(GenerateStressConfigModel *
         auto *icon = new QLabel;
         icon->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 14,
             Theme::color(NamedColor::Orange), devicePixelRatioF()));
-        QLabel *text = textLabel(tr("Set a target URL on the project first."), 1.0, QFont::Normal,
-            Theme::color(NamedColor::Orange));
+        QLabel *text = textLabel(ShownText::ours(tr("Set a target URL on the project first.")), 1.0,
+            QFont::Normal, Theme::color(NamedColor::Orange));
         row->addWidget(icon);
         row->addWidget(text, 1);
         layout->addWidget(warning);
@@ -511,8 +511,8 @@ GenerateStressConfigSheet::GenerateStressConfigSheet(GenerateStressConfigModel *
     auto *progress = new QHBoxLayout(m_progress);
     progress->setContentsMargins(0, 0, 0, 0);
     progress->addWidget(new BusyIndicator(14));
-    progress->addWidget(
-        textLabel(tr("Scanning and generating…"), 12.0 / 13, QFont::Normal, Theme::secondaryLabel()));
+    progress->addWidget(textLabel(
+        ShownText::ours(tr("Scanning and generating…")), 12.0 / 13, QFont::Normal, Theme::secondaryLabel()));
     buttons->insertWidget(0, m_progress);
     layout->addLayout(buttons);
     connect(m_confirm, &QPushButton::clicked, this, [this] {

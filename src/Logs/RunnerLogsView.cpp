@@ -297,9 +297,9 @@ QWidget *RunnerLogsView::buildTable()
     emptyIcon->setPixmap(Icons::pixmap(
         QStringLiteral("doc.text.magnifyingglass"), 40, Theme::tertiaryLabel(), devicePixelRatioF()));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    m_emptyTitle = textLabel(QString(), 1.3, QFont::DemiBold);
+    m_emptyTitle = textLabel(ShownText(), 1.3, QFont::DemiBold);
     emptyLayout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    m_emptyText = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    m_emptyText = textLabel(ShownText(), 1.0, QFont::Normal, Theme::secondaryLabel());
     m_emptyText->setWordWrap(true);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setMaximumWidth(460);
@@ -334,7 +334,8 @@ QWidget *RunnerLogsView::buildTable()
     bar->setSpacing(6);
     bar->addStretch(1);
     bar->addWidget(new BusyIndicator(14));
-    bar->addWidget(textLabel(tr("Loading older entries…"), 0.85, QFont::Normal, Theme::secondaryLabel()));
+    bar->addWidget(textLabel(
+        ShownText::ours(tr("Loading older entries…")), 0.85, QFont::Normal, Theme::secondaryLabel()));
     bar->addStretch(1);
     m_loadingMoreBar->hide();
     grid->addWidget(m_loadingMoreBar, 2, 0);

@@ -64,7 +64,7 @@ QWidget *cardsWrap(QLayout *layout)
     return widget;
 }
 
-QLabel *cardsMonoDigits(const QString &text, double scale)
+QLabel *cardsMonoDigits(const ShownText &text, double scale)
 {
     QLabel *label = plainLabel(text);
     label->setFont(cardsScaled(monospaced(1.0), scale));
@@ -107,9 +107,9 @@ QWidget *activeJobRow(
 
     auto *times = new QVBoxLayout;
     times->setSpacing(2);
-    QLabel *label = cardsMonoDigits(run.progressLabel(), 0.92);
+    QLabel *label = cardsMonoDigits(ShownText::ours(run.progressLabel()), 0.92);
     label->setObjectName(QStringLiteral("progressLabel"));
-    QLabel *since = cardsMonoDigits(OverviewText::elapsed(run, now), 0.8);
+    QLabel *since = cardsMonoDigits(ShownText::ours(OverviewText::elapsed(run, now)), 0.8);
     since->setObjectName(QStringLiteral("elapsed"));
     since->setForegroundRole(QPalette::PlaceholderText);
     for (QLabel *l : { label, since }) {
@@ -147,7 +147,7 @@ QWidget *emptyLine(const QString &symbol, const QString &text)
     return cardsWrap(row);
 }
 
-QWidget *projectSection(const QString &heading)
+QWidget *projectSection(const ShownText &heading)
 {
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 4, 0, 0);
@@ -159,7 +159,7 @@ QWidget *projectSection(const QString &heading)
     return cardsWrap(column);
 }
 
-void addProjectRow(QVBoxLayout *section, const ShownText &name, const ShownText &host, const QString &when)
+void addProjectRow(QVBoxLayout *section, const ShownText &name, const ShownText &host, const ShownText &when)
 {
     auto *row = cardsRow(6);
     // The name and host take the room the time leaves, ending in an ellipsis short of it.
@@ -284,7 +284,7 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
         const QStringList headers { QObject::tr("Status"), QObject::tr("Workflow"), QObject::tr("Started"),
             QObject::tr("Duration") };
         for (int c = 0; c < headers.size(); ++c)
-            grid->addWidget(captionLabel(headers[c]), r, c);
+            grid->addWidget(captionLabel(ShownText::ours(headers[c])), r, c);
         auto *line = new QFrame;
         line->setFrameShape(QFrame::HLine);
         line->setForegroundRole(QPalette::Mid);
@@ -299,8 +299,8 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
             const QString id = run.id.wire();
             QObject::connect(name, &QPushButton::clicked, name, [&model, id] { model.openRun(id); });
             grid->addWidget(name, r, 1);
-            grid->addWidget(secondaryLabel(Fmt::relative(run.startedAt, now)), r, 2);
-            QLabel *length = cardsMonoDigits(OverviewText::duration(run, now), 0.92);
+            grid->addWidget(secondaryLabel(ShownText::ours(Fmt::relative(run.startedAt, now))), r, 2);
+            QLabel *length = cardsMonoDigits(ShownText::ours(OverviewText::duration(run, now)), 0.92);
             length->setForegroundRole(QPalette::PlaceholderText);
             grid->addWidget(length, r, 3);
         }
@@ -308,18 +308,19 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
         into->addWidget(cardsWrap(grid));
     }
     if (!model.appProjects().isEmpty()) {
-        QWidget *section = projectSection(QObject::tr("App testing — recently tested"));
+        QWidget *section = projectSection(ShownText::ours(QObject::tr("App testing — recently tested")));
         auto *box = static_cast<QVBoxLayout *>(section->layout());
         for (const AppTestProject &project : OverviewText::recentlyTested(model.appProjects(), projectRows))
-            addProjectRow(box, project.name.shown(), {}, Fmt::relative(project.lastTestedAt, now));
+            addProjectRow(
+                box, project.name.shown(), {}, ShownText::ours(Fmt::relative(project.lastTestedAt, now)));
         into->addWidget(section);
     }
     if (!model.betaProjects().isEmpty()) {
-        QWidget *section = projectSection(QObject::tr("Beta testing — recently tested"));
+        QWidget *section = projectSection(ShownText::ours(QObject::tr("Beta testing — recently tested")));
         auto *box = static_cast<QVBoxLayout *>(section->layout());
         for (const OverviewWebapp &project : OverviewText::recentlyTested(model.betaProjects(), projectRows))
-            addProjectRow(
-                box, project.name.shown(), project.host().row(), Fmt::relative(project.lastTestedAt, now));
+            addProjectRow(box, project.name.shown(), project.host().row(),
+                ShownText::ours(Fmt::relative(project.lastTestedAt, now)));
         into->addWidget(section);
     }
 }
@@ -343,7 +344,7 @@ void fillFailures(QVBoxLayout *into, OverviewModel &model, const QDateTime &now)
             column->addWidget(error);
         }
         row->addLayout(column, 1);
-        QLabel *when = captionLabel(Fmt::relative(run.startedAt, now));
+        QLabel *when = captionLabel(ShownText::ours(Fmt::relative(run.startedAt, now)));
         when->setWordWrap(false);
         row->addWidget(when, 0, Qt::AlignTop);
         button->setLayout(row);
@@ -391,7 +392,8 @@ void fillLiveFeed(QVBoxLayout *into, OverviewModel &model)
 {
     const QList<RunnerEvent> &recent = model.app().events().recent();
     if (recent.isEmpty()) {
-        QLabel *hint = secondaryLabel(QObject::tr("Events from running tests and workflows stream in here."));
+        QLabel *hint = secondaryLabel(
+            ShownText::ours(QObject::tr("Events from running tests and workflows stream in here.")));
         hint->setWordWrap(true);
         into->addWidget(hint);
         return;
@@ -405,8 +407,9 @@ void fillLiveFeed(QVBoxLayout *into, OverviewModel &model)
         row->addWidget(type, 1);
         if (const std::optional<Outside> status = event.status())
             row->addWidget(makeStatusBadge(*status));
-        QLabel *when = cardsMonoDigits(
-            QLocale().toString(event.receivedAt().toLocalTime().time(), timeFormat.trimmed()), 0.78);
+        QLabel *when = cardsMonoDigits(ShownText::ours(QLocale().toString(
+                                           event.receivedAt().toLocalTime().time(), timeFormat.trimmed())),
+            0.78);
         when->setForegroundRole(QPalette::PlaceholderText);
         row->addWidget(when);
         into->addWidget(cardsWrap(row));

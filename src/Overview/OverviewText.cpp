@@ -119,9 +119,11 @@ AnomalyRow anomalyRow(const OverviewAnomaly &anomaly)
     const auto percent = [](const std::optional<double> &rate) {
         return rate ? Fmt::percent(*rate / 100) : QStringLiteral("—");
     };
-    row.caption = u"Success " + percent(anomaly.value) + u" vs " + percent(anomaly.baseline) + u" typical · ";
+    QString caption
+        = u"Success " + percent(anomaly.value) + u" vs " + percent(anomaly.baseline) + u" typical · ";
     if (const std::optional<double> deviation = anomaly.deviation)
-        row.caption += QString::asprintf("%.1f", *deviation) + u"σ";
+        caption += QString::asprintf("%.1f", *deviation) + u"σ";
+    row.caption = ShownText::ours(caption);
     return row;
 }
 

@@ -54,7 +54,7 @@ struct AnomalyRow
 {
     ShownText workflowName;
     bool below = false; // the red down arrow; else the green up arrow
-    QString caption;
+    ShownText caption;
 };
 AnomalyRow anomalyRow(const OverviewAnomaly &anomaly);
 

@@ -93,7 +93,7 @@ OverviewView::OverviewView(AppModel &app, QWidget *parent)
 
     QPushButton *allRuns = OverviewCards::linkButton(tr("All Runs"));
     connect(allRuns, &QPushButton::clicked, this, [this] { m_model->showAllRuns(); });
-    m_active = addCard(column, QStringLiteral("activeJobs"), tr("Active jobs"), allRuns);
+    m_active = addCard(column, QStringLiteral("activeJobs"), ShownText::ours(tr("Active jobs")), allRuns);
 
     QVBoxLayout *main = nullptr;
     QVBoxLayout *side = nullptr;
@@ -107,19 +107,21 @@ OverviewView::OverviewView(AppModel &app, QWidget *parent)
     QPushButton *showAll = OverviewCards::linkButton(tr("Show All"));
     showAll->setObjectName(QStringLiteral("recentShowAll"));
     connect(showAll, &QPushButton::clicked, this, [this] { m_model->showAllRuns(); });
-    m_recent = addCard(main, QStringLiteral("recentRuns"), tr("Recent workflow runs"), showAll);
+    m_recent
+        = addCard(main, QStringLiteral("recentRuns"), ShownText::ours(tr("Recent workflow runs")), showAll);
     QPushButton *showFailed = OverviewCards::linkButton(tr("Show All"));
     showFailed->setObjectName(QStringLiteral("failuresShowAll"));
     connect(showFailed, &QPushButton::clicked, this, [this] { m_model->showFailedRuns(); });
-    m_failures = addCard(main, QStringLiteral("failures"), tr("Recent failures"), showFailed);
+    m_failures
+        = addCard(main, QStringLiteral("failures"), ShownText::ours(tr("Recent failures")), showFailed);
     m_failuresCard = m_failures->parentWidget()->parentWidget();
     main->addStretch(1);
 
-    m_anomalies = addCard(side, QStringLiteral("anomalies"), tr("Anomalies"));
+    m_anomalies = addCard(side, QStringLiteral("anomalies"), ShownText::ours(tr("Anomalies")));
     m_anomaliesCard = m_anomalies->parentWidget()->parentWidget();
-    QVBoxLayout *quick = addCard(side, QStringLiteral("quickActions"), tr("Quick actions"));
+    QVBoxLayout *quick = addCard(side, QStringLiteral("quickActions"), ShownText::ours(tr("Quick actions")));
     OverviewCards::fillQuickActions(quick, *m_model);
-    m_feed = addCard(side, QStringLiteral("liveFeed"), tr("Live activity"));
+    m_feed = addCard(side, QStringLiteral("liveFeed"), ShownText::ours(tr("Live activity")));
     side->addStretch(1);
 
     auto *scroll = new QScrollArea;
@@ -180,7 +182,7 @@ void OverviewView::showEvent(QShowEvent *event)
 }
 
 QVBoxLayout *OverviewView::addCard(
-    QVBoxLayout *column, const QString &name, const QString &title, QWidget *trailing)
+    QVBoxLayout *column, const QString &name, const ShownText &title, QWidget *trailing)
 {
     auto *content = new QWidget;
     auto *box = new QVBoxLayout(content);

@@ -4,6 +4,7 @@
 // the page is first shown; each card is refilled when the state it shows changes, and one page
 // timer (on the application's clock) redraws only the active jobs' elapsed times, once a second.
 #include "Overview/OverviewCards.h"
+#include "Shared/ShownText.h"
 
 #include <QWidget>
 #include <memory>
@@ -37,7 +38,7 @@ protected:
 
 private:
     QVBoxLayout *addCard(
-        QVBoxLayout *column, const QString &name, const QString &title, QWidget *trailing = nullptr);
+        QVBoxLayout *column, const QString &name, const ShownText &title, QWidget *trailing = nullptr);
     void syncTiles();
     void syncSubtitle();
     void syncBanner();

@@ -27,7 +27,7 @@ public:
 } // namespace
 
 IntField::IntField(const ShownText &title, PaneValue<int> value, int minimum, int maximum,
-    std::optional<QString> unit, QWidget *parent)
+    std::optional<ShownText> unit, QWidget *parent)
     : QWidget(parent)
     , m_value(std::move(value))
     , m_minimum(minimum)
@@ -42,7 +42,7 @@ IntField::IntField(const ShownText &title, PaneValue<int> value, int minimum, in
     m_spin->setFixedWidth(100);
     m_spin->setAccessibleName(title);
     auto *label = new FieldTitle(title);
-    auto *unitLabel = PaneStyle::secondaryLabel(unit.value_or(QString()));
+    auto *unitLabel = PaneStyle::secondaryLabel(unit.value_or(ShownText()));
     unitLabel->setVisible(unit.has_value());
     Row { spacing(12), label, Row { spacing(6), m_spin, unitLabel }, Stretch() }.attachTo(this);
 

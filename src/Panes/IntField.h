@@ -18,7 +18,7 @@ class IntField : public QWidget
     Q_OBJECT
 public:
     IntField(const ShownText &title, PaneValue<int> value, int minimum, int maximum,
-        std::optional<QString> unit = std::nullopt, QWidget *parent = nullptr);
+        std::optional<ShownText> unit = std::nullopt, QWidget *parent = nullptr);
 
     QSpinBox *spinBox() const { return m_spin; }
     static int clamped(int value, int minimum, int maximum) { return std::clamp(value, minimum, maximum); }

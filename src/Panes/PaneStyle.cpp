@@ -14,14 +14,14 @@
 
 namespace Pelorin::PaneStyle {
 
-QLabel *secondaryLabel(const QString &text, QWidget *parent)
+QLabel *secondaryLabel(const ShownText &text, QWidget *parent)
 {
     QLabel *label = plainLabel(text, parent);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
-QLabel *captionLabel(const QString &text, QWidget *parent)
+QLabel *captionLabel(const ShownText &text, QWidget *parent)
 {
     QLabel *label = secondaryLabel(text, parent);
     QFont font = label->font();
@@ -45,7 +45,7 @@ QLabel *symbolLabel(const QString &symbol, NamedColor tint, int size, QWidget *p
 
 QLabel *valueLabel(const QString &name)
 {
-    QLabel *label = plainLabel(QString());
+    QLabel *label = plainLabel(ShownText());
     label->setObjectName(name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred); // fills the field column
@@ -54,7 +54,7 @@ QLabel *valueLabel(const QString &name)
     return label;
 }
 
-QWidget *titleAndDetail(const QString &title, const QString &detail)
+QWidget *titleAndDetail(const ShownText &title, const ShownText &detail)
 {
     auto *label = new QWidget;
     auto *column = new QVBoxLayout(label);

@@ -20,13 +20,13 @@ namespace Pelorin::PaneStyle {
 
 // A label that never interprets markup: runner and cloud texts are shown as they came.
 using Pelorin::plainLabel;
-QLabel *secondaryLabel(const QString &text, QWidget *parent = nullptr);
-QLabel *captionLabel(const QString &text, QWidget *parent = nullptr);
+QLabel *secondaryLabel(const ShownText &text, QWidget *parent = nullptr);
+QLabel *captionLabel(const ShownText &text, QWidget *parent = nullptr);
 QLabel *symbolLabel(const QString &symbol, NamedColor tint, int size = 16, QWidget *parent = nullptr);
 // A row's value: plain text on the trailing side of its form row, found by `name`.
 QLabel *valueLabel(const QString &name);
 // A row's label: `title` over `detail` in the caption style.
-QWidget *titleAndDetail(const QString &title, const QString &detail);
+QWidget *titleAndDetail(const ShownText &title, const ShownText &detail);
 // Caps a word-wrapped label at `lines` lines of its font.
 void limitLines(QLabel *label, int lines);
 // The system's fixed-pitch font at `scale` times its size.

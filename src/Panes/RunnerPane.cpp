@@ -26,7 +26,7 @@ using Presentation = RunnerPaneModel::Presentation;
 namespace {
 
 // The standard view for unavailable content: symbol, title, description, one button.
-QWidget *unavailable(const QString &symbol, const QString &title, QLabel *description, QPushButton *button)
+QWidget *unavailable(const QString &symbol, const ShownText &title, QLabel *description, QPushButton *button)
 {
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(symbol, 40, Theme::secondaryLabel(), icon->devicePixelRatioF()));
@@ -68,11 +68,11 @@ RunnerPane::RunnerPane(AppModel &model, PaneState &state, LoadAction load, QWidg
     guardEdit(this, model.edits(), [self] { return self && self->isEdited(); });
     m_start = new QPushButton(tr("Start Runner"));
     connect(m_start, &QPushButton::clicked, this, [this] { detach(m_model.supervisor().start()); });
-    m_pages[int(Presentation::RunnerDown)]
-        = unavailable(QStringLiteral("bolt.horizontal.circle"), tr("Runner not running"),
-            PaneStyle::plainLabel(
-                tr("These settings live in the local runner. Start it to view or change them.")),
-            m_start);
+    m_pages[int(Presentation::RunnerDown)] = unavailable(QStringLiteral("bolt.horizontal.circle"),
+        ShownText::ours(tr("Runner not running")),
+        PaneStyle::plainLabel(
+            ShownText::ours(tr("These settings live in the local runner. Start it to view or change them."))),
+        m_start);
 
     m_signIn = new QPushButton;
     m_signIn->setObjectName(QStringLiteral("signIn"));
@@ -82,10 +82,10 @@ RunnerPane::RunnerPane(AppModel &model, PaneState &state, LoadAction load, QWidg
         else // a runner page of this window shows the sign-in form
             m_model.setSelection(SidebarItem::Overview);
     });
-    m_signedOutText = PaneStyle::plainLabel(QString());
+    m_signedOutText = PaneStyle::plainLabel(ShownText());
     m_signedOutText->setObjectName(QStringLiteral("signedOutText"));
-    m_pages[int(Presentation::SignedOut)]
-        = unavailable(QStringLiteral("lock"), tr("Signed out of the runner"), m_signedOutText, m_signIn);
+    m_pages[int(Presentation::SignedOut)] = unavailable(
+        QStringLiteral("lock"), ShownText::ours(tr("Signed out of the runner")), m_signedOutText, m_signIn);
 
     auto *spinner = new BusyIndicator(32);
     m_pages[int(Presentation::Spinner)]
@@ -95,15 +95,15 @@ RunnerPane::RunnerPane(AppModel &model, PaneState &state, LoadAction load, QWidg
     m_pages[int(Presentation::Content)] = Column { banners, Item(content) }.emerge();
     content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    m_failure = PaneStyle::plainLabel(QString());
+    m_failure = PaneStyle::plainLabel(ShownText());
     m_failure->setObjectName(QStringLiteral("failure"));
     m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_failure->setWordWrap(true); // the runner's own message: it wraps rather than widen the pane
     m_tryAgain = new QPushButton(tr("Try Again"));
     // Through the keyed task: closing the pane or a new key cancels it like any load.
     connect(m_tryAgain, &QPushButton::clicked, this, [this] { restartLoad(); });
-    m_pages[int(Presentation::LoadFailed)]
-        = unavailable(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load"), m_failure, m_tryAgain);
+    m_pages[int(Presentation::LoadFailed)] = unavailable(QStringLiteral("exclamationmark.triangle"),
+        ShownText::ours(tr("Couldn't load")), m_failure, m_tryAgain);
 
     for (QWidget *page : m_pages)
         m_stack->addWidget(page);

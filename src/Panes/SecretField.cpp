@@ -14,13 +14,13 @@ namespace Pelorin {
 
 using namespace Layouting;
 
-SecretField::SecretField(const QString &title, std::optional<QString> detail, PaneValue<bool> isSet,
+SecretField::SecretField(const ShownText &title, std::optional<ShownText> detail, PaneValue<bool> isSet,
     PaneValue<QString> text, std::function<void()> onClear, QWidget *parent)
     : QWidget(parent)
     , m_isSet(std::move(isSet))
     , m_text(std::move(text))
     , m_field(new QLineEdit(this))
-    , m_detail(PaneStyle::captionLabel(detail.value_or(QString())))
+    , m_detail(PaneStyle::captionLabel(detail.value_or(ShownText())))
     , m_seal(PaneStyle::symbolLabel(QStringLiteral("checkmark.seal.fill"), NamedColor::Green, 16, this))
     , m_clear(new QPushButton(tr("Clear"), this))
 {

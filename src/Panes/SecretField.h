@@ -4,6 +4,7 @@
 // a secret is stored and nothing is typed it shows "Saved · type to replace", a green seal and,
 // when the pane allows it, "Clear". The field sends nothing itself.
 #include "Panes/PaneValue.h"
+#include "Shared/ShownText.h"
 
 #include <QWidget>
 #include <functional>
@@ -20,7 +21,7 @@ class SecretField : public QWidget
     Q_OBJECT
 public:
     // `onClear`: none offers no Clear; a pane that clears marks its own flag and passes isSet false.
-    SecretField(const QString &title, std::optional<QString> detail, PaneValue<bool> isSet,
+    SecretField(const ShownText &title, std::optional<ShownText> detail, PaneValue<bool> isSet,
         PaneValue<QString> text, std::function<void()> onClear = {}, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }

@@ -55,7 +55,7 @@ QList<UnitEconomicsTile> tiles(const UnitEconomics &e, int days, const std::func
     };
 }
 
-QStringList missingNotes(const UnitEconomics &economics)
+QList<ShownText> missingNotes(const UnitEconomics &economics)
 {
     static const QList<std::pair<QString, QString>> labels {
         { u"mrr"_s, u"MRR"_s },
@@ -65,7 +65,7 @@ QStringList missingNotes(const UnitEconomics &economics)
         { u"realizedLtv"_s, u"Paid to date"_s },
         { u"cac"_s, u"CAC"_s },
     };
-    QStringList notes;
+    QList<ShownText> notes;
     for (const auto &[key, label] : labels) {
         const auto it = economics.missing.constFind(key);
         if (it != economics.missing.cend())

@@ -23,6 +23,6 @@ struct UnitEconomicsTile
 QList<UnitEconomicsTile> tiles(
     const UnitEconomics &economics, int days, const std::function<QString(double)> &usd);
 // "MRR: <reason>" for each known figure the server left out, in display order.
-QStringList missingNotes(const UnitEconomics &economics);
+QList<ShownText> missingNotes(const UnitEconomics &economics);
 
 } // namespace Pelorin

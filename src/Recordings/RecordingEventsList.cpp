@@ -166,9 +166,9 @@ RecordingEventsList::RecordingEventsList(QWidget *parent)
     emptyIcon->setPixmap(
         Icons::pixmap(QStringLiteral("list.bullet"), 32, Theme::tertiaryLabel(), devicePixelRatioF()));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    m_emptyTitle = textLabel(QString(), 1.15, QFont::DemiBold);
+    m_emptyTitle = textLabel(ShownText(), 1.15, QFont::DemiBold);
     emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    m_emptyText = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    m_emptyText = textLabel(ShownText(), 1.0, QFont::Normal, Theme::secondaryLabel());
     emptyColumn->addWidget(m_emptyText, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);

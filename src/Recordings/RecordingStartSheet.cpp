@@ -113,8 +113,8 @@ RecordingStartSheet::RecordingStartSheet(
     red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
     m_error->setPalette(red);
 
-    auto *note = textLabel(tr("Needs Screen Recording and Accessibility permission."), 0.85, QFont::Normal,
-        Theme::secondaryLabel());
+    auto *note = textLabel(ShownText::ours(tr("Needs Screen Recording and Accessibility permission.")), 0.85,
+        QFont::Normal, Theme::secondaryLabel());
     auto *cancel = new QPushButton(tr("Cancel"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_startButton = new QPushButton(tr("Start Recording"));

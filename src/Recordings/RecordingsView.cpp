@@ -248,9 +248,9 @@ QWidget *RecordingsView::buildList()
     emptyIcon->setPixmap(
         Icons::pixmap(QStringLiteral("record.circle"), 40, Theme::tertiaryLabel(), devicePixelRatioF()));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    m_emptyTitle = textLabel(QString(), 1.3, QFont::DemiBold);
+    m_emptyTitle = textLabel(ShownText(), 1.3, QFont::DemiBold);
     emptyLayout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    m_emptyText = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    m_emptyText = textLabel(ShownText(), 1.0, QFont::Normal, Theme::secondaryLabel());
     m_emptyText->setWordWrap(true);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setMaximumWidth(420);
@@ -268,7 +268,7 @@ QWidget *RecordingsView::buildList()
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(16, 6, 16, 6);
     footerRow->setSpacing(10);
-    m_storage = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_storage = textLabel(ShownText(), 0.85, QFont::Normal, Theme::secondaryLabel());
     auto *drive = new QLabel;
     drive->setPixmap(
         Icons::pixmap(QStringLiteral("internaldrive"), 14, Theme::secondaryLabel(), devicePixelRatioF()));

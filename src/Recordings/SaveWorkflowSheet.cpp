@@ -34,7 +34,7 @@ SaveWorkflowSheet::SaveWorkflowSheet(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    QLabel *title = textLabel(tr("Save as Workflow"));
+    QLabel *title = textLabel(ShownText::ours(tr("Save as Workflow")));
     title->setFont(pageTitleFont(font()));
     column->addWidget(title);
 
@@ -52,8 +52,8 @@ SaveWorkflowSheet::SaveWorkflowSheet(
         if (!m_description->isReadOnly())
             m_model.setDescription(storedTextOf(m_description));
     });
-    m_steps = textLabel(QString::number(model.suggestion().steps.size()));
-    m_savedTo = textLabel(SaveWorkflowModel::savedToText());
+    m_steps = textLabel(ShownText::ours(QString::number(model.suggestion().steps.size())));
+    m_savedTo = textLabel(ShownText::ours(SaveWorkflowModel::savedToText()));
     m_savedTo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(tr("Name"), m_name);
     form->addRow(tr("Description"), m_description);
@@ -61,7 +61,7 @@ SaveWorkflowSheet::SaveWorkflowSheet(
     form->addRow(tr("Saved to"), m_savedTo);
     column->addLayout(form);
 
-    m_error = textLabel(QString(), 0.92, QFont::Normal, Theme::color(NamedColor::Red));
+    m_error = textLabel(ShownText(), 0.92, QFont::Normal, Theme::color(NamedColor::Red));
     m_error->setWordWrap(true);
     column->addWidget(m_error);
 
@@ -88,7 +88,8 @@ SaveWorkflowSheet::SaveWorkflowSheet(
     check->setPixmap(Icons::pixmap(
         QStringLiteral("checkmark.circle.fill"), 16, Theme::color(NamedColor::Green), devicePixelRatioF()));
     saved->addWidget(check);
-    saved->addWidget(textLabel(tr("Saved"), 1.0, QFont::Normal, Theme::color(NamedColor::Green)));
+    saved->addWidget(
+        textLabel(ShownText::ours(tr("Saved")), 1.0, QFont::Normal, Theme::color(NamedColor::Green)));
     auto *reveal = new QPushButton(tr("Show in Folder"));
     reveal->setFlat(true);
     reveal->setCursor(Qt::PointingHandCursor);

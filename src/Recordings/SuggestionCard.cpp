@@ -18,7 +18,7 @@ namespace Pelorin {
 
 namespace {
 
-QLabel *suggestionText(const QString &text, const QFont &font, const QColor &color = {})
+QLabel *suggestionText(const ShownText &text, const QFont &font, const QColor &color = {})
 {
     QLabel *label = textLabel(text, 1.0, QFont::Normal, color);
     label->setFont(font);
@@ -54,8 +54,8 @@ SuggestionCard::SuggestionCard(const RecordingSuggestion &suggestion, bool expan
     header->addWidget(title, 1, Qt::AlignTop);
     const std::optional<NamedColor> tint = confidenceColor(suggestion.confidence);
     m_confidence = suggestionText(
-        Fmt::percent(
-            std::isfinite(suggestion.confidence) ? std::optional(suggestion.confidence) : std::nullopt),
+        ShownText::ours(Fmt::percent(
+            std::isfinite(suggestion.confidence) ? std::optional(suggestion.confidence) : std::nullopt)),
         caption, tint ? Theme::color(*tint) : Theme::secondaryLabel());
     m_confidence->setToolTip(tr("Confidence"));
     header->addWidget(m_confidence, 0, Qt::AlignTop);
@@ -83,17 +83,20 @@ SuggestionCard::SuggestionCard(const RecordingSuggestion &suggestion, bool expan
     rows->setHorizontalSpacing(6);
     rows->setVerticalSpacing(3);
     for (qsizetype i = 0; i < suggestion.steps.size(); ++i) {
-        rows->addWidget(suggestionText(QString::number(i + 1) + u'.', caption, Theme::tertiaryLabel()),
+        rows->addWidget(
+            suggestionText(ShownText::ours(QString::number(i + 1) + u'.'), caption, Theme::tertiaryLabel()),
             int(i), 0, Qt::AlignTop);
-        QLabel *step = suggestionText(RecordingSuggestion::describe(suggestion.steps[i]), mono);
+        QLabel *step = suggestionText(
+            // The step's own texts are in its line, each isolated: the line is bounded as theirs.
+            Outside(RecordingSuggestion::describe(suggestion.steps[i])).shown(), mono);
         step->setWordWrap(true);
         step->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 2 + 2); // two lines at most
         rows->addWidget(step, int(i), 1, Qt::AlignTop);
         if (i < suggestion.stepConfidences.size()) {
             QFont small = caption;
             small.setPointSizeF(caption.pointSizeF() * 0.9);
-            rows->addWidget(
-                suggestionText(Fmt::percent(suggestion.stepConfidences[i]), small, Theme::tertiaryLabel()),
+            rows->addWidget(suggestionText(ShownText::ours(Fmt::percent(suggestion.stepConfidences[i])),
+                                small, Theme::tertiaryLabel()),
                 int(i), 2, Qt::AlignTop | Qt::AlignRight);
         }
     }
@@ -110,7 +113,8 @@ SuggestionCard::SuggestionCard(const RecordingSuggestion &suggestion, bool expan
 
     const bool approved = suggestion.status == u"approved";
     auto *actions = new QHBoxLayout;
-    m_saved = suggestionText(tr("Saved as workflow"), caption, Theme::color(NamedColor::Green));
+    m_saved
+        = suggestionText(ShownText::ours(tr("Saved as workflow")), caption, Theme::color(NamedColor::Green));
     m_saved->setVisible(approved);
     auto *check = new QLabel;
     check->setPixmap(Icons::pixmap(

@@ -71,7 +71,7 @@ RunAIPane::RunAIPane(RunDetailModel &page, QWidget *parent)
         connect(reload, &QToolButton::clicked, this, [this, section] { m_model.load(section); });
         m_bodies.insert(section, body);
         m_reloads.insert(section, reload);
-        cards.insert(section, new SectionCard(titles.value(section), body, reload));
+        cards.insert(section, new SectionCard(ShownText::ours(titles.value(section)), body, reload));
     }
     auto *pair = new QWidget;
     auto *row = new AdaptiveRowLayout(720, 16, pair);

@@ -211,8 +211,8 @@ void RunArtifactsPane::rebuild()
             if (const auto folder = RunArtifacts::runFolder(RunnerEndpoint::pelorinHome(), m_page.runId()))
                 m_hooks.reveal(*folder);
         });
-        m_screenshots
-            = new SectionCard(u"Screenshots (" + QString::number(images.size()) + u')', body, m_showFolder);
+        m_screenshots = new SectionCard(
+            ShownText::ours(u"Screenshots (" + QString::number(images.size()) + u')'), body, m_showFolder);
         column->addWidget(m_screenshots, 1);
     }
     if (!files.isEmpty()) {
@@ -244,7 +244,7 @@ void RunArtifactsPane::rebuild()
             row->addWidget(reveal);
             rows->addLayout(row);
         }
-        m_files = new SectionCard(u"Files (" + QString::number(files.size()) + u')', body);
+        m_files = new SectionCard(ShownText::ours(u"Files (" + QString::number(files.size()) + u')'), body);
         column->addWidget(m_files);
     }
     column->addStretch(images.isEmpty() ? 1 : 0);

@@ -141,7 +141,7 @@ RunCollaboratePane::RunCollaboratePane(
     connect(m_createShare, &QPushButton::clicked, this, [this] { m_model.start(m_model.createShare()); });
     connect(m_receipt, &QPushButton::clicked, this, [this] { m_model.start(m_model.copyReceipt()); });
 
-    auto *commentsCard = new SectionCard(tr("Comments (0)"), commentsBox);
+    auto *commentsCard = new SectionCard(ShownText::ours(tr("Comments (0)")), commentsBox);
     m_commentsCard = commentsCard;
     m_commentsTitle = commentsCard->findChild<QLabel *>();
 
@@ -150,9 +150,9 @@ RunCollaboratePane::RunCollaboratePane(
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
     column->addWidget(m_banner);
-    column->addWidget(new SectionCard(tr("Tags"), m_tags, addTag));
+    column->addWidget(new SectionCard(ShownText::ours(tr("Tags")), m_tags, addTag));
     column->addWidget(commentsCard);
-    column->addWidget(new SectionCard(tr("Share"), shareBox));
+    column->addWidget(new SectionCard(ShownText::ours(tr("Share")), shareBox));
     column->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

@@ -450,7 +450,7 @@ RunTimelinePane::RunTimelinePane(RunDetailModel &page, RunnerSupervisor &supervi
     m_chartScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chartScroll->setMinimumHeight(RunTimeline::chartHeight(3));
     m_chartScroll->viewport()->setAutoFillBackground(false);
-    content->addWidget(new SectionCard(tr("Timeline"), m_chartScroll));
+    content->addWidget(new SectionCard(ShownText::ours(tr("Timeline")), m_chartScroll));
     m_list = new TimelineStepList;
     m_list->setModel(&m_steps);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -463,7 +463,7 @@ RunTimelinePane::RunTimelinePane(RunDetailModel &page, RunnerSupervisor &supervi
     delegate->detailOf = [this](int row) { return detailOf(row); };
     m_list->setItemDelegate(delegate);
     connect(m_list, &QListView::clicked, this, &RunTimelinePane::toggle);
-    content->addWidget(new SectionCard(tr("Steps"), m_list), 1);
+    content->addWidget(new SectionCard(ShownText::ours(tr("Steps")), m_list), 1);
     column->addWidget(m_content, 1);
 
     connect(&m_steps, &RunStepsListModel::expansionChanged, this, [this](int row) {

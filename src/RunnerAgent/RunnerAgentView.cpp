@@ -58,8 +58,9 @@ QWidget *runnerConversationRow(const RunnerConversation &conversation, bool send
     first->addWidget(spinner);
     column->addLayout(first);
     QLabel *time = textLabel(
-        Fmt::relative(conversation.updatedAt ? conversation.updatedAt : conversation.createdAt, now), 0.85,
-        QFont::Normal, Theme::secondaryLabel());
+        ShownText::ours(
+            Fmt::relative(conversation.updatedAt ? conversation.updatedAt : conversation.createdAt, now)),
+        0.85, QFont::Normal, Theme::secondaryLabel());
     time->setObjectName(u"time"_s);
     column->addWidget(time);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -107,13 +108,13 @@ RunnerAgentView::RunnerAgentView(AppModel &app, QWidget *parent)
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(u"cursorarrow.rays"_s, 40, Theme::secondaryLabel(), devicePixelRatioF()));
     intro->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel *introTitle = textLabel(tr("Desktop Agent"), 1.3, QFont::DemiBold);
+    QLabel *introTitle = textLabel(ShownText::ours(tr("Desktop Agent")), 1.3, QFont::DemiBold);
     intro->addWidget(introTitle, 0, Qt::AlignHCenter);
-    QLabel *description
-        = textLabel(tr("Ask in plain language to check results, start tests, change settings or "
-                       "drive this computer. The agent uses the runner's local tools and your AI "
-                       "provider."),
-            1.0, QFont::Normal, Theme::secondaryLabel());
+    QLabel *description = textLabel(
+        ShownText::ours(tr("Ask in plain language to check results, start tests, change settings or "
+                           "drive this computer. The agent uses the runner's local tools and your AI "
+                           "provider.")),
+        1.0, QFont::Normal, Theme::secondaryLabel());
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
     description->setFixedWidth(400);

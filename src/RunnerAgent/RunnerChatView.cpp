@@ -95,7 +95,7 @@ RunnerLiveRow::RunnerLiveRow(Clock &clock, std::function<State()> state, QWidget
     auto *status = new QHBoxLayout;
     status->setSpacing(6);
     status->addWidget(new BusyIndicator(12, this));
-    m_statusLabel = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_statusLabel = textLabel(ShownText(), 0.85, QFont::Normal, Theme::secondaryLabel());
     status->addWidget(m_statusLabel);
     status->addStretch();
     column->addLayout(status);
@@ -256,8 +256,8 @@ QWidget *RunnerChatView::buildComposer()
     column->addWidget(box);
 
     auto *hints = new QHBoxLayout;
-    m_hint = textLabel(QString(), 0.8, QFont::Normal, Theme::secondaryLabel());
-    m_counter = textLabel(QString(), 0.8, QFont::Normal, Theme::secondaryLabel());
+    m_hint = textLabel(ShownText(), 0.8, QFont::Normal, Theme::secondaryLabel());
+    m_counter = textLabel(ShownText(), 0.8, QFont::Normal, Theme::secondaryLabel());
     // Digits of one width, so the count does not jitter while typing.
     m_counter->setFont(Theme::callout(m_hint->font(), true));
     hints->addWidget(m_hint);
@@ -364,11 +364,11 @@ QWidget *RunnerChatView::suggestions(QWidget *parent)
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(8);
-    column->addWidget(textLabel(u"What can I help with?"_s, 1.25, QFont::DemiBold));
-    QLabel *lead
-        = textLabel(u"The desktop agent can read run results, start and stop tests, edit settings and, "
-                    u"with your rules' permission, control this computer."_s,
-            1.0, QFont::Normal, Theme::secondaryLabel());
+    column->addWidget(textLabel(ShownText::ours(u"What can I help with?"_s), 1.25, QFont::DemiBold));
+    QLabel *lead = textLabel(
+        ShownText::ours(u"The desktop agent can read run results, start and stop tests, edit settings and, "
+                        u"with your rules' permission, control this computer."_s),
+        1.0, QFont::Normal, Theme::secondaryLabel());
     lead->setWordWrap(true);
     column->addWidget(lead);
     const int hour = m_app.clock().now().toLocalTime().time().hour();

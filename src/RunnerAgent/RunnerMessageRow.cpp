@@ -98,7 +98,8 @@ void RunnerMessageRow::rebuild()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         row->addWidget(ChatPieces::symbol(u"wrench.and.screwdriver"_s, Theme::secondaryLabel(), 14));
-        QLabel *calling = textLabel(u"Calling "_s, 12.0 / 13.0, QFont::Normal, Theme::secondaryLabel());
+        QLabel *calling
+            = textLabel(ShownText::ours(u"Calling "_s), 12.0 / 13.0, QFont::Normal, Theme::secondaryLabel());
         row->addWidget(calling);
         // Ends in "…" where the row is narrow: a long name widened the transcript.
         m_toolCallName = new ElidedLabel(m_message.toolCall->tool.row());
@@ -127,7 +128,7 @@ void RunnerMessageRow::rebuild()
         stack->addWidget(m_reply);
         auto *meta = new QHBoxLayout;
         meta->setSpacing(10);
-        m_time = RunnerRows::caption(runnerRowTime(m_message), 0.8);
+        m_time = RunnerRows::caption(ShownText::ours(runnerRowTime(m_message)), 0.8);
         meta->addWidget(m_time);
         m_copy = RunnerRows::linkButton(u"Copy"_s);
         m_retry = RunnerRows::linkButton(u"Retry"_s);

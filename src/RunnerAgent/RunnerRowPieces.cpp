@@ -63,7 +63,7 @@ void RunnerRows::copy(const QString &text)
     QGuiApplication::clipboard()->setText(text);
 }
 
-QLabel *RunnerRows::caption(const QString &text, double scale)
+QLabel *RunnerRows::caption(const ShownText &text, double scale)
 {
     QLabel *label = textLabel(text, scale, QFont::Normal, Theme::secondaryLabel());
     label->setTextFormat(Qt::PlainText);

@@ -40,7 +40,7 @@ QPushButton *linkButton(const QString &text, QWidget *parent = nullptr);
 // Puts `text` on the clipboard in place of whatever was there.
 void copy(const QString &text);
 // Secondary, plain text at `scale` of the body font.
-QLabel *caption(const QString &text, double scale = 0.85);
+QLabel *caption(const ShownText &text, double scale = 0.85);
 } // namespace RunnerRows
 
 } // namespace Pelorin

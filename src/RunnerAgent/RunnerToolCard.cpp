@@ -76,7 +76,7 @@ RunnerToolCard::RunnerToolCard(
     mono.setWeight(QFont::Medium);
     m_name->setFont(mono);
     row->addWidget(m_name);
-    m_subtitle = RunnerRows::caption(QString());
+    m_subtitle = RunnerRows::caption(ShownText());
     m_subtitle->setMinimumWidth(20);
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_subtitle, 1);

@@ -32,7 +32,7 @@ namespace {
 
 // The comparison names the colour first.
 QLabel *compareLabel(
-    const QString &text, const QColor &color, double scale = 1.0, QFont::Weight weight = QFont::Normal)
+    const ShownText &text, const QColor &color, double scale = 1.0, QFont::Weight weight = QFont::Normal)
 {
     return textLabel(text, scale, weight, color);
 }
@@ -45,7 +45,7 @@ QLabel *compareLines(QLabel *label, int lines)
     return label;
 }
 
-QWidget *compareIconText(const QString &symbol, const QString &text)
+QWidget *compareIconText(const QString &symbol, const ShownText &text)
 {
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(symbol, 14, Theme::secondaryLabel(), icon->devicePixelRatioF()));
@@ -78,12 +78,12 @@ protected:
 RunCompareView::RunCompareView(RunCompareModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_subtitle(compareLabel(model.subtitle(), Theme::secondaryLabel()))
+    , m_subtitle(compareLabel(ShownText::ours(model.subtitle()), Theme::secondaryLabel()))
     , m_toggle(new QToolButton)
     , m_body(new QStackedWidget)
     , m_content(new QWidget)
     , m_failure(new EmptyState(EmptyState::failureSymbol(), tr("Couldn't compare runs")))
-    , m_unreadLine(compareLabel(QString(), Theme::color(NamedColor::Orange)))
+    , m_unreadLine(compareLabel(ShownText(), Theme::color(NamedColor::Orange)))
     , m_summary(new QWidget)
     , m_chart(new GroupedBarChart)
     , m_grid(new CompareStepsGrid)
@@ -102,8 +102,8 @@ RunCompareView::RunCompareView(RunCompareModel &model, QWidget *parent)
     Column {
         m_unreadLine,
         m_summary,
-        new SectionCard(tr("Step durations"), m_chart),
-        new SectionCard(tr("Steps"), m_grid),
+        new SectionCard(ShownText::ours(tr("Step durations")), m_chart),
+        new SectionCard(ShownText::ours(tr("Steps")), m_grid),
         Stretch(),
         spacing(16),
         margins(16),
@@ -173,21 +173,24 @@ void RunCompareView::rebuildSummary()
         const QColor color = ChartPalette::color(i);
         auto *dot = new StatusDot([color] { return color; }, 9);
         lines->addWidget(Row { dot,
-            compareLabel(RunCompareModel::runLabel(i), Theme::secondaryLabel(), 0.85, QFont::DemiBold),
+            compareLabel(ShownText::ours(RunCompareModel::runLabel(i)), Theme::secondaryLabel(), 0.85,
+                QFont::DemiBold),
             Stretch(), makeStatusBadge(run.status), spacing(6) }
                              .emerge());
         QLabel *name = compareLabel(
             run.workflowName.shown(OutsideText::shownLimit, 1), QColor(), 1.0, QFont::DemiBold);
         name->setMinimumWidth(40);
         lines->addWidget(name);
-        lines->addWidget(compareLabel(RunsTableModel::startedText(run), Theme::secondaryLabel(), 0.85));
+        lines->addWidget(
+            compareLabel(ShownText::ours(RunsTableModel::startedText(run)), Theme::secondaryLabel(), 0.85));
         const double duration = RunCompareModel::runDurationMs(run, now);
-        lines->addWidget(Row { compareIconText(QStringLiteral("timer"), Fmt::duration(duration)), Stretch(),
-            compareIconText(QStringLiteral("list.number"), run.progressLabel()) }
+        lines->addWidget(Row {
+            compareIconText(QStringLiteral("timer"), ShownText::ours(Fmt::duration(duration))), Stretch(),
+            compareIconText(QStringLiteral("list.number"), ShownText::ours(run.progressLabel())) }
                              .emerge());
         if (i >= 1) {
             const double delta = duration - baseline;
-            QLabel *deltaLabel = compareLabel(RunCompareModel::deltaText(delta),
+            QLabel *deltaLabel = compareLabel(ShownText::ours(RunCompareModel::deltaText(delta)),
                 Theme::color(delta > 0 ? NamedColor::Orange : NamedColor::Green), 0.85);
             deltaLabel->setObjectName(QStringLiteral("delta"));
             lines->addWidget(deltaLabel);
@@ -244,17 +247,18 @@ void RunCompareView::rebuildGrid()
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(6);
     const QList<WorkflowRun> &runs = m_model.runs();
-    grid->addWidget(compareLabel(tr("Step"), Theme::secondaryLabel(), 0.85, QFont::DemiBold), 0, 0);
+    grid->addWidget(
+        compareLabel(ShownText::ours(tr("Step")), Theme::secondaryLabel(), 0.85, QFont::DemiBold), 0, 0);
     for (int i = 0; i < runs.size(); ++i)
-        grid->addWidget(
-            compareLabel(RunCompareModel::runLabel(i), Theme::secondaryLabel(), 0.85, QFont::DemiBold), 0,
-            i + 1);
+        grid->addWidget(compareLabel(ShownText::ours(RunCompareModel::runLabel(i)), Theme::secondaryLabel(),
+                            0.85, QFont::DemiBold),
+            0, i + 1);
     auto *divider = new RunsHairline;
     grid->addWidget(divider, 1, 0, 1, int(runs.size()) + 1);
     const QList<RunCompareStepRow> rows = m_model.visibleSteps();
     int r = 2;
     for (const RunCompareStepRow &row : rows) {
-        QLabel *number = compareLabel(QString::number(row.id + 1), QColor());
+        QLabel *number = compareLabel(ShownText::ours(QString::number(row.id + 1)), QColor());
         if (row.differs) {
             auto *mark = new QLabel;
             mark->setPixmap(Icons::pixmap(QStringLiteral("arrow.left.arrow.right"), 11,
@@ -268,13 +272,13 @@ void RunCompareView::rebuildGrid()
         for (int i = 0; i < runs.size(); ++i) {
             const auto cell = row.cells.constFind(runs.at(i).id.wire());
             if (m_model.stepsUnread(runs.at(i).id.wire())) {
-                grid->addWidget(
-                    compareLabel(tr("Not loaded"), Theme::tertiaryLabel(), 0.85), r, i + 1, Qt::AlignTop);
+                grid->addWidget(compareLabel(ShownText::ours(tr("Not loaded")), Theme::tertiaryLabel(), 0.85),
+                    r, i + 1, Qt::AlignTop);
                 continue;
             }
             if (cell == row.cells.cend() || cell->status == u"missing") {
-                grid->addWidget(
-                    compareLabel(tr("Not run"), Theme::tertiaryLabel(), 0.85), r, i + 1, Qt::AlignTop);
+                grid->addWidget(compareLabel(ShownText::ours(tr("Not run")), Theme::tertiaryLabel(), 0.85), r,
+                    i + 1, Qt::AlignTop);
                 continue;
             }
             auto *box = new QWidget;
@@ -282,8 +286,8 @@ void RunCompareView::rebuildGrid()
             lines->setContentsMargins(0, 0, 0, 0);
             lines->setSpacing(2);
             lines->addWidget(Row { makeStatusBadge(cell->status),
-                compareLabel(Fmt::duration(cell->durationMs), Theme::secondaryLabel(), 0.85), Stretch(),
-                spacing(6) }
+                compareLabel(ShownText::ours(Fmt::duration(cell->durationMs)), Theme::secondaryLabel(), 0.85),
+                Stretch(), spacing(6) }
                                  .emerge());
             if (cell->error) {
                 QLabel *error = compareLines(

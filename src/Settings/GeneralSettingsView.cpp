@@ -26,7 +26,7 @@ Form shortcutRows()
         keys->setWordWrap(false); // short of room, below its label rather than broken
         keys->setForegroundRole(QPalette::PlaceholderText);
         PaneStyle::useTabularDigits(keys);
-        form->addRow(PaneStyle::plainLabel(shortcut.label), keys);
+        form->addRow(PaneStyle::plainLabel(ShownText::ours(shortcut.label)), keys);
     }
     return rows;
 }
@@ -39,11 +39,12 @@ GeneralSettingsView::GeneralSettingsView(AppModel &app, QWidget *parent)
     , m_appearance(bindTo(new SegmentedControl, m_model->appearance()))
 {
     m_appearance->setObjectName(QStringLiteral("appearance"));
-    auto *note = PaneStyle::captionLabel(GeneralSettingsModel::appearanceNote());
+    auto *note = PaneStyle::captionLabel(ShownText::ours(GeneralSettingsModel::appearanceNote()));
     note->setObjectName(QStringLiteral("appearanceNote"));
     PaneStyle::attachForm(this,
-        Column { Group { tr("Appearance"), Form { tr("Appearance"), Stretch(), m_appearance, br, note } },
-            Group { tr("Keyboard shortcuts"), shortcutRows() } });
+        Column { Group { ShownText::ours(tr("Appearance")),
+                     Form { ShownText::ours(tr("Appearance")), Stretch(), m_appearance, br, note } },
+            Group { ShownText::ours(tr("Keyboard shortcuts")), shortcutRows() } });
 }
 
 } // namespace Pelorin

@@ -11,7 +11,7 @@ namespace Pelorin {
 
 using namespace Layouting;
 
-QWidget *panePlaceholder(const QString &symbol, const QString &title, const QString &line)
+QWidget *panePlaceholder(const QString &symbol, const ShownText &title, const ShownText &line)
 {
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(symbol, 40, Theme::secondaryLabel(), icon->devicePixelRatioF()));

@@ -46,15 +46,17 @@ PermissionsView::PermissionsView(std::unique_ptr<PlatformPermissions> platform, 
     };
     // The permission names and what they enable are shown as written, like the desktop names them.
     PaneStyle::attachForm(this,
-        Column { Group { tr("Desktop automation"),
-            Form { PaneStyle::titleAndDetail(QStringLiteral("Accessibility"),
-                       QStringLiteral("Lets automations move the mouse, type and read UI elements.")),
+        Column { Group { ShownText::ours(tr("Desktop automation")),
+            Form { PaneStyle::titleAndDetail(ShownText::ours(QStringLiteral("Accessibility")),
+                       ShownText::ours(
+                           QStringLiteral("Lets automations move the mouse, type and read UI elements."))),
                 Stretch(), controls(m_accessibility), br,
-                PaneStyle::titleAndDetail(QStringLiteral("Screen Recording"),
-                    QStringLiteral("Lets tests and workflows capture and verify what's on screen.")),
+                PaneStyle::titleAndDetail(ShownText::ours(QStringLiteral("Screen Recording")),
+                    ShownText::ours(
+                        QStringLiteral("Lets tests and workflows capture and verify what's on screen."))),
                 Stretch(), controls(m_screenRecording), br,
-                PaneStyle::captionLabel(
-                    tr("Changes to Screen Recording may require relaunching Pelorin.")) } } });
+                PaneStyle::captionLabel(ShownText::ours(
+                    tr("Changes to Screen Recording may require relaunching Pelorin."))) } } });
     connect(m_model, &PermissionsModel::changed, this, &PermissionsView::refresh);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &PermissionsView::refresh);
     refresh();
@@ -65,7 +67,7 @@ PermissionsView::~PermissionsView() = default;
 void PermissionsView::makeRow(Row &row, const QString &name)
 {
     row.icon = new QLabel;
-    row.status = PaneStyle::plainLabel(QString());
+    row.status = PaneStyle::plainLabel(ShownText());
     row.status->setObjectName(name + QStringLiteral("Status"));
     row.request = new QPushButton(tr("Request…"));
     row.request->setObjectName(name + QStringLiteral("Request"));

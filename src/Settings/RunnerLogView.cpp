@@ -178,7 +178,7 @@ RunnerLogView::RunnerLogView(AppModel &model, DiagnosticsExporter exportDiagnost
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    m_emptyDescription = PaneStyle::captionLabel(QString(), m_empty);
+    m_emptyDescription = PaneStyle::captionLabel(ShownText(), m_empty);
     m_emptyDescription->setObjectName(u"emptyDescription"_s);
     m_emptyDescription->setWordWrap(true);
     m_emptyDescription->setAlignment(Qt::AlignHCenter);

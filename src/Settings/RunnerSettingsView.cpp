@@ -33,10 +33,10 @@ RunnerSettingsView::RunnerSettingsView(AppModel &app, QWidget *parent)
     , m_model(new RunnerSettingsModel(app, this))
     , m_dot(new StatusDot([&app] { return Theme::color(statusColor(app.supervisor().phase())); }, 8))
     , m_phase(valueLabel(QStringLiteral("phase")))
-    , m_failure(PaneStyle::plainLabel(QString()))
-    , m_endpoint(valueLabel(QStringLiteral("endpoint")))
-    , m_mode(valueLabel(QStringLiteral("mode")))
-    , m_process(valueLabel(QStringLiteral("process")))
+    , m_failure(PaneStyle::plainLabel(ShownText()))
+    , m_endpoint(valueLabel(ShownText::ours(QStringLiteral("endpoint"))))
+    , m_mode(valueLabel(ShownText::ours(QStringLiteral("mode"))))
+    , m_process(valueLabel(ShownText::ours(QStringLiteral("process"))))
     , m_health(valueLabel(QStringLiteral("health")))
     , m_lastCheck(valueLabel(QStringLiteral("lastCheck")))
     , m_launched(valueLabel(QStringLiteral("launched")))
@@ -49,8 +49,9 @@ RunnerSettingsView::RunnerSettingsView(AppModel &app, QWidget *parent)
     , m_override(bindTo(new QLineEdit, m_model->overridePath()))
     , m_choose(new QPushButton(tr("Choose…")))
     , m_clear(new QPushButton(tr("Clear")))
-    , m_notAuthorized(PaneStyle::captionLabel(tr("Notifications are not authorized. Allow them for Pelorin "
-                                                 "in the desktop's notification settings.")))
+    , m_notAuthorized(PaneStyle::captionLabel(
+          ShownText::ours(tr("Notifications are not authorized. Allow them for Pelorin "
+                             "in the desktop's notification settings."))))
 {
     m_phase->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); // beside its dot
     m_failure->setObjectName(QStringLiteral("failure"));
@@ -69,22 +70,26 @@ RunnerSettingsView::RunnerSettingsView(AppModel &app, QWidget *parent)
     m_notAuthorized->setObjectName(QStringLiteral("notAuthorized"));
     auto *notify
         = bindTo(new QCheckBox(tr("Notify when runs finish or fail")), m_model->notificationsEnabled());
-    auto *note = PaneStyle::captionLabel(tr("Takes effect on the next start. The environment variable %1 "
-                                            "wins over this setting.")
-                                             .arg(QStringLiteral("PELORIN_RUNNER_PATH")));
+    auto *note = PaneStyle::captionLabel(
+        ShownText::ours(tr("Takes effect on the next start. The environment variable %1 "
+                           "wins over this setting.")
+                            .arg(QStringLiteral("PELORIN_RUNNER_PATH"))));
 
     PaneStyle::attachForm(this,
-        Column { Group { tr("Status"),
-                     Form { tr("State"), Stretch(), m_dot, m_phase, br, m_failure, br, tr("Endpoint"),
-                         m_endpoint, br, tr("Mode"), m_mode, br, tr("Process"), m_process, br, tr("Health"),
-                         m_health, br, tr("Last check"), m_lastCheck, br, tr("Launched"), m_launched, br,
-                         tr("Automatic restarts"), m_restarts, br, tr("Live events"), m_events, br,
-                         Row { m_start, m_stop, m_restart, Stretch() } } },
-            Group { tr("Launch"),
-                Form { tr("Connection"), bindTo(new RadioGroup, m_model->connectionMode()), br,
-                    tr("Executable"), m_executable, br, tr("Override path"), m_override, m_choose, m_clear,
-                    br, note } },
-            Group { tr("Notifications"), Form { notify, br, m_notAuthorized } } });
+        Column {
+            Group { ShownText::ours(tr("Status")),
+                Form { ShownText::ours(tr("State")), Stretch(), m_dot, m_phase, br, m_failure, br,
+                    ShownText::ours(tr("Endpoint")), m_endpoint, br, ShownText::ours(tr("Mode")), m_mode, br,
+                    ShownText::ours(tr("Process")), m_process, br, ShownText::ours(tr("Health")), m_health,
+                    br, ShownText::ours(tr("Last check")), m_lastCheck, br, ShownText::ours(tr("Launched")),
+                    m_launched, br, ShownText::ours(tr("Automatic restarts")), m_restarts, br,
+                    ShownText::ours(tr("Live events")), m_events, br,
+                    Row { m_start, m_stop, m_restart, Stretch() } } },
+            Group { ShownText::ours(tr("Launch")),
+                Form { ShownText::ours(tr("Connection")), bindTo(new RadioGroup, m_model->connectionMode()),
+                    br, ShownText::ours(tr("Executable")), m_executable, br,
+                    ShownText::ours(tr("Override path")), m_override, m_choose, m_clear, br, note } },
+            Group { ShownText::ours(tr("Notifications")), Form { notify, br, m_notAuthorized } } });
 
     // The supervisor outlives the pane, and its operations settle its own state.
     connect(m_start, &QPushButton::clicked, this, [this] { detach(m_app.supervisor().start()); });

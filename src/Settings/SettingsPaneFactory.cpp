@@ -81,7 +81,8 @@ QString owner(SettingsPane pane)
 
 QWidget *placeholder(SettingsPane pane)
 {
-    return panePlaceholder(SettingsCatalog::symbol(pane), SettingsCatalog::title(pane), owner(pane));
+    return panePlaceholder(SettingsCatalog::symbol(pane), ShownText::ours(SettingsCatalog::title(pane)),
+        ShownText::ours(owner(pane)));
 }
 
 } // namespace

@@ -275,7 +275,7 @@ TestingWebhookSecretView::TestingWebhookSecretView(const Outside &secret, const 
     // A secret shows whole up to twice a URL's room (any secret a runner makes), a URL in its room
     // with the whole URL as its tooltip; Copy copies either whole.
     const auto addRow
-        = [&](int row, const QString &label, const Outside &text, QPushButton *copy, int room, bool tip) {
+        = [&](int row, const ShownText &label, const Outside &text, QPushButton *copy, int room, bool tip) {
               grid->addWidget(plainLabel(label), row, 0);
               auto *value = new QLabel;
               value->setTextFormat(Qt::PlainText);
@@ -290,8 +290,8 @@ TestingWebhookSecretView::TestingWebhookSecretView(const Outside &secret, const 
               setPointer(copy);
               grid->addWidget(copy, row, 2);
           };
-    addRow(0, tr("Webhook URL"), url, m_copyURL, 360, true);
-    addRow(1, tr("Secret"), secret, m_copySecret, 720, false);
+    addRow(0, ShownText::ours(tr("Webhook URL")), url, m_copyURL, 360, true);
+    addRow(1, ShownText::ours(tr("Secret")), secret, m_copySecret, 720, false);
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
     column->addWidget(

@@ -63,7 +63,7 @@ QFont scaled(const QFont &base, double factor, QFont::Weight weight)
 
 } // namespace
 
-SectionCard::SectionCard(const QString &title, QWidget *content, QWidget *trailing, QWidget *parent)
+SectionCard::SectionCard(const ShownText &title, QWidget *content, QWidget *trailing, QWidget *parent)
     : CardFrame(14, parent)
 {
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
@@ -88,7 +88,7 @@ SectionCard::SectionCard(const QString &title, QWidget *content, QWidget *traili
         layout->addWidget(content, 1, Qt::AlignTop);
 }
 
-void SectionCard::setTitle(const QString &title)
+void SectionCard::setTitle(const ShownText &title)
 {
     m_title->setText(title);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Card surfaces: the card background, a titled section card, the statistic tile and a tinted panel.
+#include "Shared/ShownText.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -43,8 +45,8 @@ class SectionCard : public CardFrame
     Q_OBJECT
 public:
     SectionCard(
-        const QString &title, QWidget *content, QWidget *trailing = nullptr, QWidget *parent = nullptr);
-    void setTitle(const QString &title);
+        const ShownText &title, QWidget *content, QWidget *trailing = nullptr, QWidget *parent = nullptr);
+    void setTitle(const ShownText &title);
 
 private:
     QLabel *m_title;

@@ -42,14 +42,14 @@ QSize WrappingLabel::sizeHint() const
     return { width, heightForWidth(width) };
 }
 
-QLabel *plainLabel(const QString &text, QWidget *parent)
+QLabel *plainLabel(const ShownText &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
 
-QLabel *textLabel(const QString &text, double scale, QFont::Weight weight, const QColor &color)
+QLabel *textLabel(const ShownText &text, double scale, QFont::Weight weight, const QColor &color)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);

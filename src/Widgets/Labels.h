@@ -17,12 +17,12 @@ class QString;
 namespace Pelorin {
 
 // A label that shows `text` as the characters it is, never as markup: for any text from data.
-QLabel *plainLabel(const QString &text, QWidget *parent = nullptr);
+QLabel *plainLabel(const ShownText &text, QWidget *parent = nullptr);
 
 // A plain-text label in the body font scaled by `scale`, of `weight`, in `color` when one is given;
 // given one of the theme's label colours, it follows that colour when the scheme changes.
-QLabel *textLabel(
-    const QString &text, double scale = 1.0, QFont::Weight weight = QFont::Normal, const QColor &color = {});
+QLabel *textLabel(const ShownText &text, double scale = 1.0, QFont::Weight weight = QFont::Normal,
+    const QColor &color = {});
 // A one-line label that ends its text with an ellipsis when short of room, where a plain label
 // cuts it mid-glyph; cut, it shows the whole text as its tooltip (unless it was given one). text()
 // stays the whole text; it asks for its text's width but needs none (its least width is 0).

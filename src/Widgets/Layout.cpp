@@ -23,9 +23,9 @@ Item::Item(const Group &group)
     : m_value(group.widget())
 { }
 Item::Item(const char *text)
-    : m_value(QString::fromUtf8(text))
+    : m_value(ShownText::ours(QString::fromUtf8(text)))
 { }
-Item::Item(const QString &text)
+Item::Item(const ShownText &text)
     : m_value(text)
 { }
 Item::Item(Stretch stretch)
@@ -80,7 +80,7 @@ QWidget *asWidget(const Item &item)
 {
     if (const auto *w = std::get_if<QWidget *>(&item.value()))
         return *w;
-    if (const auto *text = std::get_if<QString>(&item.value()))
+    if (const auto *text = std::get_if<ShownText>(&item.value()))
         return plainLabel(*text);
     if (const auto *a = std::get_if<Aligned>(&item.value()))
         return a->widget;
@@ -98,7 +98,7 @@ void addToBox(QBoxLayout *box, const Item &item, bool &ownMargins)
                 box->addWidget(v);
             else if constexpr (std::is_same_v<T, QLayout *>)
                 box->addLayout(v);
-            else if constexpr (std::is_same_v<T, QString>)
+            else if constexpr (std::is_same_v<T, ShownText>)
                 box->addWidget(plainLabel(v));
             else if constexpr (std::is_same_v<T, Stretch>)
                 box->addStretch(v.factor);
@@ -201,7 +201,7 @@ Grid::Grid(std::initializer_list<Item> items)
     }
 }
 
-Group::Group(const QString &title, const Layout &content)
+Group::Group(const ShownText &title, const Layout &content)
 {
     auto *box = new QGroupBox(title);
     // A Column or Row starts without margins, which inside a frame put the text and the buttons

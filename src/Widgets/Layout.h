@@ -7,7 +7,9 @@
 //
 // Builders live only inside a function: each creates its Qt layout at once and hands it over in
 // attachTo() or when nested in another builder. A text item becomes a QLabel. Main thread.
+#include "Shared/ShownText.h"
 #include <QMargins>
+
 #include <QString>
 #include <initializer_list>
 #include <variant>
@@ -75,7 +77,7 @@ public:
     Item(const Layout &layout);
     Item(const Group &group);
     Item(const char *text);
-    Item(const QString &text);
+    Item(const ShownText &text);
     Item(Stretch stretch);
     Item(Space space);
     Item(Break);
@@ -84,7 +86,7 @@ public:
     Item(Aligned value);
 
     using Value
-        = std::variant<QWidget *, QLayout *, QString, Stretch, Space, Break, Spacing, Margins, Aligned>;
+        = std::variant<QWidget *, QLayout *, ShownText, Stretch, Space, Break, Spacing, Margins, Aligned>;
     const Value &value() const { return m_value; }
 
 private:
@@ -141,7 +143,7 @@ public:
 class Group
 {
 public:
-    Group(const QString &title, const Layout &content);
+    Group(const ShownText &title, const Layout &content);
     QWidget *widget() const { return m_widget; }
 
 private:

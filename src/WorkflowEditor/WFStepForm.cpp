@@ -285,7 +285,7 @@ QLayout *WFStepForm::fieldEditor(const WFStepField &field, QWidget *box)
     case FieldType::Text:
     case FieldType::StringList: {
         auto *row = new QHBoxLayout;
-        row->addWidget(plainLabel(label, box));
+        row->addWidget(plainLabel(ShownText::ours(label), box));
         auto *edit = new QLineEdit(box);
         edit->setPlaceholderText(field.placeholder.value_or(QString()));
         row->addWidget(edit, 1);
@@ -376,7 +376,7 @@ QLayout *WFStepForm::fieldEditor(const WFStepField &field, QWidget *box)
     }
     case FieldType::Multiline:
     case FieldType::Code: {
-        column->addWidget(plainLabel(label, box));
+        column->addWidget(plainLabel(ShownText::ours(label), box));
         auto *edit = new QPlainTextEdit(box);
         const bool code = field.kind.type == FieldType::Code;
         if (code)
@@ -405,7 +405,7 @@ QLayout *WFStepForm::fieldEditor(const WFStepField &field, QWidget *box)
     }
     case FieldType::Choice: {
         auto *row = new QHBoxLayout;
-        row->addWidget(plainLabel(label, box));
+        row->addWidget(plainLabel(ShownText::ours(label), box));
         auto *combo = new QComboBox(box);
         row->addWidget(combo, 1);
         connect(combo, &QComboBox::activated, this, [this, combo, field, current](int index) {
@@ -427,7 +427,7 @@ QLayout *WFStepForm::fieldEditor(const WFStepField &field, QWidget *box)
         break;
     }
     case FieldType::StringMap: {
-        column->addWidget(plainLabel(label, box));
+        column->addWidget(plainLabel(ShownText::ours(label), box));
         auto *map = new WFKeyValueEditor(
             field.key == u"fields" ? QStringLiteral("Selector") : QStringLiteral("Name"),
             [this, field, current](
@@ -482,7 +482,7 @@ QWidget *WFStepForm::nestedSection()
     for (const QString &key : kind->slots) {
         auto *row = new QHBoxLayout;
         const QString slotLabel = WFStepCatalog::slotLabel(key);
-        row->addWidget(plainLabel(slotLabel, group));
+        row->addWidget(plainLabel(ShownText::ours(slotLabel), group));
         auto *count = formSecondary(QString(), group, false);
         auto *remove = new QPushButton(QStringLiteral("Remove"), group);
         remove->setFlat(true);

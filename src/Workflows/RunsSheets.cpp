@@ -120,7 +120,7 @@ RunsBulkDeleteSheet::RunsBulkDeleteSheet(RunsBulkDeleteModel &model, QWidget *pa
     Column {
         Row { icon, sheetHeading(tr("Delete old runs")), Stretch(), spacing(8) },
         explanation,
-        Row { tr("Older than"), m_date, Stretch(), spacing(8) },
+        Row { ShownText::ours(tr("Older than")), m_date, Stretch(), spacing(8) },
         m_banner,
         Row { Stretch(), m_cancel, m_delete, spacing(8) },
         spacing(14),

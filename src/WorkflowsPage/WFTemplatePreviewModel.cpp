@@ -57,12 +57,12 @@ QList<WorkflowInput> WFTemplatePreviewModel::inputs() const
     return out;
 }
 
-QString WFTemplatePreviewModel::inputLabel(const WorkflowInput &input)
+ShownText WFTemplatePreviewModel::inputLabel(const WorkflowInput &input)
 {
     return input.required ? OutsideText::sentence(tr("%1 *"), input.name) : input.name.shown();
 }
 
-QString WFTemplatePreviewModel::inputValue(const WorkflowInput &input)
+ShownText WFTemplatePreviewModel::inputValue(const WorkflowInput &input)
 {
     return input.description ? input.description->shown() : Outside(input.type).shown();
 }

@@ -23,8 +23,8 @@ public:
     bool hasInputs() const;
     QList<WorkflowInput> inputs() const;
     // "name *" for a required input; the value: its description, else its type.
-    static QString inputLabel(const WorkflowInput &input);
-    static QString inputValue(const WorkflowInput &input);
+    static ShownText inputLabel(const WorkflowInput &input);
+    static ShownText inputValue(const WorkflowInput &input);
     QList<WFStepRow> steps() const;
 
     void fetch();

@@ -30,7 +30,7 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
     , m_error(new ErrorBanner(QStringLiteral("WorkflowsPage/WorkflowTemplatesView.cpp")))
     , m_resultArea(new QWidget)
     , m_name(new ElidedLabel)
-    , m_count(textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel()))
+    , m_count(textLabel(ShownText(), 1.0, QFont::Normal, Theme::secondaryLabel()))
     , m_warning(new QLabel)
     , m_steps(new QVBoxLayout)
     , m_progress(new QWidget)
@@ -48,9 +48,10 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
     sparkles->setPixmap(
         Icons::pixmap(QStringLiteral("sparkles"), 18, Theme::primaryLabel(), devicePixelRatioF()));
     titleRow->addWidget(sparkles);
-    titleRow->addWidget(textLabel(tr("Generate a workflow"), 1.15, QFont::DemiBold), 1);
-    auto *intro = textLabel(tr("Describe what should happen in plain language. Pelorin drafts the steps; you "
-                               "review them before anything runs."),
+    titleRow->addWidget(textLabel(ShownText::ours(tr("Generate a workflow")), 1.15, QFont::DemiBold), 1);
+    auto *intro = textLabel(
+        ShownText::ours(tr("Describe what should happen in plain language. Pelorin drafts the steps; you "
+                           "review them before anything runs.")),
         1.0, QFont::Normal, Theme::secondaryLabel());
     intro->setWordWrap(true);
     m_prompt->setFixedHeight(90);
@@ -58,7 +59,7 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
     m_prompt->setAccessibleName(tr("Prompt"));
 
     auto *flow = new FlowLayout(m_exampleRow, { .spacing = 6 });
-    flow->addWidget(textLabel(tr("Try:"), 0.85, QFont::Normal, Theme::secondaryLabel()));
+    flow->addWidget(textLabel(ShownText::ours(tr("Try:")), 0.85, QFont::Normal, Theme::secondaryLabel()));
     for (const QString &example : WorkflowGenerateModel::examples()) {
         auto *button = new QPushButton(example);
         button->setFlat(true);
@@ -133,7 +134,8 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
     auto *progressRow = new QHBoxLayout(m_progress);
     progressRow->setContentsMargins(0, 0, 0, 0);
     progressRow->addWidget(new BusyIndicator(16));
-    progressRow->addWidget(textLabel(tr("Generating\u2026"), 1.0, QFont::Normal, Theme::secondaryLabel()));
+    progressRow->addWidget(
+        textLabel(ShownText::ours(tr("Generating\u2026")), 1.0, QFont::Normal, Theme::secondaryLabel()));
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 16, 16, 16);
     buttons->addWidget(m_progress);

@@ -132,13 +132,14 @@ QList<WFStepRow> wfStepRows(const JSONValue &document)
         const std::optional<QString> type = (*step)["type"].string();
         const WFStepKind *kind = WFStepCatalog::kind(type);
         WFStepRow row;
-        row.location = path.label();
+        row.location = ShownText::ours(path.label());
         row.symbol = kind ? kind->symbol : QStringLiteral("questionmark");
         // An unknown type from the file shows its start beside the step's summary.
-        row.title = kind ? kind->label
+        row.title = kind ? ShownText::ours(kind->label)
             : type       ? Outside(*type).shown(unknownTypeLimit, 1)
-                         : QStringLiteral("?");
-        row.summary = OutsideText::rowText(WFStepCatalog::describe(*step));
+                         : ShownText::ours(QStringLiteral("?"));
+        // The description holds the step's own texts, so it is bounded as theirs.
+        row.summary = Outside(WFStepCatalog::describe(*step)).row();
         row.dangerous = kind && kind->dangerous;
         row.requiresReview = (*step)["requiresReview"].boolValue().value_or(false);
         row.depth = int(path.hops.size()) - 1;

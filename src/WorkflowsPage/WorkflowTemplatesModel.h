@@ -78,10 +78,10 @@ private:
 // One row of a workflow's step outline, as the template preview and the generation sheet show it.
 struct WFStepRow
 {
-    QString location; // "1 › Then 2"
+    ShownText location; // "1 › Then 2"
     QString symbol; // the kind's, "questionmark" for an unknown type
-    QString title; // the kind's label, else the type's start, else "?"
-    QString summary; // WFStepCatalog::describe's row form, bounded when the row is made
+    ShownText title; // the kind's label, else the type's start, else "?"
+    ShownText summary; // WFStepCatalog::describe's row form, bounded when the row is made
     bool dangerous = false; // the kind runs code or commands
     bool requiresReview = false; // the step's "requiresReview" reads true
     int depth = 0; // hops below the top

@@ -52,7 +52,7 @@ void limitLines(QLabel *label, int lines)
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-QWidget *iconLabel(const QString &symbol, const QString &text, const QColor &color)
+QWidget *iconLabel(const QString &symbol, const ShownText &text, const QColor &color)
 {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
@@ -153,10 +153,10 @@ QWidget *WorkflowTemplatesView::card(const WFTemplate &templ)
     // A count the runner left out shows as none, not as 0.
     if (templ.stepCount)
         counts->addWidget(iconLabel(QStringLiteral("list.number"),
-            counted(*templ.stepCount, u"step", u"steps"), Theme::secondaryLabel()));
+            ShownText::ours(counted(*templ.stepCount, u"step", u"steps")), Theme::secondaryLabel()));
     if (templ.inputCount.value_or(0) > 0)
         counts->addWidget(iconLabel(QStringLiteral("text.badge.plus"),
-            counted(*templ.inputCount, u"input", u"inputs"), Theme::secondaryLabel()));
+            ShownText::ours(counted(*templ.inputCount, u"input", u"inputs")), Theme::secondaryLabel()));
     counts->addStretch();
     column->addLayout(counts);
     if (!templ.tags.isEmpty()) {
@@ -183,7 +183,7 @@ WorkflowTemplatesView::WorkflowTemplatesView(WorkflowsHost &host, SheetPresenter
     , m_categories(new SegmentedControl)
     , m_grid(new QWidget)
 {
-    auto *title = textLabel(tr("Templates"), 1.25, QFont::DemiBold);
+    auto *title = textLabel(ShownText::ours(tr("Templates")), 1.25, QFont::DemiBold);
     m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     m_search->setPlaceholderText(tr("Search templates"));
     markNotAnEdit(m_search); // what is shown, not what is saved
@@ -226,7 +226,7 @@ WorkflowTemplatesView::WorkflowTemplatesView(WorkflowsHost &host, SheetPresenter
     auto *emptyIcon = new QLabel;
     emptyIcon->setPixmap(
         Icons::pixmap(QStringLiteral("square.grid.2x2"), 40, Theme::secondaryLabel(), devicePixelRatioF()));
-    m_emptyTitle = textLabel(QString(), 1.3, QFont::DemiBold);
+    m_emptyTitle = textLabel(ShownText(), 1.3, QFont::DemiBold);
     m_emptyText = new QLabel;
     m_emptyText->setTextFormat(Qt::PlainText);
     m_emptyText->setForegroundRole(QPalette::PlaceholderText);
@@ -437,13 +437,13 @@ void WFTemplatePreview::sync()
         return;
     }
     m_stack->setCurrentIndex(2);
-    const auto section = [this](const QString &title) {
+    const auto section = [this](const ShownText &title) {
         auto *label = textLabel(title, 0.92, QFont::DemiBold, Theme::secondaryLabel());
         label->setContentsMargins(0, 8, 0, 4);
         m_rows->addWidget(label);
     };
     if (m_model->hasInputs()) {
-        section(tr("Inputs"));
+        section(ShownText::ours(tr("Inputs")));
         for (const WorkflowInput &input : m_model->inputs()) {
             auto *row = new QHBoxLayout;
             row->addWidget(textLabel(WFTemplatePreviewModel::inputLabel(input), 1.0, QFont::Normal));
@@ -453,7 +453,7 @@ void WFTemplatePreview::sync()
             m_rows->addLayout(row);
         }
     }
-    section(tr("Steps"));
+    section(ShownText::ours(tr("Steps")));
     for (const WFStepRow &row : m_model->steps())
         m_rows->addWidget(wfStepRowWidget(row, 60, false));
     m_rows->addStretch(1);

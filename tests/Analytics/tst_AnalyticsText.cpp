@@ -516,9 +516,11 @@ private Q_SLOTS:
         QCOMPARE(apps.at(0).detail, u"1m 0s"_s);
         QCOMPARE(apps.at(1).detail, u"—"_s);
         QCOMPARE(patterns(reply).at(1).text, u"{\"x\":1}"_s);
-        const QStringList recent = insights(reply);
+        const QList<ShownText> recent = insights(reply);
         QCOMPARE(recent.size(), 8);
-        QCOMPARE(recent.mid(0, 3), (QStringList { u"Try a shortcut"_s, u"A"_s, u"{}"_s }));
+        QCOMPARE(recent.at(0), u"Try a shortcut"_s);
+        QCOMPARE(recent.at(1), u"A"_s);
+        QCOMPARE(recent.at(2), u"{}"_s);
         QStringList none;
         for (const auto &tile : tiles(textRecord<AnalyticsProductivity>(R"({"topApps":[]})")))
             none.append(tile.value + u" | "_s + tile.detail.value_or(QString()));

@@ -115,7 +115,7 @@ private Q_SLOTS:
             Theme::apply(dark);
             auto *view = new AppTestCoverageView;
             view->setCoverage(coverageOf(mixed), LoadState::loaded());
-            SectionCard card(u"Route coverage"_s, view);
+            SectionCard card(ShownText::ours(u"Route coverage"_s), view);
             card.resize(560, card.sizeHint().height());
             card.show();
             QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -134,7 +134,7 @@ private Q_SLOTS:
                                      R"("pelorinScenarios":[")"
                               + name.toUtf8() + R"("]}],"coveragePercent":50}})"),
             LoadState::loaded());
-        SectionCard card(u"Route coverage"_s, view);
+        SectionCard card(ShownText::ours(u"Route coverage"_s), view);
         card.resize(360, card.sizeHint().height());
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -157,7 +157,7 @@ private Q_SLOTS:
         view->setCoverage(coverageOf(R"({"coverage":{"framework":")" + path + R"(","routes":[{"path":")"
                               + path + R"(","sourceFile":")" + path + R"("}],"coveragePercent":50}})"),
             LoadState::loaded());
-        SectionCard card(u"Route coverage"_s, view);
+        SectionCard card(ShownText::ours(u"Route coverage"_s), view);
         card.resize(360, card.sizeHint().height());
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));

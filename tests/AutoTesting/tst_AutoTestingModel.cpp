@@ -241,7 +241,8 @@ private Q_SLOTS:
         QCOMPARE(tiles[3].detail, u"https://app.test:8443/home"_s);
         QStringList rows;
         for (const auto &row : model.phaseRows(now))
-            rows.append(row.key + u'=' + row.status.wire() + u'/' + row.duration.value_or(u"-"_s));
+            rows.append(
+                row.key + u'=' + row.status.wire() + u'/' + (row.duration ? row.duration->text() : u"-"_s));
         QCOMPARE(rows,
             (QStringList { u"analyzing=done/5.0s"_s, u"detecting=pending/-"_s, u"scanning=pending/-"_s,
                 u"creating_projects=pending/-"_s, u"running_tests=running/-"_s }));

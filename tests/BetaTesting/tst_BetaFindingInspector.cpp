@@ -967,7 +967,7 @@ private Q_SLOTS:
                  { R"({"confidence":1})", u"Confidence 100%"_s },
                  { R"({"confidence":85})", u"Confidence 85%"_s }, { R"({})", QString() } })
             QCOMPARE(
-                BetaFindingAIModel::confidenceText(Test::decoded<BetaFix>(json)).value_or(QString()), text);
+                BetaFindingAIModel::confidenceText(Test::decoded<BetaFix>(json)).value_or(ShownText()), text);
 
         // A megabyte patch, on one line or on 100,000 short ones: the block holds its start, laid out
         // at once, and Copy takes the whole patch.

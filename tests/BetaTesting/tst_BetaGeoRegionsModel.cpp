@@ -105,9 +105,10 @@ private Q_SLOTS:
         f.tab->setCompareRun(u"r/1"_s);
         QTRY_COMPARE(f.tab->comparisonRows().size(), 2);
         QCOMPARE(f.runner.lastRequest().queryValue(u"projectId"_s), u"w/1"_s);
-        QCOMPARE(f.tab->comparisonRows()[0], (BetaGeoComparisonRow { Outside(u"EU West"_s), 3, u"1.5s"_s }));
-        QCOMPARE(
-            f.tab->comparisonRows()[1], (BetaGeoComparisonRow { Outside(u"—"_s), std::nullopt, u"—"_s }));
+        QCOMPARE(f.tab->comparisonRows()[0],
+            (BetaGeoComparisonRow { Outside(u"EU West"_s), 3, ShownText::ours(u"1.5s"_s) }));
+        QCOMPARE(f.tab->comparisonRows()[1],
+            (BetaGeoComparisonRow { Outside(u"—"_s), std::nullopt, ShownText::ours(u"—"_s) }));
         f.runner.release(0, FakeResponse::json(R"({"regions":[]})")); // cancelled: goes nowhere
         QCoro::waitFor(f.tab->loadComparison());
         QCOMPARE(f.tab->comparisonRows().size(), 2);

@@ -211,7 +211,7 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> page;
         if (accountBody) {
             auto content = std::make_unique<AccountContent>(
-                QStringLiteral("Couldn't load billing"), [] {}, new QWidget);
+                ShownText::ours(u"Couldn't load billing"_s), [] {}, new QWidget);
             content->sync(false, error);
             page = std::move(content);
         } else {
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(shownBanner()->message(), *page.model().error() + stale);
 
         const CloudPageBody body
-            = cloudPageBody(QStringLiteral("Couldn't load"), QStringLiteral("Cloud/Test.cpp"), [] {});
+            = cloudPageBody(ShownText::ours(u"Couldn't load"_s), QStringLiteral("Cloud/Test.cpp"), [] {});
         const std::unique_ptr<QWidget> owner(body.states);
         body.show(true, QStringLiteral("down"));
         QCOMPARE(body.banner->message(), QStringLiteral("down") + stale);

@@ -90,9 +90,10 @@ private Q_SLOTS:
             u"Default branch of each repo · past year vs the 365 before"_s);
         QCOMPARE(CodeText::footnote({ { Outside(u"1"_s), Outside(u"acme"_s), Outside(u"User"_s), false },
                                         { Outside(u"2"_s), Outside(u"octo"_s), Outside(u"Org"_s), true } })
+                     .text()
                      .section(u"Connected: "_s, 1),
             u"\u2068acme\u2069, \u2068octo\u2069 (suspended)."_s);
-        QVERIFY(CodeText::footnote({}).endsWith(u"Connected: ."_s));
+        QVERIFY(CodeText::footnote({}).text().endsWith(u"Connected: ."_s));
         CodeRepo repo = codeRepo(u"a/b"_s);
         repo.backfilling = true;
         repo.syncError = Outside(u"gone"_s);

@@ -419,15 +419,17 @@ private Q_SLOTS:
         QCOMPARE(tiles(full, 30, usd).at(5).hint, u"Payback 7.5 months"_s);
         QCOMPARE(tiles(full, 30, usd).at(1).hint, u"None at start of range"_s);
         // Each reason is the server's words: isolated after our label, and a megabyte shows its start.
-        QCOMPARE(missingNotes(full),
-            (QStringList { u"MRR: \u2068no plans\u2069"_s, u"CAC: \u2068no spend\u2069"_s }));
+        const QList<ShownText> reasons = missingNotes(full);
+        QCOMPARE(reasons.size(), 2);
+        QCOMPARE(reasons.at(0), u"MRR: \u2068no plans\u2069"_s);
+        QCOMPARE(reasons.at(1), u"CAC: \u2068no spend\u2069"_s);
         full.missing
             = { { u"ltv"_s, Outside(u"\u05D0\u05D1 3"_s) }, { u"cac"_s, Outside(QString(1 << 20, u'n')) } };
-        const QStringList notes = missingNotes(full);
+        const QList<ShownText> notes = missingNotes(full);
         QCOMPARE(notes.size(), 2);
         QCOMPARE(notes.at(0), u"LTV: \u2068\u05D0\u05D1 3\u2069"_s);
-        QVERIFY2(notes.at(1).startsWith(u"CAC: \u2068nnn"_s) && notes.at(1).size() < 4000,
-            qPrintable(QString::number(notes.at(1).size())));
+        QVERIFY2(notes.at(1).text().startsWith(u"CAC: \u2068nnn"_s) && notes.at(1).text().size() < 4000,
+            qPrintable(QString::number(notes.at(1).text().size())));
     }
 };
 

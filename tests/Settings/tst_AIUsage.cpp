@@ -82,10 +82,13 @@ private Q_SLOTS:
             (QList<std::pair<QString, double>> { { u"12-01"_s, 0.5 }, { u"12-02"_s, 0.0 } }));
         const auto providers = model.byProvider();
         QCOMPARE(providers.size(), 4);
-        QCOMPARE(providers.at(0), std::pair(u"OpenAI"_s, u"$3.00 · 7 calls"_s));
+        QCOMPARE(providers.at(0).first, u"OpenAI"_s);
+        QCOMPARE(providers.at(0).second, u"$3.00 · 7 calls"_s);
         QCOMPARE(providers.at(1).first, u"A"_s); // equal costs keep their order
-        QCOMPARE(providers.at(2), std::pair(u"B"_s, u"$1.50 · 0 calls"_s));
-        QCOMPARE(providers.at(3), std::pair(u"C"_s, u"\u2014 · 0 calls"_s));
+        QCOMPARE(providers.at(2).first, u"B"_s);
+        QCOMPARE(providers.at(2).second, u"$1.50 · 0 calls"_s);
+        QCOMPARE(providers.at(3).first, u"C"_s);
+        QCOMPARE(providers.at(3).second, u"\u2014 · 0 calls"_s);
         const auto calls = model.recentCalls(f.clock.now());
         QCOMPARE(calls.size(), 25);
         QCOMPARE(calls.first().title, u"\u2068Mistral Ai\u2069 · \u2068m\u2069"_s);

@@ -116,8 +116,9 @@ private Q_SLOTS:
         QVERIFY(model.anomalyOn());
         QCOMPARE(model.sensitivity(), u"high"_s);
         QVERIFY(model.status(u"b2"_s)->met);
-        QVERIFY(model.status(u"b2"_s)->text.endsWith(u" over 12 runs in 30 days · met"_s));
-        QVERIFY(model.status(u"z9"_s)->text.endsWith(u"\u2014 over \u2014 runs in 30 days · unknown"_s));
+        QVERIFY(model.status(u"b2"_s)->text.text().endsWith(u" over 12 runs in 30 days · met"_s));
+        QVERIFY(
+            model.status(u"z9"_s)->text.text().endsWith(u"\u2014 over \u2014 runs in 30 days · unknown"_s));
         QVERIFY(!model.status(u"a1"_s));
 
         // add: only workflows without a target; the picker resets, the value stays

@@ -469,7 +469,8 @@ private Q_SLOTS:
         const auto apps = model.oauthApps();
         QCOMPARE(apps.size(), 3);
         QCOMPARE(apps[0],
-            (IntegrationsModel::OAuthAppRow { u"OAuth app"_s, u"\u2068https://t.example/token\u2069"_s }));
+            (IntegrationsModel::OAuthAppRow {
+                ShownText::ours(u"OAuth app"_s), u"\u2068https://t.example/token\u2069"_s }));
         QCOMPARE(apps[1].detail, u"Client \u2068c1\u2069 · \u2068a\u2069 \u2068b\u2069"_s);
         QCOMPARE(apps[2].detail, QString());
 

@@ -209,7 +209,7 @@ private Q_SLOTS:
         }
         int doneCalls = 0;
         ConnRevealSheet sheet({ .title = u"Backup codes"_s,
-                                  .message = u"Keep them."_s,
+                                  .message = ShownText::ours(u"Keep them."_s),
                                   .values = codes,
                                   .fileName = u"codes.txt"_s },
             [&] { ++doneCalls; });
@@ -286,7 +286,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         int doneCalls = 0;
         QPointer<ConnRevealSheet> sheet = ConnRevealSheet::present(&window,
-            { .title = u"New API token"_s, .message = u"Copy it now."_s, .values = { Outside(u"tok"_s) } },
+            { .title = u"New API token"_s,
+                .message = ShownText::ours(u"Copy it now."_s),
+                .values = { Outside(u"tok"_s) } },
             [&] { ++doneCalls; });
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
         if (how == u"done")

@@ -136,7 +136,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(int, expected);
         Box<int> value(40);
-        IntField field(ShownText::ours(u"Concurrent runs"_s), value.binding(), 1, 20, u"runs"_s);
+        IntField field(
+            ShownText::ours(u"Concurrent runs"_s), value.binding(), 1, 20, ShownText::ours(u"runs"_s));
         QCOMPARE(field.spinBox()->value(), 40); // the first value shows as it is
         field.spinBox()->selectAll();
         QTest::keyClicks(field.spinBox(), typed);
@@ -154,10 +155,11 @@ private Q_SLOTS:
         Box<bool> isSet(true);
         Box<QString> text { QString() };
         bool cleared = false;
-        SecretField field(u"API key"_s, u"Used for chat"_s, isSet.binding(), text.binding(), [&] {
-            cleared = true;
-            isSet.assign(false);
-        });
+        SecretField field(ShownText::ours(u"API key"_s), ShownText::ours(u"Used for chat"_s), isSet.binding(),
+            text.binding(), [&] {
+                cleared = true;
+                isSet.assign(false);
+            });
         field.show();
         // Stored and untouched.
         QCOMPARE(field.field()->placeholderText(), u"Saved \u00b7 type to replace"_s);
@@ -182,7 +184,7 @@ private Q_SLOTS:
         // Without onClear there is never a Clear.
         Box<bool> stored(true);
         Box<QString> none { QString() };
-        SecretField plain(u"Token"_s, std::nullopt, stored.binding(), none.binding());
+        SecretField plain(ShownText::ours(u"Token"_s), std::nullopt, stored.binding(), none.binding());
         plain.show();
         QVERIFY(plain.seal()->isVisible());
         QVERIFY(!plain.clearButton()->isVisible());
@@ -375,8 +377,8 @@ private Q_SLOTS:
     void listEditorAddsAndRemoves()
     {
         Box<QList<Outside>> items { QList<Outside>() };
-        SysStringListEditor editor(u"Blocked domains"_s, u"Browser automation can't visit these."_s,
-            u"example.com"_s, items.binding());
+        SysStringListEditor editor(ShownText::ours(u"Blocked domains"_s),
+            ShownText::ours(u"Browser automation can't visit these."_s), u"example.com"_s, items.binding());
         editor.show();
         QVERIFY(editor.findChild<QLabel *>(u"none"_s));
         QVERIFY(!editor.addButton()->isEnabled());

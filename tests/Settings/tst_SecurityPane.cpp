@@ -166,8 +166,9 @@ private Q_SLOTS:
     {
         QStringList seen;
         std::optional<QString> answer = u"That password is incorrect."_s;
-        ConnPasswordSheet sheet(u"T"_s,
-            u"Enter your runner password. Your current backup codes stop working, and the new ones show once."_s,
+        ConnPasswordSheet sheet(ShownText::ours(u"T"_s),
+            ShownText::ours(
+                u"Enter your runner password. Your current backup codes stop working, and the new ones show once."_s),
             u"Turn Off"_s,
             [&](QString password) { return securityAnswer(answer, &seen, std::move(password)); });
         sheet.show();

@@ -242,8 +242,9 @@ private Q_SLOTS:
         };
         QObject::connect(&Theme::instance(), &Theme::schemeChanged, &view, green);
         std::unique_ptr<QLabel> plain(
-            textLabel(QStringLiteral("0"), 1.0, QFont::Normal, Theme::secondaryLabel()));
-        count.reset(textLabel(QStringLiteral("0"), 1.0, QFont::Normal, Theme::secondaryLabel()));
+            textLabel(ShownText::ours(QStringLiteral("0")), 1.0, QFont::Normal, Theme::secondaryLabel()));
+        count.reset(
+            textLabel(ShownText::ours(QStringLiteral("0")), 1.0, QFont::Normal, Theme::secondaryLabel()));
         green();
         for (const bool dark : { true, false }) {
             Theme::apply(dark);

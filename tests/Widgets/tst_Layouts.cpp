@@ -224,15 +224,15 @@ private Q_SLOTS:
         const auto group = [&]() -> Group {
             switch (kind) {
             case 0:
-                return Group { QStringLiteral("Cloud"), Column { button } };
+                return Group { ShownText::ours(QStringLiteral("Cloud")), Column { button } };
             case 1:
-                return Group { QStringLiteral("Cloud"), Row { button } };
+                return Group { ShownText::ours(QStringLiteral("Cloud")), Row { button } };
             case 2:
-                return Group { QStringLiteral("Cloud"), Form { button } };
+                return Group { ShownText::ours(QStringLiteral("Cloud")), Form { button } };
             case 3:
-                return Group { QStringLiteral("Cloud"), Grid { button } };
+                return Group { ShownText::ours(QStringLiteral("Cloud")), Grid { button } };
             default:
-                return Group { QStringLiteral("Cloud"), Column { button, margins(0) } };
+                return Group { ShownText::ours(QStringLiteral("Cloud")), Column { button, margins(0) } };
             }
         }();
         Column { group }.attachTo(&pane);
@@ -263,9 +263,9 @@ private Q_SLOTS:
         auto *path = new QLineEdit;
         auto *browse = new QLabel(QStringLiteral("…"));
         auto *note = new QLabel(QStringLiteral("Takes effect on the next start."));
-        Column { Group { QStringLiteral("Runner"),
+        Column { Group { ShownText::ours(QStringLiteral("Runner")),
                      Form { "Connection:", mode, br, "Executable:", path, browse, br, note } },
-            Row { Stretch(), QStringLiteral("end") }, spacing(7) }
+            Row { Stretch(), ShownText::ours(QStringLiteral("end")) }, spacing(7) }
             .attachTo(&pane);
         QCOMPARE(pane.layout()->spacing(), 7);
         auto *form = pane.findChild<QFormLayout *>();

@@ -368,12 +368,13 @@ private Q_SLOTS:
         const QList<WFStepRow> steps = preview->model().steps();
         QCOMPARE(steps.size(), 4);
         for (const WFStepRow &row : steps) {
-            QVERIFY2(row.title.size() <= 41, qPrintable(row.title.left(20)));
-            QVERIFY2(row.summary.size() <= OutsideText::rowLimit + 1, qPrintable(row.summary.left(20)));
+            QVERIFY2(row.title.text().size() <= 41, qPrintable(row.title.text().left(20)));
+            QVERIFY2(row.summary.text().size() <= OutsideText::rowLimit + 1,
+                qPrintable(row.summary.text().left(20)));
         }
-        QVERIFY(steps.at(0).title.startsWith(u"TTT"));
+        QVERIFY(steps.at(0).title.text().startsWith(u"TTT"));
         QCOMPARE(steps.at(1).title, hebrew);
-        QVERIFY(steps.at(2).summary.startsWith(u"sss"));
+        QVERIFY(steps.at(2).summary.text().startsWith(u"sss"));
         QCOMPARE(steps.at(3).summary, QStringLiteral("\u2068%1\u2069 in \u2068rows\u2069").arg(hebrew));
 
         const QString sheetWide = Test::tooWide(preview, preview->width());

@@ -76,8 +76,8 @@ AIAdvancedTab::AIAdvancedTab(AppModel &app, QWidget *parent)
     , m_key(nullptr)
     , m_abRows(nullptr)
     , m_split(new QSlider(Qt::Horizontal))
-    , m_splitText(PaneStyle::plainLabel(QString()))
-    , m_problem(PaneStyle::captionLabel(QString()))
+    , m_splitText(PaneStyle::plainLabel(ShownText()))
+    , m_problem(PaneStyle::captionLabel(ShownText()))
     , m_actions(nullptr)
 {
     AIAdvancedModel *model = m_model;
@@ -91,7 +91,8 @@ AIAdvancedTab::AIAdvancedTab(AppModel &app, QWidget *parent)
                 { Outside(QStringLiteral("medium")), tr("Medium") },
                 { Outside(QStringLiteral("high")), tr("High") } } });
     auto *budget = new IntField(ShownText::ours(tr("Context window budget")),
-        aiAdvancedValue(model, &AIAdvancedOptions::contextBudget), 1000, 2000000, tr("tokens"));
+        aiAdvancedValue(model, &AIAdvancedOptions::contextBudget), 1000, 2000000,
+        ShownText::ours(tr("tokens")));
     m_prompt->setObjectName(QStringLiteral("systemPrompt"));
     m_prompt->setFont(PaneStyle::monospaced());
     m_prompt->setMinimumHeight(90);
@@ -101,7 +102,8 @@ AIAdvancedTab::AIAdvancedTab(AppModel &app, QWidget *parent)
         [model](QObject *context, std::function<void()> onChange) {
             return QObject::connect(model, &AIAdvancedModel::changed, context, std::move(onChange));
         });
-    m_key = new SecretField(tr("API key"), tr("Leave empty to reuse the provider key."), keySet,
+    m_key = new SecretField(ShownText::ours(tr("API key")),
+        ShownText::ours(tr("Leave empty to reuse the provider key.")), keySet,
         aiAdvancedValue(model, &AIAdvancedOptions::embedKey));
     auto *abEnabled = bindTo(new QCheckBox(tr("Split traffic between two providers")),
         aiAdvancedValue(model, &AIAdvancedOptions::abEnabled));
@@ -118,26 +120,27 @@ AIAdvancedTab::AIAdvancedTab(AppModel &app, QWidget *parent)
     m_actions = PaneActions::forState(
         model->state(), [model] { model->save(); }, m_problem);
 
-    Form abForm { aiRowLabel(tr("Provider A")), providerA, Stretch(), br, aiRowLabel(tr("Provider B")),
-        providerB, Stretch(), br, aiRowLabel(tr("Split")), m_split, m_splitText };
+    Form abForm { aiRowLabel(ShownText::ours(tr("Provider A"))), providerA, Stretch(), br,
+        aiRowLabel(ShownText::ours(tr("Provider B"))), providerB, Stretch(), br,
+        aiRowLabel(ShownText::ours(tr("Split"))), m_split, m_splitText };
     m_abRows = Column { abForm }.emerge();
-    Form embedForm { aiRowLabel(tr("Provider")), m_embedProvider, Stretch(), br, aiRowLabel(tr("Model")),
-        embedModel };
+    Form embedForm { aiRowLabel(ShownText::ours(tr("Provider"))), m_embedProvider, Stretch(), br,
+        aiRowLabel(ShownText::ours(tr("Model"))), embedModel };
     static_cast<QFormLayout *>(embedForm.layout())->setHorizontalSpacing(12);
     static_cast<QFormLayout *>(abForm.layout())->setHorizontalSpacing(12);
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { tr("Generation"),
-                     Form { streaming, br, structured, br, tr("Reasoning effort"), m_reasoning, Stretch(), br,
-                         budget } },
-            Group { tr("Default system prompt"),
+        Column { Group { ShownText::ours(tr("Generation")),
+                     Form { streaming, br, structured, br, ShownText::ours(tr("Reasoning effort")),
+                         m_reasoning, Stretch(), br, budget } },
+            Group { ShownText::ours(tr("Default system prompt")),
                 Column { m_prompt,
                     PaneStyle::captionLabel(
-                        tr("Prepended to AI calls that don't set their own. Prompt Library "
-                           "\u203a System prompt overrides it when enabled.")) } },
-            Group { tr("Embeddings"), Column { embedForm, m_key } },
-            Group { tr("A/B routing"), Column { abEnabled, m_abRows } }, m_actions });
+                        ShownText::ours(tr("Prepended to AI calls that don't set their own. Prompt Library "
+                                           "\u203a System prompt overrides it when enabled."))) } },
+            Group { ShownText::ours(tr("Embeddings")), Column { embedForm, m_key } },
+            Group { ShownText::ours(tr("A/B routing")), Column { abEnabled, m_abRows } }, m_actions });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
     Column { m_gate, margins(0) }.attachTo(this);

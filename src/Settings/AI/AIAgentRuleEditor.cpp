@@ -38,14 +38,14 @@ const QList<std::pair<QString, QString>> &aiRuleModes()
     return modes;
 }
 
-QLabel *aiRuleSectionHeader(const QString &text)
+QLabel *aiRuleSectionHeader(const ShownText &text)
 {
     QLabel *label = PaneStyle::plainLabel(text);
     AISafetyStyle::setMedium(label);
     return label;
 }
 
-QLabel *aiRuleFooter(const QString &text)
+QLabel *aiRuleFooter(const ShownText &text)
 {
     QLabel *label = PaneStyle::captionLabel(text);
     label->setWordWrap(true);
@@ -88,8 +88,8 @@ AIAgentRuleEditor::AIAgentRuleEditor(AIAgentRule rule, AIAgentRuleEditorModel::S
     , m_model(new AIAgentRuleEditorModel(std::move(rule), std::move(save), this))
     , m_name(new QLineEdit)
     , m_enabled(new QCheckBox(tr("Enabled")))
-    , m_problem(PaneStyle::secondaryLabel(QString()))
-    , m_error(AISafetyStyle::tintedLabel(QString(), NamedColor::Red))
+    , m_problem(PaneStyle::secondaryLabel(ShownText()))
+    , m_error(AISafetyStyle::tintedLabel(ShownText(), NamedColor::Red))
     , m_save(new QPushButton(m_model->saveTitle()))
 {
     setWindowModality(Qt::WindowModal);
@@ -109,11 +109,11 @@ AIAgentRuleEditor::AIAgentRuleEditor(AIAgentRule rule, AIAgentRuleEditorModel::S
 
     auto *header
         = Row { spacing(6), PaneStyle::symbolLabel(AIAgentRule::symbol(category), NamedColor::Secondary),
-              aiRuleSectionHeader(AIAgentRule::title(category)), Stretch() }
+              aiRuleSectionHeader(ShownText::ours(AIAgentRule::title(category))), Stretch() }
               .emerge();
     auto *form = new QWidget;
-    Column { margins(16), spacing(12), header, Form { tr("Name"), m_name, br, m_enabled },
-        aiRuleFooter(AIAgentRule::hint(category)), categorySection(), m_error, Stretch() }
+    Column { margins(16), spacing(12), header, Form { ShownText::ours(tr("Name")), m_name, br, m_enabled },
+        aiRuleFooter(ShownText::ours(AIAgentRule::hint(category))), categorySection(), m_error, Stretch() }
         .attachTo(form);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -152,10 +152,10 @@ QWidget *AIAgentRuleEditor::categorySection()
         if (!m_patterns->isReadOnly()) // else the patterns stay as stored
             connect(m_patterns, &QPlainTextEdit::textChanged, this,
                 [this] { m_model->setPatternText(storedTextOf(m_patterns)); });
-        const QString title = rule.category == Category::AppBlocklist
-            ? tr("Apps (name or bundle id), one per line")
-            : rule.category == Category::UrlBlocklist ? tr("URL patterns, one per line")
-                                                      : tr("Keywords or phrases, one per line");
+        const ShownText title = ShownText::ours(rule.category == Category::AppBlocklist
+                ? tr("Apps (name or bundle id), one per line")
+                : rule.category == Category::UrlBlocklist ? tr("URL patterns, one per line")
+                                                          : tr("Keywords or phrases, one per line"));
         auto *section = Column { spacing(6), aiRuleSectionHeader(title), m_patterns }.emerge();
         if (rule.category == Category::KeywordGuard) {
             m_caseSensitive = new QCheckBox(tr("Case-sensitive"));
@@ -194,11 +194,11 @@ QWidget *AIAgentRuleEditor::categorySection()
             connect(
                 box, &QCheckBox::clicked, model, [model, action](bool on) { model->setAction(action, on); });
         }
-        return Column { spacing(6), aiRuleSectionHeader(tr("Actions")),
-            Form { tr("Mode"), m_mode, Stretch() }, boxes,
-            aiRuleFooter(
+        return Column { spacing(6), aiRuleSectionHeader(ShownText::ours(tr("Actions"))),
+            Form { ShownText::ours(tr("Mode")), m_mode, Stretch() }, boxes,
+            aiRuleFooter(ShownText::ours(
                 tr("\u201cAllow without asking\u201d only matters for terminal and run-macro, which ask "
-                   "first by default.")) }
+                   "first by default."))) }
             .emerge();
     }
     case Category::ScreenRegionLock: {
@@ -208,9 +208,11 @@ QWidget *AIAgentRuleEditor::categorySection()
         m_addRegion = new QPushButton(tr("Add Region"));
         m_addRegion->setObjectName(QStringLiteral("addRegion"));
         connect(m_addRegion, &QPushButton::clicked, model, &AIAgentRuleEditorModel::addRegion);
-        auto *section = Column { spacing(6), aiRuleSectionHeader(tr("Regions (screen points)")), m_regionRows,
+        auto *section = Column { spacing(6),
+            aiRuleSectionHeader(ShownText::ours(tr("Regions (screen points)"))), m_regionRows,
             Row { m_addRegion, Stretch() },
-            aiRuleFooter(tr("Coordinates are in points from the top-left of the main display.")) }
+            aiRuleFooter(
+                ShownText::ours(tr("Coordinates are in points from the top-left of the main display."))) }
                             .emerge();
         rebuildRegions();
         return section;
@@ -225,7 +227,7 @@ QWidget *AIAgentRuleEditor::categorySection()
             next.promptText = Outside(storedTextOf(m_prompt));
             m_model->setRule(next);
         });
-    return Column { spacing(6), aiRuleSectionHeader(tr("Instructions")), m_prompt }.emerge();
+    return Column { spacing(6), aiRuleSectionHeader(ShownText::ours(tr("Instructions"))), m_prompt }.emerge();
 }
 
 QWidget *AIAgentRuleEditor::regionRow(const AIAgentRule::Region &region)
@@ -280,7 +282,7 @@ QWidget *AIAgentRuleEditor::regionRow(const AIAgentRule::Region &region)
                     field->setText(numberText(each.*member));
             }
         });
-        layout->addWidget(PaneStyle::secondaryLabel(letter));
+        layout->addWidget(PaneStyle::secondaryLabel(ShownText::ours(letter)));
         layout->addWidget(field);
     }
     auto *remove = new QPushButton;

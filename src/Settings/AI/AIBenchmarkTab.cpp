@@ -44,20 +44,20 @@ AIBenchmarkTab::AIBenchmarkTab(AppModel &app, QWidget *parent)
     m_prompt->setObjectName(QStringLiteral("prompt"));
     m_prompt->setText(model->prompt());
     m_running = Row { spacing(6), new BusyIndicator(16),
-        PaneStyle::secondaryLabel(tr("Calling providers\u2026 up to a minute.")), Stretch() }
+        PaneStyle::secondaryLabel(ShownText::ours(tr("Calling providers\u2026 up to a minute."))), Stretch() }
                     .emerge();
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(10);
-    m_results = Group { tr("Results"), Column { m_rows } }.widget();
+    m_results = Group { ShownText::ours(tr("Results")), Column { m_rows } }.widget();
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { tr("Providers"),
-                     Column { toggles, PaneStyle::plainLabel(tr("Prompt")), m_prompt,
+        Column { Group { ShownText::ours(tr("Providers")),
+                     Column { toggles, PaneStyle::plainLabel(ShownText::ours(tr("Prompt"))), m_prompt,
                          Row { m_run, Stretch() }, m_running,
-                         PaneStyle::captionLabel(
+                         PaneStyle::captionLabel(ShownText::ours(
                              tr("Uses the keys saved in AI Providers (primary or fallback) and a "
-                                "small model per provider. Each call costs a fraction of a cent.")) } },
+                                "small model per provider. Each call costs a fraction of a cent."))) } },
             m_results });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
@@ -109,7 +109,7 @@ void AIBenchmarkTab::rebuild()
                 PaneStyle::symbolLabel(QStringLiteral("xmark.octagon.fill"), NamedColor::Red, 12), text }
                          .emerge();
         } else {
-            auto *figures = PaneStyle::plainLabel(result.figures());
+            auto *figures = PaneStyle::plainLabel(ShownText::ours(result.figures()));
             figures->setObjectName(QStringLiteral("figures"));
             PaneStyle::useTabularDigits(figures);
             first->layout()->addWidget(figures);

@@ -18,14 +18,14 @@ AICorrectionSheet::AICorrectionSheet(AIReviewItem item, AICorrectionSheetModel::
     : EditSheet(parent)
     , m_model(new AICorrectionSheetModel(std::move(item), std::move(save), this))
     , m_text(new QPlainTextEdit)
-    , m_error(AISafetyStyle::tintedLabel(QString(), NamedColor::Red))
+    , m_error(AISafetyStyle::tintedLabel(ShownText(), NamedColor::Red))
     , m_save(new QPushButton(tr("Save Correction")))
 {
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(520);
     setWindowTitle(tr("Correct AI output"));
-    auto *title = PaneStyle::plainLabel(tr("Correct AI output"));
+    auto *title = PaneStyle::plainLabel(ShownText::ours(tr("Correct AI output")));
     AISafetyStyle::setMedium(title);
     auto *output = PaneStyle::secondaryLabel(m_model->item().output.wrapped());
     output->setObjectName(QStringLiteral("output"));

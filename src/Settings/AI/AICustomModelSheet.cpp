@@ -21,7 +21,7 @@ AICustomModelSheet::AICustomModelSheet(AICustomModelSheetModel::Save save, QWidg
     , m_nickname(new QLineEdit)
     , m_picker(nullptr)
     , m_notes(new QPlainTextEdit)
-    , m_error(PaneStyle::plainLabel(QString()))
+    , m_error(PaneStyle::plainLabel(ShownText()))
     , m_cancel(new QPushButton(tr("Cancel")))
     , m_register(new QPushButton(tr("Register")))
 {
@@ -53,9 +53,9 @@ AICustomModelSheet::AICustomModelSheet(AICustomModelSheetModel::Save save, QWidg
     m_register->setDefault(true);
     m_cancel->setAutoDefault(false);
 
-    Form top { aiRowLabel(tr("Nickname")), m_nickname };
+    Form top { aiRowLabel(ShownText::ours(tr("Nickname"))), m_nickname };
     static_cast<QFormLayout *>(top.layout())->setHorizontalSpacing(12);
-    Form notes { aiRowLabel(tr("Notes")), m_notes };
+    Form notes { aiRowLabel(ShownText::ours(tr("Notes"))), m_notes };
     static_cast<QFormLayout *>(notes.layout())->setHorizontalSpacing(12);
     Column {
         margins(16), spacing(8), top, m_picker, notes, m_error, Stretch(),

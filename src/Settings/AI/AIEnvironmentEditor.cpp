@@ -68,8 +68,8 @@ AIEnvironmentEditor::AIEnvironmentEditor(
     , m_name(new QLineEdit)
     , m_rows(new QVBoxLayout)
     , m_add(new QPushButton(tr("Add Variable")))
-    , m_footer(PaneStyle::captionLabel(QString()))
-    , m_error(PaneStyle::plainLabel(QString()))
+    , m_footer(PaneStyle::captionLabel(ShownText()))
+    , m_error(PaneStyle::plainLabel(ShownText()))
     , m_cancel(new QPushButton(tr("Cancel")))
     , m_confirm(new QPushButton)
 {
@@ -97,8 +97,9 @@ AIEnvironmentEditor::AIEnvironmentEditor(
     auto *variables = Column { m_rows, Row { m_add, Stretch() }, m_footer }.emerge();
     auto *form = new QWidget;
     PaneStyle::attachForm(form,
-        Column { Group { QString(), Form { tr("Name"), m_name, br, tr("Color"), colors } },
-            Group { tr("Variables"), Column { variables } }, m_error });
+        Column { Group { ShownText(),
+                     Form { ShownText::ours(tr("Name")), m_name, br, ShownText::ours(tr("Color")), colors } },
+            Group { ShownText::ours(tr("Variables")), Column { variables } }, m_error });
     Column { spacing(0), form, Row { margins(16, 10, 16, 14), Stretch(), m_cancel, m_confirm } }.attachTo(
         this);
 

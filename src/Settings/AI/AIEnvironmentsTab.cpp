@@ -39,17 +39,18 @@ AIEnvironmentsTab::AIEnvironmentsTab(AppModel &app, QWidget *parent)
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(8);
 
-    auto *header = PaneStyle::plainLabel(tr("Environments"));
+    auto *header = PaneStyle::plainLabel(ShownText::ours(tr("Environments")));
     QFont bold = header->font();
     bold.setWeight(QFont::DemiBold);
     header->setFont(bold);
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { QString(),
-                     Column { Form { tr("Active environment"), m_picker },
-                         PaneStyle::captionLabel(tr(
-                             "Workflows and prompts resolve {{variables}} from the active environment.")) } },
-            Row { header, Stretch(), m_new }, Group { QString(), Column { m_rows } } });
+        Column {
+            Group { ShownText(),
+                Column { Form { ShownText::ours(tr("Active environment")), m_picker },
+                    PaneStyle::captionLabel(ShownText::ours(
+                        tr("Workflows and prompts resolve {{variables}} from the active environment."))) } },
+            Row { header, Stretch(), m_new }, Group { ShownText(), Column { m_rows } } });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
     Column { m_gate, margins(0) }.attachTo(this);
@@ -139,7 +140,8 @@ void AIEnvironmentsTab::rebuild()
             nameLine.layout()->addWidget(badge);
         }
         static_cast<QBoxLayout *>(nameLine.layout())->addStretch();
-        auto *count = PaneStyle::captionLabel(AIEnvironmentsModel::countText(env.variables.size()));
+        auto *count
+            = PaneStyle::captionLabel(ShownText::ours(AIEnvironmentsModel::countText(env.variables.size())));
         count->setObjectName(QStringLiteral("count"));
         auto *edit = new QPushButton(tr("Edit"));
         edit->setFlat(true);

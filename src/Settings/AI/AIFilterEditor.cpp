@@ -25,10 +25,11 @@ AIFilterEditor::AIFilterEditor(
     , m_name(new QLineEdit)
     , m_type(new SegmentedControl)
     , m_pattern(new QLineEdit)
-    , m_patternError(AISafetyStyle::tintedLabel(tr("Invalid regular expression."), NamedColor::Red, 0.85))
+    , m_patternError(AISafetyStyle::tintedLabel(
+          ShownText::ours(tr("Invalid regular expression.")), NamedColor::Red, 0.85))
     , m_action(new QComboBox)
     , m_enabled(new QCheckBox(tr("Enabled")))
-    , m_error(AISafetyStyle::tintedLabel(QString(), NamedColor::Red))
+    , m_error(AISafetyStyle::tintedLabel(ShownText(), NamedColor::Red))
     , m_save(new QPushButton(isNew ? tr("Add") : tr("Save")))
 {
     setWindowModality(Qt::WindowModal);
@@ -55,9 +56,10 @@ AIFilterEditor::AIFilterEditor(
     cancel->setAutoDefault(false);
     m_save->setDefault(true);
 
-    Column { Form { tr("Name"), m_name, br, tr("Match"), m_type, Stretch(), br, tr("Pattern"),
+    Column { Form { ShownText::ours(tr("Name")), m_name, br, ShownText::ours(tr("Match")), m_type, Stretch(),
+                 br, ShownText::ours(tr("Pattern")),
                  Column { spacing(2), m_pattern, align(m_patternError, Qt::AlignRight) }, br,
-                 tr("When matched"), m_action, Stretch(), br, m_enabled },
+                 ShownText::ours(tr("When matched")), m_action, Stretch(), br, m_enabled },
         m_error, Stretch(), Row { Stretch(), cancel, m_save }, margins(16), spacing(10) }
         .attachTo(this);
 

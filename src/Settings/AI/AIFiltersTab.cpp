@@ -44,8 +44,8 @@ AIFiltersTab::AIFiltersTab(AppModel &app, QWidget *parent)
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { tr("Filters"), Column { Row { Stretch(), m_add }, m_rows } },
-            Group { tr("Try it"), Column { m_sample } } });
+        Column { Group { ShownText::ours(tr("Filters")), Column { Row { Stretch(), m_add }, m_rows } },
+            Group { ShownText::ours(tr("Try it")), Column { m_sample } } });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
     Column { m_gate, margins(0) }.attachTo(this);
@@ -154,7 +154,7 @@ void AIFiltersTab::rebuild()
         kind->setObjectName(QStringLiteral("kind"));
         kind->setFont(PaneStyle::monospaced(0.85));
         kind->setTextFormat(Qt::PlainText);
-        auto *action = AISafetyStyle::tintedLabel(filter.blocks() ? tr("Block") : tr("Warn"),
+        auto *action = AISafetyStyle::tintedLabel(ShownText::ours(filter.blocks() ? tr("Block") : tr("Warn")),
             filter.blocks() ? NamedColor::Red : NamedColor::Orange, 0.85);
         action->setObjectName(QStringLiteral("action"));
         action->setWordWrap(false);

@@ -29,16 +29,16 @@ AIHealthTab::AIHealthTab(AppModel &app, QWidget *parent)
     m_refresh->setObjectName(QStringLiteral("refresh"));
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(8);
-    auto *title = PaneStyle::plainLabel(tr("Last 24 hours"));
+    auto *title = PaneStyle::plainLabel(ShownText::ours(tr("Last 24 hours")));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
         Column { Row { title, Stretch(), m_refresh }, m_rows,
-            PaneStyle::captionLabel(
+            PaneStyle::captionLabel(ShownText::ours(
                 tr("Based on calls the runner logged. \u201cUnknown\u201d means no calls in the "
-                   "last day; use Benchmark to probe a provider.")) });
+                   "last day; use Benchmark to probe a provider."))) });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
     Column { m_gate, margins(0) }.attachTo(this);
@@ -65,13 +65,13 @@ void AIHealthTab::rebuild()
         QFont caption = status->font();
         caption.setPointSizeF(caption.pointSizeF() * 0.85);
         status->setFont(caption);
-        auto *calls = PaneStyle::plainLabel(health.callsLine());
+        auto *calls = PaneStyle::plainLabel(ShownText::ours(health.callsLine()));
         PaneStyle::useTabularDigits(calls);
         calls->setAlignment(Qt::AlignRight);
-        auto *last = PaneStyle::captionLabel(health.lastCallAt
+        auto *last = PaneStyle::captionLabel(ShownText::ours(health.lastCallAt
                 ? tr("Last call %1")
                       .arg(Fmt::relative(health.lastCallAt, now, PLFormat::RelativeWords::Counted))
-                : tr("No calls yet"));
+                : tr("No calls yet")));
         last->setAlignment(Qt::AlignRight);
         Row { spacing(8), dot, new ElidedLabel(health.name()), status, Stretch(),
             Column { spacing(2), calls, last }, margins(0) }

@@ -21,7 +21,7 @@ namespace Pelorin {
 
 using namespace Layouting;
 
-QLabel *aiRowLabel(const QString &text)
+QLabel *aiRowLabel(const ShownText &text)
 {
     auto *label = PaneStyle::plainLabel(text);
     label->setMinimumWidth(AIModelPicker::labelWidth);
@@ -52,8 +52,8 @@ AIModelPicker::AIModelPicker(
     m_known->setMenu(new QMenu(m_known));
     setPointer(m_known);
 
-    Form form { aiRowLabel(tr("Provider")), m_provider, Stretch(), br, aiRowLabel(tr("Model")),
-        Row { spacing(4), m_model, m_known } };
+    Form form { aiRowLabel(ShownText::ours(tr("Provider"))), m_provider, Stretch(), br,
+        aiRowLabel(ShownText::ours(tr("Model"))), Row { spacing(4), m_model, m_known } };
     static_cast<QFormLayout *>(form.layout())->setHorizontalSpacing(12);
     Column { form, margins(0) }.attachTo(this);
 

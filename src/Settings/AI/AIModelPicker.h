@@ -15,7 +15,7 @@ class QToolButton;
 namespace Pelorin {
 
 // A form row's label as wide as the other rows of an AI form.
-QLabel *aiRowLabel(const QString &text);
+QLabel *aiRowLabel(const ShownText &text);
 
 class AIModelPicker : public QWidget
 {

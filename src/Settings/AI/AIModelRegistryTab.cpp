@@ -39,21 +39,21 @@ AIModelRegistryTab::AIModelRegistryTab(AppModel &app, QWidget *parent)
 
     auto *builtIn = new QFormLayout;
     for (const AIProviderOption &option : AIProviderOption::all()) {
-        auto *models = PaneStyle::captionLabel(option.models.join(QStringLiteral(", ")));
+        auto *models = PaneStyle::captionLabel(ShownText::ours(option.models.join(QStringLiteral(", "))));
         models->setFont(PaneStyle::monospaced(0.85));
         models->setWordWrap(true);
         models->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         models->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        builtIn->addRow(PaneStyle::plainLabel(option.label), models);
+        builtIn->addRow(PaneStyle::plainLabel(ShownText::ours(option.label)), models);
     }
-    auto *title = PaneStyle::plainLabel(tr("Custom models"));
+    auto *title = PaneStyle::plainLabel(ShownText::ours(tr("Custom models")));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { tr("Built-in models"), Column { builtIn } },
+        Column { Group { ShownText::ours(tr("Built-in models")), Column { builtIn } },
             Column { Row { title, Stretch(), m_register }, m_rows } });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);

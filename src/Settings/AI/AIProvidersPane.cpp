@@ -66,7 +66,7 @@ void aiTint(QLabel *label, NamedColor color)
     label->setPalette(palette);
 }
 
-Form aiTierForm(const QString &label, QWidget *field)
+Form aiTierForm(const ShownText &label, QWidget *field)
 {
     Form form { aiRowLabel(label), field };
     static_cast<QFormLayout *>(form.layout())->setHorizontalSpacing(12);
@@ -80,12 +80,12 @@ AIProvidersPane::AIProvidersPane(AppModel &app, QWidget *parent)
     , m_model(new AIProvidersModel(app, this))
     , m_statusIcons { PaneStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), NamedColor::Green),
         PaneStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange) }
-    , m_statusText(PaneStyle::plainLabel(QString()))
-    , m_spent(PaneStyle::valueLabel(QStringLiteral("spent")))
+    , m_statusText(PaneStyle::plainLabel(ShownText()))
+    , m_spent(PaneStyle::valueLabel(ShownText::ours(QStringLiteral("spent"))))
     , m_addTertiary(new QPushButton(tr("Add Tertiary Provider…")))
     , m_addBox(nullptr)
     , m_removeTertiary(new QPushButton(tr("Remove Tertiary Provider")))
-    , m_validation(PaneStyle::captionLabel(QString()))
+    , m_validation(PaneStyle::captionLabel(ShownText()))
 {
     AIProvidersModel *model = m_model;
     m_statusText->setObjectName(QStringLiteral("status"));
@@ -105,12 +105,12 @@ AIProvidersPane::AIProvidersPane(AppModel &app, QWidget *parent)
         aiIntValue(model, &AIProvidersModel::maxRetries, &AIProvidersModel::setMaxRetries), 0, 10);
     auto *timeout = new IntField(ShownText::ours(tr("Timeout")),
         aiIntValue(model, &AIProvidersModel::timeoutSeconds, &AIProvidersModel::setTimeoutSeconds), 5, 600,
-        tr("seconds"));
+        ShownText::ours(tr("seconds")));
     auto *cache = bindTo(new QCheckBox(tr("Cache identical requests")),
         aiBoolValue(model, &AIProvidersModel::cacheEnabled, &AIProvidersModel::setCacheEnabled));
     m_cacheTTL = new IntField(ShownText::ours(tr("Cache lifetime")),
         aiIntValue(model, &AIProvidersModel::cacheTTLSeconds, &AIProvidersModel::setCacheTTLSeconds), 10,
-        86400, tr("seconds"));
+        86400, ShownText::ours(tr("seconds")));
 
     m_actions = PaneActions::forState(
         model->state(), [model] { model->save(); }, m_validation);
@@ -118,21 +118,23 @@ AIProvidersPane::AIProvidersPane(AppModel &app, QWidget *parent)
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column {
-            Group { tr("AI"),
-                Column { Form { enabled, br, tr("Status"), status, br, tr("Spent this session"), m_spent },
-                    PaneStyle::captionLabel(
-                        tr("Pelorin tries the primary provider first, then falls back "
-                           "in order. Keys are stored by the runner on this computer.")) } },
-            tierSection(Tier::Primary, tr("Used first"), nullptr),
-            tierSection(Tier::Fallback, tr("Used when the primary fails"), nullptr),
-            tierSection(Tier::Tertiary, tr("Last resort"), Row { m_removeTertiary, Stretch() }.emerge()),
+        Column { Group { ShownText::ours(tr("AI")),
+                     Column { Form { enabled, br, ShownText::ours(tr("Status")), status, br,
+                                  ShownText::ours(tr("Spent this session")), m_spent },
+                         PaneStyle::captionLabel(ShownText::ours(
+                             tr("Pelorin tries the primary provider first, then falls back "
+                                "in order. Keys are stored by the runner on this computer."))) } },
+            tierSection(Tier::Primary, ShownText::ours(tr("Used first")), nullptr),
+            tierSection(Tier::Fallback, ShownText::ours(tr("Used when the primary fails")), nullptr),
+            tierSection(Tier::Tertiary, ShownText::ours(tr("Last resort")),
+                Row { m_removeTertiary, Stretch() }.emerge()),
             m_addBox,
-            Group { tr("Request options"), Form { retries, br, timeout, br, cache, br, m_cacheTTL } },
+            Group { ShownText::ours(tr("Request options")),
+                Form { retries, br, timeout, br, cache, br, m_cacheTTL } },
             Column { m_actions,
                 PaneStyle::captionLabel(
-                    tr("Changes apply to new runs. Restart the runner if a run in progress "
-                       "keeps using the old provider.")) } });
+                    ShownText::ours(tr("Changes apply to new runs. Restart the runner if a run in progress "
+                                       "keeps using the old provider."))) } });
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
@@ -145,7 +147,7 @@ AIProvidersPane::AIProvidersPane(AppModel &app, QWidget *parent)
     refresh();
 }
 
-QWidget *AIProvidersPane::tierSection(Tier which, const QString &priority, QWidget *extra)
+QWidget *AIProvidersPane::tierSection(Tier which, const ShownText &priority, QWidget *extra)
 {
     AIProvidersModel *model = m_model;
     TierRows &rows = m_tiers.at(size_t(which));
@@ -155,7 +157,7 @@ QWidget *AIProvidersPane::tierSection(Tier which, const QString &priority, QWidg
     rows.picker = new AIModelPicker(label, provider, aiTierText(model, which, &AIProviderTier::model));
     const PaneValue<bool> stored([model, which] { return model->tier(which).showsStoredKey(); },
         [](const bool &) {}, aiPaneObserver(model));
-    rows.key = new SecretField(tr("API key"), std::nullopt, stored,
+    rows.key = new SecretField(ShownText::ours(tr("API key")), std::nullopt, stored,
         aiTierText(model, which, &AIProviderTier::newKey), [model, which] {
             AIProviderTier tier = model->tier(which);
             tier.clearKey = true;
@@ -173,10 +175,11 @@ QWidget *AIProvidersPane::tierSection(Tier which, const QString &priority, QWidg
 
     auto *priorityLabel = PaneStyle::captionLabel(priority);
     Column column { Row { Stretch(), priorityLabel }, rows.picker, rows.key,
-        aiTierForm(tr("Base URL"), rows.baseURL), Row { rows.test, rows.result, Stretch() } };
+        aiTierForm(ShownText::ours(tr("Base URL")), rows.baseURL),
+        Row { rows.test, rows.result, Stretch() } };
     if (extra)
         column.layout()->addWidget(extra);
-    rows.section = Group { label + tr(" provider"), column }.widget();
+    rows.section = Group { ShownText::ours(label + tr(" provider")), column }.widget();
     rows.section->setAccessibleName(label);
     return rows.section;
 }

@@ -54,7 +54,7 @@ public:
     IntField *cacheLifetime() const { return m_cacheTTL; }
 
 private:
-    QWidget *tierSection(Tier which, const QString &priority, QWidget *extra);
+    QWidget *tierSection(Tier which, const ShownText &priority, QWidget *extra);
     void refresh();
 
     AIProvidersModel *m_model;

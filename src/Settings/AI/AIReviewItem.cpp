@@ -37,16 +37,16 @@ QString AIReviewItem::badgeStatus() const
     return u"completed"_s;
 }
 
-std::optional<QString> AIReviewItem::runReference() const
+std::optional<ShownText> AIReviewItem::runReference() const
 {
     if (runId.isEmpty())
         return std::nullopt;
-    QString text
-        = OutsideText::sentence(u"Run %1"_s, QStringView(runId.wire()).left(8)); // the runner's id, isolated
+    const QStringView id = QStringView(runId.wire()).left(8); // the runner's id, isolated
     // A step index near the 64-bit limit would overflow the shown step number.
     if (stepIndex && *stepIndex < std::numeric_limits<qint64>::max())
-        text += u" \u00b7 step "_s + QString::number(*stepIndex + 1);
-    return text;
+        return OutsideText::sentence(
+            u"Run %1 \u00b7 step %2"_s, id, OutsideText::Ours { QString::number(*stepIndex + 1) });
+    return OutsideText::sentence(u"Run %1"_s, id);
 }
 
 } // namespace Pelorin

@@ -32,7 +32,7 @@ struct AIReviewItem
     // The run-status word of the shared badge: pending, passed, failed or completed.
     QString badgeStatus() const;
     // "Run abcdefgh · step 2", or nothing without a run id.
-    std::optional<QString> runReference() const;
+    std::optional<ShownText> runReference() const;
 
     friend bool operator==(const AIReviewItem &, const AIReviewItem &) = default;
 };

@@ -85,11 +85,12 @@ QString AIReviewQueueModel::choiceTitle(const QString &status) const
     return title + u" ("_s + QString::number(count(status)) + u')';
 }
 
-QString AIReviewQueueModel::emptyText() const
+ShownText AIReviewQueueModel::emptyText() const
 {
+    // The status is one of the picker's own words.
     if (m_status == u"pending")
-        return u"Nothing waiting for review."_s;
-    return u"No "_s + (m_status == u"all" ? QString() : m_status + u' ') + u"items."_s;
+        return ShownText::ours(u"Nothing waiting for review."_s);
+    return ShownText::ours(u"No "_s + (m_status == u"all" ? QString() : m_status + u' ') + u"items."_s);
 }
 
 bool AIReviewQueueModel::canClear() const

@@ -41,7 +41,7 @@ public:
     // "Pending (3)", "All"; "Pending" while the counts are unknown (never a count of 0 unread).
     QString choiceTitle(const QString &status) const;
     // The line shown while the list is empty.
-    QString emptyText() const;
+    ShownText emptyText() const;
     bool canClear() const;
     // "Removed 1 reviewed item." / "Removed 12 reviewed items.".
     static QString removedText(qint64 count);

@@ -41,8 +41,8 @@ AIReviewQueueTab::AIReviewQueueTab(AppModel &app, QWidget *parent)
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { QString(), Form { tr("Show"), m_picker, Stretch() } },
-            Group { tr("Items"), Column { Row { Stretch(), m_clear }, m_rows } } });
+        Column { Group { ShownText(), Form { ShownText::ours(tr("Show")), m_picker, Stretch() } },
+            Group { ShownText::ours(tr("Items")), Column { Row { Stretch(), m_clear }, m_rows } } });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
     Column { m_gate, margins(0) }.attachTo(this);
@@ -103,7 +103,8 @@ QWidget *AIReviewQueueTab::row(const AIReviewItem &item)
 
     auto *head = Row { spacing(8), makeStatusBadge(item.badgeStatus()) }.emerge();
     if (item.confidence) {
-        auto *confidence = PaneStyle::captionLabel(tr("Confidence ") + Fmt::percent(item.confidence));
+        auto *confidence
+            = PaneStyle::captionLabel(ShownText::ours(tr("Confidence ") + Fmt::percent(item.confidence)));
         confidence->setObjectName(QStringLiteral("confidence"));
         PaneStyle::useTabularDigits(confidence);
         head->layout()->addWidget(confidence);
@@ -120,7 +121,7 @@ QWidget *AIReviewQueueTab::row(const AIReviewItem &item)
         head->layout()->addWidget(filter);
     }
     static_cast<QBoxLayout *>(head->layout())->addStretch();
-    QLabel *age = PaneStyle::captionLabel(Fmt::relative(item.createdAt));
+    QLabel *age = PaneStyle::captionLabel(ShownText::ours(Fmt::relative(item.createdAt)));
     age->setWordWrap(false); // "3 days ago" on one line beside the stretch
     head->layout()->addWidget(age);
     lines->addWidget(head);
@@ -140,7 +141,7 @@ QWidget *AIReviewQueueTab::row(const AIReviewItem &item)
     lines->addWidget(output);
     if (!item.corrected.isEmpty()) {
         // Its caption apart, so the correction wraps anywhere in its own column.
-        auto *caption = AISafetyStyle::tintedLabel(tr("Corrected:"), NamedColor::Green);
+        auto *caption = AISafetyStyle::tintedLabel(ShownText::ours(tr("Corrected:")), NamedColor::Green);
         caption->setWordWrap(false);
         caption->setFont(PaneStyle::monospaced(0.92));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -29,7 +29,7 @@ namespace {
 // The slider moves in steps of 0.05.
 constexpr int aiSafetySliderSteps = 20;
 
-QLabel *aiSafetyFooter(const QString &text)
+QLabel *aiSafetyFooter(const ShownText &text)
 {
     QLabel *label = PaneStyle::captionLabel(text);
     label->setWordWrap(true);
@@ -60,7 +60,7 @@ QWidget *AISafetyConfigTab::confidenceForm()
     m_slider->setObjectName(QStringLiteral("threshold"));
     m_slider->setRange(0, aiSafetySliderSteps);
     m_slider->setPageStep(1);
-    m_percent = PaneStyle::plainLabel(QString());
+    m_percent = PaneStyle::plainLabel(ShownText());
     m_percent->setFixedWidth(44);
     m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PaneStyle::useTabularDigits(m_percent);
@@ -70,7 +70,7 @@ QWidget *AISafetyConfigTab::confidenceForm()
     m_schema->setFont(PaneStyle::monospaced());
     m_schema->setMinimumHeight(140);
     m_schema->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum); // the save row stays close
-    m_schemaError = AISafetyStyle::tintedLabel(QString(), NamedColor::Red);
+    m_schemaError = AISafetyStyle::tintedLabel(ShownText(), NamedColor::Red);
     m_schemaError->setObjectName(QStringLiteral("schemaError"));
 
     connect(m_slider, &QSlider::valueChanged, m_model,
@@ -84,11 +84,12 @@ QWidget *AISafetyConfigTab::confidenceForm()
     });
 
     return Column {
-        Group { tr("Confidence threshold"),
-            Column { Form { tr("Minimum confidence"), Row { m_slider, m_percent } },
-                aiSafetyFooter(tr("AI results below this confidence are held in the Review Queue instead of "
-                                  "being acted on.")) } },
-        Group { tr("Output validation"), Column { m_validation, m_schema, m_schemaError } },
+        Group { ShownText::ours(tr("Confidence threshold")),
+            Column { Form { ShownText::ours(tr("Minimum confidence")), Row { m_slider, m_percent } },
+                aiSafetyFooter(ShownText::ours(
+                    tr("AI results below this confidence are held in the Review Queue instead of "
+                       "being acted on."))) } },
+        Group { ShownText::ours(tr("Output validation")), Column { m_validation, m_schema, m_schemaError } },
     }
         .emerge();
 }
@@ -119,14 +120,15 @@ QWidget *AISafetyConfigTab::piiForm()
             model->setChoice(key, choice);
         });
         auto *cells = Row { Stretch(), menu, toggle }.emerge();
-        static_cast<QFormLayout *>(form.layout())->addRow(PaneStyle::plainLabel(label), cells);
+        static_cast<QFormLayout *>(form.layout())
+            ->addRow(PaneStyle::plainLabel(ShownText::ours(label)), cells);
     }
     form.attachTo(rows);
     return Column {
-        Group { tr("Detect and protect"),
+        Group { ShownText::ours(tr("Detect and protect")),
             Column { rows,
-                aiSafetyFooter(tr(
-                    "Applied to screenshots, logs and AI prompts before anything leaves the runner.")) } }
+                aiSafetyFooter(ShownText::ours(tr(
+                    "Applied to screenshots, logs and AI prompts before anything leaves the runner."))) } }
     }.emerge();
 }
 

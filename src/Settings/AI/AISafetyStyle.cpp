@@ -7,7 +7,7 @@
 
 namespace Pelorin::AISafetyStyle {
 
-QLabel *tintedLabel(const QString &text, NamedColor tint, double scale)
+QLabel *tintedLabel(const ShownText &text, NamedColor tint, double scale)
 {
     QLabel *label = PaneStyle::plainLabel(text);
     label->setWordWrap(true);

@@ -1,6 +1,7 @@
 #pragma once
 // Looks the AI safety and agent rules views share.
 #include "Shared/NamedColor.h"
+#include "Shared/ShownText.h"
 
 #include <QFont>
 
@@ -10,7 +11,7 @@ class QString;
 namespace Pelorin::AISafetyStyle {
 
 // Plain text in `tint`, word-wrapped.
-QLabel *tintedLabel(const QString &text, NamedColor tint, double scale = 1.0);
+QLabel *tintedLabel(const ShownText &text, NamedColor tint, double scale = 1.0);
 void setTint(QLabel *label, NamedColor tint);
 void setMedium(QLabel *label);
 

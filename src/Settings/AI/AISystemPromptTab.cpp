@@ -24,8 +24,8 @@ AISystemPromptTab::AISystemPromptTab(AppModel &app, QWidget *parent)
     , m_model(new AISystemPromptModel(app, this))
     , m_enabled(new QCheckBox(tr("Prepend a system prompt to AI calls")))
     , m_prompt(new QPlainTextEdit)
-    , m_count(PaneStyle::captionLabel(QString()))
-    , m_hint(PaneStyle::secondaryLabel(tr("Choose where it applies.")))
+    , m_count(PaneStyle::captionLabel(ShownText()))
+    , m_hint(PaneStyle::secondaryLabel(ShownText::ours(tr("Choose where it applies."))))
 {
     AISystemPromptModel *model = m_model;
     bindTo(m_enabled,
@@ -54,8 +54,8 @@ AISystemPromptTab::AISystemPromptTab(AppModel &app, QWidget *parent)
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { QString(), Column { m_enabled, m_prompt, m_count } },
-            Group { tr("Apply to"), Column { targets } }, m_actions });
+        Column { Group { ShownText(), Column { m_enabled, m_prompt, m_count } },
+            Group { ShownText::ours(tr("Apply to")), Column { targets } }, m_actions });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
     Column { m_gate, margins(0) }.attachTo(this);

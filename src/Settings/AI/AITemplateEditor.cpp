@@ -21,8 +21,8 @@ AITemplateEditor::AITemplateEditor(
     , m_name(new QLineEdit)
     , m_description(new QLineEdit)
     , m_content(new QPlainTextEdit)
-    , m_footer(PaneStyle::captionLabel(QString()))
-    , m_error(PaneStyle::plainLabel(QString()))
+    , m_footer(PaneStyle::captionLabel(ShownText()))
+    , m_error(PaneStyle::plainLabel(ShownText()))
     , m_cancel(new QPushButton(tr("Cancel")))
     , m_confirm(new QPushButton)
 {
@@ -40,8 +40,9 @@ AITemplateEditor::AITemplateEditor(
     m_footer->setObjectName(QStringLiteral("footer"));
 
     Column {
-        margins(16), spacing(10), Form { tr("Name"), m_name, br, tr("Description"), m_description },
-        Group { tr("Prompt"), Column { m_content, m_footer } }, m_error,
+        margins(16), spacing(10),
+        Form { ShownText::ours(tr("Name")), m_name, br, ShownText::ours(tr("Description")), m_description },
+        Group { ShownText::ours(tr("Prompt")), Column { m_content, m_footer } }, m_error,
         Row { Stretch(), m_cancel, m_confirm }
     }.attachTo(this);
 

@@ -261,7 +261,7 @@ AITemplatesTab::AITemplatesTab(AppModel &app, const QString &basePath, bool canD
     , m_new(new QPushButton(tr("New Template…")))
     , m_rows(new Rows(this))
     , m_list(new QListView)
-    , m_empty(PaneStyle::secondaryLabel(QString()))
+    , m_empty(PaneStyle::secondaryLabel(ShownText()))
 {
     AITemplatesModel *model = m_model;
     m_search->setObjectName(QStringLiteral("search"));

@@ -216,7 +216,7 @@ QList<std::pair<QString, double>> AIUsageModel::costPerDay() const
     return bars;
 }
 
-QList<std::pair<QString, QString>> AIUsageModel::byProvider() const
+QList<std::pair<ShownText, ShownText>> AIUsageModel::byProvider() const
 {
     QList<std::pair<QString, AIUsageReport::Provider>> members;
     const auto providers = m_usage.byProvider.value_or(QMap<QString, AIUsageReport::Provider>());
@@ -224,11 +224,11 @@ QList<std::pair<QString, QString>> AIUsageModel::byProvider() const
         members.append({ it.key(), it.value() });
     std::stable_sort(members.begin(), members.end(),
         [](const auto &a, const auto &b) { return a.second.cost.value_or(0) > b.second.cost.value_or(0); });
-    QList<std::pair<QString, QString>> rows;
+    QList<std::pair<ShownText, ShownText>> rows;
     for (const auto &[id, value] : members) {
         rows.append({ AIProviderOption::displayName(id),
-            AIFormat::usd(value.cost) + u" \u00b7 "_s + QString::number(value.calls.value_or(0))
-                + u" calls"_s });
+            ShownText::ours(AIFormat::usd(value.cost) + u" \u00b7 "_s
+                + QString::number(value.calls.value_or(0)) + u" calls"_s) });
     }
     return rows;
 }
@@ -249,9 +249,10 @@ QList<AIUsageModel::Line> AIUsageModel::recentCalls(const QDateTime &now) const
                 ? OutsideText::sentence(u"%1 \u00b7 %2"_s, OutsideText::Ours { option->label }, model)
                 : OutsideText::sentence(u"%1 \u00b7 %2"_s, AIProviderOption::capitalized(provider), model),
             row.purpose ? OutsideText::sentence(u"%1 \u00b7 %2"_s, *row.purpose, OutsideText::Ours { when })
-                        : when,
-            aiUsageCompact(row.inputTokens.value_or(0) + row.outputTokens.value_or(0)) + u" tok"_s,
-            AIFormat::usd(row.costUSD) });
+                        : ShownText::ours(when),
+            ShownText::ours(
+                aiUsageCompact(row.inputTokens.value_or(0) + row.outputTokens.value_or(0)) + u" tok"_s),
+            ShownText::ours(AIFormat::usd(row.costUSD)) });
     }
     return lines;
 }

@@ -66,10 +66,10 @@ public:
 
     struct Line
     {
-        QString title;
-        QString detail;
-        QString tokens;
-        QString cost;
+        ShownText title;
+        ShownText detail;
+        ShownText tokens;
+        ShownText cost;
     };
 
     explicit AIUsageModel(AppModel &app, QObject *parent = nullptr);
@@ -97,7 +97,7 @@ public:
     QString outputTokensText() const;
     QString callsText() const;
     QList<std::pair<QString, double>> costPerDay() const; // each day bounded, as its bar names it
-    QList<std::pair<QString, QString>> byProvider() const; // name, "$1.50 · 3 calls", costliest first
+    QList<std::pair<ShownText, ShownText>> byProvider() const; // name, "$1.50 · 3 calls", costliest first
     QList<Line> recentCalls(const QDateTime &now) const;
 
     QCoro::Task<> load(CancellationToken cancel = {});

@@ -69,9 +69,9 @@ AIUsageTab::AIUsageTab(AppModel &app, QWidget *parent)
     for (const AIProviderOption &option : AIProviderOption::all())
         m_provider->addItem(option.label, option.id);
     m_chart->setFixedHeight(160);
-    m_chartBox = Group { tr("Cost per day"), Column { m_chart } }.widget();
-    m_byProviderBox = Group { tr("By provider"), Column { m_byProvider } }.widget();
-    m_recentBox = Group { tr("Recent calls"), Column { m_recent } }.widget();
+    m_chartBox = Group { ShownText::ours(tr("Cost per day")), Column { m_chart } }.widget();
+    m_byProviderBox = Group { ShownText::ours(tr("By provider")), Column { m_byProvider } }.widget();
+    m_recentBox = Group { ShownText::ours(tr("Recent calls")), Column { m_recent } }.widget();
 
     auto *budgets = new QFormLayout;
     for (const AIProviderOption &option : AIProviderOption::all()) {
@@ -98,18 +98,21 @@ AIUsageTab::AIUsageTab(AppModel &app, QWidget *parent)
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Form { tr("Period"), m_period, Stretch(), br, tr("Provider"), m_provider, Stretch() },
-            Group { tr("Totals"),
-                Form { tr("Cost"), m_cost, br, tr("Input tokens"), m_input, br, tr("Output tokens"), m_output,
-                    br, tr("Calls"), m_calls } },
+        Column { Form { ShownText::ours(tr("Period")), m_period, Stretch(), br,
+                     ShownText::ours(tr("Provider")), m_provider, Stretch() },
+            Group { ShownText::ours(tr("Totals")),
+                Form { ShownText::ours(tr("Cost")), m_cost, br, ShownText::ours(tr("Input tokens")), m_input,
+                    br, ShownText::ours(tr("Output tokens")), m_output, br, ShownText::ours(tr("Calls")),
+                    m_calls } },
             m_chartBox, m_byProviderBox, m_recentBox, m_noCalls,
-            m_budgetsBox = Group { tr("Monthly budgets"),
+            m_budgetsBox = Group { ShownText::ours(tr("Monthly budgets")),
                 Column { budgets,
                     bindTo(new QCheckBox(tr("Alert at 80% of a budget")),
                         aiUsageAlert(model, &AIUsageModel::alert80, &AIUsageModel::setAlert80)),
                     bindTo(new QCheckBox(tr("Alert at 100% of a budget")),
                         aiUsageAlert(model, &AIUsageModel::alert100, &AIUsageModel::setAlert100)),
-                    m_actions, PaneStyle::captionLabel(tr("Leave a provider empty for no limit.")) } }
+                    m_actions,
+                    PaneStyle::captionLabel(ShownText::ours(tr("Leave a provider empty for no limit."))) } }
                                .widget() });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);

@@ -25,7 +25,7 @@ AgentRulesPane::AgentRulesPane(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_model(new AgentRulesModel(app, this))
     , m_global(new QCheckBox(tr("Enforce agent rules")))
-    , m_footer(PaneStyle::captionLabel(QString()))
+    , m_footer(PaneStyle::captionLabel(ShownText()))
 {
     AgentRulesModel *model = m_model;
     m_global->setObjectName(QStringLiteral("enforce"));
@@ -37,7 +37,7 @@ AgentRulesPane::AgentRulesPane(AppModel &app, QWidget *parent)
     column->addWidget(Column { spacing(4), m_global, m_footer }.emerge());
     for (const AIAgentRule::Category category : AIAgentRule::allCategories()) {
         auto *icon = PaneStyle::symbolLabel(AIAgentRule::symbol(category), NamedColor::Secondary);
-        auto *title = PaneStyle::plainLabel(AIAgentRule::title(category));
+        auto *title = PaneStyle::plainLabel(ShownText::ours(AIAgentRule::title(category)));
         AISafetyStyle::setMedium(title);
         auto *add = new QPushButton(tr("Add…"));
         add->setObjectName(AIAgentRule::rawValue(category));
@@ -122,7 +122,10 @@ QWidget *AgentRulesPane::row(const AIAgentRule &rule)
     AISafetyStyle::setMedium(name);
     if (!rule.enabled)
         AISafetyStyle::setTint(name, NamedColor::Secondary);
-    auto *summary = PaneStyle::captionLabel(rule.summary());
+    // Each of the rule's entries is bounded and isolated as summary() puts it in; no kit piece joins
+    // a list of shown forms yet.
+    auto *summary = PaneStyle::captionLabel(ShownText());
+    summary->setText(rule.summary());
     summary->setObjectName(QStringLiteral("summary"));
     summary->setWordWrap(true);
     PaneStyle::limitLines(summary, 2);
@@ -168,7 +171,7 @@ void AgentRulesPane::rebuild()
         }
         const QList<AIAgentRule> rules = m_model->rules(category);
         if (rules.isEmpty()) {
-            auto *hint = PaneStyle::secondaryLabel(AIAgentRule::hint(category));
+            auto *hint = PaneStyle::secondaryLabel(ShownText::ours(AIAgentRule::hint(category)));
             hint->setObjectName(QStringLiteral("hint"));
             hint->setWordWrap(true);
             rows->layout()->addWidget(hint);

@@ -52,7 +52,7 @@ QLineEdit *optikonField(const QString &name, const PaneValue<QString> &value)
     return field;
 }
 
-QLabel *optikonCaption(const QString &text, NamedColor color, QLabel *label = nullptr)
+QLabel *optikonCaption(const ShownText &text, NamedColor color, QLabel *label = nullptr)
 {
     if (!label)
         label = PaneStyle::plainLabel(text);
@@ -93,10 +93,10 @@ QWidget *OptikonPane::statusSection()
     m_serverIcons[1]
         = PaneStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange);
     m_serverIcons[2] = PaneStyle::symbolLabel(QStringLiteral("minus.circle"), NamedColor::Secondary);
-    m_server = PaneStyle::plainLabel(QString());
+    m_server = PaneStyle::plainLabel(ShownText());
     m_server->setObjectName(QStringLiteral("server"));
     PaneStyle::limitLines(m_server, 2);
-    m_version = PaneStyle::valueLabel(QStringLiteral("version"));
+    m_version = PaneStyle::valueLabel(ShownText::ours(QStringLiteral("version")));
     m_loaded = PaneStyle::valueLabel(QStringLiteral("loadedModels"));
     m_loaded->setWordWrap(true);
     m_serving = PaneStyle::valueLabel(QStringLiteral("serving"));
@@ -107,7 +107,8 @@ QWidget *OptikonPane::statusSection()
     m_check = new QPushButton(tr("Check Again"));
     m_check->setObjectName(QStringLiteral("checkAgain"));
     m_spinner = new BusyIndicator(14);
-    m_starting = PaneStyle::secondaryLabel(tr("Starting the model server… this can take a minute."));
+    m_starting = PaneStyle::secondaryLabel(
+        ShownText::ours(tr("Starting the model server… this can take a minute.")));
     m_starting->setObjectName(QStringLiteral("starting"));
     connect(m_stop, &QPushButton::clicked, model, &OptikonPaneModel::stopServe);
     connect(m_check, &QPushButton::clicked, model, &OptikonPaneModel::refreshStatus);
@@ -115,9 +116,10 @@ QWidget *OptikonPane::statusSection()
     auto *server
         = Row { spacing(6), m_serverIcons[0], m_serverIcons[1], m_serverIcons[2], m_server }.emerge();
     return Group {
-        tr("Status"),
-        Column { Form { tr("Server"), server, br, tr("Version"), m_version, br, tr("Loaded models"), m_loaded,
-                     br, tr("Serving"), m_serving },
+        ShownText::ours(tr("Status")),
+        Column { Form { ShownText::ours(tr("Server")), server, br, ShownText::ours(tr("Version")), m_version,
+                     br, ShownText::ours(tr("Loaded models")), m_loaded, br, ShownText::ours(tr("Serving")),
+                     m_serving },
             Row { spacing(8), m_stop, m_check, m_spinner, m_starting, Stretch() } }
     }.widget();
 }
@@ -139,27 +141,28 @@ QWidget *OptikonPane::connectionSection()
     auto *timeout = new IntField(ShownText::ours(tr("Timeout")),
         PaneValue<int>::member(model, &OptikonPaneModel::timeoutSeconds, &OptikonPaneModel::setTimeoutSeconds,
             &OptikonPaneModel::changed),
-        1, 300, tr("seconds"));
+        1, 300, ShownText::ours(tr("seconds")));
     timeout->setObjectName(QStringLiteral("timeout"));
     auto *detection = optikonField(QStringLiteral("detectionModel"),
         optikonText(model, &OptikonPaneModel::detectionModel, &OptikonPaneModel::setDetectionModel));
     auto *vlm = optikonField(QStringLiteral("vlmModel"),
         optikonText(model, &OptikonPaneModel::vlmModel, &OptikonPaneModel::setVlmModel));
-    m_problem = PaneStyle::secondaryLabel(QString());
+    m_problem = PaneStyle::secondaryLabel(ShownText());
     m_problem->setObjectName(QStringLiteral("problem"));
     m_problem->setWordWrap(true);
     m_actions = PaneActions::forState(
         model->state(), [model] { model->save(); }, m_problem);
 
-    Form form { enabled, br, aiRowLabel(tr("Host")), host, br, port, br, timeout, br,
-        aiRowLabel(tr("Detection model")), detection, br, aiRowLabel(tr("Vision-language model")), vlm };
+    Form form { enabled, br, aiRowLabel(ShownText::ours(tr("Host"))), host, br, port, br, timeout, br,
+        aiRowLabel(ShownText::ours(tr("Detection model"))), detection, br,
+        aiRowLabel(ShownText::ours(tr("Vision-language model"))), vlm };
     static_cast<QFormLayout *>(form.layout())->setHorizontalSpacing(12);
     return Group {
-        tr("Connection"),
+        ShownText::ours(tr("Connection")),
         Column { form, m_actions,
-            PaneStyle::captionLabel(
+            PaneStyle::captionLabel(ShownText::ours(
                 tr("Optikon runs vision models on this computer so screenshots never leave it. "
-                   "Install the optikon CLI to download and serve models.")) }
+                   "Install the optikon CLI to download and serve models."))) }
     }.widget();
 }
 
@@ -172,7 +175,7 @@ QWidget *OptikonPane::modelsSection()
     setPointer(m_refresh);
     connect(m_refresh, &QPushButton::clicked, model, [model] { detach(model->loadModels()); });
     m_modelsIcon = PaneStyle::symbolLabel(QStringLiteral("exclamationmark.triangle"), NamedColor::Orange, 14);
-    m_modelsMessage = PaneStyle::plainLabel(QString());
+    m_modelsMessage = PaneStyle::plainLabel(ShownText());
     m_modelsMessage->setObjectName(QStringLiteral("modelsMessage"));
     m_modelsMessage->setWordWrap(true);
     m_rows = new QVBoxLayout;
@@ -190,17 +193,18 @@ QWidget *OptikonPane::modelsSection()
     connect(m_pullButton, &QPushButton::clicked, model, &OptikonPaneModel::pullByName);
     connect(m_pullField, &QLineEdit::returnPressed, model, &OptikonPaneModel::pullByName);
 
-    auto *header = PaneStyle::plainLabel(tr("Models"));
+    auto *header = PaneStyle::plainLabel(ShownText::ours(tr("Models")));
     QFont bold = header->font();
     bold.setWeight(QFont::DemiBold);
     header->setFont(bold);
     return Column {
         Row { header, Stretch(), m_refresh },
-        Group { QString(),
+        Group { ShownText(),
             Column { Row { spacing(6), align(m_modelsIcon, Qt::AlignTop), m_modelsMessage }, m_rows,
                 Row { spacing(8), m_pullField, m_pullButton }, m_otherRows,
-                PaneStyle::captionLabel(tr("Downloads run in the background and can take several minutes. "
-                                           "You can leave this page.")) } }
+                PaneStyle::captionLabel(
+                    ShownText::ours(tr("Downloads run in the background and can take several minutes. "
+                                       "You can leave this page."))) } }
     }.emerge();
 }
 
@@ -210,7 +214,7 @@ QWidget *OptikonPane::rowControl(const QString &name, bool downloaded)
     const OptikonControl control = model->control(name, downloaded);
     switch (control.kind) {
     case OptikonControl::Kind::Downloading: {
-        auto *label = optikonCaption(control.text, NamedColor::Secondary);
+        auto *label = optikonCaption(ShownText::ours(control.text), NamedColor::Secondary);
         label->setObjectName(QStringLiteral("elapsed"));
         PaneStyle::useTabularDigits(label);
         m_elapsed.insert(name, label);
@@ -229,7 +233,7 @@ QWidget *OptikonPane::rowControl(const QString &name, bool downloaded)
     case OptikonControl::Kind::Serving: {
         auto *icon
             = PaneStyle::symbolLabel(QStringLiteral("dot.radiowaves.left.and.right"), NamedColor::Green, 12);
-        auto *label = optikonCaption(control.text, NamedColor::Green);
+        auto *label = optikonCaption(ShownText::ours(control.text), NamedColor::Green);
         label->setObjectName(QStringLiteral("servingMark"));
         return Row { spacing(4), icon, label }.emerge();
     }
@@ -263,7 +267,7 @@ QWidget *OptikonPane::modelRow(const Outside &model, const Outside &task, const 
     if (!task.isEmpty()) {
         auto *chip = new PaneStyle::TintedBox(NamedColor::Secondary, 0.15);
         // A long task ends in an ellipsis inside its chip instead of widening the row.
-        auto *chipText = optikonCaption(QString(), NamedColor::Secondary, new ElidedLabel(task.row()));
+        auto *chipText = optikonCaption(ShownText(), NamedColor::Secondary, new ElidedLabel(task.row()));
         chipText->setObjectName(QStringLiteral("task"));
         Row { margins(5, 0, 5, 0), chipText }.attachTo(chip);
         nameLine.layout()->addWidget(chip);
@@ -281,7 +285,7 @@ QWidget *OptikonPane::modelRow(const Outside &model, const Outside &task, const 
     text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Row line { spacing(10), text };
     if (size) {
-        auto *sizeLabel = PaneStyle::captionLabel(*size);
+        auto *sizeLabel = PaneStyle::captionLabel(ShownText::ours(*size));
         sizeLabel->setObjectName(QStringLiteral("size"));
         sizeLabel->setWordWrap(false);
         line.layout()->addWidget(sizeLabel);

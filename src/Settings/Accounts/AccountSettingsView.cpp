@@ -42,7 +42,7 @@ void accountsTint(QLabel *label, NamedColor color)
 
 QLabel *accountsRedCallout(const QString &name)
 {
-    auto *label = PaneStyle::plainLabel(QString());
+    auto *label = PaneStyle::plainLabel(ShownText());
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setFont(Theme::callout(label->font()));
@@ -58,9 +58,9 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     , m_model(std::make_shared<AccountSettingsModel>(app))
     , m_runnerName(PaneStyle::valueLabel(QStringLiteral("runnerName")))
     , m_runnerSignedIn(new QWidget)
-    , m_runnerLine(PaneStyle::secondaryLabel(QString()))
+    , m_runnerLine(PaneStyle::secondaryLabel(ShownText()))
     , m_runnerKept(PaneStyle::captionLabel(
-          tr("The session token is stored in your keyring (service ai.pelorin.runner).")))
+          ShownText::ours(tr("The session token is stored in your keyring (service ai.pelorin.runner)."))))
     , m_runnerNotKept(accountsRedCallout(QStringLiteral("runnerNotKept")))
     , m_signedOutCard(new QWidget)
     , m_cloudError(accountsRedCallout(QStringLiteral("cloudError")))
@@ -69,10 +69,10 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     , m_signIn(new QPushButton)
     , m_signedInCard(new QWidget)
     , m_avatarSlot(new QWidget)
-    , m_userName(PaneStyle::plainLabel(QString()))
-    , m_userEmail(PaneStyle::secondaryLabel(QString()))
-    , m_methodTitle(PaneStyle::secondaryLabel(QString()))
-    , m_methodDetail(PaneStyle::captionLabel(QString()))
+    , m_userName(PaneStyle::plainLabel(ShownText()))
+    , m_userEmail(PaneStyle::secondaryLabel(ShownText()))
+    , m_methodTitle(PaneStyle::secondaryLabel(ShownText()))
+    , m_methodDetail(PaneStyle::captionLabel(ShownText()))
     , m_methodError(accountsRedCallout(QStringLiteral("methodError")))
     , m_methodRetry(new QPushButton(tr("Try Again")))
     , m_sync(new CloudSyncSection(app))
@@ -115,13 +115,14 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     auto *signOutRunner = new QPushButton(tr("Sign Out of Runner"));
     signOutRunner->setObjectName(QStringLiteral("runnerSignOut"));
     Form {
-        tr("Signed in as"), m_runnerName, br, m_runnerKept, br, m_runnerNotKept, br,
+        ShownText::ours(tr("Signed in as")), m_runnerName, br, m_runnerKept, br, m_runnerNotKept, br,
         Row { signOutRunner, Stretch() }
     }.attachTo(m_runnerSignedIn);
-    auto *runnerFooter = PaneStyle::captionLabel(
-        tr("Protects the automation runner on this computer. It never leaves your machine."));
+    auto *runnerFooter = PaneStyle::captionLabel(ShownText::ours(
+        tr("Protects the automation runner on this computer. It never leaves your machine.")));
 
-    auto *intro = PaneStyle::secondaryLabel(tr("Sign in to see app observability and billing."));
+    auto *intro
+        = PaneStyle::secondaryLabel(ShownText::ours(tr("Sign in to see app observability and billing.")));
     m_cloudKeyringNote->setObjectName(QStringLiteral("cloudKeyringNote"));
     m_cloudKeyringNote->setVisible(!app.keyringAvailable());
     Column { intro, m_cloudKeyringNote, m_cloudError, Row { m_signIn, Stretch() } }.attachTo(m_signedOutCard);
@@ -132,24 +133,27 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     signOutCloud->setObjectName(QStringLiteral("cloudSignOut"));
     Column { Row { m_avatarSlot, Spacing(12), Column { m_userName, m_userEmail }, Stretch() },
         // Under the methods, so the pane fits beside the agent panel.
-        Form { tr("Sign-in & security"), Column { m_methodTitle, Row { manage, Stretch() } } },
+        Form {
+            ShownText::ours(tr("Sign-in & security")), Column { m_methodTitle, Row { manage, Stretch() } } },
         m_methodDetail, m_methodError, Row { m_methodRetry, Stretch() },
         Row { dashboard, signOutCloud, Stretch() }, m_cloudNotKept }
         .attachTo(m_signedInCard);
 
-    auto *devicesFooter = PaneStyle::captionLabel(
+    auto *devicesFooter = PaneStyle::captionLabel(ShownText::ours(
         tr("The Pelorin desktop and iPhone apps. Revoking signs that device out immediately — including this "
-           "computer if you revoke it. API tokens are managed under Developers."));
+           "computer if you revoke it. API tokens are managed under Developers.")));
     devicesFooter->setWordWrap(true);
-    Column { Group { tr("Signed-in devices"),
+    Column { Group { ShownText::ours(tr("Signed-in devices")),
                  Column { m_devicesError, Row { m_devicesRetry, Stretch() }, m_devicesEmpty, m_table } },
         devicesFooter }
         .attachTo(m_devicesGroup);
 
     PaneStyle::attachForm(this,
-        Column { Group { tr("Local runner account"), Column { m_runnerSignedIn, m_runnerLine } },
-            runnerFooter, Group { tr("Pelorin Cloud"), Column { m_signedOutCard, m_signedInCard } }, m_sync,
-            m_devicesGroup });
+        Column {
+            Group { ShownText::ours(tr("Local runner account")), Column { m_runnerSignedIn, m_runnerLine } },
+            runnerFooter,
+            Group { ShownText::ours(tr("Pelorin Cloud")), Column { m_signedOutCard, m_signedInCard } },
+            m_sync, m_devicesGroup });
 
     connect(signOutRunner, &QPushButton::clicked, this, [this] { m_app.signOutRunner(); });
     connect(m_signIn, &QPushButton::clicked, this,
@@ -266,7 +270,7 @@ void AccountSettingsView::updateDevices()
             new QTableWidgetItem(token.lastUsedAt ? PLFormat::relative(token.lastUsedAt, now) : tr("never")));
         m_table->setItem(row, 3, new QTableWidgetItem(token.tokenPrefix.row()));
         if (busyId == token.id) {
-            m_table->setCellWidget(row, 4, PaneStyle::captionLabel(tr("Revoking…")));
+            m_table->setCellWidget(row, 4, PaneStyle::captionLabel(ShownText::ours(tr("Revoking…"))));
             continue;
         }
         auto *revoke = new QPushButton(tr("Revoke"));

@@ -55,24 +55,24 @@ CloudSyncSection::CloudSyncSection(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_app(app)
     , m_model(std::make_shared<CloudSyncSectionModel>(app))
-    , m_busy(PaneStyle::captionLabel(tr("Working…")))
-    , m_notReady(PaneStyle::secondaryLabel(QString()))
+    , m_busy(PaneStyle::captionLabel(ShownText::ours(tr("Working…"))))
+    , m_notReady(PaneStyle::secondaryLabel(ShownText()))
     , m_ready(new QWidget)
     , m_toggle(new QCheckBox(tr("Sync this computer with Pelorin Cloud")))
-    , m_toggleDetail(PaneStyle::captionLabel(QString()))
+    , m_toggleDetail(PaneStyle::captionLabel(ShownText()))
     , m_details(new QWidget)
     , m_dispatchSymbol(new QLabel)
     , m_dispatch(PaneStyle::valueLabel(QStringLiteral("dispatch")))
-    , m_bridgeDetail(PaneStyle::captionLabel(QString()))
+    , m_bridgeDetail(PaneStyle::captionLabel(ShownText()))
     , m_syncSymbol(new QLabel)
     , m_sync(PaneStyle::valueLabel(QStringLiteral("sync")))
     , m_lastSync(PaneStyle::valueLabel(QStringLiteral("lastSync")))
     , m_pending(PaneStyle::valueLabel(QStringLiteral("pending")))
     , m_sent(PaneStyle::valueLabel(QStringLiteral("sent")))
-    , m_lastError(PaneStyle::captionLabel(QString()))
+    , m_lastError(PaneStyle::captionLabel(ShownText()))
     , m_syncNow(new QPushButton(tr("Sync Now")))
     , m_errorRow(new QWidget)
-    , m_error(PaneStyle::plainLabel(QString()))
+    , m_error(PaneStyle::plainLabel(ShownText()))
     , m_readAgain(new QPushButton(tr("Try Again")))
 {
     m_toggle->setObjectName(QStringLiteral("syncToggle"));
@@ -99,18 +99,20 @@ CloudSyncSection::CloudSyncSection(AppModel &app, QWidget *parent)
     Row { warning, m_error, m_readAgain }.attachTo(m_errorRow);
     m_error->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Form {
-        tr("Dispatch"), Stretch(), m_dispatchSymbol, m_dispatch, br, m_bridgeDetail, br, tr("Sync"),
-        Stretch(), m_syncSymbol, m_sync, br, tr("Last sync"), m_lastSync, br, tr("Pending uploads"),
-        m_pending, br, tr("Sent"), m_sent, br, m_lastError, br, Row { Stretch(), m_syncNow }
+        ShownText::ours(tr("Dispatch")), Stretch(), m_dispatchSymbol, m_dispatch, br, m_bridgeDetail, br,
+        ShownText::ours(tr("Sync")), Stretch(), m_syncSymbol, m_sync, br, ShownText::ours(tr("Last sync")),
+        m_lastSync, br, ShownText::ours(tr("Pending uploads")), m_pending, br, ShownText::ours(tr("Sent")),
+        m_sent, br, m_lastError, br, Row { Stretch(), m_syncNow }
     }.attachTo(m_details);
     Column { m_toggle, m_toggleDetail, m_details, m_errorRow }.attachTo(m_ready);
-    auto *footer
-        = PaneStyle::captionLabel(tr("Runs, findings and screenshots upload in the background, and the web "
-                                     "and iPhone apps can start runs here. Turning it off stops syncing; "
-                                     "data already uploaded stays in the cloud."));
+    auto *footer = PaneStyle::captionLabel(
+        ShownText::ours(tr("Runs, findings and screenshots upload in the background, and the web "
+                           "and iPhone apps can start runs here. Turning it off stops syncing; "
+                           "data already uploaded stays in the cloud.")));
     footer->setWordWrap(true);
-    Column { Group { tr("Pelorin Cloud sync"), Column { m_busy, m_notReady, m_ready } }, footer }.attachTo(
-        this);
+    Column { Group { ShownText::ours(tr("Pelorin Cloud sync")), Column { m_busy, m_notReady, m_ready } },
+        footer }
+        .attachTo(this);
 
     connect(m_toggle, &QCheckBox::clicked, this,
         [this](bool on) { detach(cloudSyncKeepAlive(m_model, on ? 1 : 0)); });

@@ -32,7 +32,8 @@ AnalyticsPane::AnalyticsPane(AppModel &app, QWidget *parent)
             case Tab::Errors:
                 return new ConnErrorTrendsView(app);
             }
-            return panePlaceholder(u"chart.bar"_s, titles().at(tab), u"Not available yet."_s);
+            return panePlaceholder(
+                u"chart.bar"_s, ShownText::ours(titles().at(tab)), ShownText::ours(u"Not available yet."_s));
         },
         parent)
 { }

@@ -26,7 +26,7 @@ ConnEnvImportSheet::ConnEnvImportSheet(Run run, QWidget *parent)
     , m_editor(new QPlainTextEdit)
     , m_outcome(new QLabel)
     , m_choose(new QPushButton(tr("Choose File…")))
-    , m_caption(PaneStyle::captionLabel(QString()))
+    , m_caption(PaneStyle::captionLabel(ShownText()))
     , m_dismiss(new QPushButton(tr("Cancel")))
     , m_import(new QPushButton(tr("Import")))
     , m_spinner(new BusyIndicator(14))
@@ -46,8 +46,8 @@ ConnEnvImportSheet::ConnEnvImportSheet(Run run, QWidget *parent)
     m_editor->setPlaceholderText(QStringLiteral("API_KEY=sk-…\nDB_PASSWORD=\"violet8\""));
     m_outcome->setWordWrap(true);
     m_outcome->setTextFormat(Qt::PlainText);
-    auto *hint = PaneStyle::secondaryLabel(
-        tr("Each KEY=value line becomes a personal secret. Existing names and empty values are skipped."));
+    auto *hint = PaneStyle::secondaryLabel(ShownText::ours(
+        tr("Each KEY=value line becomes a personal secret. Existing names and empty values are skipped.")));
     hint->setWordWrap(true);
     m_choose->setAutoDefault(false);
     m_dismiss->setAutoDefault(false);
@@ -63,7 +63,7 @@ ConnEnvImportSheet::ConnEnvImportSheet(Run run, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    column->addWidget(textLabel(tr("Import from .env"), 1.25, QFont::DemiBold));
+    column->addWidget(textLabel(ShownText::ours(tr("Import from .env")), 1.25, QFont::DemiBold));
     column->addWidget(hint);
     column->addWidget(m_editor);
     column->addWidget(m_outcome);

@@ -45,11 +45,13 @@ ConnErrorTrendsView::ConnErrorTrendsView(AppModel &app, QWidget *parent)
         m_tiles.append(tile);
     }
     auto *chartBox = new QWidget;
-    Column { m_chart, PaneStyle::captionLabel(tr("Bars: failed runs per day. Line: error rate (%).")),
+    Column { m_chart,
+        PaneStyle::captionLabel(ShownText::ours(tr("Bars: failed runs per day. Line: error rate (%)."))),
         spacing(8), margins(0) }
         .attachTo(chartBox);
     auto *inner = new QWidget;
-    Column { grid, new SectionCard(tr("Daily error rate"), chartBox), Stretch {}, spacing(16), margins(20) }
+    Column { grid, new SectionCard(ShownText::ours(tr("Daily error rate")), chartBox), Stretch {},
+        spacing(16), margins(20) }
         .attachTo(inner);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

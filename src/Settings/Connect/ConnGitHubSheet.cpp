@@ -29,7 +29,7 @@ ConnGitHubSheet::ConnGitHubSheet(
     , m_pill(new ConnStatusPill(Sheet::connected(m_github)))
     , m_picker(new SegmentedControl)
     , m_body(new QVBoxLayout)
-    , m_method(PaneStyle::captionLabel(QString()))
+    , m_method(PaneStyle::captionLabel(ShownText()))
     , m_done(new QPushButton(tr("Done")))
 {
     setWindowTitle(tr("GitHub"));

@@ -66,7 +66,7 @@ void connTint(QLabel *label, const QColor &color)
     label->setPalette(palette);
 }
 
-QLabel *connFooter(const QString &text)
+QLabel *connFooter(const ShownText &text)
 {
     auto *label = PaneStyle::captionLabel(text);
     label->setWordWrap(true);
@@ -116,11 +116,11 @@ ConnGitHubTokenTab::ConnGitHubTokenTab(std::shared_ptr<ConnGitHubTokenModel> mod
     , m_save(new QPushButton(tr("Save && Test")))
 {
     ConnGitHubTokenModel *tab = m_model.get();
-    m_field
-        = new SecretField(tr("Personal access token"), tr("Fine-grained or classic, with repo and read:org."),
-            connFlag(tab, [tab] { return tab->stored(); }),
-            connText(
-                tab, [tab] { return tab->token(); }, [tab](const QString &text) { tab->setToken(text); }));
+    m_field = new SecretField(ShownText::ours(tr("Personal access token")),
+        ShownText::ours(tr("Fine-grained or classic, with repo and read:org.")),
+        connFlag(tab, [tab] { return tab->stored(); }),
+        connText(
+            tab, [tab] { return tab->token(); }, [tab](const QString &text) { tab->setToken(text); }));
     m_save->setDefault(true);
     auto *link = new QLabel(
         QStringLiteral("<a href=\"%1/settings/tokens/new?scopes=repo,read:org&description=Pelorin\">%2</a>")
@@ -129,13 +129,13 @@ ConnGitHubTokenTab::ConnGitHubTokenTab(std::shared_ptr<ConnGitHubTokenModel> mod
         [tab](const QString &url) { tab->app().openInBrowser(QUrl(url)); });
     setPointer(link);
     PaneStyle::attachForm(this,
-        Column { Group { QString(),
+        Column { Group { ShownText(),
                      Column { m_field, Row { m_result, Stretch(), m_remove, m_save },
-                         connFooter(
+                         connFooter(ShownText::ours(
                              tr("Create one at %1 → Settings → Developer settings → Personal access tokens. "
                                 "Saving switches the active method to Token.")
-                                 .arg(QString::fromLatin1(ConnGitHub::site))) } },
-            Group { QString(), Column { link } }, Stretch() });
+                                 .arg(QString::fromLatin1(ConnGitHub::site)))) } },
+            Group { ShownText(), Column { link } }, Stretch() });
     connect(m_save, &QPushButton::clicked, this, [tab] { tab->startSaveAndTest(); });
     connect(m_remove, &QPushButton::clicked, this, [tab] { tab->startRemove(); });
     connect(tab, &ConnGitHubTabModel::changed, this, &ConnGitHubTokenTab::refresh);
@@ -169,31 +169,33 @@ ConnGitHubOAuthTab::ConnGitHubOAuthTab(std::shared_ptr<ConnGitHubOAuthModel> mod
     ConnGitHubOAuthModel *tab = m_model.get();
     m_clientId->setPlaceholderText(QStringLiteral("Iv1.8a61f9…"));
     m_clientId->setAccessibleName(tr("Client ID"));
-    m_secret = new SecretField(tr("Client secret"), std::nullopt,
+    m_secret = new SecretField(ShownText::ours(tr("Client secret")), std::nullopt,
         connFlag(tab, [tab] { return tab->secretStored(); }),
         connText(
             tab, [tab] { return tab->clientSecret(); },
             [tab](const QString &text) { tab->setClientSecret(text); }));
     m_status->setTextFormat(Qt::PlainText);
     m_scopes->setTextFormat(Qt::PlainText);
-    Row { tr("Scopes"), Stretch(), m_scopes, margins(0) }.attachTo(m_scopesRow);
+    Row { ShownText::ours(tr("Scopes")), Stretch(), m_scopes, margins(0) }.attachTo(m_scopesRow);
     m_portWarning->setWordWrap(true);
     connTint(m_portWarning, Theme::color(NamedColor::Orange));
-    Row { align(PaneStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange),
+    Row { align(PaneStyle::symbolLabel(
+                    ShownText::ours(QStringLiteral("exclamationmark.triangle.fill")), NamedColor::Orange),
               Qt::AlignTop),
         m_portWarning, margins(0) }
         .attachTo(m_warningRow);
     m_authorize->setDefault(true);
     PaneStyle::attachForm(this,
         Column {
-            Group { tr("Your OAuth app"),
-                Column { Form { tr("Client ID"), m_clientId }, m_secret, Row { Stretch(), m_save },
-                    connFooter(
-                        tr("Register an OAuth app at github.com → Settings → Developer settings with the "
-                           "callback URL http://localhost:3847/api/integrations/github/oauth/callback.")) } },
-            Group { tr("Authorization"),
-                Column { Row { tr("Status"), Stretch(), m_status }, m_scopesRow, m_warningRow,
-                    Row { m_result, Stretch(), m_disconnect, m_authorize } } },
+            Group { ShownText::ours(tr("Your OAuth app")),
+                Column { Form { ShownText::ours(tr("Client ID")), m_clientId }, m_secret,
+                    Row { Stretch(), m_save },
+                    connFooter(ShownText::ours(tr(
+                        "Register an OAuth app at github.com → Settings → Developer settings with the "
+                        "callback URL http://localhost:3847/api/integrations/github/oauth/callback."))) } },
+            Group { ShownText::ours(tr("Authorization")),
+                Column { Row { ShownText::ours(tr("Status")), Stretch(), m_status }, m_scopesRow,
+                    m_warningRow, Row { m_result, Stretch(), m_disconnect, m_authorize } } },
             Stretch() });
     connect(m_clientId, &QLineEdit::textEdited, this, [tab](const QString &text) { tab->setClientId(text); });
     connect(m_save, &QPushButton::clicked, this, [tab] { tab->startSave(); });
@@ -245,9 +247,9 @@ ConnGitHubAppTab::ConnGitHubAppTab(std::shared_ptr<ConnGitHubAppModel> model, QW
     , m_cancel(new QPushButton(tr("Cancel")))
     , m_verify(new QPushButton(tr("Verify && Save")))
     , m_configured(new QWidget)
-    , m_storedId(PaneStyle::plainLabel(QString()))
-    , m_storedSlug(PaneStyle::plainLabel(QString()))
-    , m_storedInstallation(PaneStyle::plainLabel(QString()))
+    , m_storedId(PaneStyle::plainLabel(ShownText()))
+    , m_storedSlug(PaneStyle::plainLabel(ShownText()))
+    , m_storedInstallation(PaneStyle::plainLabel(ShownText()))
     , m_appResult(new PaneTestResultLabel)
     , m_disconnect(new QPushButton(tr("Disconnect…")))
     , m_replace(new QPushButton(tr("Replace Credentials…")))
@@ -259,22 +261,24 @@ ConnGitHubAppTab::ConnGitHubAppTab(std::shared_ptr<ConnGitHubAppModel> model, QW
     ConnGitHubAppModel *tab = m_model.get();
     m_appId->setPlaceholderText(QStringLiteral("840917"));
     m_slug->setPlaceholderText(tr("Optional"));
-    m_webhook = new SecretField(tr("Webhook secret"), std::nullopt, connFlag(tab, [] { return false; }),
+    m_webhook = new SecretField(ShownText::ours(tr("Webhook secret")), std::nullopt,
+        connFlag(tab, [] { return false; }),
         connText(
             tab, [tab] { return tab->webhookSecret(); },
             [tab](const QString &text) { tab->setFields(tab->appId(), tab->appSlug(), text); }));
     m_verify->setDefault(true);
-    auto *keyLabel
-        = PaneStyle::titleAndDetail(tr("Private key"), tr("Stored in your keyring by the runner."));
+    auto *keyLabel = PaneStyle::titleAndDetail(
+        ShownText::ours(tr("Private key")), ShownText::ours(tr("Stored in your keyring by the runner.")));
     PaneStyle::attachForm(m_form,
         Column {
-            Group { tr("GitHub App credentials"),
-                Column { Form { tr("App ID"), m_appId, br, tr("App slug"), m_slug, br, keyLabel,
-                             Row { m_keyStatus, Stretch(), m_choose, m_paste } },
+            Group { ShownText::ours(tr("GitHub App credentials")),
+                Column { Form { ShownText::ours(tr("App ID")), m_appId, br, ShownText::ours(tr("App slug")),
+                             m_slug, br, keyLabel, Row { m_keyStatus, Stretch(), m_choose, m_paste } },
                     m_webhook, Row { m_formResult, Stretch(), m_cancel, m_verify },
-                    connFooter(tr("Create an app at %1 → Settings → Developer settings → GitHub Apps and "
-                                  "generate a private key. The runner verifies it with GitHub before saving.")
-                                   .arg(QString::fromLatin1(ConnGitHub::site))) } },
+                    connFooter(ShownText::ours(
+                        tr("Create an app at %1 → Settings → Developer settings → GitHub Apps and "
+                           "generate a private key. The runner verifies it with GitHub before saving.")
+                            .arg(QString::fromLatin1(ConnGitHub::site)))) } },
             Stretch() });
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(6);
@@ -286,10 +290,11 @@ ConnGitHubAppTab::ConnGitHubAppTab(std::shared_ptr<ConnGitHubAppModel> model, QW
     title->setFont(bold);
     Row { title, Stretch(), refreshButton, margins(0) }.attachTo(header);
     PaneStyle::attachForm(m_configured,
-        Column { Group { tr("GitHub App"),
-                     Column { Form { tr("App ID"), m_storedId, br, tr("Slug"), m_storedSlug, br,
-                                  tr("Installation"), m_storedInstallation },
-                         Row { m_appResult, Stretch(), m_disconnect, m_replace } } },
+        Column {
+            Group { ShownText::ours(tr("GitHub App")),
+                Column { Form { ShownText::ours(tr("App ID")), m_storedId, br, ShownText::ours(tr("Slug")),
+                             m_storedSlug, br, ShownText::ours(tr("Installation")), m_storedInstallation },
+                    Row { m_appResult, Stretch(), m_disconnect, m_replace } } },
             header, Row { Stretch(), m_loading, Stretch() }, m_empty, m_rows, Stretch() });
     Column { m_form, m_configured, margins(0) }.attachTo(this);
 
@@ -429,11 +434,11 @@ ConnGitHubReposTab::ConnGitHubReposTab(std::shared_ptr<ConnGitHubReposModel> mod
     Row { title, Stretch(), refreshButton, margins(0) }.attachTo(header);
     PaneStyle::attachForm(this,
         Column { m_bannerRow, m_error, header, m_repos,
-            connFooter(
+            connFooter(ShownText::ours(
                 tr("Auto-trigger runs a project's tests when a pull request opens or updates; on push also "
                    "runs them for pushes to the default branch. Webhooks reach this computer through the "
-                   "GitHub App webhook URL.")),
-            Group { tr("Recent webhook deliveries"), Column { m_log } }, Stretch() });
+                   "GitHub App webhook URL."))),
+            Group { ShownText::ours(tr("Recent webhook deliveries")), Column { m_log } }, Stretch() });
     connect(m_retry, &QPushButton::clicked, this, [tab] { tab->startLoad(); });
     connect(refreshButton, &QToolButton::clicked, this, [tab] { tab->startLoad(); });
     connect(tab, &ConnGitHubReposModel::changed, this, &ConnGitHubReposTab::rebuild);
@@ -497,7 +502,9 @@ void ConnGitHubReposTab::rebuild()
             connect(onPush, &QCheckBox::clicked, this,
                 [model, r, p](bool on) { model->setFlag(r, p, QStringLiteral("triggerOnPush"), on); });
             Column { Row { new ElidedLabel(ConnGitHubReposModel::projectName(items.at(p)).shown()),
-                         PaneStyle::captionLabel(ConnGitHubReposModel::kindLabel(items.at(p))), Stretch() },
+                         PaneStyle::captionLabel(
+                             ShownText::ours(ConnGitHubReposModel::kindLabel(items.at(p)))),
+                         Stretch() },
                 Row { onPRs, onPush, Stretch(), spacing(16) }, spacing(4), margins(0, 2) }
                 .attachTo(row);
             list->addWidget(row);
@@ -524,7 +531,7 @@ void ConnGitHubReposTab::rebuild()
     }
     auto *log = static_cast<QVBoxLayout *>(m_log->layout());
     if (tab.log().isEmpty() && !tab.unread())
-        log->addWidget(PaneStyle::secondaryLabel(tr("None yet.")));
+        log->addWidget(PaneStyle::secondaryLabel(ShownText::ours(tr("None yet."))));
     for (const ConnWebhookDelivery &delivery : tab.log()) {
         auto *row = new QWidget;
         // A status of the runner's own ends in an ellipsis instead of widening the tab.

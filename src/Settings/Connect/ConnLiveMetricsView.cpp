@@ -57,9 +57,9 @@ ConnLiveMetricsView::ConnLiveMetricsView(AppModel &app, QWidget *parent)
         m_tiles.append(tile);
     }
     auto *inner = new QWidget;
-    QWidget *card = new SectionCard(tr("Last 24 hours"), m_chart);
-    QLabel *caption
-        = PaneStyle::secondaryLabel(tr("Refreshes every 15 seconds. Covers workflow runs on this runner."));
+    QWidget *card = new SectionCard(ShownText::ours(tr("Last 24 hours")), m_chart);
+    QLabel *caption = PaneStyle::secondaryLabel(
+        ShownText::ours(tr("Refreshes every 15 seconds. Covers workflow runs on this runner.")));
     caption->setWordWrap(true); // the pane beside the agent is narrower than the sentence
     Column { grid, card, caption, Stretch {}, spacing(16), margins(20) }.attachTo(inner);
     auto *scroll = new QScrollArea;

@@ -61,16 +61,17 @@ ConnNewTokenSheet::ConnNewTokenSheet(Create create, const QDateTime &now, QWidge
         });
         m_scopes.append(toggle);
         scopes->addWidget(toggle);
-        QLabel *detail = PaneStyle::secondaryLabel(scope.description);
+        QLabel *detail = PaneStyle::secondaryLabel(ShownText::ours(scope.description));
         detail->setContentsMargins(24, 0, 0, 4);
         scopes->addWidget(detail);
     }
     m_expires->setChecked(true);
 
     auto *form = new QWidget;
-    Column { Group { tr("New API token"),
-                 Form { tr("Name"), m_name, br, m_expires, br, tr("Expiry date"), m_expiry } },
-        Group { tr("Scopes"), Column { scopes } }, margins(20, 20, 20, 0) }
+    Column { Group { ShownText::ours(tr("New API token")),
+                 Form { ShownText::ours(tr("Name")), m_name, br, m_expires, br,
+                     ShownText::ours(tr("Expiry date")), m_expiry } },
+        Group { ShownText::ours(tr("Scopes")), Column { scopes } }, margins(20, 20, 20, 0) }
         .attachTo(form);
     Column { form, m_error, Stretch {}, Row { Stretch {}, m_cancel, m_create, margins(20) }, spacing(0),
         margins(0) }

@@ -21,7 +21,7 @@ ConnOAuthAppSheet::ConnOAuthAppSheet(AppModel &app, ConnOAuthAppModel::Reload re
     , m_name(new QLineEdit)
     , m_clientId(new QLineEdit)
     , m_tokenUrl(new QLineEdit)
-    , m_urlProblem(PaneStyle::captionLabel(QString()))
+    , m_urlProblem(PaneStyle::captionLabel(ShownText()))
     , m_scopes(new QLineEdit)
     , m_description(new QLineEdit)
     , m_error(new QLabel)
@@ -39,7 +39,7 @@ ConnOAuthAppSheet::ConnOAuthAppSheet(AppModel &app, ConnOAuthAppModel::Reload re
     m_scopes->setPlaceholderText(tr("read, write"));
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setPlaceholderText(tr("Optional"));
-    m_secretField = new SecretField(tr("Client secret"), std::nullopt,
+    m_secretField = new SecretField(ShownText::ours(tr("Client secret")), std::nullopt,
         PaneValue<bool>([] { return false; }, [](const bool &) {},
             [model](QObject *context, std::function<void()> onChange) {
                 return QObject::connect(model, &ConnOAuthAppModel::changed, context, std::move(onChange));
@@ -74,8 +74,8 @@ ConnOAuthAppSheet::ConnOAuthAppSheet(AppModel &app, ConnOAuthAppModel::Reload re
     form->addRow(tr("Description"), m_description);
     auto *fields = new QWidget;
     fields->setLayout(form);
-    Column { PaneStyle::plainLabel(tr("New OAuth app")), fields, m_error, Row { Stretch(), m_cancel, m_add },
-        spacing(12), margins(20) }
+    Column { PaneStyle::plainLabel(ShownText::ours(tr("New OAuth app"))), fields, m_error,
+        Row { Stretch(), m_cancel, m_add }, spacing(12), margins(20) }
         .attachTo(this);
 
     for (QLineEdit *edit : { m_name, m_clientId, m_tokenUrl, m_scopes, m_description })

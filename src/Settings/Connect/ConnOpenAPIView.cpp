@@ -130,12 +130,12 @@ ConnOpenAPIView::ConnOpenAPIView(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_model(new ConnOpenAPIModel(app, this))
     , m_title(new ElidedLabel) // the document's title, which may be long
-    , m_subtitle(PaneStyle::captionLabel(QString()))
+    , m_subtitle(PaneStyle::captionLabel(ShownText()))
     , m_filter(new QLineEdit)
     , m_copy(new QPushButton(tr("Copy JSON")))
     , m_save(new QPushButton(tr("Save…")))
     , m_list(new QListView)
-    , m_noResultsTitle(PaneStyle::plainLabel(QString()))
+    , m_noResultsTitle(PaneStyle::plainLabel(ShownText()))
 {
     ConnOpenAPIModel *model = m_model;
     QFont headline = m_title->font();
@@ -163,7 +163,7 @@ ConnOpenAPIView::ConnOpenAPIView(AppModel &app, QWidget *parent)
     big.setPointSizeF(big.pointSizeF() * 1.3);
     big.setBold(true);
     m_noResultsTitle->setFont(big);
-    QLabel *hint = PaneStyle::secondaryLabel(tr("Check the spelling or try a new search."));
+    QLabel *hint = PaneStyle::secondaryLabel(ShownText::ours(tr("Check the spelling or try a new search.")));
     hint->setAlignment(Qt::AlignCenter);
     QLabel *icon = PaneStyle::symbolLabel(u"magnifyingglass"_s, NamedColor::Secondary, 40);
     icon->setAlignment(Qt::AlignCenter);

@@ -17,7 +17,7 @@
 namespace Pelorin {
 
 ConnPasswordSheet::ConnPasswordSheet(
-    const QString &title, const QString &message, const QString &action, Submit submit, QWidget *parent)
+    const ShownText &title, const ShownText &message, const QString &action, Submit submit, QWidget *parent)
     : QDialog(parent)
     , m_submit(std::move(submit))
     , m_password(new QLineEdit)

@@ -2,6 +2,8 @@
 // The sheet that asks for the runner account password before a security action. It hands the
 // password, exactly as typed, to `submit`: nothing back closes the sheet, a text back shows in red
 // and empties the field. A submission goes on when the sheet is closed meanwhile.
+#include "Shared/ShownText.h"
+
 #include <QCoroTask>
 #include <QDialog>
 #include <functional>
@@ -21,7 +23,7 @@ class ConnPasswordSheet : public QDialog
 public:
     using Submit = std::function<QCoro::Task<std::optional<QString>>(QString password)>;
 
-    ConnPasswordSheet(const QString &title, const QString &message, const QString &action, Submit submit,
+    ConnPasswordSheet(const ShownText &title, const ShownText &message, const QString &action, Submit submit,
         QWidget *parent = nullptr);
 
     // Submits the typed password unless the field is empty or a submission runs.

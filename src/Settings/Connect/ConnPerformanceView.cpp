@@ -91,7 +91,7 @@ ConnPerformanceView::ConnPerformanceView(AppModel &app, QWidget *parent)
     m_empty = new EmptyState(
         {}, tr("No completed runs"), tr("Percentiles appear once workflows have run in this window."));
 
-    QLabel *title = PaneStyle::plainLabel(tr("Duration percentiles per workflow"));
+    QLabel *title = PaneStyle::plainLabel(ShownText::ours(tr("Duration percentiles per workflow")));
     title->setWordWrap(true); // beside the window picker in a narrow pane
     QFont headline = title->font();
     headline.setBold(true);

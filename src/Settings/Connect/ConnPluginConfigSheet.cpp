@@ -28,7 +28,7 @@ ConnPluginConfigSheet::ConnPluginConfigSheet(AppModel &app, ConnPluginRef ref, Q
     , m_banner(new ErrorBanner(QStringLiteral("PluginsPane")))
     , m_editor(new QPlainTextEdit)
     , m_schema(new OutsideTextLabel)
-    , m_caption(PaneStyle::captionLabel(QString()))
+    , m_caption(PaneStyle::captionLabel(ShownText()))
     , m_message(new QLabel)
     , m_cancel(new QPushButton(tr("Cancel")))
     , m_save(new QPushButton(tr("Save")))

@@ -16,7 +16,7 @@ struct ConnReveal
 {
     QUuid id = QUuid::createUuid(); // a new reveal is a new presentation
     QString title;
-    QString message;
+    ShownText message;
     QList<Outside> values; // distinct, in order
     QString fileName; // offered by "Save…"
 

@@ -46,7 +46,7 @@ ConnRevealSheet::ConnRevealSheet(ConnReveal reveal, std::function<void()> done, 
     , m_copy(new QPushButton(tr("Copy")))
     , m_save(new QPushButton(tr("Save…")))
     , m_doneButton(new QPushButton(tr("Done")))
-    , m_saveError(PaneStyle::plainLabel(QString()))
+    , m_saveError(PaneStyle::plainLabel(ShownText()))
 {
     setWindowTitle(m_reveal.title);
 

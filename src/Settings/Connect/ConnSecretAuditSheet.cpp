@@ -20,7 +20,7 @@ namespace Pelorin {
 ConnSecretAuditSheet::ConnSecretAuditSheet(AppModel &app, const ConnAuditTarget &target, QWidget *parent)
     : QDialog(parent)
     , m_model(new ConnAuditModel(app, target, this))
-    , m_title(textLabel(QString(), 1.25, QFont::DemiBold))
+    , m_title(textLabel(ShownText(), 1.25, QFont::DemiBold))
     , m_table(new QTreeWidget)
     , m_overlay(nullptr)
     , m_done(new QPushButton(tr("Done")))

@@ -31,7 +31,7 @@ ConnSecretEditor::ConnSecretEditor(ConnSecretDraft draft, Save save, QWidget *pa
     , m_header(new QLabel)
     , m_name(new QLineEdit)
     , m_hint(PaneStyle::captionLabel(
-          tr("Use letters, digits and underscores; start with a letter or underscore.")))
+          ShownText::ours(tr("Use letters, digits and underscores; start with a letter or underscore."))))
     , m_value(nullptr)
     , m_description(new QLineEdit)
     , m_scope(new QComboBox)
@@ -53,7 +53,7 @@ ConnSecretEditor::ConnSecretEditor(ConnSecretDraft draft, Save save, QWidget *pa
         [this](QObject *context, std::function<void()> onChange) {
             return QObject::connect(this, &ConnSecretEditor::draftChanged, context, std::move(onChange));
         });
-    m_value = new SecretField(tr("Value"), std::nullopt, stored, value);
+    m_value = new SecretField(ShownText::ours(tr("Value")), std::nullopt, stored, value);
     m_value->hideHeading();
 
     QFont header = m_header->font();
@@ -88,7 +88,8 @@ ConnSecretEditor::ConnSecretEditor(ConnSecretDraft draft, Save save, QWidget *pa
     // In the form's columns, like the other fields.
     form->addRow(tr("Value"), m_value);
     if (editing)
-        form->addRow(QString(), PaneStyle::captionLabel(tr("Leave empty to keep the current value.")));
+        form->addRow(QString(),
+            PaneStyle::captionLabel(ShownText::ours(tr("Leave empty to keep the current value."))));
     form->addRow(tr("Description"), m_description);
     form->addRow(tr("Scope"), m_scope);
     form->addRow(QString(), m_expires);

@@ -80,8 +80,8 @@ ConnServiceSheet::ConnServiceSheet(AppModel &app, ConnServiceSpec spec, JSONValu
             std::function<void()> onClear;
             if (!field.required)
                 onClear = [model, key = field.key] { model->clearSecret(key); };
-            auto *secret = new SecretField(field.label, std::nullopt, connServiceStored(model, field.key),
-                connServiceSecret(model, field.key), onClear);
+            auto *secret = new SecretField(ShownText::ours(field.label), std::nullopt,
+                connServiceStored(model, field.key), connServiceSecret(model, field.key), onClear);
             secret->setObjectName(field.key);
             form->addRow(secret);
             break;
@@ -99,12 +99,12 @@ ConnServiceSheet::ConnServiceSheet(AppModel &app, ConnServiceSpec spec, JSONValu
     }
 
     auto *header = new QWidget;
-    Row { PaneStyle::symbolLabel(entry.symbol, NamedColor::Secondary), PaneStyle::plainLabel(entry.title),
-        Stretch(), m_pill, margins(0) }
+    Row { PaneStyle::symbolLabel(entry.symbol, NamedColor::Secondary),
+        PaneStyle::plainLabel(ShownText::ours(entry.title)), Stretch(), m_pill, margins(0) }
         .attachTo(header);
     auto *fields = new QWidget;
     fields->setLayout(form);
-    auto *help = PaneStyle::captionLabel(entry.help.value_or(QString()));
+    auto *help = PaneStyle::captionLabel(ShownText::ours(entry.help.value_or(QString())));
     help->setWordWrap(true);
     help->setVisible(entry.help.has_value());
 

@@ -203,7 +203,7 @@ std::optional<ConnSlaModel::Status> ConnSlaModel::status(const QString &id) cons
         const QString runs = entry.totalRuns ? QString::number(*entry.totalRuns) : u"\u2014"_s;
         const QString verdict = entry.met ? (met ? u"met"_s : u"missed"_s) : u"unknown"_s;
         const QString text = rate + u" over "_s + runs + u" runs in 30 days · "_s + verdict;
-        return Status { text, met };
+        return Status { ShownText::ours(text), met };
     }
     return std::nullopt;
 }

@@ -46,7 +46,7 @@ public:
     };
     struct Status
     {
-        QString text;
+        ShownText text; // our figures only
         bool met = false;
     };
 

@@ -65,21 +65,25 @@ ConnSlaView::ConnSlaView(AppModel &app, QWidget *parent)
     m_picker->setMinimumContentsLength(20);
     m_sensitivity->setOptions({ tr("Low"), tr("Medium"), tr("High") });
     m_sensitivity->setCursor(Qt::PointingHandCursor);
-    m_addRow = Row { m_picker, m_newTarget, PaneStyle::secondaryLabel(u"%"_s), m_add, Stretch {} }.emerge();
+    m_addRow = Row {
+        m_picker, m_newTarget, PaneStyle::secondaryLabel(ShownText::ours(u"%"_s)), m_add, Stretch {}
+    }.emerge();
     m_actions = PaneActions::forState(model->state(), [model] { model->save(); });
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column {
-            Group { tr("SLA targets"),
-                Column { m_noTargets, m_targetRows, m_addRow,
-                    PaneStyle::captionLabel(tr("Target success rate per workflow, measured over the last 30 "
-                                               "days. Workflows appear here once they've run in the last 90 "
-                                               "days.")) } },
-            Group { tr("Anomaly detection"), Form { m_anomaly, br, tr("Sensitivity"), m_sensitivity } },
-            Group { tr("Workflow labels"),
+        Column { Group { ShownText::ours(tr("SLA targets")),
+                     Column { m_noTargets, m_targetRows, m_addRow,
+                         PaneStyle::captionLabel(
+                             ShownText::ours(tr("Target success rate per workflow, measured over the last 30 "
+                                                "days. Workflows appear here once they've run in the last 90 "
+                                                "days."))) } },
+            Group { ShownText::ours(tr("Anomaly detection")),
+                Form { m_anomaly, br, ShownText::ours(tr("Sensitivity")), m_sensitivity } },
+            Group { ShownText::ours(tr("Workflow labels")),
                 Column { m_noWorkflows, m_labelRows,
-                    PaneStyle::captionLabel(tr("Comma-separated labels for grouping and filtering.")) } },
+                    PaneStyle::captionLabel(
+                        ShownText::ours(tr("Comma-separated labels for grouping and filtering."))) } },
             m_actions });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
@@ -136,9 +140,11 @@ void ConnSlaView::refresh()
         remove->setCursor(Qt::PointingHandCursor);
         connect(remove, &QPushButton::clicked, model, [model, id] { model->removeTarget(id); });
         QWidget *row = status
-            ? Row { Column { label, status }, Stretch {}, field, PaneStyle::secondaryLabel(u"%"_s), remove }
+            ? Row { Column { label, status }, Stretch {}, field,
+                  PaneStyle::secondaryLabel(ShownText::ours(u"%"_s)), remove }
                   .emerge()
-            : Row { label, Stretch {}, field, PaneStyle::secondaryLabel(u"%"_s), remove }.emerge();
+            : Row { label, Stretch {}, field, PaneStyle::secondaryLabel(ShownText::ours(u"%"_s)), remove }
+                  .emerge();
         m_targetRows->addWidget(row);
         m_built.append(row);
     }

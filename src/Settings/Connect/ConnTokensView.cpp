@@ -27,7 +27,7 @@ ConnTokensView::ConnTokensView(AppModel &app, QWidget *parent)
     , m_model(new ConnTokensModel(app, this))
     , m_new(new QPushButton(Icons::get(u"plus"_s), tr("New Token")))
     , m_empty(new EmptyLine(tr("No tokens. Create one for scripts, CI or the Zapier webhook.")))
-    , m_footer(PaneStyle::captionLabel(QString()))
+    , m_footer(PaneStyle::captionLabel(ShownText()))
     , m_list(new PaneList)
 {
     m_new->setObjectName(u"newToken"_s);
@@ -35,9 +35,10 @@ ConnTokensView::ConnTokensView(AppModel &app, QWidget *parent)
     m_list->setObjectName(u"tokens"_s);
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { QString(),
-            Column { Row { PaneStyle::plainLabel(tr("Runner API tokens")), Stretch {}, m_new }, m_empty,
-                m_list, m_footer } } });
+        Column { Group { ShownText(),
+            Column {
+                Row { PaneStyle::plainLabel(ShownText::ours(tr("Runner API tokens"))), Stretch {}, m_new },
+                m_empty, m_list, m_footer } } });
     ConnTokensModel *model = m_model;
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);

@@ -64,7 +64,7 @@ public:
     }
 };
 
-QLabel *webhookHeading(const QString &text)
+QLabel *webhookHeading(const ShownText &text)
 {
     QLabel *label = PaneStyle::captionLabel(text);
     QFont font = label->font();
@@ -122,8 +122,8 @@ ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
     m_secret->setPlaceholderText(tr("Signing secret (optional)"));
     m_secret->setAccessibleName(tr("Signing secret"));
     m_secret->setFixedWidth(200);
-    QLabel *caption = PaneStyle::captionLabel(tr("POSTs ") + u"{\"event\":\"test\"}"_s
-        + tr(" with an X-Pelorin-Signature HMAC-SHA256 header when a secret is set."));
+    QLabel *caption = PaneStyle::captionLabel(ShownText::ours(tr("POSTs ") + u"{\"event\":\"test\"}"_s
+        + tr(" with an X-Pelorin-Signature HMAC-SHA256 header when a secret is set.")));
     caption->setTextFormat(Qt::PlainText);
     caption->setWordWrap(true);
     auto *tester = new QGroupBox(tr("Send a test webhook"));
@@ -160,12 +160,12 @@ ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
     m_table->setColumnWidth(ConnWebhookLogModel::Status, 50 + 16);
     m_table->setColumnWidth(ConnWebhookLogModel::Latency, 60 + 16);
 
-    QLabel *pick = PaneStyle::secondaryLabel(tr("Select an event"));
+    QLabel *pick = PaneStyle::secondaryLabel(ShownText::ours(tr("Select an event")));
     pick->setAlignment(Qt::AlignCenter);
     m_noSelection = pick;
     auto *record = new QWidget;
-    Column { m_request, webhookHeading(tr("Payload")), m_payload, webhookHeading(tr("Response")), m_response,
-        Stretch {}, spacing(8), margins(10) }
+    Column { m_request, webhookHeading(ShownText::ours(tr("Payload"))), m_payload,
+        webhookHeading(ShownText::ours(tr("Response"))), m_response, Stretch {}, spacing(8), margins(10) }
         .attachTo(record);
     auto *scroll = new QScrollArea;
     scroll->setWidget(record);

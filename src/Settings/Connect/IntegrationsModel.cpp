@@ -67,17 +67,18 @@ bool IntegrationsModel::githubConnected() const
     return github() && github()->connected.value_or(false);
 }
 
-QString IntegrationsModel::githubDetail() const
+ShownText IntegrationsModel::githubDetail() const
 {
     if (!githubConnected())
-        return tr("Repository analysis, PR comments and push/PR-triggered test runs.");
+        return ShownText::ours(tr("Repository analysis, PR comments and push/PR-triggered test runs."));
     const IntegrationsGitHub &g = *github();
     const Outside method = g.connectionMethod.value_or(Outside(QStringLiteral("pat")));
     const Outside user(ConnMask::text(g.oauthUser.value_or(JSONValue())));
     const QString text = user.isEmpty() ? tr("Connected with %1.") : tr("Connected with %1 as %2.");
     // A method we name is our word; one we don't is the runner's, isolated like the user.
     if (const std::optional<QString> ours = integrationsMethodName(method))
-        return user.isEmpty() ? text.arg(*ours) : OutsideText::sentence(text.arg(*ours), user);
+        return user.isEmpty() ? ShownText::ours(text.arg(*ours))
+                              : OutsideText::sentence(text.arg(*ours), user);
     return user.isEmpty() ? OutsideText::sentence(text, method) : OutsideText::sentence(text, method, user);
 }
 
@@ -119,7 +120,7 @@ QStringList IntegrationsModel::setupSteps() const
 IntegrationsModel::OAuthAppRow IntegrationsModel::oauthAppRow(const IntegrationsOAuthApp &app)
 {
     OAuthAppRow row;
-    row.title = app.name ? app.name->shown() : tr("OAuth app");
+    row.title = app.name ? app.name->shown() : ShownText::ours(tr("OAuth app"));
     QStringList parts;
     if (app.clientId)
         parts.append(OutsideText::sentence(tr("Client %1"), *app.clientId));

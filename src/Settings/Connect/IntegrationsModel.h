@@ -73,8 +73,8 @@ class IntegrationsModel : public QObject
 public:
     struct OAuthAppRow
     {
-        QString title;
-        QString detail;
+        ShownText title;
+        QString detail; // each piece bounded and isolated
         friend bool operator==(const OAuthAppRow &, const OAuthAppRow &) = default;
     };
 
@@ -91,7 +91,7 @@ public:
     // The "github" member as the runner sent it, for its sheet; null when none.
     JSONValue githubSection() const { return m_config.github ? m_config.raw["github"] : JSONValue(); }
     bool githubConnected() const;
-    QString githubDetail() const;
+    ShownText githubDetail() const;
     // The member of `spec` in the integrations object (null when absent), as the sheet receives it.
     JSONValue section(const ConnServiceSpec &spec) const;
     bool isOn(const ConnServiceSpec &spec) const;

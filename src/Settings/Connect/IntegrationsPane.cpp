@@ -37,14 +37,16 @@ QCoro::Task<> integrationsReload(QPointer<IntegrationsModel> model)
 }
 
 QWidget *integrationsRow(
-    const QString &symbol, const QString &title, const QString &detail, const QList<QWidget *> &trailing)
+    const QString &symbol, const ShownText &title, const ShownText &detail, const QList<QWidget *> &trailing)
 {
     auto *row = new QWidget;
     auto *text = new QWidget;
     // An OAuth app's name and address are the runner's: they wrap, never widen the pane.
-    auto *first = PaneStyle::plainLabel(OutsideText::shownWrapped(title));
+    auto *first = PaneStyle::plainLabel(title);
+    first->setText(OutsideText::shownWrapped(title));
     first->setWordWrap(true);
-    auto *second = PaneStyle::captionLabel(OutsideText::shownWrapped(detail));
+    auto *second = PaneStyle::captionLabel(detail);
+    second->setText(OutsideText::shownWrapped(detail));
     second->setWordWrap(true);
     second->setObjectName(QStringLiteral("detail"));
     Column { first, second, spacing(1), margins(0) }.attachTo(text);
@@ -59,18 +61,18 @@ QWidget *integrationsRow(
 
 // A titled group; with `action`, the title and the action share a row above an untitled box.
 QWidget *integrationsGroup(
-    const QString &title, QWidget *content, const QString &footer = {}, QWidget *action = nullptr)
+    const ShownText &title, QWidget *content, const ShownText &footer = {}, QWidget *action = nullptr)
 {
     auto *box = new QWidget;
     auto *caption = PaneStyle::captionLabel(footer);
     caption->setWordWrap(true);
     caption->setVisible(!footer.isEmpty());
-    QString boxTitle = title;
-    boxTitle.replace(u'&', QStringLiteral("&&")); // a plain ampersand, not a mnemonic
+    // A plain ampersand, not a mnemonic: the title is one of ours.
+    const ShownText boxTitle = ShownText::ours(QString(title.text()).replace(u'&', QStringLiteral("&&")));
     if (action) {
         auto *header = Row { PaneStyle::plainLabel(title), Stretch(), action, margins(0) }.emerge();
-        Column { header, Group { QString(), Column { content } }, caption, spacing(4), margins(0) }.attachTo(
-            box);
+        Column { header, Group { ShownText(), Column { content } }, caption, spacing(4), margins(0) }
+            .attachTo(box);
     } else {
         Column { Group { boxTitle, Column { content } }, caption, spacing(4), margins(0) }.attachTo(box);
     }
@@ -108,9 +110,12 @@ void IntegrationsPane::rebuild()
         delete item;
     }
     m_sections->addWidget(githubSection());
-    m_sections->addWidget(serviceSection(tr("Issue tracking & chat"), ConnServiceSpec::services(), {}));
-    m_sections->addWidget(serviceSection(tr("Artifact storage & network"), ConnServiceSpec::storage(),
-        tr("Upload run artifacts to S3 or Google Cloud Storage, or route API calls through a gateway.")));
+    m_sections->addWidget(
+        serviceSection(ShownText::ours(tr("Issue tracking & chat")), ConnServiceSpec::services(), {}));
+    m_sections->addWidget(serviceSection(ShownText::ours(tr("Artifact storage & network")),
+        ConnServiceSpec::storage(),
+        ShownText::ours(tr(
+            "Upload run artifacts to S3 or Google Cloud Storage, or route API calls through a gateway."))));
     m_sections->addWidget(zapierSection());
     m_sections->addWidget(oauthAppsSection());
     m_sections->addStretch();
@@ -127,14 +132,15 @@ QWidget *IntegrationsPane::githubSection()
     auto *configure = new QPushButton(tr("Configure…"));
     configure->setObjectName(QStringLiteral("configure-github"));
     connect(configure, &QPushButton::clicked, this, &IntegrationsPane::openGitHub);
-    auto *row = integrationsRow(QStringLiteral("chevron.left.forwardslash.chevron.right"), tr("GitHub"),
-        m_model->githubDetail(), { new ConnStatusPill(m_model->githubConnected()), configure });
+    auto *row = integrationsRow(QStringLiteral("chevron.left.forwardslash.chevron.right"),
+        ShownText::ours(tr("GitHub")), m_model->githubDetail(),
+        { new ConnStatusPill(m_model->githubConnected()), configure });
     row->setObjectName(QStringLiteral("github"));
-    return integrationsGroup(tr("Source control"), row);
+    return integrationsGroup(ShownText::ours(tr("Source control")), row);
 }
 
 QWidget *IntegrationsPane::serviceSection(
-    const QString &title, const QList<ConnServiceSpec> &specs, const QString &footer)
+    const ShownText &title, const QList<ConnServiceSpec> &specs, const ShownText &footer)
 {
     auto *rows = new QWidget;
     auto *column = new QVBoxLayout(rows);
@@ -144,7 +150,8 @@ QWidget *IntegrationsPane::serviceSection(
         configure->setObjectName(QStringLiteral("configure-") + spec.key);
         connect(configure, &QPushButton::clicked, this, [this, spec] { openService(spec); });
         auto *pill = new ConnStatusPill(m_model->isOn(spec), spec.onText(), spec.offText());
-        auto *row = integrationsRow(spec.symbol, spec.title, spec.summary, { pill, configure });
+        auto *row = integrationsRow(
+            spec.symbol, ShownText::ours(spec.title), ShownText::ours(spec.summary), { pill, configure });
         row->setObjectName(spec.key);
         column->addWidget(row);
     }
@@ -174,8 +181,9 @@ QWidget *IntegrationsPane::zapierSection()
             if (auto live = m_model->webhookAddress())
                 QGuiApplication::clipboard()->setText(live->wire());
         });
-        column->addWidget(
-            Row { PaneStyle::plainLabel(tr("Webhook URL")), sysGrow(value), copy, margins(0) }.emerge());
+        column->addWidget(Row {
+            PaneStyle::plainLabel(ShownText::ours(tr("Webhook URL"))), sysGrow(value), copy, margins(0) }
+                              .emerge());
         auto *toggle = new QToolButton;
         toggle->setText(tr("Setup steps"));
         toggle->setCheckable(true);
@@ -196,18 +204,19 @@ QWidget *IntegrationsPane::zapierSection()
         column->addWidget(toggle);
         column->addWidget(steps);
     } else if (m_model->zapierFailed()) {
-        auto *none = PaneStyle::secondaryLabel(tr("Couldn't load the webhook address."));
+        auto *none = PaneStyle::secondaryLabel(ShownText::ours(tr("Couldn't load the webhook address.")));
         none->setObjectName(QStringLiteral("webhookUnread"));
         column->addWidget(none);
     } else {
-        auto *none = PaneStyle::secondaryLabel(tr("Unavailable on this runner."));
+        auto *none = PaneStyle::secondaryLabel(ShownText::ours(tr("Unavailable on this runner.")));
         none->setObjectName(QStringLiteral("webhookUnavailable"));
         column->addWidget(none);
     }
-    return integrationsGroup(tr("Zapier & webhooks"), box,
-        tr("Zapier (or any service) can start a workflow by POSTing to this URL. It must be able to reach "
-           "this "
-           "computer, for example through a tunnel. Create the API token under Developer."));
+    return integrationsGroup(ShownText::ours(tr("Zapier & webhooks")), box,
+        ShownText::ours(
+            tr("Zapier (or any service) can start a workflow by POSTing to this URL. It must be able "
+               "to reach this computer, for example through a tunnel. Create the API token under "
+               "Developer.")));
 }
 
 QWidget *IntegrationsPane::oauthAppsSection()
@@ -229,12 +238,16 @@ QWidget *IntegrationsPane::oauthAppsSection()
         remove->setFlat(true);
         remove->setObjectName(QStringLiteral("removeOAuthApp"));
         connect(remove, &QPushButton::clicked, this, [this, index] { confirmRemoveOAuthApp(index); });
-        auto *row = integrationsRow(QStringLiteral("key"), apps[index].title, apps[index].detail, { remove });
+        auto *row = integrationsRow(QStringLiteral("key"), apps[index].title, ShownText(), { remove });
+        // The detail joins the app's client id, address and scopes, each bounded and isolated as
+        // the model puts it in.
+        row->findChild<QLabel *>(QStringLiteral("detail"))
+            ->setText(OutsideText::shownWrapped(apps[index].detail));
         row->setObjectName(QStringLiteral("oauthApp%1").arg(index));
         column->addWidget(row);
     }
-    return integrationsGroup(tr("Custom OAuth apps"), box,
-        tr("Client-credential apps that workflows can use to fetch access tokens."), add);
+    return integrationsGroup(ShownText::ours(tr("Custom OAuth apps")), box,
+        ShownText::ours(tr("Client-credential apps that workflows can use to fetch access tokens.")), add);
 }
 
 void IntegrationsPane::openService(const ConnServiceSpec &spec)

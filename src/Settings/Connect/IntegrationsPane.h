@@ -40,7 +40,8 @@ public:
 private:
     void rebuild();
     QWidget *githubSection();
-    QWidget *serviceSection(const QString &title, const QList<ConnServiceSpec> &specs, const QString &footer);
+    QWidget *serviceSection(
+        const ShownText &title, const QList<ConnServiceSpec> &specs, const ShownText &footer);
     QWidget *zapierSection();
     QWidget *oauthAppsSection();
 

@@ -26,14 +26,15 @@ using namespace Layouting;
 
 namespace {
 
-QWidget *pluginsGroup(const QString &title, QWidget *action, QWidget *content, const QString &footer)
+QWidget *pluginsGroup(const ShownText &title, QWidget *action, QWidget *content, const ShownText &footer)
 {
     auto *box = new QWidget;
     auto *caption = PaneStyle::captionLabel(footer);
     caption->setWordWrap(true);
     caption->setVisible(!footer.isEmpty());
     auto *header = Row { PaneStyle::plainLabel(title), Stretch(), action, margins(0) }.emerge();
-    Column { header, Group { QString(), Column { content } }, caption, spacing(4), margins(0) }.attachTo(box);
+    Column { header, Group { ShownText(), Column { content } }, caption, spacing(4), margins(0) }.attachTo(
+        box);
     return box;
 }
 
@@ -118,10 +119,10 @@ void PluginsPane::rebuild()
     auto *showPlugins = pluginsLinkButton(tr("Show Folder"));
     showPlugins->setObjectName(QStringLiteral("showPlugins"));
     connect(showPlugins, &QPushButton::clicked, this, [] { reveal(QStringLiteral("plugins")); });
-    m_sections->addWidget(pluginsGroup(tr("Plugins"), showPlugins, plugins,
-        tr("Drop a plugin folder (with pelorin.plugin.json and index.js) into ~/.pelorin/plugins, then "
-           "restart "
-           "the runner to load it.")));
+    m_sections->addWidget(pluginsGroup(ShownText::ours(tr("Plugins")), showPlugins, plugins,
+        ShownText::ours(
+            tr("Drop a plugin folder (with pelorin.plugin.json and index.js) into ~/.pelorin/plugins, "
+               "then restart the runner to load it."))));
 
     auto *skills = new QWidget;
     auto *skillRows = new QVBoxLayout(skills);
@@ -133,9 +134,10 @@ void PluginsPane::rebuild()
     auto *showSkills = pluginsLinkButton(tr("Show Folder"));
     showSkills->setObjectName(QStringLiteral("showSkills"));
     connect(showSkills, &QPushButton::clicked, this, [] { reveal(QStringLiteral("skills")); });
-    m_sections->addWidget(pluginsGroup(tr("Skills"), showSkills, skills,
-        tr("Skills bundle instructions and, optionally, a workflow.yaml you can save and import into "
-           "Workflows.")));
+    m_sections->addWidget(pluginsGroup(ShownText::ours(tr("Skills")), showSkills, skills,
+        ShownText::ours(
+            tr("Skills bundle instructions and, optionally, a workflow.yaml you can save and import "
+               "into Workflows."))));
 
     m_sections->addWidget(Row { Stretch(), m_restart, margins(0) }.emerge());
     m_sections->addStretch();

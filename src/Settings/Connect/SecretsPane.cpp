@@ -77,10 +77,10 @@ SecretsPane::SecretsPane(AppModel &app, QWidget *parent)
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
 
-    column->addWidget(textLabel(tr("Secrets Vault"), 1.25, QFont::DemiBold));
-    auto *subtitle
-        = PaneStyle::secondaryLabel(tr("Encrypted on this computer. Reference them in workflows as "
-                                       "{{NAME}}. Values can be replaced but never shown again."));
+    column->addWidget(textLabel(ShownText::ours(tr("Secrets Vault")), 1.25, QFont::DemiBold));
+    auto *subtitle = PaneStyle::secondaryLabel(
+        ShownText::ours(tr("Encrypted on this computer. Reference them in workflows as "
+                           "{{NAME}}. Values can be replaced but never shown again.")));
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
 

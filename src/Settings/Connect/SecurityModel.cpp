@@ -244,8 +244,9 @@ PaneResult SecurityModel::showCodes(const QList<Outside> &codes, bool afterSetup
         return std::unexpected(PaneError::other(tr("The runner returned no backup codes.")));
     ConnReveal reveal;
     reveal.title = afterSetup ? tr("Two-factor is on. Save your backup codes") : tr("New backup codes");
-    reveal.message = tr("Each code works once in place of an authenticator code. Store them in your password "
-                        "manager; they won't be shown again.");
+    reveal.message
+        = ShownText::ours(tr("Each code works once in place of an authenticator code. Store them in "
+                             "your password manager; they won't be shown again."));
     reveal.values = codes;
     reveal.fileName = QString::fromLatin1(backupCodesFile);
     m_reveal = std::move(reveal);

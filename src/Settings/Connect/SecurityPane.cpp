@@ -29,12 +29,12 @@ namespace Pelorin {
 
 namespace {
 
-QLabel *securityHeader(const QString &text)
+QLabel *securityHeader(const ShownText &text)
 {
     return textLabel(text, 1.0, QFont::DemiBold);
 }
 
-QLabel *securityCaption(const QString &text)
+QLabel *securityCaption(const ShownText &text)
 {
     QLabel *label = PaneStyle::captionLabel(text);
     label->setWordWrap(true);
@@ -42,7 +42,7 @@ QLabel *securityCaption(const QString &text)
 }
 
 // A labelled row: the title over its second line, the controls at the trailing end.
-QHBoxLayout *securityRow(const QString &title, QLabel *detail, std::initializer_list<QWidget *> controls)
+QHBoxLayout *securityRow(const ShownText &title, QLabel *detail, std::initializer_list<QWidget *> controls)
 {
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
@@ -70,8 +70,8 @@ SecurityPane::SecurityPane(AppModel &app, QWidget *parent)
     , m_app(app)
     , m_model(new SecurityModel(app), [](SecurityModel *model) { model->deleteLater(); })
     , m_pill(new ConnStatusPill(false, tr("On"), tr("Off")))
-    , m_detail(PaneStyle::secondaryLabel(QString()))
-    , m_hint(securityCaption(QString()))
+    , m_detail(PaneStyle::secondaryLabel(ShownText()))
+    , m_hint(securityCaption(ShownText()))
     , m_setPassword(new QPushButton(tr("Set a Password…")))
     , m_setUp(new QPushButton(tr("Set Up Two-Factor…")))
     , m_turnOff(new QPushButton(tr("Turn Off…")))
@@ -82,7 +82,7 @@ SecurityPane::SecurityPane(AppModel &app, QWidget *parent)
     , m_verify(new QPushButton(tr("Verify && Turn On")))
     , m_cancelSetup(new QPushButton(tr("Cancel Setup")))
     , m_recovery(new QWidget)
-    , m_recoveryDetail(PaneStyle::secondaryLabel(QString()))
+    , m_recoveryDetail(PaneStyle::secondaryLabel(ShownText()))
     , m_newCodes(new QPushButton(tr("Generate New Codes…")))
 {
     for (QPushButton *button : { m_setPassword, m_setUp, m_turnOff, m_verify, m_cancelSetup, m_newCodes })
@@ -94,8 +94,8 @@ SecurityPane::SecurityPane(AppModel &app, QWidget *parent)
     column->setSpacing(10);
 
     // Two-factor section.
-    column->addWidget(securityHeader(tr("Two-factor authentication")));
-    column->addLayout(securityRow(tr("Two-factor authentication"), m_detail, { m_pill }));
+    column->addWidget(securityHeader(ShownText::ours(tr("Two-factor authentication"))));
+    column->addLayout(securityRow(ShownText::ours(tr("Two-factor authentication")), m_detail, { m_pill }));
     auto *actions = new QHBoxLayout;
     actions->addStretch();
     actions->addWidget(m_hint, 1);
@@ -103,14 +103,14 @@ SecurityPane::SecurityPane(AppModel &app, QWidget *parent)
     actions->addWidget(m_turnOff);
     actions->addWidget(m_setUp);
     column->addLayout(actions);
-    column->addWidget(
-        securityCaption(tr("Protects the runner account on this computer. Works with 1Password, "
-                           "Authy, Google Authenticator and other TOTP apps.")));
+    column->addWidget(securityCaption(
+        ShownText::ours(tr("Protects the runner account on this computer. Works with 1Password, "
+                           "Authy, Google Authenticator and other TOTP apps."))));
 
     // Set-up section.
     auto *setup = new QVBoxLayout(m_setupSection);
     setup->setContentsMargins(0, 8, 0, 0);
-    setup->addWidget(securityHeader(tr("Set up your authenticator")));
+    setup->addWidget(securityHeader(ShownText::ours(tr("Set up your authenticator"))));
     m_qr->setFixedSize(168, 168);
     m_qr->setAccessibleName(tr("QR code for your authenticator app"));
     m_key->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -137,11 +137,11 @@ SecurityPane::SecurityPane(AppModel &app, QWidget *parent)
     auto *steps = new QVBoxLayout;
     steps->setSpacing(10);
     auto *scan = PaneStyle::plainLabel(
-        tr("1. Scan the QR code with your authenticator app, or enter the key manually."));
+        ShownText::ours(tr("1. Scan the QR code with your authenticator app, or enter the key manually.")));
     scan->setWordWrap(true);
     steps->addWidget(scan);
     steps->addLayout(keyRow);
-    steps->addWidget(PaneStyle::plainLabel(tr("2. Enter the 6-digit code it shows.")));
+    steps->addWidget(PaneStyle::plainLabel(ShownText::ours(tr("2. Enter the 6-digit code it shows."))));
     steps->addLayout(codeRow);
     steps->addStretch();
     auto *qrRow = new QHBoxLayout;
@@ -153,25 +153,25 @@ SecurityPane::SecurityPane(AppModel &app, QWidget *parent)
     cancelRow->addStretch();
     cancelRow->addWidget(m_cancelSetup);
     setup->addLayout(cancelRow);
-    setup->addWidget(securityCaption(
-        tr("The key is shown once. Codes refresh every 30 seconds; if one is rejected, wait for the next.")));
+    setup->addWidget(securityCaption(ShownText::ours(tr(
+        "The key is shown once. Codes refresh every 30 seconds; if one is rejected, wait for the next."))));
     column->addWidget(m_setupSection);
 
     // Recovery section.
     auto *recovery = new QVBoxLayout(m_recovery);
     recovery->setContentsMargins(0, 8, 0, 0);
-    recovery->addWidget(securityHeader(tr("Recovery")));
-    recovery->addLayout(securityRow(tr("Backup codes"), m_recoveryDetail, { m_newCodes }));
+    recovery->addWidget(securityHeader(ShownText::ours(tr("Recovery"))));
+    recovery->addLayout(securityRow(ShownText::ours(tr("Backup codes")), m_recoveryDetail, { m_newCodes }));
     column->addWidget(m_recovery);
 
     // Password section.
     column->addSpacing(8);
-    column->addWidget(securityHeader(tr("Password")));
+    column->addWidget(securityHeader(ShownText::ours(tr("Password"))));
     auto *openProfile = new QPushButton(tr("Open Profile…"));
     openProfile->setAutoDefault(false);
-    column->addLayout(securityRow(tr("Password"),
-        PaneStyle::secondaryLabel(
-            tr("Change your password, export your data or delete the local account from your profile.")),
+    column->addLayout(securityRow(ShownText::ours(tr("Password")),
+        PaneStyle::secondaryLabel(ShownText::ours(
+            tr("Change your password, export your data or delete the local account from your profile."))),
         { openProfile }));
     column->addStretch();
 
@@ -301,8 +301,9 @@ void SecurityPane::showTurnOff()
 {
     std::shared_ptr<SecurityModel> model = m_model;
     present(new ConnPasswordSheet(
-        tr("Turn off two-factor authentication?"),
-        tr("Enter your runner password to confirm. Sign-in will only need your password."), tr("Turn Off"),
+        ShownText::ours(tr("Turn off two-factor authentication?")),
+        ShownText::ours(tr("Enter your runner password to confirm. Sign-in will only need your password.")),
+        tr("Turn Off"),
         [model](QString password) { return securityKeeping(model, model->turnOff(std::move(password))); },
         this));
 }
@@ -324,8 +325,9 @@ void SecurityPane::showNewCodes()
 {
     std::shared_ptr<SecurityModel> model = m_model;
     present(new ConnPasswordSheet(
-        tr("Generate new backup codes?"),
-        tr("Enter your runner password. Your current backup codes stop working."), tr("Generate"),
+        ShownText::ours(tr("Generate new backup codes?")),
+        ShownText::ours(tr("Enter your runner password. Your current backup codes stop working.")),
+        tr("Generate"),
         [model](QString password) {
             return securityKeeping(model, model->regenerateBackupCodes(std::move(password)));
         },

@@ -102,22 +102,22 @@ Group AboutPane::identitySection()
         icon = new QLabel;
         icon->setPixmap(qApp->windowIcon().pixmap(56, 56));
     }
-    auto *name = PaneStyle::plainLabel(u"Pelorin"_s);
+    auto *name = PaneStyle::plainLabel(ShownText::ours(u"Pelorin"_s));
     QFont nameFont = name->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.6);
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
-    auto *version
-        = PaneStyle::secondaryLabel(tr("Version %1 (%2)").arg(AppInfo::version(), AppInfo::build()));
+    auto *version = PaneStyle::secondaryLabel(
+        ShownText::ours(tr("Version %1 (%2)").arg(AppInfo::version(), AppInfo::build())));
     version->setObjectName(u"appVersion"_s);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_runnerVersion = PaneStyle::secondaryLabel(QString());
+    m_runnerVersion = PaneStyle::secondaryLabel(ShownText());
     m_runnerVersion->setObjectName(u"runnerVersion"_s);
     m_runnerVersion->setFont(Theme::callout(m_runnerVersion->font()));
     m_versionError = new ErrorBanner(u"Settings/General/AboutPane.cpp"_s);
     m_versionError->setObjectName(u"runnerVersionError"_s);
     m_versionError->hide();
-    return Group { QString(),
+    return Group { ShownText(),
         Form { Row { margins(0, 4, 0, 4), spacing(14), icon,
             Column { spacing(3), name, version, m_runnerVersion, m_versionError } } } };
 }
@@ -130,16 +130,16 @@ Group AboutPane::updaterSection()
         new QCheckBox(tr("Download and install updates automatically")), m_about->automaticDownloads());
     m_lastChecked = PaneStyle::valueLabel(u"lastChecked"_s);
     connect(m_checkForUpdates, &QPushButton::clicked, &m_model.updater(), &AppUpdater::checkForUpdates);
-    return Group { tr("Software update"),
-        Form { tr("Updates"), Stretch(), m_checkForUpdates, br, m_autoCheck, br, m_autoDownload, br,
-            tr("Last checked"), m_lastChecked } };
+    return Group { ShownText::ours(tr("Software update")),
+        Form { ShownText::ours(tr("Updates")), Stretch(), m_checkForUpdates, br, m_autoCheck, br,
+            m_autoDownload, br, ShownText::ours(tr("Last checked")), m_lastChecked } };
 }
 
 Group AboutPane::releaseCheckSection()
 {
     m_checking = smallSpinner();
     m_releaseIcon = new QLabel;
-    m_releaseText = PaneStyle::plainLabel(QString());
+    m_releaseText = PaneStyle::plainLabel(ShownText());
     m_releaseText->setObjectName(u"releaseText"_s);
     m_releaseText->setWordWrap(true);
     m_releaseText->setMinimumWidth(220); // short texts on one line, long ones on two
@@ -150,7 +150,7 @@ Group AboutPane::releaseCheckSection()
     m_releaseLink->setObjectName(u"releaseLink"_s);
     m_releaseLabel = Row { spacing(4), m_releaseIcon, m_releaseText, m_releaseLink }.emerge();
     m_checkNow = new QPushButton(tr("Check Now"));
-    m_notes = PaneStyle::captionLabel(QString());
+    m_notes = PaneStyle::captionLabel(ShownText());
     m_notes->setObjectName(u"releaseNotes"_s);
     m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
     PaneStyle::limitLines(m_notes, 8);
@@ -159,19 +159,22 @@ Group AboutPane::releaseCheckSection()
         if (const auto &release = m_about->release(); release && release->releasePage())
             openReleasePage(*release->releasePage());
     });
-    return Group { tr("Software update"),
-        Form { tr("Automatic updates"), Stretch(), PaneStyle::secondaryLabel(tr("Not configured")), br,
-            PaneStyle::captionLabel(tr("This build has no update feed, so the updater is off. You can still "
-                                       "look up a newer release on GitHub.")),
-            br, tr("Latest release"), Stretch(), m_checking, m_releaseLabel, m_checkNow, br, m_notes } };
+    return Group { ShownText::ours(tr("Software update")),
+        Form { ShownText::ours(tr("Automatic updates")), Stretch(),
+            PaneStyle::secondaryLabel(ShownText::ours(tr("Not configured"))), br,
+            PaneStyle::captionLabel(
+                ShownText::ours(tr("This build has no update feed, so the updater is off. You can still "
+                                   "look up a newer release on GitHub."))),
+            br, ShownText::ours(tr("Latest release")), Stretch(), m_checking, m_releaseLabel, m_checkNow, br,
+            m_notes } };
 }
 
 Group AboutPane::privacySection()
 {
     m_reportErrors = bindTo(new QCheckBox(tr("Send error reports")), m_about->reportErrorsValue());
-    auto *detail = PaneStyle::captionLabel(
+    auto *detail = PaneStyle::captionLabel(ShownText::ours(
         tr("Crashes, runner failures (HTTP 5xx, unexpected exits) and Cloud errors go to the Pelorin team. "
-           "Reports never include passwords, keys, tokens or request bodies."));
+           "Reports never include passwords, keys, tokens or request bodies.")));
     detail->setContentsMargins(22, 0, 0, 0); // under the check box's text
     m_exportButton = new QPushButton(tr("Export Diagnostics…"));
     m_exportButton->setObjectName(u"exportDiagnostics"_s);
@@ -185,10 +188,12 @@ Group AboutPane::privacySection()
         detach(m_about->exportDiagnostics([exporter, parent] { return exporter(parent.data()); }));
     });
     // "&&": a group title has no mnemonic.
-    return Group { tr("Privacy && diagnostics"),
-        Form { m_reportErrors, br, detail, br, tr("Diagnostics"), Stretch(), m_exportButton, br,
-            PaneStyle::captionLabel(tr("A text report of this launch's app log, crash reports and the "
-                                       "runner's recent output, for support. Secrets are redacted.")) } };
+    return Group { ShownText::ours(tr("Privacy && diagnostics")),
+        Form { m_reportErrors, br, detail, br, ShownText::ours(tr("Diagnostics")), Stretch(), m_exportButton,
+            br,
+            PaneStyle::captionLabel(
+                ShownText::ours(tr("A text report of this launch's app log, crash reports and the "
+                                   "runner's recent output, for support. Secrets are redacted."))) } };
 }
 
 Group AboutPane::linksSection()
@@ -210,9 +215,9 @@ Group AboutPane::linksSection()
         support, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(AppInfo::supportMailURL()); });
     connect(folder, &QPushButton::clicked, this,
         [home] { QDesktopServices::openUrl(QUrl::fromLocalFile(home)); });
-    return Group { QString(),
-        Form { Row { documentation, Stretch() }, br, Row { support, Stretch() }, br, tr("Data folder"),
-            Stretch(), folder } };
+    return Group { ShownText(),
+        Form { Row { documentation, Stretch() }, br, Row { support, Stretch() }, br,
+            ShownText::ours(tr("Data folder")), Stretch(), folder } };
 }
 
 void AboutPane::refresh()

@@ -49,21 +49,21 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
     , m_model(new BackupsModel(app, this))
     , m_restartBox(new PaneStyle::TintedBox(NamedColor::Blue, 0.08))
     , m_restart(new QPushButton(tr("Restart Runner")))
-    , m_last(PaneStyle::captionLabel(QString()))
+    , m_last(PaneStyle::captionLabel(ShownText()))
     , m_backUp(new QPushButton(tr("Back Up Now")))
-    , m_copying(new SysProgressRow(tr("Copying the database…")))
+    , m_copying(new SysProgressRow(ShownText::ours(tr("Copying the database…"))))
     , m_warning(new QWidget)
     , m_schedule(new SegmentedControl)
     , m_keep(nullptr)
     , m_folder(new QLineEdit)
     , m_choose(new QPushButton(tr("Choose…")))
     , m_openFolder(sysIconButton(QStringLiteral("folder"), tr("Show in Folder")))
-    , m_problem(PaneStyle::captionLabel(QString()))
+    , m_problem(PaneStyle::captionLabel(ShownText()))
     , m_actions(nullptr)
     , m_listTitle(new QLabel)
     , m_none(new EmptyLine(tr("No backups yet.")))
     , m_list(new PaneList)
-    , m_restoring(new SysProgressRow(tr("Restoring… don't quit Pelorin.")))
+    , m_restoring(new SysProgressRow(ShownText::ours(tr("Restoring… don't quit Pelorin."))))
 {
     BackupsModel *model = m_model;
     const auto observe = [model](QObject *context, std::function<void()> onChange) {
@@ -77,7 +77,7 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
             model->setSettings(settings);
         },
         observe);
-    m_keep = new IntField(ShownText::ours(tr("Keep")), keep, 1, 100, tr("backups"));
+    m_keep = new IntField(ShownText::ours(tr("Keep")), keep, 1, 100, ShownText::ours(tr("backups")));
 
     m_restart->setDefault(true);
     auto *restartText = new QLabel(tr("Database restored. Restart the runner to load it."));
@@ -121,23 +121,25 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
 
     m_last->setObjectName(QStringLiteral("lastBackup"));
     auto *lastRow = new QWidget;
-    Column { PaneStyle::plainLabel(tr("Last backup")), m_last, spacing(1), margins(0) }.attachTo(lastRow);
+    Column { PaneStyle::plainLabel(ShownText::ours(tr("Last backup"))), m_last, spacing(1), margins(0) }
+        .attachTo(lastRow);
     // The date and size take the row's width up to the button, not a narrow wrapped column.
     lastRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
         Column { m_restartBox,
-            Group { tr("Backup"),
+            Group { ShownText::ours(tr("Backup")),
                 Column { Row { Item(lastRow), m_backUp }, m_copying, m_warning,
-                    PaneStyle::captionLabel(tr("Backs up the runner database (runs, projects, findings, "
-                                               "settings). Screenshots and videos aren't included.")) } },
-            Group { tr("Schedule"),
-                Column { Form { tr("Automatic backups"), m_schedule, br, m_keep, br, tr("Folder"),
-                             Row { m_folder, m_choose, m_openFolder } },
+                    PaneStyle::captionLabel(
+                        ShownText::ours(tr("Backs up the runner database (runs, projects, findings, "
+                                           "settings). Screenshots and videos aren't included."))) } },
+            Group { ShownText::ours(tr("Schedule")),
+                Column { Form { ShownText::ours(tr("Automatic backups")), m_schedule, br, m_keep, br,
+                             ShownText::ours(tr("Folder")), Row { m_folder, m_choose, m_openFolder } },
                     m_problem, m_actions,
                     PaneStyle::captionLabel(
-                        tr("Older backups beyond the limit are deleted automatically.")) } },
+                        ShownText::ours(tr("Older backups beyond the limit are deleted automatically."))) } },
             Column { m_listTitle, m_none, m_list, m_restoring } });
 
     m_gate = new RunnerPane(
@@ -236,13 +238,13 @@ void BackupsPane::restoreSheet(const SysBackup &backup)
     QPalette orange = title->palette();
     orange.setColor(QPalette::WindowText, Theme::color(NamedColor::Orange));
     title->setPalette(orange);
-    auto *text = PaneStyle::plainLabel(
+    auto *text = PaneStyle::plainLabel(ShownText::ours(
         tr("The current database is replaced with the backup from %1. Everything recorded since then — runs, "
            "findings, projects and settings — is lost. Stop running tests first; the runner restarts "
            "afterwards.")
-            .arg(SysText::dateTime(backup.createdAt)));
+            .arg(SysText::dateTime(backup.createdAt))));
     text->setWordWrap(true);
-    auto *hint = PaneStyle::secondaryLabel(tr("Type RESTORE to confirm."));
+    auto *hint = PaneStyle::secondaryLabel(ShownText::ours(tr("Type RESTORE to confirm.")));
     hint->setFont(Theme::callout(hint->font()));
     auto *field = new QLineEdit;
     field->setObjectName(QStringLiteral("confirm"));

@@ -108,7 +108,7 @@ QCheckBox *browserToggle(BrowserModel *model, bool SysBrowserSettings::*field, c
 // A provider key's field: stored while the runner holds one and it was not cleared.
 SecretField *browserKeyField(BrowserModel *model, const QString &member, bool SysBrowserSettings::*flag)
 {
-    return new SecretField(QObject::tr("API key"), std::nullopt,
+    return new SecretField(ShownText::ours(QObject::tr("API key")), std::nullopt,
         PaneValue<bool>(
             [model, member, flag] { return model->settings().*flag && !model->keyCleared(member); }, {},
             [model](QObject *c, std::function<void()> f) { return browserObserve(model, c, std::move(f)); }),
@@ -136,11 +136,11 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
     , m_model(new BrowserModel(app, this))
     , m_unknownProvider(new ElidedLabel)
     , m_switchLocal(new QPushButton(tr("Switch to Local")))
-    , m_outsideNote(PaneStyle::captionLabel(
-          tr("This provider is configured outside this pane; its settings are kept as they are.")))
-    , m_problem(sysTinted(PaneStyle::captionLabel(QString()), NamedColor::Red))
-    , m_missing(sysTinted(PaneStyle::captionLabel(QString()), NamedColor::Orange))
-    , m_saveNote(PaneStyle::captionLabel(tr("Save to use this provider for new tunnels.")))
+    , m_outsideNote(PaneStyle::captionLabel(ShownText::ours(
+          tr("This provider is configured outside this pane; its settings are kept as they are."))))
+    , m_problem(sysTinted(PaneStyle::captionLabel(ShownText()), NamedColor::Red))
+    , m_missing(sysTinted(PaneStyle::captionLabel(ShownText()), NamedColor::Orange))
+    , m_saveNote(PaneStyle::captionLabel(ShownText::ours(tr("Save to use this provider for new tunnels."))))
     , m_tunnels(new QVBoxLayout)
     , m_start(new QPushButton(tr("Start Tunnel")))
 {
@@ -150,8 +150,8 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
     using S = SysBrowserSettings;
 
     auto *privateUrls = browserToggle(model, &S::allowPrivateUrls, tr("Allow private network URLs"));
-    auto *privateDetail = PaneStyle::captionLabel(
-        tr("Lets tests open localhost and 10.x / 192.168.x addresses. Turn on for local development only."));
+    auto *privateDetail = PaneStyle::captionLabel(ShownText::ours(
+        tr("Lets tests open localhost and 10.x / 192.168.x addresses. Turn on for local development only.")));
     m_provider = browserPicker(model, &S::browserProvider,
         { { u"local"_s, tr("Local (Playwright on this computer)") }, { u"steel"_s, tr("Steel") },
             { u"claude-chrome"_s, tr("Claude in Chrome (CDP)") }, { u"browserless"_s, tr("Browserless") },
@@ -171,11 +171,11 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
     // Claude in Chrome
     auto *devTools = browserText(model, &S::claudeChromeWsUrl, u"http://localhost:9222"_s);
     auto *devToolsHint = PaneStyle::captionLabel(
-        tr("Start Chrome with --remote-debugging-port=9222, then point Pelorin at it."));
+        ShownText::ours(tr("Start Chrome with --remote-debugging-port=9222, then point Pelorin at it.")));
     // Browserless
     auto *browserlessUrl
         = browserText(model, &S::browserlessUrl, SysBrowserSettings::defaultBrowserlessUrl());
-    auto *browserlessToken = new SecretField(tr("API token"), std::nullopt,
+    auto *browserlessToken = new SecretField(ShownText::ours(tr("API token")), std::nullopt,
         PaneValue<bool>(
             [model] { return model->settings().browserlessTokenSet && !model->clearBrowserless(); }, {},
             observe),
@@ -204,12 +204,14 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
     modelPrompt(useModel, &S::browserUseModelProvider);
 
     auto *providerForm = new QWidget;
-    Form { tr("Provider"), m_provider, br, tr("Provider"), m_unknownRow, br, m_outsideNote, br,
-        tr("Steel URL"), steelUrl, br, blockAds, br, useProxy, br, tr("Proxy URL"), m_proxyUrl, br,
-        tr("DevTools endpoint"), devTools, br, devToolsHint, br, tr("Browserless URL"), browserlessUrl, br,
-        browserlessToken, br, browserbaseKey, br, tr("Project ID"), projectId, br, tr("Model provider"),
-        stagehandProvider, br, tr("Model"), stagehandModel, br, stagehandKey, br, tr("Model provider"),
-        useProvider, br, tr("Model"), useModel, br, useKey }
+    Form { ShownText::ours(tr("Provider")), m_provider, br, ShownText::ours(tr("Provider")), m_unknownRow, br,
+        m_outsideNote, br, ShownText::ours(tr("Steel URL")), steelUrl, br, blockAds, br, useProxy, br,
+        ShownText::ours(tr("Proxy URL")), m_proxyUrl, br, ShownText::ours(tr("DevTools endpoint")), devTools,
+        br, devToolsHint, br, ShownText::ours(tr("Browserless URL")), browserlessUrl, br, browserlessToken,
+        br, browserbaseKey, br, ShownText::ours(tr("Project ID")), projectId, br,
+        ShownText::ours(tr("Model provider")), stagehandProvider, br, ShownText::ours(tr("Model")),
+        stagehandModel, br, stagehandKey, br, ShownText::ours(tr("Model provider")), useProvider, br,
+        ShownText::ours(tr("Model")), useModel, br, useKey }
         .attachTo(providerForm);
     m_providerRows = {
         { u"steel"_s, { steelUrl, blockAds, useProxy } },
@@ -226,15 +228,16 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
             { u"xvfb"_s, tr("Xvfb (virtual framebuffer)") },
             { u"novnc"_s, tr("noVNC (view in a browser)") } });
     auto *xDisplay = browserText(model, &S::xquartzDisplay, u":0"_s);
-    auto *xHint = PaneStyle::captionLabel(tr("Requires XQuartz installed and running (xquartz.org)."));
+    auto *xHint = PaneStyle::captionLabel(
+        ShownText::ours(tr("Requires XQuartz installed and running (xquartz.org).")));
     auto *xvfb = new IntField(
         ShownText::ours(tr("Display number")), browserIntField(model, &S::xvfbDisplay), 0, 999);
     auto *novncPort
         = new IntField(ShownText::ours(tr("noVNC port")), browserIntField(model, &S::novncPort), 1024, 65535);
     auto *novncPath = browserText(model, &S::novncPath, u"/usr/share/novnc"_s);
     auto *displayForm = new QWidget;
-    Form { tr("Display"), display, br, tr("X display"), xDisplay, br, xHint, br, xvfb, br, novncPort, br,
-        tr("noVNC path"), novncPath }
+    Form { ShownText::ours(tr("Display")), display, br, ShownText::ours(tr("X display")), xDisplay, br, xHint,
+        br, xvfb, br, novncPort, br, ShownText::ours(tr("noVNC path")), novncPath }
         .attachTo(displayForm);
     m_displayRows = { { u"xquartz"_s, { xDisplay, xHint } }, { u"xvfb"_s, { xvfb } },
         { u"novnc"_s, { novncPort, novncPath } } };
@@ -247,7 +250,7 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
     auto *refreshTunnels = sysIconButton(QStringLiteral("arrow.clockwise"), tr("Refresh tunnel status"));
     auto *tunnelProvider = browserPicker(model, &S::tunnelProvider,
         { { u"ngrok"_s, tr("ngrok") }, { u"cloudflare"_s, tr("Cloudflare Tunnel") } });
-    m_ngrokToken = new SecretField(tr("ngrok auth token"), std::nullopt,
+    m_ngrokToken = new SecretField(ShownText::ours(tr("ngrok auth token")), std::nullopt,
         PaneValue<bool>(
             [model] { return model->settings().ngrokAuthTokenSet && !model->clearNgrok(); }, {}, observe),
         PaneValue<QString>([model] { return model->ngrokAuthToken(); },
@@ -270,28 +273,29 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { tr("Browser"),
-                     Column { Form { tr("Default browser"),
+        Column { Group { ShownText::ours(tr("Browser")),
+                     Column { Form { ShownText::ours(tr("Default browser")),
                                   browserPicker(model, &S::defaultBrowser,
                                       { { u"chrome"_s, tr("Google Chrome") }, { u"firefox"_s, tr("Firefox") },
                                           { u"edge"_s, tr("Microsoft Edge") } }) },
                          privateUrls, privateDetail } },
-            Group { tr("Browser provider"),
+            Group { ShownText::ours(tr("Browser provider")),
                 Column { providerForm,
-                    PaneStyle::captionLabel(tr("Where test browsers run. Remote providers need their service "
-                                               "reachable from this computer.")) } },
-            Group { tr("Display environment"),
-                Column { displayForm,
                     PaneStyle::captionLabel(
-                        tr("Headed browsers draw here. Native is right for nearly everyone.")) } },
+                        ShownText::ours(tr("Where test browsers run. Remote providers need their service "
+                                           "reachable from this computer."))) } },
+            Group { ShownText::ours(tr("Display environment")),
+                Column { displayForm,
+                    PaneStyle::captionLabel(ShownText::ours(
+                        tr("Headed browsers draw here. Native is right for nearly everyone."))) } },
             m_actions,
             Column { Row { tunnelHeader, Stretch(), refreshTunnels },
-                Group { QString(),
-                    Column { Form { tr("Tunnel provider"), tunnelProvider }, m_missingRow, m_ngrokToken,
-                        m_saveNote, m_tunnels, Row { port, Stretch(), m_start },
-                        PaneStyle::captionLabel(
+                Group { ShownText(),
+                    Column { Form { ShownText::ours(tr("Tunnel provider")), tunnelProvider }, m_missingRow,
+                        m_ngrokToken, m_saveNote, m_tunnels, Row { port, Stretch(), m_start },
+                        PaneStyle::captionLabel(ShownText::ours(
                             tr("Expose a local port publicly, for webhooks from CI or GitHub. "
-                               "Tunnels stop when the runner restarts.")) } } } });
+                               "Tunnels stop when the runner restarts."))) } } } });
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
@@ -374,8 +378,9 @@ QWidget *BrowserPane::tunnelRow(const SysTunnel &tunnel)
 {
     const Outside status = tunnel.status;
     auto *dot = new StatusDot([status] { return Theme::color(browserDot(status)); }, 8);
-    auto *title = PaneStyle::plainLabel((tunnel.provider == u"ngrok" ? u"ngrok"_s : u"Cloudflare"_s)
-        + u" → :"_s + (tunnel.localPort ? QString::number(*tunnel.localPort) : u"—"_s));
+    auto *title
+        = PaneStyle::plainLabel(ShownText::ours((tunnel.provider == u"ngrok" ? u"ngrok"_s : u"Cloudflare"_s)
+            + u" → :"_s + (tunnel.localPort ? QString::number(*tunnel.localPort) : u"—"_s)));
     QLabel *detail = nullptr;
     if (tunnel.publicUrl) {
         detail = PaneStyle::plainLabel(tunnel.publicUrl->wrapped());

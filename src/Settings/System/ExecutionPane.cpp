@@ -65,13 +65,14 @@ ExecutionPane::ExecutionPane(AppModel &app, QWidget *parent)
     m_runs
         = new IntField(ShownText::ours(tr("Concurrent runs")), executionInt(model, &Snapshot::runs), 1, 20);
     m_timeout = new IntField(ShownText::ours(tr("Confirmation timeout")),
-        executionInt(model, &Snapshot::timeout), 5, 3600, tr("seconds"));
+        executionInt(model, &Snapshot::timeout), 5, 3600, ShownText::ours(tr("seconds")));
     m_rate = new IntField(
         ShownText::ours(tr("Max actions per minute")), executionInt(model, &Snapshot::rate), 1, 3600);
-    m_blocked = new SysStringListEditor(tr("Blocked domains"), tr("Browser automation can't visit these."),
-        QStringLiteral("example.com"), executionList(model, &Snapshot::blocked));
-    m_confirm = new SysStringListEditor(tr("Require confirmation for"),
-        tr("Navigating to these domains asks you first."), QStringLiteral("example.com"),
+    m_blocked = new SysStringListEditor(ShownText::ours(tr("Blocked domains")),
+        ShownText::ours(tr("Browser automation can't visit these.")), QStringLiteral("example.com"),
+        executionList(model, &Snapshot::blocked));
+    m_confirm = new SysStringListEditor(ShownText::ours(tr("Require confirmation for")),
+        ShownText::ours(tr("Navigating to these domains asks you first.")), QStringLiteral("example.com"),
         executionList(model, &Snapshot::confirm));
     m_noSafety->setWordWrap(true);
     Column { m_timeout, m_rate, m_blocked, m_confirm, spacing(10), margins(0) }.attachTo(m_safety);
@@ -79,14 +80,15 @@ ExecutionPane::ExecutionPane(AppModel &app, QWidget *parent)
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column {
-            Group { tr("Execution"),
-                Column { m_runs,
-                    PaneStyle::captionLabel(tr("How many workflow runs may execute at the same time (1–20). "
-                                               "Extra runs wait in the queue.")) } },
-            Group { tr("Safety"),
+        Column { Group { ShownText::ours(tr("Execution")),
+                     Column { m_runs,
+                         PaneStyle::captionLabel(
+                             ShownText::ours(tr("How many workflow runs may execute at the same time (1–20). "
+                                                "Extra runs wait in the queue."))) } },
+            Group { ShownText::ours(tr("Safety")),
                 Column { m_safety, m_noSafety,
-                    PaneStyle::captionLabel(tr("Confirmations that time out are treated as denied.")) } },
+                    PaneStyle::captionLabel(
+                        ShownText::ours(tr("Confirmations that time out are treated as denied."))) } },
             m_actions });
 
     m_gate = new RunnerPane(

@@ -51,18 +51,18 @@ HealthPane::HealthPane(AppModel &app, QWidget *parent)
     , m_warningText(new QLabel)
     , m_warningRetry(new QPushButton(tr("Try Again")))
     , m_statusDot(new StatusDot([] { return Theme::color(NamedColor::Secondary); }, 8))
-    , m_status(PaneStyle::plainLabel(QString()))
+    , m_status(PaneStyle::plainLabel(ShownText()))
     , m_databaseDot(new StatusDot([] { return Theme::color(NamedColor::Secondary); }, 8))
-    , m_database(PaneStyle::plainLabel(QString()))
-    , m_runs(PaneStyle::valueLabel(QStringLiteral("runs")))
-    , m_lastRun(PaneStyle::valueLabel(QStringLiteral("lastRun")))
-    , m_integrity(PaneStyle::plainLabel(QString()))
+    , m_database(PaneStyle::plainLabel(ShownText()))
+    , m_runs(PaneStyle::valueLabel(ShownText::ours(QStringLiteral("runs"))))
+    , m_lastRun(PaneStyle::valueLabel(ShownText::ours(QStringLiteral("lastRun"))))
+    , m_integrity(PaneStyle::plainLabel(ShownText()))
     , m_check(new QPushButton(tr("Check")))
-    , m_version(PaneStyle::valueLabel(QStringLiteral("version")))
-    , m_migrations(PaneStyle::valueLabel(QStringLiteral("migrations")))
+    , m_version(PaneStyle::valueLabel(ShownText::ours(QStringLiteral("version"))))
+    , m_migrations(PaneStyle::valueLabel(ShownText::ours(QStringLiteral("migrations"))))
     , m_migrated(PaneStyle::valueLabel(QStringLiteral("migrated")))
     , m_updatedRow(new QWidget)
-    , m_updated(PaneStyle::captionLabel(QString()))
+    , m_updated(PaneStyle::captionLabel(ShownText()))
 {
     HealthModel *model = m_model;
     auto *usage = new QWidget;
@@ -77,8 +77,9 @@ HealthPane::HealthPane(AppModel &app, QWidget *parent)
         PaneStyle::useTabularDigits(m_bytes[i]);
         m_split[i] = Row { Stretch(), m_bars[i], m_bytes[i], spacing(8), margins(0) }.emerge();
     }
-    Form { tr("Total"), m_total, br, tr("Workflow runs"), m_split[0], br, tr("Recordings"), m_split[1], br,
-        tr("Beta testing"), m_split[2], br, tr("Database"), m_split[3] }
+    Form { ShownText::ours(tr("Total")), m_total, br, ShownText::ours(tr("Workflow runs")), m_split[0], br,
+        ShownText::ours(tr("Recordings")), m_split[1], br, ShownText::ours(tr("Beta testing")), m_split[2],
+        br, ShownText::ours(tr("Database")), m_split[3] }
         .attachTo(usage);
     auto *showData = new QPushButton(tr("Show Data Folder in File Manager"));
 
@@ -101,32 +102,35 @@ HealthPane::HealthPane(AppModel &app, QWidget *parent)
     for (QLabel *status : { m_status, m_database })
         PaneStyle::limitLines(status, 2);
     m_runs->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *integrityLabel = PaneStyle::titleAndDetail(
-        tr("Integrity check"), tr("Runs SQLite's integrity and foreign-key checks."));
+    auto *integrityLabel = PaneStyle::titleAndDetail(ShownText::ours(tr("Integrity check")),
+        ShownText::ours(tr("Runs SQLite's integrity and foreign-key checks.")));
     auto *refreshButton = new QPushButton(tr("Refresh"));
     Row { m_updated, Stretch(), refreshButton, margins(0) }.attachTo(m_updatedRow);
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column {
-            Group { tr("Disk usage"),
-                Column { usage, Row { showData, Stretch() },
-                    PaneStyle::captionLabel(tr("Runs, recordings and beta-test artifacts plus the database. "
-                                               "Clean up old runs under Screenshots & Storage.")) } },
-            Group { tr("Low-space warning"),
-                Column { Form { tr("Warn above"),
-                             Row { Stretch(), m_threshold, PaneStyle::secondaryLabel(tr("GB")) } },
+        Column { Group { ShownText::ours(tr("Disk usage")),
+                     Column { usage, Row { showData, Stretch() },
+                         PaneStyle::captionLabel(
+                             ShownText::ours(tr("Runs, recordings and beta-test artifacts plus the database. "
+                                                "Clean up old runs under Screenshots & Storage."))) } },
+            Group { ShownText::ours(tr("Low-space warning")),
+                Column { Form { ShownText::ours(tr("Warn above")),
+                             Row { Stretch(), m_threshold,
+                                 PaneStyle::secondaryLabel(ShownText::ours(tr("GB"))) } },
                     m_warning,
-                    PaneStyle::captionLabel(tr(
-                        "Measures everything in the Pelorin data folder, including logs and backups.")) } },
-            Group { tr("Health"),
-                Column { Form { tr("Status"), healthDotRow(m_statusDot, m_status), br, tr("Database"),
-                             healthDotRow(m_databaseDot, m_database), br, tr("Runs stored"), m_runs, br,
-                             tr("Last successful run"), m_lastRun },
+                    PaneStyle::captionLabel(ShownText::ours(tr(
+                        "Measures everything in the Pelorin data folder, including logs and backups."))) } },
+            Group { ShownText::ours(tr("Health")),
+                Column { Form { ShownText::ours(tr("Status")), healthDotRow(m_statusDot, m_status), br,
+                             ShownText::ours(tr("Database")), healthDotRow(m_databaseDot, m_database), br,
+                             ShownText::ours(tr("Runs stored")), m_runs, br,
+                             ShownText::ours(tr("Last successful run")), m_lastRun },
                     Row { sysGrow(integrityLabel), m_integrity, m_check, margins(0) } } },
-            Group { tr("Schema"),
-                Form { tr("Version"), m_version, br, tr("Migrations applied"), m_migrations, br,
-                    tr("Last migrated"), m_migrated } },
+            Group { ShownText::ours(tr("Schema")),
+                Form { ShownText::ours(tr("Version")), m_version, br,
+                    ShownText::ours(tr("Migrations applied")), m_migrations, br,
+                    ShownText::ours(tr("Last migrated")), m_migrated } },
             m_updatedRow });
 
     m_gate = new RunnerPane(

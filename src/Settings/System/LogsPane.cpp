@@ -48,9 +48,9 @@ SysLogFilesView::SysLogFilesView(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_model(new LogsModel(app, this))
     , m_levelRow(new QWidget)
-    , m_noConfig(
-          PaneStyle::secondaryLabel(tr("The runner has no configuration file yet, so the log level can't be "
-                                       "changed. Save AI provider settings first.")))
+    , m_noConfig(PaneStyle::secondaryLabel(
+          ShownText::ours(tr("The runner has no configuration file yet, so the log level can't be "
+                             "changed. Save AI provider settings first."))))
     , m_level(new QComboBox)
     , m_apply(new QPushButton(tr("Apply")))
     , m_files(new QToolButton)
@@ -96,12 +96,13 @@ SysLogFilesView::SysLogFilesView(AppModel &app, QWidget *parent)
     });
 
     auto *content = new QWidget;
-    Column { Column { Group { QString(),
-                          Column { Form { tr("Log level"), Column { m_levelRow, m_noConfig }, br, tr("Files"),
-                                       Row { m_files, m_openFolder, Stretch() } },
-                              PaneStyle::captionLabel(
-                                  tr("Debug is verbose and may include request details; use it while "
-                                     "reproducing a problem, then switch back.")) } },
+    Column { Column {
+                 Group { ShownText(),
+                     Column { Form { ShownText::ours(tr("Log level")), Column { m_levelRow, m_noConfig }, br,
+                                  ShownText::ours(tr("Files")), Row { m_files, m_openFolder, Stretch() } },
+                         PaneStyle::captionLabel(ShownText::ours(
+                             tr("Debug is verbose and may include request details; use it while "
+                                "reproducing a problem, then switch back."))) } },
                  margins(20, 8, 20, 8) },
         Row { m_logName, Stretch(), m_lines, m_follow, refreshButton, m_copy, margins(20, 0, 20, 6) },
         Column { m_tail, margins(20, 0, 20, 16) }, margins(0) }

@@ -48,18 +48,18 @@ MCPPane::MCPPane(AppModel &app, const QString &home, QWidget *parent)
     : QWidget(parent)
     , m_model(new MCPModel(app, home, this))
     , m_checks(new QVBoxLayout)
-    , m_homeWarning(sysTinted(PaneStyle::plainLabel(QString()), NamedColor::Orange))
-    , m_entry(PaneStyle::plainLabel(QString()))
+    , m_homeWarning(sysTinted(PaneStyle::plainLabel(ShownText()), NamedColor::Orange))
+    , m_entry(PaneStyle::plainLabel(ShownText()))
     , m_override(new QLineEdit)
     , m_clear(new QPushButton(tr("Clear")))
     , m_hint(PaneStyle::captionLabel(
-          tr("Build it with `pnpm --filter @pelorin/mcp-server build` in the Pelorin repo, "
-             "then choose packages/mcp-server/dist/index.js.")))
+          ShownText::ours(tr("Build it with `pnpm --filter @pelorin/mcp-server build` in the Pelorin repo, "
+                             "then choose packages/mcp-server/dist/index.js."))))
     , m_copyJson(new QPushButton(tr("Copy JSON")))
     , m_clients(new QVBoxLayout)
-    , m_message(sysTinted(PaneStyle::plainLabel(QString()), NamedColor::Green))
-    , m_writeError(sysTinted(PaneStyle::plainLabel(QString()), NamedColor::Red))
-    , m_optikon(PaneStyle::plainLabel(QString()))
+    , m_message(sysTinted(PaneStyle::plainLabel(ShownText()), NamedColor::Green))
+    , m_writeError(sysTinted(PaneStyle::plainLabel(ShownText()), NamedColor::Red))
+    , m_optikon(PaneStyle::plainLabel(ShownText()))
     , m_optikonBusy(new BusyIndicator(14))
     , m_optikonRetry(new QPushButton(tr("Try Again")))
 {
@@ -96,27 +96,29 @@ MCPPane::MCPPane(AppModel &app, const QString &home, QWidget *parent)
 
     PaneStyle::attachForm(this,
         Column {
-            Group { tr("Status"),
+            Group { ShownText::ours(tr("Status")),
                 Column { m_checks, m_homeWarning,
-                    PaneStyle::captionLabel(tr(
+                    PaneStyle::captionLabel(ShownText::ours(tr(
                         "MCP clients such as Claude Desktop and Claude Code start the server themselves over "
                         "stdio. It drives this computer through the runner, within the limits set in Agent "
-                        "Rules.")) } },
-            Group { tr("Server"),
-                Column { Form { tr("Entry point"), m_entry }, Row { m_override, choose, m_clear }, m_hint,
-                    Form { tr("Client config"), Row { Stretch(), m_copyJson } } } },
-            Group { tr("MCP clients"),
+                        "Rules."))) } },
+            Group { ShownText::ours(tr("Server")),
+                Column { Form { ShownText::ours(tr("Entry point")), m_entry },
+                    Row { m_override, choose, m_clear }, m_hint,
+                    Form { ShownText::ours(tr("Client config")), Row { Stretch(), m_copyJson } } } },
+            Group { ShownText::ours(tr("MCP clients")),
                 Column { m_clients, m_message, m_writeError,
-                    PaneStyle::captionLabel(
+                    PaneStyle::captionLabel(ShownText::ours(
                         tr("Adding writes a `pelorin` entry to the client's config (the original "
                            "is kept as .bak). Restart the client afterwards. Claude Code registers "
-                           "through its own CLI.")) } },
-            Group { tr("Vision && guardrails"),
-                Column { Form { tr("Optikon"), Row { Stretch(), m_optikonBusy, m_optikon, m_optikonRetry } },
+                           "through its own CLI."))) } },
+            Group { ShownText::ours(tr("Vision && guardrails")),
+                Column { Form { ShownText::ours(tr("Optikon")),
+                             Row { Stretch(), m_optikonBusy, m_optikon, m_optikonRetry } },
                     Row { optikonSettings, agentRules, Stretch() },
-                    PaneStyle::captionLabel(
+                    PaneStyle::captionLabel(ShownText::ours(
                         tr("Optikon is the local vision model MCP tools like find_element and "
-                           "scene_graph use when it's enabled.")) } } });
+                           "scene_graph use when it's enabled."))) } } });
 
     connect(choose, &QPushButton::clicked, this, [this, model] {
         if (findChild<QFileDialog *>())
@@ -164,7 +166,7 @@ void MCPPane::refresh()
     for (const MCPModel::Check &check : model.checks()) {
         auto *row = new QWidget;
         row->setObjectName(check.title);
-        Row { sysGrow(PaneStyle::titleAndDetail(check.title, check.detail)),
+        Row { sysGrow(PaneStyle::titleAndDetail(ShownText::ours(check.title), ShownText::ours(check.detail))),
             PaneStyle::symbolLabel(check.ok ? QStringLiteral("checkmark.circle.fill")
                                             : QStringLiteral("exclamationmark.triangle.fill"),
                 check.ok ? NamedColor::Green : NamedColor::Orange),
@@ -207,16 +209,18 @@ void MCPPane::rebuildClients()
     for (const MCPClientConfig &client : m_model->clients()) {
         auto *row = new QWidget;
         row->setObjectName(client.name);
-        auto *label = sysGrow(PaneStyle::titleAndDetail(client.name, m_model->displayPath(client.path)));
+        auto *label = sysGrow(PaneStyle::titleAndDetail(
+            ShownText::ours(client.name), Outside(m_model->displayPath(client.path)).shown()));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(label);
         if (client.registered) {
             line->addWidget(
                 PaneStyle::symbolLabel(QStringLiteral("checkmark.circle.fill"), NamedColor::Green));
-            line->addWidget(sysTinted(PaneStyle::plainLabel(tr("Registered")), NamedColor::Green));
+            line->addWidget(
+                sysTinted(PaneStyle::plainLabel(ShownText::ours(tr("Registered"))), NamedColor::Green));
         } else if (client.name == u"Claude Code" || client.exists) {
-            line->addWidget(PaneStyle::secondaryLabel(tr("Not registered")));
+            line->addWidget(PaneStyle::secondaryLabel(ShownText::ours(tr("Not registered"))));
             const bool code = client.name == u"Claude Code";
             auto *button = new QPushButton(code ? tr("Copy Command") : tr("Add…"));
             button->setObjectName(code ? QStringLiteral("copyCommand") : QStringLiteral("add"));
@@ -234,7 +238,7 @@ void MCPPane::rebuildClients()
             }
             line->addWidget(button);
         } else {
-            line->addWidget(PaneStyle::secondaryLabel(tr("Not installed")));
+            line->addWidget(PaneStyle::secondaryLabel(ShownText::ours(tr("Not installed"))));
         }
         if (client.exists) {
             auto *show

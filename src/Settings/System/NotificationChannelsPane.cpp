@@ -71,7 +71,7 @@ QLineEdit *notifyText(NotificationsModel *model, Outside SysNotificationPrefs::*
     return edit;
 }
 
-SecretField *notifySecret(NotificationsModel *model, const QString &title, std::optional<QString> detail,
+SecretField *notifySecret(NotificationsModel *model, const ShownText &title, std::optional<ShownText> detail,
     const QString &channel, const QString &(NotificationsModel::*get)() const,
     void (NotificationsModel::*set)(const QString &))
 {
@@ -111,7 +111,7 @@ NotificationChannelsPane::NotificationChannelsPane(AppModel &app, QWidget *paren
     , m_app(app)
     , m_model(new NotificationsModel(app, this))
     , m_notAllowed(new QWidget)
-    , m_problem(sysTinted(PaneStyle::captionLabel(QString()), NamedColor::Red))
+    , m_problem(sysTinted(PaneStyle::captionLabel(ShownText()), NamedColor::Red))
 {
     NotificationsModel *model = m_model;
     using P = SysNotificationPrefs;
@@ -123,7 +123,8 @@ NotificationChannelsPane::NotificationChannelsPane(AppModel &app, QWidget *paren
         PaneValue<bool>([model] { return model->bannersEnabled(); },
             [model](const bool &on) { model->setBannersEnabled(on); }, observe));
     auto *openSettings = new QPushButton(tr("Open Settings"));
-    auto *notAllowed = PaneStyle::captionLabel(tr("Notifications aren't allowed for Pelorin."));
+    auto *notAllowed
+        = PaneStyle::captionLabel(ShownText::ours(tr("Notifications aren't allowed for Pelorin.")));
     notAllowed->setWordWrap(true);
     // The button beside the sentence while both fit whole, else under it: a sentence wrapped beside
     // the button was given a height for another width and cut.
@@ -168,20 +169,22 @@ NotificationChannelsPane::NotificationChannelsPane(AppModel &app, QWidget *paren
         1, 65535);
     auto *tls = notifyToggle(model, &P::smtpSecure, tr("Use TLS (port 465)"));
     auto *user = notifyText(model, &P::smtpUser, QString());
-    auto *password = notifySecret(model, tr("Password"), std::nullopt, QStringLiteral("smtp"),
-        &NotificationsModel::smtpPassword, &NotificationsModel::setSmtpPassword);
+    auto *password = notifySecret(model, ShownText::ours(tr("Password")), std::nullopt,
+        QStringLiteral("smtp"), &NotificationsModel::smtpPassword, &NotificationsModel::setSmtpPassword);
     password->setObjectName(QStringLiteral("smtpPassword"));
     m_tests[0].channel = QStringLiteral("email");
     m_tests[1].channel = QStringLiteral("discord");
     m_tests[2].channel = QStringLiteral("telegram");
 
     auto *discord = notifyToggle(model, &P::discordEnabled, tr("Post to Discord"));
-    auto *webhook = notifySecret(model, tr("Webhook URL"), tr("Channel settings → Integrations → Webhooks"),
-        QStringLiteral("discord"), &NotificationsModel::webhookUrl, &NotificationsModel::setWebhookUrl);
+    auto *webhook = notifySecret(model, ShownText::ours(tr("Webhook URL")),
+        ShownText::ours(tr("Channel settings → Integrations → Webhooks")), QStringLiteral("discord"),
+        &NotificationsModel::webhookUrl, &NotificationsModel::setWebhookUrl);
     webhook->setObjectName(QStringLiteral("webhookUrl"));
     auto *telegram = notifyToggle(model, &P::telegramEnabled, tr("Send to Telegram"));
-    auto *botToken = notifySecret(model, tr("Bot token"), tr("From @BotFather"), QStringLiteral("telegram"),
-        &NotificationsModel::botToken, &NotificationsModel::setBotToken);
+    auto *botToken
+        = notifySecret(model, ShownText::ours(tr("Bot token")), ShownText::ours(tr("From @BotFather")),
+            QStringLiteral("telegram"), &NotificationsModel::botToken, &NotificationsModel::setBotToken);
     botToken->setObjectName(QStringLiteral("botToken"));
     auto *chatId = notifyText(model, &P::chatId, QStringLiteral("123456789"));
 
@@ -190,28 +193,30 @@ NotificationChannelsPane::NotificationChannelsPane(AppModel &app, QWidget *paren
 
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { tr("This computer"),
+        Column { Group { ShownText::ours(tr("This computer")),
                      Column { banners, m_notAllowed,
-                         PaneStyle::captionLabel(
+                         PaneStyle::captionLabel(ShownText::ours(
                              tr("Banners come from this app. The channels below are sent by the "
-                                "runner, even when this app is closed.")) } },
-            Group { tr("Events"), Column { events } },
-            Group { QString(),
-                Column { dnd, Form { tr("From"), m_from, br, tr("To"), m_to },
+                                "runner, even when this app is closed."))) } },
+            Group { ShownText::ours(tr("Events")), Column { events } },
+            Group { ShownText(),
+                Column { dnd,
+                    Form { ShownText::ours(tr("From")), m_from, br, ShownText::ours(tr("To")), m_to },
                     PaneStyle::captionLabel(
-                        tr("Channels stay quiet between these times (runner's local time). "
-                           "Windows can cross midnight.")) } },
-            Group { tr("Email"),
+                        ShownText::ours(tr("Channels stay quiet between these times (runner's local time). "
+                                           "Windows can cross midnight."))) } },
+            Group { ShownText::ours(tr("Email")),
                 Column { sendEmail,
-                    Form { tr("Send to"), emailTo, br, tr("SMTP server"), smtpHost, br, port, br, tls, br,
-                        tr("Username"), user, br, password },
+                    Form { ShownText::ours(tr("Send to")), emailTo, br, ShownText::ours(tr("SMTP server")),
+                        smtpHost, br, port, br, tls, br, ShownText::ours(tr("Username")), user, br,
+                        password },
                     testRow(m_tests[0], tr("Send Test Email")),
-                    PaneStyle::captionLabel(
-                        tr("Gmail and most providers need an app password, not your account password.")) } },
-            Group {
-                tr("Discord"), Column { discord, webhook, testRow(m_tests[1], tr("Send Test Message")) } },
-            Group { tr("Telegram"),
-                Column { telegram, botToken, Form { tr("Chat ID"), chatId },
+                    PaneStyle::captionLabel(ShownText::ours(
+                        tr("Gmail and most providers need an app password, not your account password."))) } },
+            Group { ShownText::ours(tr("Discord")),
+                Column { discord, webhook, testRow(m_tests[1], ShownText::ours(tr("Send Test Message"))) } },
+            Group { ShownText::ours(tr("Telegram")),
+                Column { telegram, botToken, Form { ShownText::ours(tr("Chat ID")), chatId },
                     testRow(m_tests[2], tr("Send Test Message")) } },
             Column { m_actions, m_problem } });
 

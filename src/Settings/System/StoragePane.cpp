@@ -32,7 +32,7 @@ const std::pair<QString, const char *> storageFormats[] = {
     { QStringLiteral("webp"), QT_TRANSLATE_NOOP("StoragePane", "WebP") },
 };
 
-QWidget *storageTitledRow(const QString &title, QLabel *detail, const QList<QWidget *> &controls)
+QWidget *storageTitledRow(const ShownText &title, QLabel *detail, const QList<QWidget *> &controls)
 {
     auto *row = new QWidget;
     auto *label = new QWidget;
@@ -59,12 +59,13 @@ StoragePane::StoragePane(AppModel &app, QWidget *parent)
     , m_folder(sysPathField(QStringLiteral("artifactsPath")))
     , m_choose(new QPushButton(tr("Choose…")))
     , m_openFolder(sysIconButton(QStringLiteral("folder"), tr("Show in Folder")))
-    , m_vacuumDetail(PaneStyle::captionLabel(QString()))
+    , m_vacuumDetail(PaneStyle::captionLabel(ShownText()))
     , m_optimize(new QPushButton(tr("Optimize")))
-    , m_optimizing(new SysProgressRow(tr("Optimizing… this can take a minute on a large database.")))
-    , m_cleanupDetail(PaneStyle::captionLabel(QString()))
+    , m_optimizing(
+          new SysProgressRow(ShownText::ours(tr("Optimizing… this can take a minute on a large database."))))
+    , m_cleanupDetail(PaneStyle::captionLabel(ShownText()))
     , m_cleanup(new QPushButton(tr("Clean Up…")))
-    , m_deleting(new SysProgressRow(tr("Deleting old runs…")))
+    , m_deleting(new SysProgressRow(ShownText::ours(tr("Deleting old runs…"))))
 {
     StorageModel *model = m_model;
     for (const auto &format : storageFormats)
@@ -78,26 +79,32 @@ StoragePane::StoragePane(AppModel &app, QWidget *parent)
     m_optimize->setObjectName(QStringLiteral("optimize"));
     m_cleanup->setObjectName(QStringLiteral("cleanup"));
 
-    auto *artifactsDetail
-        = PaneStyle::captionLabel(tr("Screenshots, videos and reports. Existing files aren't moved."));
+    auto *artifactsDetail = PaneStyle::captionLabel(
+        ShownText::ours(tr("Screenshots, videos and reports. Existing files aren't moved.")));
     auto *content = new QWidget;
     PaneStyle::attachForm(content,
-        Column { Group { tr("Screenshots"),
-                     Column { Form { tr("Format"), m_format, br, tr("Quality"), m_quality, m_qualityText },
-                         PaneStyle::captionLabel(tr(
-                             "PNG keeps visual-regression diffs exact. JPEG and WebP are much smaller.")) } },
-            Group { tr("Storage"),
-                Column { Form { tr("Keep runs for"), m_retention },
-                    storageTitledRow(
-                        tr("Artifacts folder"), artifactsDetail, { m_folder, m_choose, m_openFolder }),
-                    PaneStyle::captionLabel(tr("Clean up applies the retention policy to completed workflow "
-                                               "runs and their files.")) } },
+        Column {
+            Group { ShownText::ours(tr("Screenshots")),
+                Column { Form { ShownText::ours(tr("Format")), m_format, br, ShownText::ours(tr("Quality")),
+                             m_quality, m_qualityText },
+                    PaneStyle::captionLabel(ShownText::ours(
+                        tr("PNG keeps visual-regression diffs exact. JPEG and WebP are much smaller."))) } },
+            Group { ShownText::ours(tr("Storage")),
+                Column { Form { ShownText::ours(tr("Keep runs for")), m_retention },
+                    storageTitledRow(ShownText::ours(tr("Artifacts folder")), artifactsDetail,
+                        { m_folder, m_choose, m_openFolder }),
+                    PaneStyle::captionLabel(
+                        ShownText::ours(tr("Clean up applies the retention policy to completed workflow "
+                                           "runs and their files."))) } },
             m_actions,
-            Group { tr("Maintenance"),
-                Column { storageTitledRow(tr("Optimize database"), m_vacuumDetail, { m_optimize }),
-                    m_optimizing, storageTitledRow(tr("Delete old runs"), m_cleanupDetail, { m_cleanup }),
+            Group { ShownText::ours(tr("Maintenance")),
+                Column { storageTitledRow(
+                             ShownText::ours(tr("Optimize database")), m_vacuumDetail, { m_optimize }),
+                    m_optimizing,
+                    storageTitledRow(ShownText::ours(tr("Delete old runs")), m_cleanupDetail, { m_cleanup }),
                     m_deleting,
-                    PaneStyle::captionLabel(tr("Avoid running maintenance while tests are running.")) } } });
+                    PaneStyle::captionLabel(
+                        ShownText::ours(tr("Avoid running maintenance while tests are running."))) } } });
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);

@@ -10,7 +10,7 @@ namespace Pelorin {
 
 using namespace Layouting;
 
-SysProgressRow::SysProgressRow(const QString &text, QWidget *parent)
+SysProgressRow::SysProgressRow(const ShownText &text, QWidget *parent)
     : QWidget(parent)
     , m_label(PaneStyle::secondaryLabel(text))
 {

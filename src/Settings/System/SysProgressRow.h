@@ -1,5 +1,7 @@
 #pragma once
 // One line of work in progress: a small spinner and the text in the secondary style.
+#include "Shared/ShownText.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -10,7 +12,7 @@ class SysProgressRow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SysProgressRow(const QString &text, QWidget *parent = nullptr);
+    explicit SysProgressRow(const ShownText &text, QWidget *parent = nullptr);
     QLabel *label() const { return m_label; }
 
 private:

@@ -18,7 +18,7 @@ namespace Pelorin {
 
 using namespace Layouting;
 
-SysStringListEditor::SysStringListEditor(const QString &title, std::optional<QString> detail,
+SysStringListEditor::SysStringListEditor(const ShownText &title, std::optional<ShownText> detail,
     const QString &placeholder, PaneValue<QList<Outside>> items, QWidget *parent)
     : QWidget(parent)
     , m_items(std::move(items))
@@ -81,7 +81,7 @@ void SysStringListEditor::rebuildRows()
     }
     const QList<Outside> items = m_items.get();
     if (items.isEmpty()) {
-        auto *none = PaneStyle::secondaryLabel(tr("None"));
+        auto *none = PaneStyle::secondaryLabel(ShownText::ours(tr("None")));
         none->setObjectName(QStringLiteral("none"));
         m_rows->addWidget(none);
         return;

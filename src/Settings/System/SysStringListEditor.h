@@ -20,7 +20,7 @@ class SysStringListEditor : public QWidget
 {
     Q_OBJECT
 public:
-    SysStringListEditor(const QString &title, std::optional<QString> detail, const QString &placeholder,
+    SysStringListEditor(const ShownText &title, std::optional<ShownText> detail, const QString &placeholder,
         PaneValue<QList<Outside>> items, QWidget *parent = nullptr);
 
     QLineEdit *draftField() const { return m_draft; }
