@@ -11,6 +11,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/InfoRow.h"
 #include "Widgets/Labels.h"
+#include "Widgets/Layout.h"
 #include "Widgets/NamePicker.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/Theme.h"
@@ -77,6 +78,10 @@ static_assert(!std::is_constructible_v<WrappingLabel, QString>);
 static_assert(!std::is_constructible_v<WrappedText, QString> && !SetsText<WrappedText>);
 static_assert(!std::is_constructible_v<InfoRow, QString, QString> && !SetsValue<InfoRow>);
 static_assert(!SetsTitles<PageFrame>);
+static_assert(!std::is_invocable_v<decltype(&plainLabel), QString, QWidget *>);
+static_assert(!std::is_invocable_v<decltype(&textLabel), QString, double, QFont::Weight, QColor>);
+static_assert(!std::is_constructible_v<SectionCard, QString, QWidget *> && !SetsTitles<SectionCard>);
+static_assert(!std::is_constructible_v<Layouting::Item, QString>);
 // What they do take.
 static_assert(
     std::is_constructible_v<ElidedLabel, ShownText> && std::is_constructible_v<OutsideTextLabel, Outside>);
