@@ -212,8 +212,7 @@ QWidget *InsightsView::engagement(const Insights &insights)
         pair->setContentsMargins(0, 0, 12, 0);
         pair->setSpacing(6);
         // A provider's or an app's long name is cut, whole in the tooltip, rather than widen the page.
-        // Cut, the sentence is bounded still; it reads as a row of outside text.
-        QLabel *label = cloudCaption(Outside(OutsideText::elided(figure.label, 48)).row());
+        QLabel *label = cloudCaption(OutsideText::elided(figure.label, 48));
         label->setWordWrap(false);
         if (label->text() != figure.label)
             label->setToolTip(OutsideText::toolTip(figure.label));

@@ -148,31 +148,32 @@ inline constexpr qsizetype unbrokenRun = 20;
 QString shownWrapped(QStringView text, qsizetype limit = shownLimit, qsizetype lines = shownLines,
     qsizetype run = unbrokenRun);
 
-// The same over a form already shown or one of our sentences, which is bounded as it was made.
-inline QString toolTip(const ShownText &text)
+// The same over a form already shown or one of our sentences, which is bounded as it was made; a
+// cut or wrapped form of one is still one.
+inline ShownText toolTip(const ShownText &text)
 {
-    return toolTip(QStringView(text.text()));
+    return Internal::shownForm(toolTip(QStringView(text.text())));
 }
-inline QString isolated(const ShownText &text)
+inline ShownText isolated(const ShownText &text)
 {
-    return isolated(QStringView(text.text()));
+    return Internal::shownForm(isolated(QStringView(text.text())));
 }
-inline QString elided(const ShownText &text, qsizetype limit)
+inline ShownText elided(const ShownText &text, qsizetype limit)
 {
-    return elided(QStringView(text.text()), limit);
+    return Internal::shownForm(elided(QStringView(text.text()), limit));
 }
-inline QString shownPart(const ShownText &text, qsizetype limit = shownLimit, qsizetype lines = shownLines)
+inline ShownText shownPart(const ShownText &text, qsizetype limit = shownLimit, qsizetype lines = shownLines)
 {
-    return shownPart(QStringView(text.text()), limit, lines);
+    return Internal::shownForm(shownPart(QStringView(text.text()), limit, lines));
 }
-inline QString rowText(const ShownText &text, qsizetype lines = 1)
+inline ShownText rowText(const ShownText &text, qsizetype lines = 1)
 {
-    return rowText(QStringView(text.text()), lines);
+    return Internal::shownForm(rowText(QStringView(text.text()), lines));
 }
-inline QString shownWrapped(const ShownText &text, qsizetype limit = shownLimit, qsizetype lines = shownLines,
-    qsizetype run = unbrokenRun)
+inline ShownText shownWrapped(const ShownText &text, qsizetype limit = shownLimit,
+    qsizetype lines = shownLines, qsizetype run = unbrokenRun)
 {
-    return shownWrapped(QStringView(text.text()), limit, lines, run);
+    return Internal::shownForm(shownWrapped(QStringView(text.text()), limit, lines, run));
 }
 
 } // namespace Pelorin::OutsideText
