@@ -115,7 +115,7 @@ void BM_ProxyListKeystrokeReference(benchmark::State &state)
     const QList<ConnOpenAPIOp> ops = ConnOpenAPIModel::operations(*JSONValue::parse(openAPIBenchSpec()));
     QStringList lines;
     for (const ConnOpenAPIOp &op : ops)
-        // The method is ours; the path and summary are the spec's, each isolated as a row shows it.
+        // The method is ours; the path and summary are the document's, each isolated as a row shows it.
         lines.append(OutsideText::sentence(
             QStringLiteral("%1 %2 %3"), OutsideText::Ours { op.method }, op.path.row(), op.summary.row()));
     QStringListModel rows(lines);

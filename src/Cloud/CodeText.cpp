@@ -11,8 +11,8 @@ namespace Pelorin::CodeText {
 
 ShownText subtitle(InsightRange range)
 {
-    return ShownText::ours(QStringLiteral("Default branch of each repo · ") + label(range).toLower()
-        + QStringLiteral(" vs the ") + QString::number(days(range)) + QStringLiteral(" before"));
+    return ShownText::ours(QStringLiteral("Default branch of each repo · %1 vs the %2 before")
+                               .arg(label(range).toLower(), QString::number(days(range))));
 }
 
 QList<InsightsText::Tile> kpis(const CodeStats &stats)

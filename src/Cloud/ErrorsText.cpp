@@ -59,7 +59,7 @@ ShownText rowMeta(const ErrorGroup &group, const QDateTime &now)
     if (group.culprit)
         return OutsideText::sentence(QStringLiteral("· %1 · last %2 · first %3"), *group.culprit,
             OutsideText::Ours { last }, OutsideText::Ours { first });
-    return ShownText::ours(QStringLiteral("· last ") + last + QStringLiteral(" · first ") + first);
+    return ShownText::ours(QStringLiteral("· last %1 · first %2").arg(last, first));
 }
 
 namespace {

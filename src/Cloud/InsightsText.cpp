@@ -32,8 +32,8 @@ QString usd(double value)
 
 ShownText subtitle(InsightRange range)
 {
-    return ShownText::ours(QStringLiteral("Every app, de-duplicated by person · ") + label(range).toLower()
-        + QStringLiteral(" vs the ") + QString::number(days(range)) + QStringLiteral(" before"));
+    return ShownText::ours(QStringLiteral("Every app, de-duplicated by person · %1 vs the %2 before")
+                               .arg(label(range).toLower(), QString::number(days(range))));
 }
 
 GrowthLine growth(double current, double previous)

@@ -90,7 +90,8 @@ ShownText AIReviewQueueModel::emptyText() const
     // The status is one of the picker's own words.
     if (m_status == u"pending")
         return ShownText::ours(u"Nothing waiting for review."_s);
-    return ShownText::ours(u"No "_s + (m_status == u"all" ? QString() : m_status + u' ') + u"items."_s);
+    return ShownText::ours(
+        m_status == u"all" ? u"No items."_s : QStringLiteral("No %1 items.").arg(m_status));
 }
 
 bool AIReviewQueueModel::canClear() const
