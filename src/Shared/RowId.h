@@ -12,9 +12,11 @@
 #include "Shared/JSONValue.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QString>
-#include <QUuid>
 
+#include <array>
+#include <cstring>
 #include <utility>
 
 namespace Pelorin {
@@ -24,17 +26,10 @@ class RowId
 public:
     // An id of ours: a new upper-case UUID text each time.
     RowId()
-        : m_key(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
-        , m_made(true)
+        : RowId(madeKey(), true)
     { }
     // The id the peer gave.
-    static RowId given(QString id)
-    {
-        RowId row;
-        row.m_key = std::move(id);
-        row.m_made = false;
-        return row;
-    }
+    static RowId given(QString id) { return RowId(std::move(id), false); }
 
     // What tells the row apart on screen: the peer's id, or ours.
     const QString &key() const { return m_key; }
@@ -46,6 +41,33 @@ public:
     friend size_t qHash(const RowId &id, size_t seed = 0) { return qHash(id.m_key, seed); }
 
 private:
+    RowId(QString key, bool made)
+        : m_key(std::move(key))
+        , m_made(made)
+    { }
+    // A version 4 UUID in upper case, from the application's generator: it only tells rows apart
+    // within this process. Thousands of records are decoded at a time, each made with an id before
+    // the peer's is read, so neither the system's generator nor a second pass to upper case.
+    static QString madeKey()
+    {
+        std::array<quint32, 4> words;
+        QRandomGenerator::global()->fillRange(words.data(), qsizetype(words.size()));
+        std::array<uchar, 16> bytes;
+        std::memcpy(bytes.data(), words.data(), bytes.size());
+        bytes[6] = (bytes[6] & 0x0f) | 0x40; // version 4
+        bytes[8] = (bytes[8] & 0x3f) | 0x80; // the RFC 4122 variant
+        static constexpr char16_t digits[] = u"0123456789ABCDEF";
+        QString key(36, Qt::Uninitialized);
+        QChar *out = key.data();
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (i == 4 || i == 6 || i == 8 || i == 10)
+                *out++ = u'-';
+            *out++ = digits[bytes[i] >> 4];
+            *out++ = digits[bytes[i] & 0xf];
+        }
+        return key;
+    }
+
     QString m_key;
     bool m_made = true;
 };

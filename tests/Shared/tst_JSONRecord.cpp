@@ -8,6 +8,7 @@
 #include "TestRegistry.h"
 
 #include <QTest>
+#include <QUuid>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -205,6 +206,22 @@ private Q_SLOTS:
             probe->tags.join(u','),
         };
         QCOMPARE(read.join(u'|'), expected);
+    }
+
+    // An id of ours is a version 4 UUID in upper case, new each time, and names no request.
+    void aMadeRowIdIsAFreshUpperCaseUuid()
+    {
+        const RowId first;
+        const RowId second;
+        QVERIFY(first.isMade());
+        QVERIFY(first.wire().isEmpty());
+        QVERIFY(first.key() != second.key());
+        const QUuid uuid(first.key());
+        QCOMPARE(uuid.version(), QUuid::Random);
+        QCOMPARE(uuid.variant(), QUuid::DCE);
+        QCOMPARE(first.key(), uuid.toString(QUuid::WithoutBraces).toUpper());
+        QVERIFY(!RowId::given(u"r-1"_s).isMade());
+        QCOMPARE(RowId::given(u"r-1"_s).key(), u"r-1"_s);
     }
 
     // What stays strict in the runner's reading: an identity, and a shape that would make junk rows.
