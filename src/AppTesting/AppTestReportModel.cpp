@@ -109,9 +109,17 @@ QString AppTestReportModel::grade(const AppTestRun &run)
 QList<AppTestResult> AppTestReportModel::failures() const
 {
     QList<AppTestResult> failed;
-    for (const AppTestResult &result : m_results) {
-        if (result.status != u"passed")
-            failed.append(result);
+    for (const qsizetype at : failureIndexes())
+        failed.append(m_results.at(at));
+    return failed;
+}
+
+QList<qsizetype> AppTestReportModel::failureIndexes() const
+{
+    QList<qsizetype> failed;
+    for (qsizetype at = 0; at < m_results.size(); ++at) {
+        if (m_results.at(at).status != u"passed")
+            failed.append(at);
     }
     return failed;
 }
@@ -125,19 +133,23 @@ QList<AppTestReportModel::PriorityRow> AppTestReportModel::priorityBreakdown(
             planned.insert(scenario.name.wire(), scenario.priority);
     }
     QList<PriorityRow> rows;
-    for (const QString &priority : priorities) {
-        PriorityRow row { priority };
-        for (const AppTestResult &result : results) {
-            if (planned.value(result.scenarioName.wire(), Outside(QStringLiteral("medium")))
-                != QStringView(priority))
+    for (const QString &priority : priorities)
+        rows.append({ priority });
+    // One pass over the results, which may be thousands.
+    const Outside medium(QStringLiteral("medium"));
+    for (const AppTestResult &result : results) {
+        const auto found = planned.constFind(result.scenarioName.wire());
+        const Outside &priority = found == planned.cend() ? medium : *found;
+        for (PriorityRow &row : rows) {
+            if (priority != QStringView(row.priority))
                 continue;
             ++row.total;
             if (result.status == u"passed")
                 ++row.passed;
+            break;
         }
-        if (row.total > 0)
-            rows.append(row);
     }
+    rows.removeIf([](const PriorityRow &row) { return row.total == 0; });
     return rows;
 }
 

@@ -72,6 +72,7 @@ public:
     // Derived from the shown run and results.
     static QString grade(const AppTestRun &run); // "A" … "F", "—" without scenarios
     QList<AppTestResult> failures() const; // every result whose status is not exactly "passed"
+    QList<qsizetype> failureIndexes() const; // where the failures are in results()
     static QList<PriorityRow> priorityBreakdown(const AppTestRun &run, const QList<AppTestResult> &results);
     static QByteArray resultsCSV(const QList<AppTestResult> &results);
     QString markdownFileName() const; // "app-test-report-" and the id's first 8 characters

@@ -429,10 +429,10 @@ void AppTestReportView::rebuildReport()
     QList<Rows::Row> rows;
     // The trend arriving leaves the results as they were shown: no second pass over thousands.
     const bool sameResults = m_model->results().isSharedWith(m_shownResults);
-    QList<AppTestResult> failures = sameResults ? m_failures : m_model->failures();
-    // The same run and failures (the trend arriving): only the trend's row changes.
-    const bool same = m_model->run() == m_shownRun && (sameResults || failures == m_failures);
-    m_failures = std::move(failures);
+    // The same run and results (the trend arriving): only the trend's row changes.
+    const bool same = m_model->run() == m_shownRun && (sameResults || m_model->results() == m_shownResults);
+    if (!sameResults)
+        m_failures = m_model->failureIndexes();
     m_shownResults = m_model->results();
     m_shownRun = m_model->run();
     if (const std::optional<AppTestRun> &run = m_model->run()) {
@@ -493,7 +493,7 @@ QWidget *AppTestReportView::makeRow(int row, QWidget *parent)
         widget = headline(ShownText::ours(tr("Failures (%1)").arg(m_failures.size())));
         break;
     case Rows::Kind::Failure:
-        widget = failureRow(m_failures.value(at.index));
+        widget = failureRow(m_shownResults.at(m_failures.at(at.index)));
         break;
     case Rows::Kind::AllPassed:
         widget = allPassed();

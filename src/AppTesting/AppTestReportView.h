@@ -63,8 +63,8 @@ private:
     QWidget *m_bannerBox = nullptr;
     Rows *m_rows;
     LazyRowList *m_list;
-    QList<AppTestResult> m_failures; // as the rows show them
     QList<AppTestResult> m_shownResults; // shares the model's list while it is the one shown
+    QList<qsizetype> m_failures; // where the rows' failures are in m_shownResults
     std::optional<AppTestRun> m_shownRun;
     int m_coverageFilter = 0; // kept while the page lives, though its row is rebuilt
 };
