@@ -35,8 +35,12 @@ public:
     bool notify(QObject *receiver, QEvent *event) override
     {
         // Every thread's events pass through here; only the main thread's steps freeze the window.
-        if (!recording || QThread::currentThread() != this->thread())
+        // An event sent while another is handled is part of that step and never longer than it:
+        // only the outermost is timed, so the timing's own cost stays off the many events a
+        // step of widgets sends (BENCH_SLOW still names each).
+        if (!recording || QThread::currentThread() != this->thread() || (m_depth > 0 && !traceSlowSteps))
             return Base::notify(receiver, event);
+        ++m_depth;
         QElapsedTimer timer;
         timer.start();
         const qint64 cpuStart = threadCpuNs();
@@ -44,6 +48,7 @@ public:
         const int type = event->type();
         const char *className = traceSlowSteps ? receiver->metaObject()->className() : nullptr;
         const bool result = Base::notify(receiver, event);
+        --m_depth;
         const double ms = timer.nsecsElapsed() / 1e6;
         maxStepMs = std::max(maxStepMs, ms);
         maxStepCpuMs = std::max(maxStepCpuMs, double(threadCpuNs() - cpuStart) / 1e6);
@@ -65,6 +70,9 @@ public:
     double maxStepMs = 0;
     double maxStepCpuMs = 0;
     const bool traceSlowSteps = qEnvironmentVariableIsSet("BENCH_SLOW");
+
+private:
+    int m_depth = 0; // of the timed steps under way
 };
 
 // One step until everything it set off is laid out and painted: its time and the longest

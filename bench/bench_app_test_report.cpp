@@ -3,7 +3,8 @@
 //   page coming on screen (the run and results asked of the fake runner) to the first paint of the
 //   report (firstPaintMs) and until the turns after it are done (ms). The reference in the same run
 //   asks the same results of the same fake runner and shows the 2,500 failures, in the columns a
-//   failure's row shows, in a QTableView over a QStandardItemModel, until painted.
+//   failure's row shows, in a QTableView over a QStandardItemModel, until painted; the first paint
+//   over the reference's time is firstPaint_over_reference (within 1x).
 // - a library of 2,000 scenarios: one keystroke in the filter field until painted.
 // - a draft of 300 steps: one keystroke in its name field until painted.
 // Reported: each one's time and longest main-thread step (wall and the main thread's CPU).
@@ -78,6 +79,9 @@ QByteArray scenariosReply(int count, int steps)
     return json + "]}";
 }
 
+// The reference's time in this run, for the report's ratio to it.
+double referenceMs = 0;
+
 void report(benchmark::State &state, const Bench::PaintedStep &step)
 {
     state.counters["ms"] = step.ms;
@@ -121,6 +125,7 @@ void BM_ReferenceFailuresTable(benchmark::State &state)
             table->show();
         });
     }
+    referenceMs = step.ms;
     report(state, step);
 }
 
@@ -210,6 +215,8 @@ void BM_ReportFirstPaint(benchmark::State &state)
         // Until the reply is read and applied; the rest is the report's own first paint.
         state.counters["replyMs"] = replyMs;
         state.counters["firstPaintMs"] = firstPaint.ms;
+        if (referenceMs > 0)
+            state.counters["firstPaint_over_reference"] = firstPaint.ms / referenceMs;
     }
     report(state, step);
 }
