@@ -408,7 +408,7 @@ std::optional<RunnerEvent> EventStream::decode(QByteArrayView frame, std::option
     // Equal to the string "event": the only value whose lenient text is "event", without
     // building a string per frame. No other text is canonically equivalent to it (it has no K,
     // ';' or '`'), so that is a string of its very bytes.
-    if (!envelope || envelope->member("type").utf8() != std::optional<std::string_view>("event"))
+    if (!envelope || envelope->memberUtf8("type") != std::optional<std::string_view>("event"))
         return std::nullopt;
     JSONValue payload = envelope->member("event");
     if (payload.isNull())

@@ -71,15 +71,15 @@ struct LastText
     Outside text;
 };
 
-// The member's lenient text (a number or boolean as its text).
-std::optional<Outside> sharedText(const JSONValue &value, LastText &last)
+// The lenient text of the object's member `key` (a number or boolean as its text).
+std::optional<Outside> sharedText(const JSONValue &object, const char *key, LastText &last)
 {
     // The kept text has one spelling, so a string equal to it has its very bytes: no walk of
-    // the two values to compare them.
-    const std::optional<std::string_view> utf8 = value.utf8();
+    // the two values to compare them, nor a copy of the member to read it.
+    const std::optional<std::string_view> utf8 = object.memberUtf8(key);
     if (utf8 && !last.utf8.empty() && *utf8 == last.utf8)
         return last.text;
-    auto text = value.string();
+    auto text = object.member(key).string();
     if (!text)
         return std::nullopt;
     if (utf8 && !text->isEmpty() && hasOneSpelling(*text))
@@ -106,10 +106,10 @@ RunnerEvent RunnerEvent::fromPayload(JSONValue payload, QDateTime receivedAt)
 {
     thread_local LastText lastType;
     thread_local LastText lastRunId;
-    auto type = sharedText(payload.member("type"), lastType);
+    auto type = sharedText(payload, "type", lastType);
     if (!type)
         type = unknownType();
-    auto runId = sharedText(payload.member("runId"), lastRunId);
+    auto runId = sharedText(payload, "runId", lastRunId);
     return RunnerEvent(std::make_shared<const Data>(
         nextEventSerial(), std::move(*type), std::move(runId), std::move(receivedAt), std::move(payload)));
 }

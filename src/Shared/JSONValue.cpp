@@ -364,33 +364,56 @@ namespace {
     return k.size == key.size() && Internal::sameBytes(storage.text.data() + k.offset, key.data(), key.size())
         && !(storage.nodes[object.ref.first + i].flags & Storage::Shared);
 }
+
+// Readers mostly ask for members in the order they were written, or for a key they asked for
+// before: the member after the last one found, then the one found for this key text last time,
+// are checked here with no more than that takes. NotFound: go the long way.
+[[gnu::always_inline]] inline quint32 quickMemberSlot(
+    const Storage &storage, const Node &node, std::string_view utf8Key)
+{
+    if (node.type != JSONValue::Type::Object || (node.flags & Storage::Indexed) || utf8Key.size() > 16)
+        return Storage::NotFound;
+    quint32 &guess = Storage::lookupGuess();
+    quint32 i = guess;
+    bool found = holdsPlainMember(storage, node, i, utf8Key);
+    if (!found) {
+        const KeyHint &hint = keyHint(utf8Key);
+        i = hint.index;
+        found = hint.key == utf8Key.data() && holdsPlainMember(storage, node, i, utf8Key);
+    }
+    if (!found)
+        return Storage::NotFound;
+    guess = i + 1;
+    return node.ref.first + i;
+}
 } // namespace
 
 JSONValue JSONValue::member(std::string_view utf8Key) const
 {
-    // Readers mostly ask for members in the order they were written, or for a key they asked
-    // for before: the member after the last one found, then the one found for this key text
-    // last time, are checked here with no more than that takes. Anything else goes the long way.
     if (const Storage *storage = m_storage.get()) [[likely]] {
-        const Node &node = storage->nodes[m_node];
-        if (node.type == Type::Object && !(node.flags & Storage::Indexed) && utf8Key.size() <= 16) {
-            quint32 &guess = Storage::lookupGuess();
-            quint32 i = guess;
-            bool found = holdsPlainMember(*storage, node, i, utf8Key);
-            if (!found) {
-                const KeyHint &hint = keyHint(utf8Key);
-                i = hint.index;
-                found = hint.key == utf8Key.data() && holdsPlainMember(*storage, node, i, utf8Key);
-            }
-            if (found) {
-                guess = i + 1;
-                JSONValue value(*this);
-                value.m_node = node.ref.first + i;
-                return value;
-            }
+        const quint32 slot = quickMemberSlot(*storage, storage->nodes[m_node], utf8Key);
+        if (slot != Storage::NotFound) {
+            JSONValue value(*this);
+            value.m_node = slot;
+            return value;
         }
     }
     return memberSlowly(*this, utf8Key);
+}
+
+std::optional<std::string_view> JSONValue::memberUtf8(std::string_view utf8Key) const
+{
+    if (const Storage *storage = m_storage.get()) [[likely]] {
+        const quint32 slot = quickMemberSlot(*storage, storage->nodes[m_node], utf8Key);
+        if (slot != Storage::NotFound) {
+            const Node &value = storage->nodes[slot];
+            if (value.type != Type::String)
+                return std::nullopt;
+            return storage->textOf(value);
+        }
+    }
+    // The text of a member shared from another document lives as long as this one's storage.
+    return member(utf8Key).utf8();
 }
 
 JSONValue JSONValue::operator[](QStringView key) const

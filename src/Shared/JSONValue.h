@@ -134,6 +134,9 @@ public:
 
     // Member lookup by a UTF-8 key, without building a QString.
     JSONValue member(std::string_view utf8Key) const;
+    // member(utf8Key).utf8(), without a copy of the member: for what is read of every frame of
+    // a stream. Valid while this value or a copy of it lives.
+    std::optional<std::string_view> memberUtf8(std::string_view utf8Key) const;
 
     // One arena per document: a flat node vector and one UTF-8 text buffer; sub-values share it.
     struct Storage;

@@ -154,6 +154,26 @@ private Q_SLOTS:
             QVERIFY(!other.utf8());
     }
 
+    // A member's bytes read in place are the member's own utf8(), however the key is found: in
+    // order, out of order, again, missing, not a string, or shared from another document.
+    void memberUtf8ReadsTheMembersTextInPlace()
+    {
+        const JSONValue doc = parsed(R"({"type": "event", "n": 3, "runId": "r-1", "last": "z"})");
+        const JSONValue part = parsed(R"({"inner": "kept"})");
+        const JSONValue built = JSONValue::object(
+            { { "a", u"x"_s }, { "n", 3 }, { "shared", part["inner"] }, { "b", u"y"_s } });
+        const char *keys[]
+            = { "type", "n", "runId", "type", "last", "runId", "missing", "a", "shared", "b", "a" };
+        for (const JSONValue &object : { doc, built }) {
+            for (const char *key : keys)
+                QCOMPARE(object.memberUtf8(key), object.member(key).utf8());
+        }
+        QCOMPARE(doc.memberUtf8("runId"), std::optional<std::string_view>("r-1"));
+        QCOMPARE(built.memberUtf8("shared"), std::optional<std::string_view>("kept"));
+        for (const JSONValue &other : { JSONValue(), JSONValue(u"abc"_s), arrayValue() })
+            QVERIFY(!other.memberUtf8("a"));
+    }
+
     void boolAccessor_data()
     {
         QTest::addColumn<JSONValue>("value");
