@@ -21,11 +21,15 @@ CardFrame::CardFrame(int padding, QWidget *parent)
 
 void CardFrame::paintEvent(QPaintEvent *)
 {
+    // The hairline border as the ring between two fills: a page shows dozens of cards, and
+    // stroking a rounded outline costs far more than filling one.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Theme::withAlpha(Theme::separator(), 0.6), 0.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::withAlpha(Theme::separator(), 0.6));
+    p.drawRoundedRect(QRectF(rect()), 12, 12);
     p.setBrush(Theme::secondaryBackground());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
 }
 
 TintedPanel::TintedPanel(std::function<QColor()> fill, qreal radius, QWidget *parent)
