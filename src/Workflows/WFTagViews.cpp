@@ -108,6 +108,15 @@ WFTagEditor::WFTagEditor(QWidget *parent)
         m_field->clear();
         change(next);
     });
+    // Leaving the field adds a tag typed there too, so it is not lost; a draft that adds nothing
+    // stays as typed.
+    connect(m_field, &QLineEdit::editingFinished, this, [this] {
+        const QStringList next = WFTagRules::adding(m_tags, m_field->text());
+        if (next == m_tags)
+            return;
+        m_field->clear();
+        change(next);
+    });
     connect(m_field, &QLineEdit::textChanged, this, [this] { rebuildMenu(); });
     rebuildPills();
     rebuildMenu();

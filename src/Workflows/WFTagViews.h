@@ -40,9 +40,9 @@ private:
     QToolButton *m_remove = nullptr;
 };
 
-// An editable list of tags: the tags as removable capsules, an "Add tag" field (Return adds the
-// trimmed draft) and a "Suggestions" menu of the suggestions that match the draft. The caller owns
-// the list: the editor shows setTags() and reports every change it makes through tagsChanged().
+// An editable list of tags: the tags as removable capsules, an "Add tag" field (Return, or leaving
+// the field, adds the trimmed draft) and a "Suggestions" menu of the suggestions that match the draft. The
+// caller owns the list: the editor shows setTags() and reports every change it makes through tagsChanged().
 class WFTagEditor : public QWidget
 {
     Q_OBJECT

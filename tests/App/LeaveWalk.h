@@ -10,10 +10,10 @@
 // and started again, a 401 that ends the runner's session or the cloud's. No way may drop the edit without
 // asking, and Cancel keeps it as typed; once the accounts are back (the walk signs in the same users again),
 // the edit is on screen again as typed, or the walk fails. "Discard Changes" on the way to another
-// page then goes on. A sheet that offers Cancel, or a place that shows a Save, holds an edit once
-// typed into unless it is a question whose field is the answer
-// (markNotAnEdit) or what was typed is kept as a workflow draft: one that holds none fails the walk,
-// as its edit would go without a word.
+// page then goes on. Before that, each field of the place is typed into alone and put back: each
+// holds an edit unless it says it is not one (markNotAnEdit: a search, a question whose field is the
+// answer) or what was typed is kept as a workflow draft; one that holds none fails the walk, as its
+// words would go without a word, even beside another field's edit.
 #include "App/CommandPalette.h"
 #include "App/NavRail.h"
 #include "App/PelorinCommands.h"
@@ -443,6 +443,8 @@ public:
     QStringList editing; // the places that held an edit
     int waysTried = 0;
     QSet<QString> waysTaken; // the ways some place was left by
+    // The places whose fields were not all typed into alone, and why.
+    const QStringList &unjudged() const { return m_unjudged; }
 
     // Opens the place, types into each of its fields and, when that left an edit, leaves it every way.
     void walk(const WalkPlace &place)
@@ -509,6 +511,78 @@ private:
             + (model.cloud().user() ? u"signed in"_s : u"signed out"_s);
     }
 
+    // Puts a field back as it was before it was typed into, as the user would: a line's text
+    // selected and typed again (a password takes no Undo), an area's Undo, or the step back; false
+    // when it shows something else after.
+    static bool untype(QWidget *field, const QString &before)
+    {
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(field)) {
+            if (spin->text() != before)
+                QTest::keyClick(spin, Qt::Key_Down);
+        } else if (qobject_cast<QLineEdit *>(field)) {
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, before);
+        } else {
+            for (qsizetype undo = 0; undo <= typed.size() && textOf(field) != before; ++undo)
+                QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        }
+        return textOf(field) == before;
+    }
+
+    // The fields of `fields` that hold no edit when typed into alone: each is typed into and put
+    // back in turn, before the place is typed into as a whole, where an edit of one field would
+    // hide that another holds none. `stopped`: a field could not be put back, or putting it back
+    // left an edit, so the fields after it went unjudged.
+    QStringList unheldAlone(const QList<QPointer<QWidget>> &fields, QString &stopped)
+    {
+        QStringList unheld;
+        const auto editedNow
+            = [this] { return !guard().edited(EditGuard::Scope::within(m_app.view.get())).isEmpty(); };
+        if (editedNow()) {
+            stopped = u"the place held an edit as it opened"_s;
+            return unheld;
+        }
+        for (const QPointer<QWidget> &field : fields) {
+            if (!field || !field->isVisible() || notAnEdit(field))
+                continue;
+            const QString before = textOf(field);
+            const auto drafts = WFEditorDrafts::of(m_app.model().auth())->unsavedTitles();
+            field->setFocus();
+            if (qobject_cast<QAbstractSpinBox *>(field))
+                QTest::keyClick(field, Qt::Key_Up);
+            else
+                QTest::keyClicks(field, typed);
+            if (textOf(field) == before)
+                continue; // it took nothing
+            // A text field's edit is known as it is typed; what a place keeps otherwise (a
+            // workflow's draft) is known once the field is left, as a click elsewhere would, and
+            // the place settled.
+            bool held = editedNow();
+            if (!held) {
+                field->clearFocus();
+                if (!m_app.settle())
+                    return unheld;
+                held = editedNow() || WFEditorDrafts::of(m_app.model().auth())->unsavedTitles() != drafts;
+            }
+            if (!held)
+                unheld.append(describe(field));
+            if (field)
+                field->setFocus();
+            if (!field || !untype(field, before)) {
+                stopped = u"putting back what was typed into "_s + (field ? describe(field) : u"a field"_s)
+                    + u" failed"_s;
+                return unheld;
+            }
+            // A field whose words were taken (a tag added as its field was left) stays changed.
+            if (editedNow() || WFEditorDrafts::of(m_app.model().auth())->unsavedTitles() != drafts) {
+                stopped = u"putting back what was typed into "_s + describe(field) + u" left an edit"_s;
+                return unheld;
+            }
+        }
+        return unheld;
+    }
+
     std::optional<Edited> type(const WalkPlace &place)
     {
         Edited e;
@@ -519,9 +593,31 @@ private:
         const QList<QWidget *> fields = typeableFields(e.root);
         if (fields.isEmpty())
             return std::nullopt;
-        const auto draftsBefore = WFEditorDrafts::of(m_app.model().auth())->unsavedTitles();
+        // In front, so a field takes the focus and leaving it ends its editing.
+        if (QWidget *window = e.root->window(); window->windowType() != Qt::Popup) {
+            window->activateWindow();
+            (void)QTest::qWaitForWindowActive(window);
+        }
+        // A field typed into holds an edit, or says it is not one (a search, a filter, a setting
+        // kept as it is typed), or what is typed is kept as a workflow draft; any other field's
+        // words would go with the place unasked. A question's answer (a dialog marked not an edit)
+        // holds nothing, nor Qt's own choosers (a folder, a colour): they hold nothing of ours.
+        const bool chooser
+            = qobject_cast<QFileDialog *>(e.root.data()) || qobject_cast<QColorDialog *>(e.root.data());
+        if (!chooser && !notAnEdit(e.root)) {
+            QString stopped;
+            const QStringList unheld = unheldAlone({ fields.begin(), fields.end() }, stopped);
+            if (!unheld.isEmpty())
+                fail(place.name,
+                    u"typing into it left no edit that a way out asks about, and no field says it is not an edit: "_s
+                        + unheld.join(u", "_s));
+            if (!stopped.isEmpty())
+                m_unjudged.append(place.name + u": "_s + stopped);
+            if (!m_app.settle() || !e.root)
+                return std::nullopt;
+        }
         QList<QPointer<QWidget>> typedInto;
-        for (QWidget *field : fields) {
+        for (QWidget *field : typeableFields(e.root)) {
             if (!field->isVisible())
                 continue; // typing into another made it go
             field->setFocus();
@@ -542,25 +638,9 @@ private:
                 e.fields.append({ field, textOf(field) });
         for (QObject *owner : guard().edited(EditGuard::Scope::within(m_app.view.get())))
             e.owners.append(owner);
-        if (!e.owners.isEmpty())
-            return e;
-        // Nothing holds an edit: right for a field that says it is not one (a search, a filter, a
-        // setting kept as it is typed) or a question's answer; for any other field, typed into, the
-        // edit would go with the page unasked. Qt's own choosers (a folder, a colour) choose: they
-        // hold nothing of ours.
-        const bool chooser
-            = qobject_cast<QFileDialog *>(e.root.data()) || qobject_cast<QColorDialog *>(e.root.data());
-        const bool draft = WFEditorDrafts::of(m_app.model().auth())->unsavedTitles() != draftsBefore;
-        QStringList unheld;
-        for (const auto &[field, shown] : e.fields) {
-            if (field && !notAnEdit(field))
-                unheld.append(describe(field));
-        }
-        if (!unheld.isEmpty() && !chooser && !notAnEdit(e.root) && !draft)
-            fail(place.name,
-                u"typing into it left no edit that a way out asks about, and no field says it is not an edit: "_s
-                    + unheld.join(u", "_s));
-        return std::nullopt;
+        if (e.owners.isEmpty())
+            return std::nullopt;
+        return e;
     }
 
     bool editKept(const Edited &e) const { return whatWent(e).isEmpty(); }
@@ -668,6 +748,7 @@ private:
 
     WalkApp &m_app;
     PelorinCommands &m_commands;
+    QStringList m_unjudged;
 };
 
 // Walks the places under the roots `roots` accepts (WalkFind::roots).
@@ -698,6 +779,8 @@ inline void walkLeaving(std::function<bool(const QString &root)> roots)
         qlonglong(found.places.size()), qPrintable(found.summary()), qlonglong(walk.editing.size()),
         walk.waysTried, qlonglong(walk.waysTaken.size()), qlonglong(time.elapsed() / 1000));
     qInfo("editing: %s", qPrintable(walk.editing.join(u"; ")));
+    for (const QString &unjudged : walk.unjudged())
+        std::fprintf(stderr, "leave walk, not typed into field by field: %s\n", qPrintable(unjudged));
     for (const QString &place : placesWithoutWays())
         walk.failures.append(u"the account place “"_s + place + u"” has no sign-out or 401 in this walk"_s);
     for (const Way &way : ways())

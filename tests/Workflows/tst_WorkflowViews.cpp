@@ -104,6 +104,18 @@ void tst_WorkflowViews::tagEditorScript()
     submit(editor, QString(101, u'x'));
     step("101 letters discarded", { "ops", "nightly" }, "");
     QCOMPARE(changes.size(), 1);
+    // Leaving the field adds what was typed there; a draft that adds nothing stays as typed.
+    const auto typeAndLeave = [&](const QString &text) {
+        editor.field()->clear();
+        QTest::keyClicks(editor.field(), text);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(editor.field(), &out);
+    };
+    typeAndLeave("release");
+    step("typed and left: added", { "ops", "nightly", "release" }, "");
+    typeAndLeave("ops");
+    step("existing tag left: kept as typed", { "ops", "nightly", "release" }, "ops");
+    QCOMPARE(changes.size(), 2);
 
     editor.field()->setText("OP");
     QCOMPARE(menuTexts(editor.suggestionsButton()), QStringList { "Shop" });
@@ -111,7 +123,7 @@ void tst_WorkflowViews::tagEditorScript()
     QVERIFY(editor.suggestionsButton()->isHidden());
     editor.field()->setText("be");
     editor.suggestionsButton()->menu()->actions().first()->trigger();
-    step("picked suggestion appended, draft emptied", { "ops", "nightly", "beta" }, "");
+    step("picked suggestion appended, draft emptied", { "ops", "nightly", "release", "beta" }, "");
 
     QStringList many;
     for (int i = 0; i < 40; ++i)

@@ -266,6 +266,7 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
         PaneValue<int>([model] { return int(model->tunnelPort()); },
             [model](const int &value) { model->setTunnelPort(value); }, observe),
         1, 65535);
+    markNotAnEdit(port); // the port a tunnel is started for, an action's argument: nothing is saved
     auto *tunnelHeader = new QLabel(tr("Tunnels"));
     QFont bold = tunnelHeader->font();
     bold.setBold(true);

@@ -13,6 +13,7 @@
 #include "Widgets/Layout.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace Pelorin {
@@ -74,6 +75,10 @@ ExecutionPane::ExecutionPane(AppModel &app, QWidget *parent)
     m_confirm = new SysStringListEditor(ShownText::ours(tr("Require confirmation for")),
         ShownText::ours(tr("Navigating to these domains asks you first.")), QStringLiteral("example.com"),
         executionList(model, &Snapshot::confirm));
+    // An entry typed and not added yet is the user's too: leaving it asks.
+    model->state().trackEdited([blocked = QPointer(m_blocked), confirm = QPointer(m_confirm)] {
+        return (blocked && blocked->hasDraft()) || (confirm && confirm->hasDraft());
+    });
     m_noSafety->setWordWrap(true);
     Column { m_timeout, m_rate, m_blocked, m_confirm, spacing(10), margins(0) }.attachTo(m_safety);
     m_actions = PaneActions::forState(model->state(), [model] { model->save(); });

@@ -59,6 +59,11 @@ QList<QPushButton *> SysStringListEditor::removeButtons() const
     return m_rowsBox->findChildren<QPushButton *>(QStringLiteral("remove"));
 }
 
+bool SysStringListEditor::hasDraft() const
+{
+    return !m_draft->text().trimmed().isEmpty();
+}
+
 void SysStringListEditor::add()
 {
     const auto entry = SysStringList::addition(m_items.get(), m_draft->text());

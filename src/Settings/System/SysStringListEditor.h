@@ -24,6 +24,8 @@ public:
         PaneValue<QList<Outside>> items, QWidget *parent = nullptr);
 
     QLineEdit *draftField() const { return m_draft; }
+    // An entry typed and not added yet.
+    bool hasDraft() const;
     QPushButton *addButton() const { return m_add; }
     // The remove buttons, in row order.
     QList<QPushButton *> removeButtons() const;
