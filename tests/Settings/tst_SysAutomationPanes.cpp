@@ -7,6 +7,7 @@
 #include "Settings/System/BrowserPane.h"
 #include "Settings/System/ExecutionModel.h"
 #include "Settings/System/ExecutionPane.h"
+#include "Settings/System/SysStringListEditor.h"
 #include "SettingsFixture.h"
 #include "SettleRequests.h"
 #include "Shared/OutsideText.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -740,6 +742,36 @@ private Q_SLOTS:
         values.runs = 3;
         pane.model().setValues(values);
         QVERIFY(!pane.saveButton()->isEnabled());
+    }
+
+    // A domain typed and not added yet is the user's: the pane holds an edit over it while Save,
+    // which sends the lists, stays off; added, it is a change of its list that Save sends.
+    void executionHoldsADomainTypedAndNotAdded()
+    {
+        AutoRunner a;
+        a.f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"maxConcurrentRuns":3})"));
+        a.f.runner.route("GET", u"/api/config/safety"_s,
+            FakeResponse::json(R"({"blockedDomains":["ads.example"],"requireConfirmationFor":[]})"));
+        a.f.runner.route("POST", u"/api/settings"_s, FakeResponse::json("{}"));
+        a.f.runner.route("PUT", u"/api/config/safety"_s, FakeResponse::json("{}"));
+        ExecutionPane pane(*a.f.model);
+        pane.resize(720, 900);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QVERIFY(!pane.gate()->isEdited());
+        QLineEdit *draft = pane.findChildren<SysStringListEditor *>().value(0)->draftField();
+        QTest::keyClicks(draft, u"tracker.example"_s);
+        QVERIFY(pane.gate()->isEdited());
+        QVERIFY(!pane.saveButton()->isEnabled());
+        QTest::keyClick(draft, Qt::Key_Return);
+        QVERIFY(draft->text().isEmpty());
+        QVERIFY(pane.gate()->isEdited());
+        QVERIFY(pane.saveButton()->isEnabled());
+        pane.model().save();
+        QTRY_COMPARE(pane.model().state().notice(), std::optional(u"Execution settings saved."_s));
+        QVERIFY(!pane.gate()->isEdited());
+        const JSONValue body = autoBody(autoRequests(a.f.runner, "PUT", u"/api/config/safety"_s).value(0));
+        QCOMPARE(body["blockedDomains"], JSONValue::strings({ u"ads.example"_s, u"tracker.example"_s }));
     }
 
     // An edit whose Save met a 401 is on screen again when the same account signs in, also once the
