@@ -46,23 +46,33 @@ IntField::IntField(const ShownText &title, PaneValue<int> value, int minimum, in
     unitLabel->setVisible(unit.has_value());
     Row { spacing(12), label, Row { spacing(6), m_spin, unitLabel }, Stretch() }.attachTo(this);
 
-    show(m_value.get());
+    showValue(m_value.get());
     connect(m_spin, &QSpinBox::valueChanged, this, [this](int typed) {
         const int bounded = clamped(typed, m_minimum, m_maximum);
         if (bounded != typed)
-            show(bounded);
+            showValue(bounded);
         m_value.set(bounded);
     });
     m_value.observe(this, [this] {
         const int current = m_value.get();
+        if (!m_shown) {
+            showValue(current);
+            return;
+        }
         const int bounded = clamped(current, m_minimum, m_maximum);
-        show(bounded);
+        showValue(bounded);
         if (bounded != current)
             m_value.set(bounded);
     });
 }
 
-void IntField::show(int value)
+void IntField::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_shown = true;
+}
+
+void IntField::showValue(int value)
 {
     const QSignalBlocker block(m_spin);
     m_spin->setValue(value);

@@ -1,4 +1,5 @@
 #include "PageWidths.h"
+#include "Panes/IntField.h"
 #include "Panes/PaneList.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace Pelorin;
@@ -351,6 +353,35 @@ private Q_SLOTS:
             if (request.method == "PUT")
                 QCOMPARE(JSONValue::parse(request.body).value_or(JSONValue())["backupDir"].string(),
                     QDir::homePath() + dir.mid(1));
+        }
+    }
+
+    // A count the runner holds outside the form's range shows as it is and is no edit: nothing
+    // asks to discard it, and Save stays off until the user steps it into the range.
+    void aCountOutsideTheRangeIsShownAndNoEdit()
+    {
+        for (const int count : { 0, 500 }) {
+            Test::SettingsFixture f;
+            QCoro::waitFor(f.supervisor().start());
+            QVERIFY(f.makeReady());
+            f.runner.route("GET", u"/api/backup"_s,
+                FakeResponse::json(R"({"backups":[],"settings":{"schedule":"daily","retentionCount":)"
+                    + QByteArray::number(count) + R"(,"backupDir":"~/b"}})"));
+            BackupsPane pane(*f.model);
+            pane.resize(1280, 820);
+            pane.show();
+            QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+            QSpinBox *keep = pane.findChild<IntField *>()->spinBox();
+            QCOMPARE(keep->value(), count);
+            QVERIFY(!pane.model().hasChanges());
+            QVERIFY(!pane.gate()->isEdited());
+            QVERIFY(!pane.saveButton()->isEnabled());
+
+            QTest::keyClick(keep, count > 100 ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(keep->value(), count > 100 ? 100 : 1);
+            QCOMPARE(pane.model().settings().retentionCount, count > 100 ? 100 : 1);
+            QVERIFY(pane.gate()->isEdited());
+            QVERIFY(pane.saveButton()->isEnabled());
         }
     }
 

@@ -138,7 +138,10 @@ private Q_SLOTS:
         Box<int> value(40);
         IntField field(
             ShownText::ours(u"Concurrent runs"_s), value.binding(), 1, 20, ShownText::ours(u"runs"_s));
-        QCOMPARE(field.spinBox()->value(), 40); // the first value shows as it is
+        value.assign(50); // before the field shows: the value it first shows, as it is
+        QCOMPARE(value.value, 50);
+        field.show();
+        QCOMPARE(field.spinBox()->value(), 50); // the first value shows as it is
         field.spinBox()->selectAll();
         QTest::keyClicks(field.spinBox(), typed);
         QTest::keyClick(field.spinBox(), Qt::Key_Return);
