@@ -349,8 +349,9 @@ struct StepPayload
     std::optional<Outside> stepStatus;
     std::optional<QDateTime> timestamp;
     static constexpr FieldTable fields {
-        field("scenarioIndex", &StepPayload::scenarioIndex),
-        field("stepIndex", &StepPayload::stepIndex),
+        // Never defaulted: a step without its places is no step. Read in the runner's forms ("2", 1.9).
+        field("scenarioIndex", &StepPayload::scenarioIndex, Wire::Sent {}),
+        field("stepIndex", &StepPayload::stepIndex, Wire::Sent {}),
         field("scenarioName", &StepPayload::scenarioName),
         field("stepAction", &StepPayload::stepAction),
         field("stepDescription", &StepPayload::stepDescription),
@@ -364,7 +365,7 @@ struct StepPayload
 
 std::optional<LiveStep> LiveStep::fromPayload(const JSONValue &payload, const QDateTime &now)
 {
-    const auto read = JSONDecoder::decode<StepPayload>(payload);
+    const auto read = JSONDecoder::decode<StepPayload>(payload, JSONDecoder::Mode::Runner);
     if (!read)
         return std::nullopt;
     LiveStep s;

@@ -295,7 +295,11 @@ private Q_SLOTS:
         QCOMPARE(step->id(), u"1-0"_s);
         QVERIFY(!LiveStep::fromPayload(json(R"({"stepIndex":0})"), recordsNow));
         QVERIFY(!LiveStep::fromPayload(json("[1]"), recordsNow));
-        QVERIFY(!LiveStep::fromPayload(json(R"({"scenarioIndex":"2","stepIndex":1.9})"), recordsNow));
+        const auto lenient
+            = LiveStep::fromPayload(json(R"({"scenarioIndex":"2","stepIndex":1.9})"), recordsNow);
+        QVERIFY(lenient);
+        QCOMPARE(lenient->id(), u"2-1"_s);
+        QVERIFY(!LiveStep::fromPayload(json(R"({"scenarioIndex":"two","stepIndex":1})"), recordsNow));
     }
 
     void scenarioRoundTripKeepsWhatItDoesNotModel()
