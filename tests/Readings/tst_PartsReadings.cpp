@@ -1,3 +1,5 @@
+#include "BrowserTesting/BrowserTestingRecords.h"
+#include "Commands/CommandRecords.h"
 #include "PartsReadings.h"
 #include "TestRegistry.h"
 #include "TestingKit/AppTestRecords.h"
@@ -87,6 +89,8 @@ template<class T> QStringList disagreements(const Record &record, const Reader<T
                     out << member.key + u": left out does not read as "_s + written(*member.missingAs);
             }
         }
+        if (!member.keptOtherwise.isEmpty())
+            continue;
         for (const LenientForm &form : lenientForms(member.form)) {
             const std::optional<T> plain = with(member.key, form.plain);
             const std::optional<T> lenient = with(member.key, form.lenient);
@@ -122,6 +126,16 @@ auto fields(const AppTestResult &r)
         r.screenshotPath, r.steps, r.consoleErrors, r.networkErrorCount, r.viewport, r.aiExplanation,
         r.aiSuggestedFix, r.aiConfidence, r.retryCount, r.stepScreenshots, r.executedAt, r.flakyCount,
         r.aiReliabilityNote, r.networkErrors, r.perf);
+}
+
+// A parameter's own id is made at each reading.
+auto fields(const RunnerCommand &c)
+{
+    QList<std::tuple<Outside, Outside, Outside, Outside, bool>> parameters;
+    for (const RunnerCommand::Parameter &p : c.parameters)
+        parameters.append({ p.name, p.description, p.type, p.defaultValue, p.required });
+    return std::tuple(c.id, c.name, c.slug, c.description, c.instruction, c.category, c.tags, parameters,
+        c.maxIterations, c.completionCondition, c.builtin, c.enabled, c.updatedAt);
 }
 
 template<class T> bool sameFields(const T &a, const T &b)
@@ -162,6 +176,23 @@ const QHash<QString, std::function<QStringList(const Record &)>> &readings()
         { u"WorkflowRun"_s,
             [](const Record &r) {
                 return disagreements(r, Reader<WorkflowRun> { asRunnerWrites<WorkflowRun> });
+            } },
+        { u"BrowserTestProject"_s,
+            [](const Record &r) {
+                return disagreements(r, Reader<BrowserTestProject> { asRunnerWrites<BrowserTestProject> });
+            } },
+        { u"BrowserTestRun"_s,
+            [](const Record &r) {
+                return disagreements(r, Reader<BrowserTestRun> { asRunnerWrites<BrowserTestRun> });
+            } },
+        { u"RunnerCommand"_s,
+            [](const Record &r) {
+                return disagreements(
+                    r, Reader<RunnerCommand> { asRunnerWrites<RunnerCommand>, sameFields<RunnerCommand> });
+            } },
+        { u"CommandExecution"_s,
+            [](const Record &r) {
+                return disagreements(r, Reader<CommandExecution> { asRunnerWrites<CommandExecution> });
             } },
         { u"WorkflowEventRow"_s,
             [](const Record &r) {

@@ -41,10 +41,15 @@ Member real(const char *key, double value)
     return { QString::fromLatin1(key), optional, Form::Real, value };
 }
 
-// A flag is false when left out.
-Member flag(const char *key, bool value)
+// A flag is false when left out, unless it says otherwise.
+Member flag(const char *key, bool value, bool missingAs = false)
 {
-    return { QString::fromLatin1(key), optional, Form::Flag, value, false };
+    return { QString::fromLatin1(key), optional, Form::Flag, value, missingAs };
+}
+
+Member texts(const char *key, const QJsonArray &value)
+{
+    return { QString::fromLatin1(key), optional, Form::TextList, value, QJsonArray() };
 }
 
 Member when(const char *key, const QJsonValue &value = date)
@@ -227,6 +232,95 @@ QList<Record> build()
                 none),
             text("level", u"info"_s, u"info"_s),
             when("timestamp"),
+        } });
+
+    // Browser Testing: a project, its runs.
+    out.append({ u"BrowserTestProject"_s, { u"projects"_s }, { u"project"_s },
+        {
+            id("id", u"w1"_s),
+            text("name", u"Walk row"_s, u"Untitled"_s),
+            text("description", u"Walk row"_s),
+            text("appUrl", u"https://walk.example"_s, QString()),
+            text("projectDir", u"/walk/row"_s),
+            text("mode", u"built-in"_s, u"built-in"_s),
+            texts("enabledRunners", array({ u"playwright"_s })),
+            // Kept as it comes, of any kind.
+            shaped("envVars", QJsonObject { { u"WALK"_s, u"1"_s } }, none),
+            flag("isPinned", false),
+            flag("archived", false),
+            text("githubRepo", u"walk/row"_s),
+            text("githubBranch", u"main"_s),
+            when("lastAiGenerationAt"),
+            when("createdAt", earlier),
+            when("updatedAt"),
+        } });
+
+    out.append({ u"BrowserTestRun"_s, { u"runs"_s }, { u"run"_s },
+        {
+            id("id", u"w1"_s),
+            id("projectId", u"w1"_s),
+            text("runner", u"playwright"_s, u"playwright"_s),
+            text("testKind", u"smoke-test"_s, u"smoke-test"_s),
+            text("status", u"completed"_s, u"pending"_s),
+            when("startedAt", earlier),
+            when("completedAt"),
+            real("durationMs", 60000),
+            text("output", u"Walk row"_s, QString()),
+            integer("exitCode", 0),
+            integer("totalTests", 2),
+            integer("passedTests", 2),
+            integer("failedTests", 0),
+            texts("screenshotPaths", array({ u"/shots/w1.png"_s })),
+            flag("headed", false),
+            text("cliCommand", u"npx walk test"_s),
+            text("suiteId", u"w1"_s),
+            flag("aiGenerated", false),
+        } });
+
+    // Commands: a command, and one run of it.
+    out.append({ u"RunnerCommand"_s, { u"commands"_s }, { u"command"_s },
+        {
+            id("id", u"w1"_s),
+            text("name", u"Walk row"_s, u"Command"_s),
+            text("slug", u"walk-row"_s, QString()),
+            text("description", u"Walk row"_s, QString()),
+            text("instruction", u"Walk row"_s, QString()),
+            text("category", u"testing"_s, u"general"_s),
+            texts("tags", array({ u"walk"_s })),
+            shaped("parameters",
+                array({ QJsonObject { { u"name"_s, u"target"_s }, { u"type"_s, u"string"_s },
+                    { u"default"_s, u"a"_s }, { u"required"_s, false } } }),
+                QJsonArray()),
+            // Its loop settings: a missing or empty object is no loop.
+            shaped("loopConfig",
+                QJsonObject { { u"maxIterations"_s, 3 }, { u"completionCondition"_s, u"done"_s } },
+                QJsonObject()),
+            flag("builtin", false),
+            flag("enabled", true, true),
+            when("updatedAt"),
+        } });
+
+    out.append({ u"CommandExecution"_s, { u"executions"_s }, { u"execution"_s },
+        {
+            id("id", u"w1"_s),
+            { u"commandId"_s, optional, Form::Id, u"w1"_s, std::nullopt,
+                u"an execution without it would belong to no command, and its command would show \"Not run "
+                "yet\" over a run it had"_s },
+            { u"status"_s, optional, Form::Text, u"completed"_s, u"running"_s,
+                u"a run we called running would be offered a stop and watched as live; read as the runner's "
+                "own word (a text or a number)"_s },
+            // Both kept whole, of any kind.
+            shaped("parameters", QJsonObject { { u"target"_s, u"a"_s } }, none),
+            integer("iterations", 1, 0),
+            integer("maxIterations", 3),
+            shaped("iterationLog",
+                array({ QJsonObject { { u"iteration"_s, 1 }, { u"result"_s, u"Walk row"_s },
+                    { u"conditionMet"_s, true }, { u"timestamp"_s, date } } }),
+                QJsonArray()),
+            shaped("result", u"Walk row"_s, none),
+            text("error", u"Walk row"_s),
+            when("startedAt", earlier),
+            when("completedAt"),
         } });
 
     return out;

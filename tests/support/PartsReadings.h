@@ -7,9 +7,9 @@
 // must be there, or refuses a form that is allowed, fails a test instead of teaching one.
 //
 // Where the reading of a member is not stated, the entry says so (Reading::Unsaid) and nothing of it
-// is tested. Where the program reads a member left out otherwise than stated because the stated
-// reading would be a fault, the entry keeps the stated reading and names why (keptOtherwise); its
-// lenient forms are still held to.
+// is tested. Where the program reads a member otherwise than stated because the stated reading would
+// be a fault, the entry keeps the stated reading and names why (keptOtherwise): only that the member
+// is read at all is tested of it.
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -47,7 +47,7 @@ struct Member
     // What the record reads as when the member is missing or null, written as a value that reads the
     // same; none when the stated default is no value a row could hold (a newly made id).
     std::optional<QJsonValue> missingAs = std::nullopt;
-    // Why the program reads the member left out or null otherwise than stated; empty when it doesn't.
+    // Why the program reads the member otherwise than stated; empty when it doesn't.
     QString keptOtherwise = {};
 };
 
