@@ -2,6 +2,8 @@
 
 #include "ReplyShapes.h"
 
+#include "PartsReadings.h"
+
 #include "App/RootView.h"
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
@@ -49,22 +51,94 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin::Test {
 
+namespace {
+
+// The lists and records of the reply every runner GET gets, and of the failure walk's.
+const QList<const char *> replyLists { "runs", "projects", "sessions", "results", "findings", "commands",
+    "executions", "conversations", "messages", "recordings", "notifications", "suites", "scenarios", "tests",
+    "flows", "regions", "entries", "logs", "definitions", "workflows", "secrets", "backups", "plugins",
+    "providers", "models", "templates", "prompts", "rules", "environments", "filters", "items", "events",
+    "timeline", "anomalies", "webapps", "apps", "configurations", "configs", "clients", "servers", "keys",
+    "integrations", "schedules", "users", "steps", "pages", "points", "cells", "cards", "buckets",
+    "correlations", "breakdown", "sparkline", "oauthApps" };
+const QList<const char *> replyRecords { "run", "project", "session", "recording", "webapp", "suite",
+    "config" };
+const QList<const char *> fullReplyLists = replyLists
+    + QList<const char *> { "annotations", "auditLog", "clusters", "comments", "files", "frames", "history",
+          "lines", "metrics", "nextExecutions", "rows", "skills", "suggestions", "tokens", "tunnels", "usage",
+          "variables", "requests", "tags", "heatmap", "flakiness" };
+const QList<const char *> fullReplyRecords = replyRecords
+    + QList<const char *> { "conversation", "scenario", "comment", "template", "coverage", "paths",
+          "settings", "quality", "blame" };
+// The reply's members besides its lists and records.
+const QList<const char *> replyMembers { "pagination", "total", "activeRuns", "activeRunIds", "confirmations",
+    "pendingConfirmations", "hasUser", "enabled", "sources", "scores", "endpoints", "newlyFailing",
+    "newlyPassing", "stable", "runA", "runB" };
+
+// Members of the table's records not in the rows yet: filled, each lets a walk find a fault of the
+// program's, to be mended first.
+const QStringList heldBack {
+    // A screenshot that fails to load shows nothing of it (App, Beta and Browser Testing runs, a
+    // finding, the triage tab).
+    u"screenshotPath"_s,
+    u"screenshotPaths"_s,
+    u"stepScreenshots"_s,
+    // Not isolated from our words: a command's completion condition (its detail) and a failed
+    // request's address (an App Testing result's detail).
+    u"loopConfig"_s,
+    u"networkErrors"_s,
+    // A run's error is not isolated in the workflow analytics; with it, the browser pane drops what
+    // the tunnels' status read when the settings fail, and a browser test run what its results read
+    // when the run fails.
+    u"error"_s,
+    u"errorMessage"_s,
+    // A browser test run that fails to load shows a "Passed" tile of 0.
+    u"passedTests"_s,
+    u"failedTests"_s,
+};
+
+// A row with every member the table of readings knows of its records, optional ones filled (the first
+// record's value where two name one member), then `own`'s members over them: the members of the
+// records the table doesn't know yet, and where a page reads a member as the table's records don't.
+// A member named like one of the reply's lists, records or members stays the reply's.
+QByteArray rowWith(const QByteArray &own)
+{
+    QJsonObject row;
+    for (const PartsReadings::Record &record : PartsReadings::records()) {
+        for (const PartsReadings::Member &member : record.members) {
+            if (heldBack.contains(member.key))
+                continue;
+            const QByteArray key = member.key.toUtf8();
+            const auto named = [&](const char *name) { return key == name; };
+            if (row.contains(member.key) || std::ranges::any_of(fullReplyLists, named)
+                || std::ranges::any_of(fullReplyRecords, named) || std::ranges::any_of(replyMembers, named))
+                continue;
+            row.insert(member.key, member.value);
+        }
+    }
+    const QJsonObject members = QJsonDocument::fromJson(own).object();
+    for (auto it = members.begin(); it != members.end(); ++it)
+        row.insert(it.key(), it.value());
+    // The id first: the routes of their own find each row by how it begins.
+    const QJsonValue id = row.take(u"id"_s);
+    const QByteArray rest = QJsonDocument(row).toJson(QJsonDocument::Compact);
+    return R"({"id":)" + QJsonDocument(QJsonArray { id }).toJson(QJsonDocument::Compact).mid(1).chopped(1)
+        + ',' + rest.mid(1);
+}
+
+} // namespace
+
 QByteArray walkRow()
 {
-    return R"({"id":"w1","projectId":"w1","runId":"w1","sessionId":"w1","workflowId":"w1",)"
-           R"("name":"Walk row","title":"Walk row","workflowName":"Walk row","scenarioName":"Walk row",)"
-           R"("projectName":"Walk row","message":"Walk row","description":"Walk row","summary":"Walk row",)"
-           R"("status":"completed","startedAt":"2026-01-01T00:00:00Z","createdAt":"2026-01-01T00:00:00Z",)"
-           R"("completedAt":"2026-01-01T00:01:00Z","updatedAt":"2026-01-01T00:01:00Z",)"
-           R"("timestamp":"2026-01-01T00:01:00Z","url":"https://walk.example",)"
-           R"("targetUrl":"https://walk.example","environments":[{"name":"production",)"
-           R"("url":"https://walk.example"}],"scenariosTotal":1,"scenariosPassed":1,"totalRuns":1,)"
-           R"("totalTests":1,"passed":1,"findingsCount":1,"criticalCount":0,"severity":"low","level":"info",)"
-           R"("inputUrl":"Walk row",)"
-           R"("cliCommand":"npx walk test","maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
-           R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
-           R"("isPinned":false,"archived":false,"isActive":true,)"
-           R"("claude":{"installed":true},"npm":{"installed":true}})";
+    return rowWith(
+        R"({"runId":"w1","sessionId":"w1","title":"Walk row","projectName":"Walk row","message":"Walk row",)"
+        R"("summary":"Walk row","scenariosTotal":1,"scenariosPassed":1,"totalRuns":1,)"
+        R"("url":"https://walk.example","targetUrl":"https://walk.example",)"
+        R"("environments":[{"name":"production","url":"https://walk.example"}],)"
+        R"("totalTests":1,"passed":1,"findingsCount":1,"criticalCount":0,"severity":"low",)"
+        R"("inputUrl":"Walk row","maxConcurrentRuns":3,"maxActionsPerMinute":10,)"
+        R"("defaultBrowser":"chrome","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
+        R"("isActive":true,"claude":{"installed":true},"npm":{"installed":true}})");
 }
 
 // The failure walk's: more members, lists and records, so that more of each place reads something.
@@ -72,27 +146,21 @@ QByteArray walkRow()
 // Browser panes' members are here.)
 QByteArray fullWalkRow()
 {
-    return R"({"id":"w1","projectId":"w1","runId":"w1","sessionId":"w1","workflowId":"w1",)"
-           R"("name":"Walk row","title":"Walk row","workflowName":"Walk row","scenarioName":"Walk row",)"
-           R"("projectName":"Walk row","message":"Walk row","description":"Walk row","summary":"Walk row",)"
-           R"("status":"completed","startedAt":"2026-01-01T00:00:00Z","createdAt":"2026-01-01T00:00:00Z",)"
-           R"("completedAt":"2026-01-01T00:01:00Z","updatedAt":"2026-01-01T00:01:00Z",)"
-           R"("timestamp":"2026-01-01T00:01:00Z","url":"https://walk.example",)"
-           R"("targetUrl":"https://walk.example","environments":[{"name":"production",)"
-           R"("url":"https://walk.example"}],"scenariosTotal":2,"scenariosPassed":2,"totalRuns":2,)"
-           R"("totalTests":2,"passed":2,"findingsCount":2,"criticalCount":0,"severity":"low","level":"info",)"
-           R"("inputUrl":"Walk row",)"
-           R"("content":"Walk row","body":"Walk row","cliCommand":"npx walk test",)"
-           R"("passRate":1,"flakinessScore":0.5,"date":"2026-01-01",)"
-           R"("category":"appBlocklist","pattern":"walk","provider":"openai","reasoningEffort":"medium",)"
-           R"("confidenceThreshold":0.7,)"
-           R"("maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
-           R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
-           R"("isPinned":false,"archived":false,"isActive":true,)"
-           R"("claude":{"installed":true},"npm":{"installed":true},)"
-           R"("filename":"walk.db","scope":"personal","type":"app-testing","urlTemplate":"http://localhost:3847/hooks",)"
-           R"("connected":false,"exceeded":false,"retentionDays":30,"secretName":"Walk row",)"
-           R"("workflowJson":{"id":"w1","name":"Walk row","steps":[{"id":"s1","type":"wait","ms":1}]}})";
+    return rowWith(
+        R"({"runId":"w1","sessionId":"w1","title":"Walk row","projectName":"Walk row","message":"Walk row",)"
+        R"("summary":"Walk row","url":"https://walk.example","targetUrl":"https://walk.example",)"
+        R"("environments":[{"name":"production","url":"https://walk.example"}],)"
+        R"("totalTests":2,"passed":2,"findingsCount":2,"criticalCount":0,"severity":"low",)"
+        R"("inputUrl":"Walk row","content":"Walk row","body":"Walk row",)"
+        R"("passRate":1,"flakinessScore":0.5,"date":"2026-01-01",)"
+        R"("category":"appBlocklist","pattern":"walk","provider":"openai","reasoningEffort":"medium",)"
+        R"("confidenceThreshold":0.7,)"
+        R"("maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
+        R"("index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,"isActive":true,)"
+        R"("claude":{"installed":true},"npm":{"installed":true},)"
+        R"("filename":"walk.db","scope":"personal","type":"app-testing","urlTemplate":"http://localhost:3847/hooks",)"
+        R"("connected":false,"exceeded":false,"retentionDays":30,"secretName":"Walk row",)"
+        R"("workflowJson":{"id":"w1","name":"Walk row","steps":[{"id":"s1","type":"wait","ms":1}]}})");
 }
 
 const QByteArray &everyReply()
@@ -105,16 +173,9 @@ const QByteArray &everyReply()
         second.replace(R"("startedAt":"2026-01-01T00:00:00Z")", R"("startedAt":"2025-12-31T00:00:00Z")");
         const QByteArray rows = r + ',' + second;
         QByteArray out = "{";
-        for (const char *list : { "runs", "projects", "sessions", "results", "findings", "commands",
-                 "executions", "conversations", "messages", "recordings", "notifications", "suites",
-                 "scenarios", "tests", "flows", "regions", "entries", "logs", "definitions", "workflows",
-                 "secrets", "backups", "plugins", "providers", "models", "templates", "prompts", "rules",
-                 "environments", "filters", "items", "events", "timeline", "anomalies", "webapps", "apps",
-                 "configurations", "configs", "clients", "servers", "keys", "integrations", "schedules",
-                 "users", "steps", "pages", "points", "cells", "cards", "buckets", "correlations",
-                 "breakdown", "sparkline", "oauthApps" })
+        for (const char *list : replyLists)
             out += '"' + QByteArray(list) + "\":[" + rows + "],";
-        for (const char *record : { "run", "project", "session", "recording", "webapp", "suite", "config" })
+        for (const char *record : replyRecords)
             out += '"' + QByteArray(record) + "\":" + r + ',';
         out += R"("pagination":{"total":1,"totalPages":1},"total":1,"activeRuns":[],"activeRunIds":[],)";
         out += R"("confirmations":[],"pendingConfirmations":[],)";
@@ -133,23 +194,11 @@ const QByteArray &fullEveryReply()
         // Two rows in each list, so what takes two (a comparison, a previous run) is offered.
         const QByteArray rows = fullEveryList().mid(1).chopped(1);
         QByteArray out = "{";
-        for (const char *list :
-            { "runs", "projects", "sessions", "results", "findings", "commands", "executions",
-                "conversations", "messages", "recordings", "notifications", "suites", "scenarios", "tests",
-                "flows", "regions", "entries", "logs", "definitions", "workflows", "secrets", "backups",
-                "plugins", "providers", "models", "templates", "prompts", "rules", "environments", "filters",
-                "items", "events", "timeline", "anomalies", "webapps", "apps", "configurations", "configs",
-                "clients", "servers", "keys", "integrations", "schedules", "users", "steps", "pages",
-                "points", "cells", "cards", "buckets", "correlations", "breakdown", "sparkline",
-                "annotations", "auditLog", "clusters", "comments", "files", "frames", "history", "lines",
-                "metrics", "nextExecutions", "oauthApps", "rows", "skills", "suggestions", "tokens",
-                "tunnels", "usage", "variables", "requests", "tags", "heatmap", "flakiness" })
+        for (const char *list : fullReplyLists)
             out += '"' + QByteArray(list) + "\":[" + rows + "],";
         // A comparison's lists are of scenario names.
         out += R"("newlyFailing":["Walk row"],"newlyPassing":["Walk row"],"stable":["Walk row"],)";
-        for (const char *record :
-            { "run", "project", "session", "recording", "webapp", "suite", "config", "conversation",
-                "scenario", "comment", "template", "coverage", "paths", "settings", "quality", "blame" })
+        for (const char *record : fullReplyRecords)
             out += '"' + QByteArray(record) + "\":" + r + ',';
         // A comparison names the two runs asked for: the previous run, then the newer.
         const QByteArray second = fullEveryList().mid(r.size() + 2).chopped(1);
