@@ -97,14 +97,17 @@ const QStringList heldBack {
     u"failedTests"_s,
 };
 
-// A row with every member the table of readings knows of its records, optional ones filled (the first
-// record's value where two name one member), then `own`'s members over them: the members of the
-// records the table doesn't know yet, and where a page reads a member as the table's records don't.
-// A member named like one of the reply's lists, records or members stays the reply's.
-QByteArray rowWith(const QByteArray &own)
+// `own`'s members, then those of the table of readings' records listed under `under` (a list or a
+// record of the reply; every record's when empty), optional ones filled (the first record's value
+// where two name one member). `own` holds what each row holds: the members of the records the table
+// doesn't know yet, and those a page reads otherwise than the table's records do. A member named like
+// one of the reply's lists, records or members stays the reply's.
+QByteArray rowWith(const QByteArray &own, const QString &under = {})
 {
-    QJsonObject row;
+    QJsonObject row = QJsonDocument::fromJson(own).object();
     for (const PartsReadings::Record &record : PartsReadings::records()) {
+        if (!under.isEmpty() && !record.lists.contains(under) && !record.records.contains(under))
+            continue;
         for (const PartsReadings::Member &member : record.members) {
             if (heldBack.contains(member.key))
                 continue;
@@ -116,9 +119,6 @@ QByteArray rowWith(const QByteArray &own)
             row.insert(member.key, member.value);
         }
     }
-    const QJsonObject members = QJsonDocument::fromJson(own).object();
-    for (auto it = members.begin(); it != members.end(); ++it)
-        row.insert(it.key(), it.value());
     // The id first: the routes of their own find each row by how it begins.
     const QJsonValue id = row.take(u"id"_s);
     const QByteArray rest = QJsonDocument(row).toJson(QJsonDocument::Compact);
@@ -126,60 +126,90 @@ QByteArray rowWith(const QByteArray &own)
         + ',' + rest.mid(1);
 }
 
-} // namespace
-
-QByteArray walkRow()
+// Two rows, so what takes two (a comparison, a previous run) is offered: the second "w2", started a
+// day before.
+QByteArray twoRows(const QByteArray &first)
 {
-    return rowWith(
-        R"({"runId":"w1","sessionId":"w1","title":"Walk row","projectName":"Walk row","message":"Walk row",)"
-        R"("summary":"Walk row","scenariosTotal":1,"scenariosPassed":1,"totalRuns":1,)"
-        R"("url":"https://walk.example","targetUrl":"https://walk.example",)"
-        R"("environments":[{"name":"production","url":"https://walk.example"}],)"
-        R"("totalTests":1,"passed":1,"findingsCount":1,"criticalCount":0,"severity":"low",)"
-        R"("inputUrl":"Walk row","maxConcurrentRuns":3,"maxActionsPerMinute":10,)"
-        R"("defaultBrowser":"chrome","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
-        R"("isActive":true,"claude":{"installed":true},"npm":{"installed":true}})");
+    QByteArray second = first;
+    second.replace(R"("id":"w1")", R"("id":"w2")");
+    second.replace(R"("startedAt":"2026-01-01T00:00:00Z")", R"("startedAt":"2025-12-31T00:00:00Z")");
+    return first + ',' + second;
+}
+
+// What every row holds.
+QByteArray walkOwn()
+{
+    return R"({"id":"w1","projectId":"w1","runId":"w1","sessionId":"w1","workflowId":"w1",)"
+           R"("name":"Walk row","title":"Walk row","workflowName":"Walk row","scenarioName":"Walk row",)"
+           R"("projectName":"Walk row","message":"Walk row","description":"Walk row","summary":"Walk row",)"
+           R"("status":"completed","startedAt":"2026-01-01T00:00:00Z","createdAt":"2026-01-01T00:00:00Z",)"
+           R"("completedAt":"2026-01-01T00:01:00Z","updatedAt":"2026-01-01T00:01:00Z",)"
+           R"("timestamp":"2026-01-01T00:01:00Z","url":"https://walk.example",)"
+           R"("targetUrl":"https://walk.example","environments":[{"name":"production",)"
+           R"("url":"https://walk.example"}],"scenariosTotal":1,"scenariosPassed":1,"totalRuns":1,)"
+           R"("totalTests":1,"passed":1,"findingsCount":1,"criticalCount":0,"severity":"low","level":"info",)"
+           R"("inputUrl":"Walk row",)"
+           R"("cliCommand":"npx walk test","maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
+           R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
+           R"("isPinned":false,"archived":false,"isActive":true,)"
+           R"("claude":{"installed":true},"npm":{"installed":true}})";
 }
 
 // The failure walk's: more members, lists and records, so that more of each place reads something.
 // (A settings pane reads a reply holding none of its members as unreadable: the Execution and
 // Browser panes' members are here.)
+QByteArray fullWalkOwn()
+{
+    return R"({"id":"w1","projectId":"w1","runId":"w1","sessionId":"w1","workflowId":"w1",)"
+           R"("name":"Walk row","title":"Walk row","workflowName":"Walk row","scenarioName":"Walk row",)"
+           R"("projectName":"Walk row","message":"Walk row","description":"Walk row","summary":"Walk row",)"
+           R"("status":"completed","startedAt":"2026-01-01T00:00:00Z","createdAt":"2026-01-01T00:00:00Z",)"
+           R"("completedAt":"2026-01-01T00:01:00Z","updatedAt":"2026-01-01T00:01:00Z",)"
+           R"("timestamp":"2026-01-01T00:01:00Z","url":"https://walk.example",)"
+           R"("targetUrl":"https://walk.example","environments":[{"name":"production",)"
+           R"("url":"https://walk.example"}],"scenariosTotal":2,"scenariosPassed":2,"totalRuns":2,)"
+           R"("totalTests":2,"passed":2,"findingsCount":2,"criticalCount":0,"severity":"low","level":"info",)"
+           R"("inputUrl":"Walk row",)"
+           R"("content":"Walk row","body":"Walk row","cliCommand":"npx walk test",)"
+           R"("passRate":1,"flakinessScore":0.5,"date":"2026-01-01",)"
+           R"("category":"appBlocklist","pattern":"walk","provider":"openai","reasoningEffort":"medium",)"
+           R"("confidenceThreshold":0.7,)"
+           R"("maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
+           R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
+           R"("isPinned":false,"archived":false,"isActive":true,)"
+           R"("claude":{"installed":true},"npm":{"installed":true},)"
+           R"("filename":"walk.db","scope":"personal","type":"app-testing","urlTemplate":"http://localhost:3847/hooks",)"
+           R"("connected":false,"exceeded":false,"retentionDays":30,"secretName":"Walk row",)"
+           R"("workflowJson":{"id":"w1","name":"Walk row","steps":[{"id":"s1","type":"wait","ms":1}]}})";
+}
+
+} // namespace
+
+QByteArray walkRow()
+{
+    return rowWith(walkOwn());
+}
+
 QByteArray fullWalkRow()
 {
-    return rowWith(
-        R"({"runId":"w1","sessionId":"w1","title":"Walk row","projectName":"Walk row","message":"Walk row",)"
-        R"("summary":"Walk row","url":"https://walk.example","targetUrl":"https://walk.example",)"
-        R"("environments":[{"name":"production","url":"https://walk.example"}],)"
-        R"("totalTests":2,"passed":2,"findingsCount":2,"criticalCount":0,"severity":"low",)"
-        R"("inputUrl":"Walk row","content":"Walk row","body":"Walk row",)"
-        R"("passRate":1,"flakinessScore":0.5,"date":"2026-01-01",)"
-        R"("category":"appBlocklist","pattern":"walk","provider":"openai","reasoningEffort":"medium",)"
-        R"("confidenceThreshold":0.7,)"
-        R"("maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
-        R"("index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,"isActive":true,)"
-        R"("claude":{"installed":true},"npm":{"installed":true},)"
-        R"("filename":"walk.db","scope":"personal","type":"app-testing","urlTemplate":"http://localhost:3847/hooks",)"
-        R"("connected":false,"exceeded":false,"retentionDays":30,"secretName":"Walk row",)"
-        R"("workflowJson":{"id":"w1","name":"Walk row","steps":[{"id":"s1","type":"wait","ms":1}]}})");
+    return rowWith(fullWalkOwn());
 }
 
 const QByteArray &everyReply()
 {
     static const QByteArray body = [] {
         const QByteArray r = walkRow();
-        // Two rows in each list, so what takes two (a comparison, a previous run) is offered.
-        QByteArray second = r;
-        second.replace(R"("id":"w1")", R"("id":"w2")");
-        second.replace(R"("startedAt":"2026-01-01T00:00:00Z")", R"("startedAt":"2025-12-31T00:00:00Z")");
-        const QByteArray rows = r + ',' + second;
         QByteArray out = "{";
+        // Each list's and record's rows are of the records the table names there.
         for (const char *list : replyLists)
-            out += '"' + QByteArray(list) + "\":[" + rows + "],";
+            out += '"' + QByteArray(list) + "\":[" + twoRows(rowWith(walkOwn(), QString::fromLatin1(list)))
+                + "],";
         for (const char *record : replyRecords)
-            out += '"' + QByteArray(record) + "\":" + r + ',';
+            out += '"' + QByteArray(record) + "\":" + rowWith(walkOwn(), QString::fromLatin1(record)) + ',';
         out += R"("pagination":{"total":1,"totalPages":1},"total":1,"activeRuns":[],"activeRunIds":[],)";
         out += R"("confirmations":[],"pendingConfirmations":[],)";
-        out += R"("hasUser":true,"sources":["walk"],"scores":[)" + r + R"(],"endpoints":[)" + rows + "],";
+        out += R"("hasUser":true,"sources":["walk"],"scores":[)" + r + R"(],"endpoints":[)" + twoRows(r)
+            + "],";
         // The row's own members too, for the routes that answer with the record itself.
         out += r.mid(1);
         return out;
@@ -191,22 +221,23 @@ const QByteArray &fullEveryReply()
 {
     static const QByteArray body = [] {
         const QByteArray r = fullWalkRow();
-        // Two rows in each list, so what takes two (a comparison, a previous run) is offered.
-        const QByteArray rows = fullEveryList().mid(1).chopped(1);
         QByteArray out = "{";
         for (const char *list : fullReplyLists)
-            out += '"' + QByteArray(list) + "\":[" + rows + "],";
+            out += '"' + QByteArray(list) + "\":["
+                + twoRows(rowWith(fullWalkOwn(), QString::fromLatin1(list))) + "],";
         // A comparison's lists are of scenario names.
         out += R"("newlyFailing":["Walk row"],"newlyPassing":["Walk row"],"stable":["Walk row"],)";
         for (const char *record : fullReplyRecords)
-            out += '"' + QByteArray(record) + "\":" + r + ',';
+            out += '"' + QByteArray(record) + "\":" + rowWith(fullWalkOwn(), QString::fromLatin1(record))
+                + ',';
         // A comparison names the two runs asked for: the previous run, then the newer.
-        const QByteArray second = fullEveryList().mid(r.size() + 2).chopped(1);
-        out += "\"runA\":" + second + ",\"runB\":" + r + ',';
+        const QByteArray run = rowWith(fullWalkOwn(), u"runs"_s);
+        const QByteArray runs = twoRows(run);
+        out += "\"runA\":" + runs.mid(run.size() + 1) + ",\"runB\":" + run + ',';
         out += R"("pagination":{"total":2,"totalPages":1},"total":2,"activeRuns":[],"activeRunIds":[],)";
         out += R"("confirmations":[],"pendingConfirmations":[],)";
         out += R"("hasUser":true,"enabled":false,"sources":["walk"],"scores":[)" + r + R"(],"endpoints":[)"
-            + rows + "],";
+            + twoRows(r) + "],";
         // The row's own members too, for the routes that answer with the record itself.
         out += r.mid(1);
         return out;
@@ -226,13 +257,7 @@ const QByteArray &everyList()
 
 const QByteArray &fullEveryList()
 {
-    static const QByteArray body = [] {
-        const QByteArray first = fullWalkRow();
-        QByteArray second = first;
-        second.replace(R"("id":"w1")", R"("id":"w2")");
-        second.replace(R"("startedAt":"2026-01-01T00:00:00Z")", R"("startedAt":"2025-12-31T00:00:00Z")");
-        return QByteArray("[" + first + ',' + second + ']');
-    }();
+    static const QByteArray body = "[" + twoRows(fullWalkRow()) + ']';
     return body;
 }
 
