@@ -297,6 +297,11 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     const bool shown = m_run.has_value();
+    if (!run && !shown) {
+        // Nothing of the run to show: the page is its failure, and results read now would go unseen.
+        setLoadState(LoadState::failed(run.error().errorDescription()));
+        co_return;
+    }
     if (run) {
         if (m_output.replaceIfLonger(run->record.output.wire()))
             Q_EMIT outputChanged();
@@ -312,11 +317,6 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
         setResults(std::move(results->items));
     if (run && results) {
         setLoadState(LoadState::loaded());
-        co_return;
-    }
-    if (!run && !shown) {
-        // Nothing of the run to show: the page is its failure.
-        setLoadState(LoadState::failed(run.error().errorDescription()));
         co_return;
     }
     QStringList unread;

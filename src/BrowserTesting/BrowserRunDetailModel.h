@@ -5,7 +5,8 @@
 // Rules:
 // - A load reads the run, then its results. The run replaces the shown one; its output replaces the
 //   console only when it is at least as long, so a reload never shortens a live console. A failed
-//   results request keeps the results; a failed run request keeps everything.
+//   results request keeps the results; a failed run request keeps everything, and while no run is
+//   shown it ends the load before the results.
 // - Events of this run only: "browser_test_output" appends its chunk's text (a number or boolean
 //   as its text; null, arrays and objects nothing); "browser_test_progress" merges into the run and,
 //   when it finishes the run, reloads before the next event. After events were dropped unread,

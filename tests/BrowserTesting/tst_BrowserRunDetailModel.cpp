@@ -126,6 +126,8 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QCOMPARE(model.loadState(), LoadState::failed(u"Nope"_s));
         QVERIFY(!model.run());
+        // With no run to show them under, its results are not asked for.
+        QCOMPARE(f.count(u"GET /api/browser-testing/runs/r/results"_s), 0);
         // A progress event while no run is shown changes nothing and loads nothing.
         f.runner.clearRequests();
         QCoro::waitFor(model.handle(RunnerEvent::fromPayload(
@@ -220,9 +222,10 @@ private Q_SLOTS:
         QCOMPARE(model.run()->status, u"running"_s);
         QCOMPARE(model.loadState(),
             LoadState::failed(u"Couldn't load: the run.\nThe runner's reply couldn't be read."_s));
-        // The results are read on their own and show.
+        // Beside a run shown, the results are read on their own and show; with none shown, the
+        // failed first load read none.
         QVERIFY(model.results().isEmpty());
-        QCOMPARE(f.count(runKey + u"/results"_s), 3);
+        QCOMPARE(f.count(runKey + u"/results"_s), 2);
     }
 
     void resultsOfTheWrongItemsDontShow()
