@@ -1,5 +1,6 @@
 #include "Widgets/InfoRow.h"
 
+#include "Shared/OutsideText.h"
 #include "Widgets/Theme.h"
 
 #include <QEvent>
@@ -68,7 +69,16 @@ QString InfoRow::elided(const QString &text, const QFont &font, int width, int m
         const int end = start + textLine.textLength();
         if (line == maxLines - 1 && end < laidOut.size()) {
             const QString rest = text.mid(start).simplified();
-            lines.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+            // The width decides how much stays; the cut closes what it falls inside before its "…",
+            // so no embedding of the value runs on over the ellipsis.
+            const QString fitted = QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            qsizetype kept = 0;
+            while (kept < fitted.size() && kept < rest.size() && fitted[kept] == rest[kept])
+                ++kept;
+            if (fitted == rest)
+                lines.append(rest);
+            else
+                lines.append(OutsideText::elided(rest, kept == fitted.size() ? kept : kept + 1));
             break;
         }
         QString piece = text.mid(start, end - start);

@@ -355,6 +355,14 @@ private Q_SLOTS:
         QCOMPARE(lines.at(0), QStringLiteral("0123456789"));
         QVERIFY(lines.at(2).endsWith(QChar(0x2026)));
 
+        // A cut inside the value's own override closes it before the "…": the ellipsis and what
+        // follows the row's value are not drawn inside it.
+        const QString embedded = QStringLiteral("\u202E") + QString(200, u'm') + QChar(0x202C);
+        const QString cut = InfoRow::elided(embedded, font, width, 1);
+        QVERIFY2(cut.endsWith(QStringLiteral("\u202C\u2026")), qPrintable(cut.right(4)));
+        QCOMPARE(cut.count(u'\u202C'), 1);
+        QVERIFY(cut.size() < embedded.size());
+
         InfoRow row(QStringLiteral("Run ID"), ShownText(), true);
         row.setValue(Outside(id));
         row.resize(400, 100);
