@@ -389,6 +389,26 @@ private Q_SLOTS:
         QVERIFY(texts.contains(u"The AI is reading the failing step, error and screenshot\u2026"_s));
     }
 
+    // A failed request's address is the runner's: cut in its middle, where its own override may
+    // open before the cut and close after it, it stays in an isolate of its own.
+    void aNetworkAddressStandsInItsOwnIsolate()
+    {
+        Test::AppTestingFixture f;
+        const QString url = u"https://a.test/\u202E"_s + QString(400, u'x') + u"\u202C/end"_s;
+        const AppTestResult result = Test::decoded<AppTestResult>(
+            json(R"({"status":"failed","scenarioName":"S","networkErrors":[{"status":502,"url":")"
+                + url.toUtf8() + R"("}]})"));
+        AppTestResultDetail detail(f.model->supervisor(), result, std::nullopt, false, {});
+        QStringList shown;
+        for (const QString &text : labels(detail.widget()))
+            if (text.contains(u"a.test"_s))
+                shown.append(text);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(
+            shown[0].startsWith(u'\u2068') && shown[0].endsWith(u'\u2069'), qPrintable(shown[0].right(8)));
+        QVERIFY(shown[0].contains(u'\u2026'));
+    }
+
     // A request method is the runner's word: its line holds the bounded start of a megabyte one.
     void aHugeNetworkMethodIsHeldByItsStart()
     {
