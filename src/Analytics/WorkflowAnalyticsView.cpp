@@ -5,6 +5,7 @@
 #include "AppModel/AppModel.h"
 #include "Charts/StaleFigures.h"
 #include "Charts/StatsCharts.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
@@ -279,7 +280,9 @@ QWidget *WorkflowAnalyticsView::runsList()
             QLabel *error = textLabel(row.error, 0.85, QFont::Normal, Theme::color(NamedColor::Red));
             error->setMaximumWidth(300);
             error->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            error->setText(error->fontMetrics().elidedText(row.error, Qt::ElideRight, 300));
+            // Isolated once cut: the cut may fall inside the error's own embeddings.
+            error->setText(
+                OutsideText::isolated(error->fontMetrics().elidedText(row.error, Qt::ElideRight, 300)));
             line->addWidget(error);
         }
         QLabel *duration = workflowMono(row.duration, true);

@@ -326,6 +326,31 @@ private Q_SLOTS:
 
     // What a workflow's page couldn't read shows as no empty list: the banner names it, and its
     // Retry reads it again.
+    // A run's error is the runner's: cut to the row's width inside its own override, it stays in an
+    // isolate of its own, so no override outlasts it into the duration beside it.
+    void aRunsErrorStandsInItsOwnIsolate()
+    {
+        Test::AnalyticsFixture f;
+        viewRoutes(f);
+        const QString error = u"\u202E"_s + QString(400, u'e') + u"\u202C"_s;
+        f.replies[u"/api/runs"_s] = "{\"runs\":[{\"id\":\"r9\",\"workflowId\":\"w2\",\"status\":\"failed\","
+                                    "\"error\":\""
+            + error.toUtf8() + "\",\"startedAt\":\"2025-12-31T10:00:00Z\"}]}";
+        f.makeReady();
+        WorkflowAnalyticsView view(*f.model, u"w2"_s, Outside(u"Checkout"_s), {});
+        view.resize(1000, 1200);
+        view.show();
+        QTRY_VERIFY(view.findChild<QPushButton *>(u"run-r9"_s));
+        QStringList shown;
+        for (QLabel *label : view.findChild<QPushButton *>(u"run-r9"_s)->findChildren<QLabel *>())
+            if (label->text().contains(u"eee"_s))
+                shown.append(label->text());
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(
+            shown[0].startsWith(u'\u2068') && shown[0].endsWith(u'\u2069'), qPrintable(shown[0].right(8)));
+        QCOMPARE(shown[0].count(u'\u202E'), shown[0].count(u'\u202C'));
+    }
+
     void workflowPageShowsNothingAsEmptyForWhatItCouldntRead_data()
     {
         QTest::addColumn<QString>("path");
