@@ -83,15 +83,6 @@ const QStringList heldBack {
     u"screenshotPath"_s,
     u"screenshotPaths"_s,
     u"stepScreenshots"_s,
-    // Not isolated from our words: a command's completion condition (its detail) and a failed
-    // request's address (an App Testing result's detail).
-    u"loopConfig"_s,
-    u"networkErrors"_s,
-    // A run's error is not isolated in the workflow analytics; with it, the browser pane drops what
-    // the tunnels' status read when the settings fail, and a browser test run what its results read
-    // when the run fails.
-    u"error"_s,
-    u"errorMessage"_s,
     // A browser test run that fails to load shows a "Passed" tile of 0.
     u"passedTests"_s,
     u"failedTests"_s,
