@@ -1,6 +1,7 @@
 #include "Widgets/ArtifactImage.h"
 
 #include "Platform/FileReveal.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -8,9 +9,11 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 namespace Pelorin {
 
@@ -18,6 +21,7 @@ namespace {
 
 constexpr int placeholderHeight = 120;
 constexpr qreal cornerRadius = 6;
+constexpr int symbolSize = 22;
 
 } // namespace
 
@@ -27,7 +31,25 @@ ArtifactImage::ArtifactImage(RunnerSupervisor &supervisor, const std::optional<Q
     , m_model(supervisor)
     , m_maxHeight(maxHeight)
     , m_spinner(new BusyIndicator(16, this))
+    , m_reason(new QLabel(this))
+    , m_again(new QPushButton(tr("Try Again"), this))
 {
+    m_again->hide();
+    connect(m_again, &QPushButton::clicked, this, [this] { m_model.retry(); });
+    m_reason->setTextFormat(Qt::PlainText);
+    m_reason->setWordWrap(true);
+    m_reason->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_reason->hide();
+    QFont caption = font();
+    caption.setPointSizeF(font().pointSizeF() * 0.85);
+    m_reason->setFont(caption);
+    const auto tint = [this] {
+        QPalette palette = m_reason->palette();
+        palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
+        m_reason->setPalette(palette);
+    };
+    tint();
+    connect(&Theme::instance(), &Theme::schemeChanged, this, tint);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -56,6 +78,12 @@ void ArtifactImage::refresh()
         m_hiddenForNoPath = false;
     }
     m_spinner->setVisible(m_model.phase() == ArtifactImageModel::Phase::Loading);
+    // At most two lines of it: the placeholder keeps its height.
+    m_reason->setText(OutsideText::shownPart(m_model.failure(), 200, 2));
+    const bool failed = !showsImage() && m_model.phase() == ArtifactImageModel::Phase::Failed;
+    m_reason->setVisible(failed && !m_model.failure().isEmpty());
+    m_again->setVisible(failed);
+    resizeEvent(nullptr);
     updateGeometry();
     update();
 }
@@ -130,9 +158,8 @@ void ArtifactImage::paintEvent(QPaintEvent *)
 
     QFont caption = font();
     caption.setPointSizeF(font().pointSizeF() * 0.85);
-    const int symbolSize = 22;
     const int textHeight = QFontMetrics(caption).height();
-    const int top = (height() - symbolSize - 6 - textHeight) / 2;
+    const int top = (height() - symbolSize - 6 - textHeight - failureHeight()) / 2;
     p.drawPixmap((width() - symbolSize) / 2, top,
         Icons::pixmap(placeholderSymbol(), symbolSize, Theme::secondaryLabel(), devicePixelRatioF()));
     p.setFont(caption);
@@ -140,9 +167,35 @@ void ArtifactImage::paintEvent(QPaintEvent *)
     p.drawText(QRect(0, top + symbolSize + 6, width(), textHeight), Qt::AlignHCenter, placeholderText());
 }
 
+int ArtifactImage::failureHeight() const
+{
+    int height = 0;
+    if (!m_reason->isHidden())
+        height += 4
+            + std::min(
+                m_reason->heightForWidth(std::max(1, width() - 16)), 2 * m_reason->fontMetrics().height());
+    if (!m_again->isHidden())
+        height += 6 + m_again->sizeHint().height();
+    return height;
+}
+
 void ArtifactImage::resizeEvent(QResizeEvent *)
 {
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    if (m_again->isHidden())
+        return;
+    QFont caption = font();
+    caption.setPointSizeF(font().pointSizeF() * 0.85);
+    int y = (height() - symbolSize - 6 - QFontMetrics(caption).height() - failureHeight()) / 2 + symbolSize
+        + 6 + QFontMetrics(caption).height();
+    if (!m_reason->isHidden()) {
+        const int reason = std::min(
+            m_reason->heightForWidth(std::max(1, width() - 16)), 2 * m_reason->fontMetrics().height());
+        m_reason->setGeometry(8, y + 4, std::max(1, width() - 16), reason);
+        y += 4 + reason;
+    }
+    const QSize button = m_again->sizeHint();
+    m_again->setGeometry((width() - button.width()) / 2, y + 6, button.width(), button.height());
 }
 
 QMenu *ArtifactImage::makeContextMenu()

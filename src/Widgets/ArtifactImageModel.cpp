@@ -1,7 +1,10 @@
 #include "Widgets/ArtifactImageModel.h"
 
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/HttpStatus.h"
+#include "Shared/JSONValue.h"
 #include "Shared/Network.h"
+#include "Shared/Outside.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -49,6 +52,7 @@ void ArtifactImageModel::update()
         return;
     m_url = url;
     m_image = QImage();
+    m_failure = {};
     if (!url) {
         m_fetch.cancel();
         m_phase = Phase::None;
@@ -56,6 +60,17 @@ void ArtifactImageModel::update()
         m_phase = Phase::Loading;
         m_fetch.start([this, target = *url](CancellationToken cancel) { return load(target, cancel); });
     }
+    Q_EMIT changed();
+}
+
+void ArtifactImageModel::retry()
+{
+    if (!m_url || m_phase != Phase::Failed)
+        return;
+    m_phase = Phase::Loading;
+    m_image = QImage();
+    m_failure = {};
+    m_fetch.start([this, target = *m_url](CancellationToken cancel) { return load(target, cancel); });
     Q_EMIT changed();
 }
 
@@ -70,24 +85,38 @@ QCoro::Task<> ArtifactImageModel::load(QUrl url, CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     QImage image;
-    const QNetworkReply *reply = owner.reply;
+    QNetworkReply *reply = owner.reply;
     const int status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
-    if (reply && reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299)
-        image = QImage::fromData(owner.reply->readAll());
+    const QByteArray body = reply ? reply->readAll() : QByteArray();
+    const bool answered = reply && reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+    if (answered)
+        image = QImage::fromData(body);
     if (!image.isNull()) {
         finish(Phase::Loaded, std::move(image));
         co_return;
     }
+    // Said under the placeholder: the answer's own message, or what kept the image from coming.
+    ShownText failure = ShownText::ours(tr("The screenshot couldn't be read."));
+    if (reply && status == 0) {
+        failure = OutsideText::sentence(
+            tr("The screenshot is not reachable (%1)."), Outside(replyError(reply).text));
+    } else if (!answered) {
+        const JSONValue answer = JSONValue::parse(body).value_or(JSONValue());
+        failure = Outside(
+            answer["error"].string().value_or(answer["message"].string().value_or(httpReasonPhrase(status))))
+                      .shown();
+    }
     // The runner may not serve a file the run wrote locally: show it from disk when we can.
     if (isLocalPath())
         image = QImage(*m_path);
-    finish(Phase::Failed, std::move(image));
+    finish(Phase::Failed, std::move(image), std::move(failure));
 }
 
-void ArtifactImageModel::finish(Phase phase, QImage image)
+void ArtifactImageModel::finish(Phase phase, QImage image, ShownText failure)
 {
     m_phase = phase;
     m_image = std::move(image);
+    m_failure = std::move(failure);
     Q_EMIT changed();
 }
 

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 
 namespace Pelorin {
@@ -33,8 +34,13 @@ public:
     // Whether path() names a local file ("/…"), which can be shown in the file manager.
     bool isLocalPath() const { return m_path && m_path->startsWith(u'/'); }
     const std::optional<QUrl> &url() const { return m_url; }
+    // Fetches the address again after a failure.
+    void retry();
     Phase phase() const { return m_phase; }
     const QImage &image() const { return m_image; }
+    // Why the last fetch failed (the answer's own message, or what kept it from coming); empty
+    // otherwise.
+    const ShownText &failure() const { return m_failure; }
 
 Q_SIGNALS:
     void changed();
@@ -42,13 +48,14 @@ Q_SIGNALS:
 private:
     void update();
     QCoro::Task<> load(QUrl url, CancellationToken cancel);
-    void finish(Phase phase, QImage image);
+    void finish(Phase phase, QImage image, ShownText failure = {});
 
     RunnerSupervisor &m_supervisor;
     std::optional<QString> m_path;
     std::optional<QUrl> m_url;
     Phase m_phase = Phase::None;
     QImage m_image;
+    ShownText m_failure;
     TaskRunner m_fetch;
 };
 

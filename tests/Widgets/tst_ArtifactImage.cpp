@@ -5,7 +5,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,10 +106,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<FakeResponse>("response");
-        QTest::newRow("not found") << QStringLiteral("r2/missing.png") << FakeResponse::empty(404);
-        QTest::newRow("not an image") << QStringLiteral("r2/log.txt") << FakeResponse::text("hello");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not found") << QStringLiteral("r2/missing.png") << FakeResponse::empty(404)
+                                   << QStringLiteral("Not Found");
+        QTest::newRow("the runner's message")
+            << QStringLiteral("r2/shot.png") << FakeResponse::json(R"({"error":"Disk full"})", 500)
+            << QStringLiteral("Disk full");
+        QTest::newRow("not an image") << QStringLiteral("r2/log.txt") << FakeResponse::text("hello")
+                                      << QStringLiteral("The screenshot couldn't be read.");
+        QTest::newRow("dropped") << QStringLiteral("r2/shot.png") << FakeResponse::closeWithoutAnswer()
+                                 << QStringLiteral("The screenshot is not reachable (");
         QTest::newRow("local path that is not an image")
-            << QStringLiteral("/nonexistent/dir/shot.png") << FakeResponse::empty(404);
+            << QStringLiteral("/nonexistent/dir/shot.png") << FakeResponse::empty(404)
+            << QStringLiteral("Not Found");
     }
     void unavailableImagesShowThePlaceholder()
     {
@@ -115,11 +126,36 @@ private Q_SLOTS:
         QFETCH(FakeResponse, response);
         m_runner.server.routePrefix(
             "GET", "/artifacts/", [response](const Test::FakeRequest &) { return response; });
-        ArtifactImage image(*m_runner.supervisor, path);
-        QTRY_COMPARE(image.model().phase(), Phase::Failed);
-        QVERIFY(image.model().image().isNull());
-        QCOMPARE(image.placeholderText(), QStringLiteral("Screenshot unavailable"));
-        QCOMPARE(image.heightForWidth(300), 120);
+        QFETCH(QString, reason);
+        QWidget window;
+        auto *image = new ArtifactImage(*m_runner.supervisor, path, std::nullopt, &window);
+        image->resize(300, 120);
+        window.show();
+        QTRY_COMPARE(image->model().phase(), Phase::Failed);
+        QVERIFY(image->model().image().isNull());
+        QCOMPARE(image->placeholderText(), QStringLiteral("Screenshot unavailable"));
+        QCOMPARE(image->heightForWidth(300), 120);
+        // Why, under it, in a line of its own that fits the placeholder.
+        QLabel *why = nullptr;
+        for (QLabel *label : image->findChildren<QLabel *>())
+            if (label->isVisible() && label->text().startsWith(reason))
+                why = label;
+        QVERIFY2(why, qPrintable(image->model().failure().text()));
+        QVERIFY(image->rect().contains(why->geometry()));
+        // Its Try Again fetches it again.
+        QPushButton *again = nullptr;
+        for (QPushButton *button : image->findChildren<QPushButton *>())
+            if (button->isVisible() && button->text() == u"Try Again")
+                again = button;
+        QVERIFY(again);
+        QVERIFY(image->rect().contains(again->geometry()));
+        QVERIFY(!again->geometry().intersects(why->geometry()));
+        m_runner.server.routePrefix("GET", "/artifacts/", [](const Test::FakeRequest &) {
+            return FakeResponse::text(png({ 20, 10 }, Qt::green), 200, "image/png");
+        });
+        QTest::mouseClick(again, Qt::LeftButton);
+        QTRY_COMPARE(image->model().phase(), Phase::Loaded);
+        QVERIFY(!why->isVisible() && !again->isVisible());
     }
 
     void newPathReplacesAnOlderFetch()
