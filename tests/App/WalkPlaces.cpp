@@ -78,11 +78,6 @@ const QList<const char *> replyMembers { "pagination", "total", "activeRuns", "a
 // Members of the table's records not in the rows yet: filled, each lets a walk find a fault of the
 // program's, to be mended first.
 const QStringList heldBack {
-    // A screenshot that fails to load shows nothing of it (App, Beta and Browser Testing runs, a
-    // finding, the triage tab).
-    u"screenshotPath"_s,
-    u"screenshotPaths"_s,
-    u"stepScreenshots"_s,
     // A browser test run that fails to load shows a "Passed" tile of 0.
     u"passedTests"_s,
     u"failedTests"_s,
