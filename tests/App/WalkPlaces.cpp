@@ -78,7 +78,9 @@ const QList<const char *> replyMembers { "pagination", "total", "activeRuns", "a
 // Members of the table's records not in the rows yet: filled, each lets a walk find a fault of the
 // program's, to be mended first.
 const QStringList heldBack {
-    // A browser test run that fails to load shows a "Passed" tile of 0.
+    // Left out of a browser test run, its counts are those of its results, which the rows give no
+    // "passed" status: its "Passed" tile reads 0 as the reply says, and the zero-tile check takes
+    // that for a failure shown as nothing.
     u"passedTests"_s,
     u"failedTests"_s,
 };
