@@ -126,7 +126,7 @@ struct ExplorerCard
     // The store's query with the ready reply in `client.next`, as the cloud's would land.
     void land()
     {
-        auto handle = [](const CloudError &) { return QString(); };
+        auto handle = [](const CloudError &) { return ShownText(); };
         QCoro::waitFor(panel.model().store().query(client, handle, std::nullopt, MetricRange::Year));
     }
 

@@ -92,11 +92,11 @@ QCoro::Task<> DeleteAccountSheet::attempt(QString password)
 {
     QPointer self(this);
     auto task = m_remove(std::move(password));
-    const std::optional<QString> result = co_await std::move(task);
+    const std::optional<ShownText> result = co_await std::move(task);
     if (!self)
         co_return;
     m_busy = false;
-    m_error->setText(result.value_or(QString()));
+    m_error->setText(result.value_or(ShownText()));
     m_error->setVisible(result.has_value());
     update();
     if (!result)

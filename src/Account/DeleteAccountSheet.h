@@ -2,6 +2,8 @@
 // The confirmation sheet of the account deletion: the password, an acknowledgement, the error of the
 // last attempt. The attempt belongs to the page's model: closing the sheet (Cancel, Escape) never
 // stops it, and a deletion that succeeds after the sheet closed still signs the account out.
+#include "Shared/ShownText.h"
+
 #include <QCoroTask>
 #include <QDialog>
 #include <functional>
@@ -21,7 +23,7 @@ class DeleteAccountSheet : public QDialog
     Q_OBJECT
 public:
     // Nothing: the sheet closes; a text: it stays open and shows it.
-    using Delete = std::function<QCoro::Task<std::optional<QString>>(QString password)>;
+    using Delete = std::function<QCoro::Task<std::optional<ShownText>>(QString password)>;
 
     explicit DeleteAccountSheet(Delete remove, QWidget *parent = nullptr);
 

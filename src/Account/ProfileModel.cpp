@@ -196,7 +196,8 @@ QCoro::Task<> ProfileModel::renameTask(QString name)
     PaneState::Operation operation = [this, name](RunnerClient client, CancellationToken cancel) {
         return renameOperation(std::move(client), cancel, name);
     };
-    auto running = m_state->run(QStringLiteral("rename"), tr("Name updated."), std::move(operation));
+    auto running
+        = m_state->run(QStringLiteral("rename"), ShownText::ours(tr("Name updated.")), std::move(operation));
     const bool done = co_await std::move(running);
     if (!self || !done)
         co_return;
@@ -229,7 +230,7 @@ QCoro::Task<> ProfileModel::forgetTask()
     QPointer self(this);
     co_await m_app.auth().revokeDevice(m_app.supervisor().endpoint());
     if (self)
-        m_state->flash(tr("This computer will ask for a code at the next sign-in."));
+        m_state->flash(ShownText::ours(tr("This computer will ask for a code at the next sign-in.")));
 }
 
 void ProfileModel::openSecuritySettings()
@@ -291,7 +292,8 @@ QCoro::Task<PaneResult> ProfileModel::setPasswordOperation(
         passwordStored();
         if (const auto key = sent ? sent->recoveryKey : std::nullopt; key && !key->isEmpty())
             m_app.auth().setPendingRecoveryKey(*key);
-        m_state->flash(tr("Password set. Other sessions and trusted devices were signed out."));
+        m_state->flash(
+            ShownText::ours(tr("Password set. Other sessions and trusted devices were signed out.")));
         co_return PaneResult();
     }
     const RunnerError &error = sent.error();
@@ -399,16 +401,18 @@ QCoro::Task<PaneResult> ProfileModel::changeOperation(
     if (sent) {
         passwordStored();
         // Without two-factor sign-in no code is ever asked: the notice does not promise one.
-        m_state->flash(m_mfaEnabled == false ? tr("Password changed. Other sessions were signed out.")
-                                             : tr("Password changed. Other sessions were signed out and this "
-                                                  "computer will ask for a code next time."));
+        m_state->flash(ShownText::ours(m_mfaEnabled == false
+                ? tr("Password changed. Other sessions were signed out.")
+                : tr("Password changed. Other sessions were signed out and this "
+                     "computer will ask for a code next time.")));
         co_return PaneResult();
     }
     if (sent.error().isUnauthorized()) {
         const bool valid = co_await sessionStillValid(sent.error());
         if (!self || !valid)
             co_return PaneResult();
-        co_return std::unexpected(PaneError::other(tr("The current password is incorrect.")));
+        co_return std::unexpected(
+            PaneError::other(ShownText::ours(tr("The current password is incorrect."))));
     }
     m_app.auth().handle(sent.error());
     co_return std::unexpected(PaneError::other(PaneState::message(sent.error())));
@@ -439,7 +443,7 @@ QCoro::Task<> ProfileModel::relinkCloud(std::optional<CloudSyncStatus> earlier)
     // The personal token goes back only to the cloud it belongs to.
     const bool sameCloud = !earlierBase || profileOrigin(*earlierBase) == profileOrigin(cloudBase);
     if (!earlier || !user || earlier->accountId() != user->id || !token || !sameCloud) {
-        m_state->setError(profileSyncOffText);
+        m_state->setError(ShownText::ours(profileSyncOffText));
         co_return;
     }
     QList<JSONValue::Member> members {
@@ -456,7 +460,7 @@ QCoro::Task<> ProfileModel::relinkCloud(std::optional<CloudSyncStatus> earlier)
         co_return;
     // The link is back whatever its answer says; only a status read whole names its agent.
     if (!sent && !sent.error().isUnreadableAnswer()) {
-        m_state->setError(profileSyncOffText);
+        m_state->setError(ShownText::ours(profileSyncOffText));
         co_return;
     }
     m_app.defaults().remove(AppSettings::pendingCloudSyncDisconnect);
@@ -494,7 +498,7 @@ QCoro::Task<> ProfileModel::exportData()
         co_return;
     auto opened = AtomicFileWriter::open(*path, FileAccess::OwnerOnly);
     if (!opened) {
-        m_state->setError(tr("Export failed: ") + opened.error());
+        m_state->setError(OutsideText::sentence(tr("Export failed: %1"), opened.error()));
         co_return;
     }
     // Shared with the download's writer; dropped without a commit, the file stays as it was.
@@ -512,7 +516,7 @@ QCoro::Task<> ProfileModel::exportData()
         co_return;
     setExportProgress(std::nullopt);
     if (!file->error().isEmpty()) {
-        m_state->setError(tr("Export failed: ") + file->error());
+        m_state->setError(OutsideText::sentence(tr("Export failed: %1"), file->error()));
         co_return;
     }
     if (!bytes) {
@@ -520,11 +524,11 @@ QCoro::Task<> ProfileModel::exportData()
             m_app.auth().handle(bytes.error());
         else
             m_state->setError(
-                OutsideText::sentence(tr("Export failed: %1"), Outside(PaneState::message(bytes.error()))));
+                OutsideText::sentence(tr("Export failed: %1"), PaneState::message(bytes.error())));
         co_return;
     }
     if (const auto committed = file->commit(); !committed) {
-        m_state->setError(tr("Export failed: ") + committed.error());
+        m_state->setError(OutsideText::sentence(tr("Export failed: %1"), committed.error()));
         co_return;
     }
     m_state->flash(OutsideText::sentence(tr("Exported %1 to %2."),
@@ -533,7 +537,7 @@ QCoro::Task<> ProfileModel::exportData()
 
 // ---- deletion ----
 
-QCoro::Task<std::optional<QString>> ProfileModel::deleteAccount(QString password)
+QCoro::Task<std::optional<ShownText>> ProfileModel::deleteAccount(QString password)
 {
     QPointer self(this);
     std::optional<CloudSyncStatus> link;
@@ -555,8 +559,8 @@ QCoro::Task<std::optional<QString>> ProfileModel::deleteAccount(QString password
             if (!self)
                 co_return std::nullopt;
             if (!off && !(off.error().isServer() && off.error().status() == 404))
-                co_return tr("Couldn't turn off Pelorin Cloud sync first: ")
-                    + PaneState::message(off.error());
+                co_return OutsideText::sentence(
+                    tr("Couldn't turn off Pelorin Cloud sync first: %1"), PaneState::message(off.error()));
             unlinked = true;
         }
     }
@@ -579,7 +583,7 @@ QCoro::Task<std::optional<QString>> ProfileModel::deleteAccount(QString password
             co_return std::nullopt;
         if (unlinked)
             co_await relinkCloud(link);
-        co_return tr("That password is incorrect.");
+        co_return ShownText::ours(tr("That password is incorrect."));
     }
     if (unlinked)
         co_await relinkCloud(link);

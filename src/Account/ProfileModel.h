@@ -115,7 +115,7 @@ public:
 
     // --- deletion ---
     // Nothing when the sheet is to close (deleted, or the session ended), else the sheet's text.
-    QCoro::Task<std::optional<QString>> deleteAccount(QString password);
+    QCoro::Task<std::optional<ShownText>> deleteAccount(QString password);
 
     static QString trimmedName(const QString &name);
 

@@ -92,7 +92,7 @@ QString profileLongDate(const QDate &date)
     return QLocale().toString(date, format.trimmed());
 }
 
-QCoro::Task<std::optional<QString>> profileDeleteKeepingAlive(
+QCoro::Task<std::optional<ShownText>> profileDeleteKeepingAlive(
     std::shared_ptr<ProfileModel> model, QString password)
 {
     auto task = model->deleteAccount(std::move(password));

@@ -123,8 +123,9 @@ void AnalyticsOverviewTab::rebuild()
     column->setSpacing(18);
     column->addWidget(AnalyticsViewKit::tileGrid(tiles(data)));
     if (showsEmptyState(data))
-        column->addWidget(AnalyticsViewKit::unavailable(tr("No Runs in This Period"),
-            QStringLiteral("chart.bar.xaxis"), tr("Run a workflow and its results show up here.")));
+        column->addWidget(AnalyticsViewKit::unavailable(ShownText::ours(tr("No Runs in This Period")),
+            QStringLiteral("chart.bar.xaxis"),
+            ShownText::ours(tr("Run a workflow and its results show up here."))));
     if (!data.proactive.isEmpty())
         column->addWidget(
             new SectionCard(ShownText::ours(tr("Insights")), overviewInsights(insights(data.proactive))));

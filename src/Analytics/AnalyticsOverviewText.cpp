@@ -45,6 +45,13 @@ std::optional<QDateTime> parse(const std::optional<Outside> &text)
 
 namespace AnalyticsOverviewText {
 
+Tile ourTile(const QString &title, const QString &value, const std::optional<QString> &detail, QString symbol,
+    NamedColor tint)
+{
+    return { ShownText::ours(title), ShownText::ours(value),
+        detail ? std::optional(ShownText::ours(*detail)) : std::nullopt, std::move(symbol), tint };
+}
+
 std::optional<QString> runComparison(
     const std::optional<AnalyticsStats> &stats, const std::optional<AnalyticsStats> &previous)
 {
@@ -81,15 +88,15 @@ QList<Tile> tiles(const AnalyticsData &data)
     // Totals no load read are no zeros: the page's banner names them.
     if (!stats)
         return {
-            { QObject::tr("Runs"), overviewNone, std::nullopt, QStringLiteral("play.circle"),
-                NamedColor::Accent },
-            { QObject::tr("Success rate"), overviewNone, std::nullopt, QStringLiteral("checkmark.circle"),
-                NamedColor::Green },
-            { QObject::tr("Failed"), overviewNone, std::nullopt, QStringLiteral("xmark.octagon"),
-                NamedColor::Red },
-            { QObject::tr("Avg duration"), overviewNone, std::nullopt, QStringLiteral("timer"),
-                NamedColor::Accent },
-            { QObject::tr("p50 / p95"), p50p95, p99, QStringLiteral("chart.bar"), NamedColor::Accent },
+            ourTile(QObject::tr("Runs"), overviewNone, std::nullopt, QStringLiteral("play.circle"),
+                NamedColor::Accent),
+            ourTile(QObject::tr("Success rate"), overviewNone, std::nullopt,
+                QStringLiteral("checkmark.circle"), NamedColor::Green),
+            ourTile(QObject::tr("Failed"), overviewNone, std::nullopt, QStringLiteral("xmark.octagon"),
+                NamedColor::Red),
+            ourTile(QObject::tr("Avg duration"), overviewNone, std::nullopt, QStringLiteral("timer"),
+                NamedColor::Accent),
+            ourTile(QObject::tr("p50 / p95"), p50p95, p99, QStringLiteral("chart.bar"), NamedColor::Accent),
         };
     // A figure the runner left out shows as none, and so does a detail line made of it.
     const std::optional<QString> stopped = stats->stoppedRuns
@@ -99,15 +106,15 @@ QList<Tile> tiles(const AnalyticsData &data)
         ? std::optional(counted(*stats->totalSteps, u"step", u"steps") + u" run")
         : std::nullopt;
     return {
-        { QObject::tr("Runs"), QString::number(stats->totalRuns), runComparison(stats, data.previous),
-            QStringLiteral("play.circle"), NamedColor::Accent },
-        { QObject::tr("Success rate"), Fmt::percent(overviewPercent(stats->successRate)),
-            successComparison(stats, data.previous), QStringLiteral("checkmark.circle"), NamedColor::Green },
-        { QObject::tr("Failed"), overviewCount(stats->failedRuns), stopped, QStringLiteral("xmark.octagon"),
-            NamedColor::Red },
-        { QObject::tr("Avg duration"), Fmt::duration(stats->avgDurationMs), steps, QStringLiteral("timer"),
-            NamedColor::Accent },
-        { QObject::tr("p50 / p95"), p50p95, p99, QStringLiteral("chart.bar"), NamedColor::Accent },
+        ourTile(QObject::tr("Runs"), QString::number(stats->totalRuns), runComparison(stats, data.previous),
+            QStringLiteral("play.circle"), NamedColor::Accent),
+        ourTile(QObject::tr("Success rate"), Fmt::percent(overviewPercent(stats->successRate)),
+            successComparison(stats, data.previous), QStringLiteral("checkmark.circle"), NamedColor::Green),
+        ourTile(QObject::tr("Failed"), overviewCount(stats->failedRuns), stopped,
+            QStringLiteral("xmark.octagon"), NamedColor::Red),
+        ourTile(QObject::tr("Avg duration"), Fmt::duration(stats->avgDurationMs), steps,
+            QStringLiteral("timer"), NamedColor::Accent),
+        ourTile(QObject::tr("p50 / p95"), p50p95, p99, QStringLiteral("chart.bar"), NamedColor::Accent),
     };
 }
 

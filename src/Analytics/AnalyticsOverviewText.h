@@ -4,6 +4,7 @@
 // the histogram's bars and the answer to a question. Colours are named; the views resolve them.
 #include "Analytics/AnalyticsData.h"
 #include "Shared/NamedColor.h"
+#include "Shared/ShownText.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -28,13 +29,16 @@ namespace AnalyticsOverviewText {
 
 struct Tile
 {
-    QString title;
-    QString value;
-    std::optional<QString> detail;
+    ShownText title;
+    ShownText value;
+    std::optional<ShownText> detail;
     QString symbol;
     NamedColor tint = NamedColor::Accent;
     friend bool operator==(const Tile &, const Tile &) = default;
 };
+// A tile of our own words and figures only (labels, counts, durations, percentages).
+Tile ourTile(const QString &title, const QString &value, const std::optional<QString> &detail, QString symbol,
+    NamedColor tint);
 
 // Runs, Success rate, Failed, Avg duration, p50 / p95.
 QList<Tile> tiles(const AnalyticsData &data);

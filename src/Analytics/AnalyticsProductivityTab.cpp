@@ -38,8 +38,9 @@ void AnalyticsProductivityTab::rebuild()
     }
     const std::optional<AnalyticsProductivity> &productivity = m_page.data().productivity;
     if (!productivity) {
-        m_body = AnalyticsViewKit::unavailable(tr("Productivity Unavailable"),
-            QStringLiteral("person.badge.clock"), tr("The runner didn't return productivity data."));
+        m_body = AnalyticsViewKit::unavailable(ShownText::ours(tr("Productivity Unavailable")),
+            QStringLiteral("person.badge.clock"),
+            ShownText::ours(tr("The runner didn't return productivity data.")));
         m_column->addWidget(m_body);
         return;
     }
@@ -68,7 +69,7 @@ void AnalyticsProductivityTab::rebuild()
     patternRows->setContentsMargins(0, 0, 0, 0);
     const QList<Row> patternList = patterns(*productivity);
     if (patternList.isEmpty())
-        patternRows->addWidget(new EmptyLine(tr("No repeated patterns detected yet.")));
+        patternRows->addWidget(new EmptyLine(ShownText::ours(tr("No repeated patterns detected yet."))));
     for (const Row &row : patternList) {
         QLabel *title = textLabel(row.text, 1.0, QFont::Medium);
         title->setWordWrap(true);

@@ -21,16 +21,19 @@ QList<AnalyticsOverviewText::Tile> tiles(const AnalyticsProductivity &productivi
     const std::optional<double> active = summary.activePercentage;
     const std::optional<double> score = summary.averageProductivityScore;
     return {
-        { QObject::tr("Sessions"), summary.totalSessions ? QString::number(*summary.totalSessions) : none,
-            QObject::tr("last 7 days"), QStringLiteral("person.badge.clock"), NamedColor::Accent },
-        { QObject::tr("Active time"), Fmt::duration(summary.totalActiveTime),
+        AnalyticsOverviewText::ourTile(QObject::tr("Sessions"),
+            summary.totalSessions ? QString::number(*summary.totalSessions) : none,
+            QObject::tr("last 7 days"), QStringLiteral("person.badge.clock"), NamedColor::Accent),
+        AnalyticsOverviewText::ourTile(QObject::tr("Active time"), Fmt::duration(summary.totalActiveTime),
             QObject::tr("%1 of tracked time")
                 .arg(Fmt::percent(active ? std::optional(*active / 100) : std::nullopt)),
-            QStringLiteral("keyboard"), NamedColor::Accent },
-        { QObject::tr("Productivity score"), score ? QString::asprintf("%.0f", *score) : none,
-            QObject::tr("average"), QStringLiteral("gauge.with.dots.needle.50percent"), NamedColor::Accent },
-        { QObject::tr("Automation opportunity"), Fmt::duration(summary.totalTimeSavingsOpportunity),
-            QObject::tr("repetitive work found"), QStringLiteral("wand.and.stars"), NamedColor::Purple },
+            QStringLiteral("keyboard"), NamedColor::Accent),
+        AnalyticsOverviewText::ourTile(QObject::tr("Productivity score"),
+            score ? QString::asprintf("%.0f", *score) : none, QObject::tr("average"),
+            QStringLiteral("gauge.with.dots.needle.50percent"), NamedColor::Accent),
+        AnalyticsOverviewText::ourTile(QObject::tr("Automation opportunity"),
+            Fmt::duration(summary.totalTimeSavingsOpportunity), QObject::tr("repetitive work found"),
+            QStringLiteral("wand.and.stars"), NamedColor::Purple),
     };
 }
 

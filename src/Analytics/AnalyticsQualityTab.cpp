@@ -116,7 +116,7 @@ void AnalyticsQualityTab::rebuild()
     const QList<QPoint> points = AnalyticsQualityText::points(m_page.data().quality);
     QWidget *content = nullptr;
     if (points.isEmpty()) {
-        content = new EmptyLine(tr("No quality data yet."));
+        content = new EmptyLine(ShownText::ours(tr("No quality data yet.")));
     } else {
         QList<StatsChart::DaySeries> lines;
         QDateTime first = points.first().day;

@@ -43,18 +43,20 @@ QList<AnalyticsOverviewText::Tile> tiles(const AnalyticsData &data, double hourl
     const AnalyticsROI roi = data.roi.value_or(AnalyticsROI());
     const std::optional<double> rate = intervention.interventionRate;
     return {
-        { QObject::tr("Human intervention"), Fmt::percent(rate ? std::optional(*rate / 100) : std::nullopt),
+        AnalyticsOverviewText::ourTile(QObject::tr("Human intervention"),
+            Fmt::percent(rate ? std::optional(*rate / 100) : std::nullopt),
             QObject::tr("%1 of %2 runs needed approval")
                 .arg(qualityNumber(intervention.runsWithConfirmation), qualityNumber(intervention.totalRuns)),
-            QStringLiteral("hand.raised"), NamedColor::Accent },
-        { QObject::tr("Hours saved"),
+            QStringLiteral("hand.raised"), NamedColor::Accent),
+        AnalyticsOverviewText::ourTile(QObject::tr("Hours saved"),
             roi.estimatedHoursSaved ? QString::asprintf("%.1f h", *roi.estimatedHoursSaved) : qualityNone,
             QObject::tr("%1 successful runs × %2 min")
                 .arg(qualityNumber(roi.totalRuns), qualityNumber(roi.avgManualMinutes)),
-            QStringLiteral("clock.badge.checkmark"), NamedColor::Green },
-        { QObject::tr("Value"), roi.dollarValue ? usd(*roi.dollarValue) : qualityNone,
+            QStringLiteral("clock.badge.checkmark"), NamedColor::Green),
+        AnalyticsOverviewText::ourTile(QObject::tr("Value"),
+            roi.dollarValue ? usd(*roi.dollarValue) : qualityNone,
             QObject::tr("at %1/hour").arg(usd(hourlyRate)), QStringLiteral("dollarsign.circle"),
-            NamedColor::Green },
+            NamedColor::Green),
     };
 }
 

@@ -127,7 +127,7 @@ QScrollArea *scrollColumn(QVBoxLayout *&column)
     return scroll;
 }
 
-QWidget *unavailable(const QString &title, const QString &symbol, const QString &description)
+QWidget *unavailable(const ShownText &title, const QString &symbol, const ShownText &description)
 {
     return new EmptyState(symbol, title, description);
 }

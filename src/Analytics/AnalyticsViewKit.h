@@ -31,6 +31,6 @@ QPushButton *linkButton(const QString &text);
 // The shared scrolling column (inset 20 points, 18 between sections) with its scroll bar always shown.
 QScrollArea *scrollColumn(QVBoxLayout *&column);
 // The content-unavailable block: symbol, title and description, centred.
-QWidget *unavailable(const QString &title, const QString &symbol, const QString &description);
+QWidget *unavailable(const ShownText &title, const QString &symbol, const ShownText &description);
 
 } // namespace Pelorin::AnalyticsViewKit

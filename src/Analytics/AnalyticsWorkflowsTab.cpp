@@ -54,7 +54,7 @@ public:
     }
 };
 
-QWidget *workflowsList(const QList<Entry> &entries, const QString &empty, bool bars)
+QWidget *workflowsList(const QList<Entry> &entries, const ShownText &empty, bool bars)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -89,7 +89,7 @@ AnalyticsWorkflowsTab::AnalyticsWorkflowsTab(RunnerAnalyticsModel &page, OnOpen 
     , m_onOpen(std::move(onOpen))
     , m_rows(new AnalyticsWorkflowTableModel(this))
     , m_table(new QTableView)
-    , m_empty(new EmptyLine(tr("No workflow runs in this period.")))
+    , m_empty(new EmptyLine(ShownText::ours(tr("No workflow runs in this period."))))
 {
     m_table->setModel(m_rows);
     m_table->setItemDelegate(new WorkflowsTabDelegate(m_table));
@@ -169,7 +169,7 @@ void AnalyticsWorkflowsTab::rebuild()
     failures->setContentsMargins(0, 0, 0, 0);
     const QList<Entry> failing = AnalyticsWorkflowsText::mostFailures(data.topFailed);
     if (failing.isEmpty())
-        failures->addWidget(new EmptyLine(tr("No failures.")));
+        failures->addWidget(new EmptyLine(ShownText::ours(tr("No failures."))));
     for (const Entry &entry : failing) {
         auto *button = new QPushButton;
         button->setFlat(true);
@@ -188,7 +188,7 @@ void AnalyticsWorkflowsTab::rebuild()
     lists->addWidget(
         AnalyticsViewKit::adaptiveRow(new SectionCard(ShownText::ours(tr("Most failures")), m_mostFailures),
             new SectionCard(ShownText::ours(tr("Flakiness by step type")),
-                workflowsList(flakiness(data.flakiness), tr("No step data."), true))));
+                workflowsList(flakiness(data.flakiness), ShownText::ours(tr("No step data.")), true))));
 
     m_stepTime = new StatsChart;
     QStringList labels;
@@ -204,11 +204,11 @@ void AnalyticsWorkflowsTab::rebuild()
     sideColumn->setContentsMargins(0, 0, 0, 0);
     sideColumn->setSpacing(16);
     sideColumn->addWidget(new SectionCard(ShownText::ours(tr("Failing together")),
-        workflowsList(
-            failingTogether(data.correlated), tr("No workflows fail in the same windows."), false)));
+        workflowsList(failingTogether(data.correlated),
+            ShownText::ours(tr("No workflows fail in the same windows.")), false)));
     sideColumn->addWidget(new SectionCard(ShownText::ours(tr("Dormant (30+ days)")),
-        workflowsList(
-            dormant(data.dormant, m_page.app().clock().now()), tr("Every workflow ran recently."), false)));
+        workflowsList(dormant(data.dormant, m_page.app().clock().now()),
+            ShownText::ours(tr("Every workflow ran recently.")), false)));
     lists->addWidget(AnalyticsViewKit::adaptiveRow(
         new SectionCard(ShownText::ours(tr("Time by step type")), m_stepTime), side));
     m_column->addWidget(m_lists);

@@ -196,7 +196,7 @@ QCoro::Task<> RunnerAnalyticsModel::exportRuns(bool csv)
     if (!self)
         co_return;
     if (!saved)
-        setError(tr("Export failed: %1").arg(saved.error()));
+        setError(OutsideText::sentence(tr("Export failed: %1"), saved.error()));
 }
 
 QCoro::Task<> RunnerAnalyticsModel::followEvents(EventStream::Subscription events, CancellationToken cancel)
@@ -226,7 +226,7 @@ void RunnerAnalyticsModel::setData(AnalyticsData data)
     Q_EMIT dataChanged();
 }
 
-void RunnerAnalyticsModel::setError(std::optional<QString> error)
+void RunnerAnalyticsModel::setError(std::optional<ShownText> error)
 {
     if (error == m_error)
         return;

@@ -67,7 +67,7 @@ public:
 
     const AnalyticsData &data() const { return m_data; }
     bool loading() const { return m_runningLoads > 0; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     // True until a load has delivered statistics: the page's large progress indicator shows while
     // this and loading() hold.
     bool awaitingFirstData() const { return !m_data.stats.has_value(); }
@@ -104,7 +104,7 @@ private:
     // What a load for `owner` keeps of m_data where its requests fail.
     AnalyticsData keptFor(const KeptFor &owner) const;
     void setData(AnalyticsData data);
-    void setError(std::optional<QString> error);
+    void setError(std::optional<ShownText> error);
     void setRunningLoads(int count);
 
     AnalyticsTab m_tab;
@@ -112,7 +112,7 @@ private:
     KeptFor m_dataFor; // the account and window of m_data's statistics
     KeptFor m_roiFor; // the account and hourly rate of m_data.roi
     int m_runningLoads = 0;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     NavPath m_path;
     SaveExport m_saveExport;
 

@@ -9,6 +9,7 @@
 #include "AppModel/AppModel.h"
 #include "Charts/StaleFigures.h"
 #include "Panes/SaveWithPanel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -72,7 +73,8 @@ RunnerAnalyticsView::RunnerAnalyticsView(AppModel &app, RunDetailFactory runDeta
     m_refresh = new RefreshButton;
     connect(m_refresh, &QToolButton::clicked, m_model, &RunnerAnalyticsModel::refresh);
 
-    QHBoxLayout *header = pageHeader(tr("Analytics"), m_subtitle, { m_tabs, m_period, m_export, m_refresh });
+    QHBoxLayout *header
+        = pageHeader(ShownText::ours(tr("Analytics")), m_subtitle, { m_tabs, m_period, m_export, m_refresh });
     header->setContentsMargins(20, 12, 20, 0);
     rootLayout->addLayout(header);
 
@@ -171,22 +173,19 @@ void RunnerAnalyticsView::syncTab()
 
 void RunnerAnalyticsView::syncState()
 {
-    setHeaderText(m_subtitle, tr("Workflow runs · last %1").arg(AnalyticsPeriods::label(m_model->period())));
+    setHeaderText(m_subtitle,
+        ShownText::ours(tr("Workflow runs · last %1").arg(AnalyticsPeriods::label(m_model->period()))));
     AnalyticsViewKit::showPeriod(m_period, m_model->period());
     m_refresh->setLoading(m_model->loading());
     m_busy->setVisible(m_model->loading() && m_model->awaitingFirstData());
     // The error of the last load, which figures are stale and which couldn't be loaded, a line each.
     const AnalyticsData &data = m_model->data();
-    QStringList lines;
-    if (m_model->error())
-        lines.append(*m_model->error());
-    if (const QString stale = StaleFigures::text(data.stale, AnalyticsRequests::shownFigures(data).size());
-        !stale.isEmpty())
-        lines.append(stale);
-    if (const QString unread = StaleFigures::unread(data.unread); !unread.isEmpty())
-        lines.append(unread);
-    m_banner->setVisible(!lines.isEmpty());
-    m_banner->setMessage(lines.join(u'\n'));
+    // The error, then our lines on what is stale or unread; empty lines are left out.
+    const ShownText message = OutsideText::lines({ m_model->error().value_or(ShownText()),
+        ShownText::ours(StaleFigures::text(data.stale, AnalyticsRequests::shownFigures(data).size())),
+        ShownText::ours(StaleFigures::unread(data.unread)) });
+    m_banner->setVisible(!message.isEmpty());
+    m_banner->setMessage(message);
 }
 
 } // namespace Pelorin

@@ -151,7 +151,7 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
     const bool sameOwner = std::exchange(m_dataFor, owner) == owner;
     m_stale.clear();
     m_unread.clear();
-    m_staleReason.clear();
+    m_staleReason = {};
     // A part that couldn't be read keeps what it showed of this window and account; either way it is
     // named.
     const auto holds = [](const auto &field) {

@@ -67,7 +67,7 @@ public:
     // The parts a load couldn't read with nothing of an earlier load to show (card titles).
     const QStringList &unread() const { return m_unread; }
     // Why the first part of either list couldn't be read.
-    const QString &staleReason() const { return m_staleReason; }
+    const ShownText &staleReason() const { return m_staleReason; }
     // How many of the six parts hold something.
     qsizetype shownParts() const;
     qint64 liveRuns() const { return m_liveRuns; }
@@ -104,7 +104,7 @@ private:
     QList<WorkflowCorrelation> m_correlation;
     QStringList m_stale;
     QStringList m_unread;
-    QString m_staleReason;
+    ShownText m_staleReason;
     QList<WorkflowRun> m_runs;
     KeptFor m_dataFor; // the runner account and window of the fields above
     std::optional<WorkflowAIInsight> m_ai;

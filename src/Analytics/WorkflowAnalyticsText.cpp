@@ -34,15 +34,15 @@ QString stepNumber(const std::optional<qint64> &index)
 
 } // namespace
 
-QString subtitle(AnalyticsPeriod period, qint64 liveRuns)
+ShownText subtitle(AnalyticsPeriod period, qint64 liveRuns)
 {
     QString text = QObject::tr("Analytics · last %1").arg(AnalyticsPeriods::label(period));
     if (liveRuns >= 1)
         text += QObject::tr(" · %1 running").arg(liveRuns);
-    return text;
+    return ShownText::ours(text);
 }
 
-QString emptyDescription(const Outside &workflowName, AnalyticsPeriod period)
+ShownText emptyDescription(const Outside &workflowName, AnalyticsPeriod period)
 {
     return OutsideText::sentence(QObject::tr("\u201c%1\u201d hasn't run in the last %2."), workflowName,
         AnalyticsPeriods::label(period));
@@ -59,19 +59,24 @@ QList<Tile> kpis(const std::optional<WorkflowStatsEntry> &stats,
         ? NamedColor::Red
         : (status == u"healthy" ? NamedColor::Green : NamedColor::Orange);
     const WorkflowStatsEntry figures = stats.value_or(WorkflowStatsEntry {});
+    using AnalyticsOverviewText::ourTile;
+    // The runner's status word, capitalized, in its row form.
+    Tile healthTile = ourTile(QObject::tr("Health"), none,
+        recent ? std::optional(counted(*recent, u"run", u"runs") + u" in 7 days") : std::nullopt,
+        QStringLiteral("heart.text.square"), healthTint);
+    if (status)
+        healthTile.value = Outside(AnalyticsWorkflowsText::capitalized(status->wire())).row();
     return {
-        { QObject::tr("Health"), status ? AnalyticsWorkflowsText::capitalized(status->row()) : none,
-            recent ? std::optional(counted(*recent, u"run", u"runs") + u" in 7 days") : std::nullopt,
-            QStringLiteral("heart.text.square"), healthTint },
-        { QObject::tr("Runs"), numberOr(figures.totalRuns),
+        healthTile,
+        ourTile(QObject::tr("Runs"), numberOr(figures.totalRuns),
             QObject::tr("%1 failed").arg(numberOr(figures.failedRuns)), QStringLiteral("play.circle"),
-            NamedColor::Accent },
-        { QObject::tr("Success rate"), percentOr(figures.successRate), std::nullopt,
-            QStringLiteral("checkmark.circle"), NamedColor::Green },
-        { QObject::tr("Avg duration"), Fmt::duration(figures.avgDurationMs),
+            NamedColor::Accent),
+        ourTile(QObject::tr("Success rate"), percentOr(figures.successRate), std::nullopt,
+            QStringLiteral("checkmark.circle"), NamedColor::Green),
+        ourTile(QObject::tr("Avg duration"), Fmt::duration(figures.avgDurationMs),
             QObject::tr("Last run %1")
                 .arg(Fmt::relative(figures.lastRunAt, now, PLFormat::RelativeWords::Counted)),
-            QStringLiteral("timer"), NamedColor::Accent },
+            QStringLiteral("timer"), NamedColor::Accent),
     };
 }
 

@@ -24,8 +24,8 @@ struct WorkflowAnalyticsDayCount
 namespace WorkflowAnalyticsText {
 
 // "Analytics · last 30 days", then " · 2 running" while runs are live.
-QString subtitle(AnalyticsPeriod period, qint64 liveRuns);
-QString emptyDescription(const Outside &workflowName, AnalyticsPeriod period);
+ShownText subtitle(AnalyticsPeriod period, qint64 liveRuns);
+ShownText emptyDescription(const Outside &workflowName, AnalyticsPeriod period);
 
 using Tile = AnalyticsOverviewText::Tile;
 // Health, Runs, Success rate, Avg duration.

@@ -124,13 +124,15 @@ void WorkflowAnalyticsView::syncHeader()
     // A failed reload keeps the earlier load's figures on screen, and says so; so does a part that
     // couldn't be read.
     const bool failed = m_model->state().isFailed();
-    QStringList parts { m_model->staleReason(), StaleFigures::text(m_model->stale(), m_model->shownParts()),
-        StaleFigures::unread(m_model->unread()) };
-    parts.removeAll(QString());
+    const ShownText parts = OutsideText::lines({ m_model->staleReason(),
+        ShownText::ours(StaleFigures::text(m_model->stale(), m_model->shownParts())),
+        ShownText::ours(StaleFigures::unread(m_model->unread())) });
     m_banner->setVisible(failed || !parts.isEmpty());
-    m_banner->setMessage(failed ? (m_model->stats() ? StaleFigures::afterError(m_model->state().message)
-                                                    : m_model->state().message)
-                                : parts.join(u'\n'));
+    // A failed reload over figures read earlier: its error, then our line saying so.
+    const ShownText failure = m_model->stats()
+        ? OutsideText::lines({ m_model->state().message, ShownText::ours(StaleFigures::all()) })
+        : m_model->state().message;
+    m_banner->setMessage(failed ? failure : parts);
 }
 
 void WorkflowAnalyticsView::rebuild()
@@ -158,7 +160,7 @@ void WorkflowAnalyticsView::rebuild()
     }
     column->addWidget(AnalyticsViewKit::tileGrid(kpis(m_model->stats(), m_model->health(), now)));
     if (m_model->state().kind == LoadState::Kind::Loaded && !m_model->stats())
-        column->addWidget(AnalyticsViewKit::unavailable(tr("No Runs in This Period"),
+        column->addWidget(AnalyticsViewKit::unavailable(ShownText::ours(tr("No Runs in This Period")),
             QStringLiteral("chart.bar.xaxis"), emptyDescription(m_model->workflowName(), m_model->period())));
 
     m_volume = new StatsChart;
@@ -216,7 +218,8 @@ QWidget *WorkflowAnalyticsView::stepTable()
     const QList<WorkflowAnalyticsText::StepRow> rows = WorkflowAnalyticsText::stepRows(m_model->steps());
     // Steps that couldn't be read are named by the banner, not shown as none.
     if (rows.isEmpty() && !m_model->unread().contains(WorkflowAnalyticsModel::tr("Steps")))
-        grid->addWidget(new EmptyLine(tr("No step data in this period.")), 2, 0, 1, int(headers.size()));
+        grid->addWidget(
+            new EmptyLine(ShownText::ours(tr("No step data in this period."))), 2, 0, 1, int(headers.size()));
     int r = 2;
     for (const auto &row : rows) {
         grid->addWidget(workflowMono(row.step), r, 0);
@@ -264,7 +267,7 @@ QWidget *WorkflowAnalyticsView::runsList()
     const QList<WorkflowAnalyticsText::RunRow> rows
         = WorkflowAnalyticsText::runRows(m_model->runs(), m_model->app().clock().now());
     if (rows.isEmpty() && !m_model->unread().contains(WorkflowAnalyticsModel::tr("Recent runs")))
-        column->addWidget(new EmptyLine(tr("No runs.")));
+        column->addWidget(new EmptyLine(ShownText::ours(tr("No runs."))));
     for (const auto &row : rows) {
         auto *button = new QPushButton;
         button->setObjectName(QStringLiteral("run-") + row.id);

@@ -34,7 +34,8 @@ void fail(const QString &reason, const DiagnosticsExportHooks &hooks, QWidget *p
     else {
         // The reason is the system's or the runner's words: plain text.
         const std::unique_ptr<QMessageBox> box(plainMessageBox(parent, QMessageBox::Critical,
-            QStringLiteral("The diagnostics report couldn't be saved."), reason));
+            ShownText::ours(QStringLiteral("The diagnostics report couldn't be saved.")),
+            Outside(reason).detail()));
         box->setWindowTitle(QStringLiteral("Export Diagnostics"));
         box->exec();
     }

@@ -452,7 +452,7 @@ void AppModel::setPinnedDetail(std::optional<PinnedDetail> detail)
         Q_EMIT pinnedDetailChanged();
 }
 
-void AppModel::setNavigationNotice(std::optional<QString> notice)
+void AppModel::setNavigationNotice(std::optional<ShownText> notice)
 {
     if (assignIfChanged(m_navigationNotice, std::move(notice)))
         Q_EMIT navigationNoticeChanged();
@@ -529,7 +529,7 @@ QString AppModel::webPath() const
     return Pelorin::webPath(m_selection, m_pinnedDetail);
 }
 
-QString AppModel::cloudErrorHandler(const CloudError &error) const
+ShownText AppModel::cloudErrorHandler(const CloudError &error) const
 {
     m_cloud->handle(error);
     return error.userMessage();

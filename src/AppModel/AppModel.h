@@ -186,8 +186,8 @@ public:
     void signOutCloud();
     const std::optional<PinnedDetail> &pinnedDetail() const { return m_pinnedDetail; }
     void setPinnedDetail(std::optional<PinnedDetail> detail);
-    const std::optional<QString> &navigationNotice() const { return m_navigationNotice; }
-    void setNavigationNotice(std::optional<QString> notice);
+    const std::optional<ShownText> &navigationNotice() const { return m_navigationNotice; }
+    void setNavigationNotice(std::optional<ShownText> notice);
     bool agentOpen() const { return m_agentOpen; }
     void setAgentOpen(bool open); // always stored in the defaults
     // The signed-in cloud user's apps and balance for the rail.
@@ -210,7 +210,7 @@ public:
     // The web path of the page in view (pinned detail first), for the cloud agent.
     QString webPath() const;
     // Passes a cloud error to the session (a 401 signs out) and returns its user message.
-    QString cloudErrorHandler(const CloudError &error) const;
+    ShownText cloudErrorHandler(const CloudError &error) const;
 
     // Activity (coalesced: one in flight, one pending; never fail).
     QCoro::Task<> refreshActivity();
@@ -309,7 +309,7 @@ private:
         RunKind kind, QString id, bool report, std::optional<SidebarItem> started, CancellationToken cancel);
     QCoro::Task<> probeFinding(
         QString findingId, std::optional<SidebarItem> started, bool signedIn, CancellationToken cancel);
-    QCoro::Task<std::optional<QString>> localRunMissing(RunKind kind, QString id, CancellationToken cancel);
+    QCoro::Task<std::optional<ShownText>> localRunMissing(RunKind kind, QString id, CancellationToken cancel);
     void applySelection(std::optional<SidebarItem> item);
     void selectForNavigation(SidebarItem item, std::function<void()> then = {});
 
@@ -336,7 +336,7 @@ private:
     bool m_paletteOpen = false;
     std::optional<SidebarItem> m_selection = SidebarItem::Overview;
     std::optional<PinnedDetail> m_pinnedDetail;
-    std::optional<QString> m_navigationNotice;
+    std::optional<ShownText> m_navigationNotice;
     bool m_agentOpen = false;
     KeptFor m_navFor; // whose apps and balance the views were told of
     qint64 m_cloudVersion = 0;

@@ -59,8 +59,8 @@ QString lowerLabel(RunKind kind)
     return QString::fromUtf16(kindInfo(kind).label).toLower();
 }
 
-const QString findingNotice
-    = QStringLiteral("Couldn't find that finding's run, so you're seeing Beta Testing instead.");
+const ShownText findingNotice = ShownText::ours(
+    QStringLiteral("Couldn't find that finding's run, so you're seeing Beta Testing instead."));
 
 } // namespace
 
@@ -212,7 +212,7 @@ void AppModel::pushRun(RunKind kind, const QString &id, bool report)
     m_deepLinks->setId(*target, id);
 }
 
-QCoro::Task<std::optional<QString>> AppModel::localRunMissing(
+QCoro::Task<std::optional<ShownText>> AppModel::localRunMissing(
     RunKind kind, QString id, CancellationToken cancel)
 {
     const RunnerClient client = m_auth->client(m_supervisor->endpoint());
@@ -226,8 +226,8 @@ QCoro::Task<std::optional<QString>> AppModel::localRunMissing(
     if (self)
         m_auth->handle(reply.error());
     if (reply.error().isServer() && reply.error().status() == 404)
-        co_return QString(
-            u"That " % lowerLabel(kind) % u" run isn't on this computer, so you're seeing the list instead.");
+        co_return ShownText::ours(QString(u"That " % lowerLabel(kind)
+            % u" run isn't on this computer, so you're seeing the list instead."));
     co_return OutsideText::sentence(
         u"Couldn't open that " % lowerLabel(kind) % u" run: %1", reply.error().errorDescription());
 }

@@ -7,6 +7,8 @@
 #include "Runner/RunnerClient.h"
 #include "Shared/AllOf.h"
 #include "Shared/CsvCells.h"
+#include "Shared/Outside.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
 
@@ -62,16 +64,14 @@ QList<AppTestFlakiness> flakinessOf(AppTestFlakinessList list)
 
 // The failure of parts of a load: the first error, then which parts keep an earlier load's
 // figures and which couldn't be loaded at all; empty when nothing failed.
-QString partsFailure(const std::optional<RunnerError> &first, const QStringList &stale, qsizetype parts,
+ShownText partsFailure(const std::optional<RunnerError> &first, const QStringList &stale, qsizetype parts,
     const QStringList &unread)
 {
     if (!first)
         return {};
-    QStringList lines { TestingText::failure(*first) };
-    for (const QString &line : { StaleFigures::text(stale, parts), StaleFigures::unread(unread) })
-        if (!line.isEmpty())
-            lines.append(line);
-    return lines.join(u'\n');
+    // The parts are named from our own table.
+    return OutsideText::lines({ AppTestRequests::failureText(*first),
+        ShownText::ours(StaleFigures::text(stale, parts)), ShownText::ours(StaleFigures::unread(unread)) });
 }
 
 } // namespace
@@ -90,15 +90,12 @@ AppTestAnalyticsModel::~AppTestAnalyticsModel()
     m_lifetime.cancel();
 }
 
-std::optional<QString> AppTestAnalyticsModel::error() const
+std::optional<ShownText> AppTestAnalyticsModel::error() const
 {
     if (m_error)
         return m_error;
-    QStringList loads;
-    for (const QString &failure : { m_summaryFailure, m_projectFailure })
-        if (!failure.isEmpty())
-            loads.append(failure);
-    return loads.isEmpty() ? std::nullopt : std::optional(loads.join(u'\n'));
+    ShownText loads = OutsideText::lines({ m_summaryFailure, m_projectFailure });
+    return loads.isEmpty() ? std::nullopt : std::optional(std::move(loads));
 }
 
 void AppTestAnalyticsModel::clearError()
@@ -107,8 +104,8 @@ void AppTestAnalyticsModel::clearError()
     if (!m_error && m_summaryFailure.isEmpty() && m_projectFailure.isEmpty())
         return;
     m_error.reset();
-    m_summaryFailure.clear();
-    m_projectFailure.clear();
+    m_summaryFailure = {};
+    m_projectFailure = {};
     Q_EMIT errorChanged();
 }
 
@@ -124,7 +121,7 @@ void AppTestAnalyticsModel::retry()
         again.run();
 }
 
-void AppTestAnalyticsModel::setLoadFailure(QString &failure, QString text)
+void AppTestAnalyticsModel::setLoadFailure(ShownText &failure, ShownText text)
 {
     if (failure == text)
         return;
@@ -132,7 +129,7 @@ void AppTestAnalyticsModel::setLoadFailure(QString &failure, QString text)
     Q_EMIT errorChanged();
 }
 
-void AppTestAnalyticsModel::fail(const QString &message, RetryAction::Action again)
+void AppTestAnalyticsModel::fail(const ShownText &message, RetryAction::Action again)
 {
     m_error = message;
     m_retry.set(std::move(again));
@@ -268,7 +265,7 @@ QCoro::Task<> AppTestAnalyticsModel::loadSummary()
     name(summary, m_summaryRead, QStringLiteral("the summary"));
     name(projects, m_projectsRead, QStringLiteral("the project list"));
     m_state = summary && projects ? LoadState::loaded()
-        : first                   ? LoadState::failed(TestingText::failure(*first))
+        : first                   ? LoadState::failed(AppTestRequests::failureText(*first))
                                   : LoadState::idle();
     setLoadFailure(m_summaryFailure, partsFailure(first, stale, 2, unread));
     Q_EMIT loadStateChanged();
@@ -291,7 +288,7 @@ QCoro::Task<> AppTestAnalyticsModel::loadProject(CancellationToken cancel)
         m_trend.clear();
         m_heatmap.clear();
         m_flakiness.clear();
-        setLoadFailure(m_projectFailure, QString());
+        setLoadFailure(m_projectFailure, {});
         Q_EMIT changed();
     }
     m_coverage.reset();
@@ -388,7 +385,7 @@ QCoro::Task<> AppTestAnalyticsModel::exportCSV()
         co_return;
     const auto again = [this] { return exportCSV(); };
     if (!bytes) {
-        fail(TestingText::failure(bytes.error()), again);
+        fail(AppTestRequests::failureText(bytes.error()), again);
         co_return;
     }
     if (!m_files.save)
@@ -398,7 +395,7 @@ QCoro::Task<> AppTestAnalyticsModel::exportCSV()
     if (!self)
         co_return;
     if (!written)
-        fail(written.error(), again);
+        fail(Outside(written.error()).shown(), again); // the system's words
     else if (*written)
         m_toast.show(QStringLiteral("CSV saved"));
 }

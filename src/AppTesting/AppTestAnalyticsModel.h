@@ -78,7 +78,7 @@ public:
     const LoadState &coverageState() const { return m_coverageState; }
     const LoadState &loadState() const { return m_state; }
     // The export's failure, else the loads' ("Couldn't load: …", "Not refreshed: …"); none.
-    std::optional<QString> error() const;
+    std::optional<ShownText> error() const;
     enum class Part { Trend, Activity, Flakiness };
     static const QStringList &partNames(); // "Pass rate by run", "Activity", "Flakiness"
     // Whether the newest load of the project failed for the part with nothing of it ever read.
@@ -112,8 +112,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> refreshAll();
     QCoro::Task<> fetchCoverage(QString projectId, CancellationToken cancel);
-    void fail(const QString &message, RetryAction::Action again);
-    void setLoadFailure(QString &failure, QString text);
+    void fail(const ShownText &message, RetryAction::Action again);
+    void setLoadFailure(ShownText &failure, ShownText text);
 
     WFRunnerLink m_runner;
     std::optional<QString> m_initialProjectId;
@@ -128,9 +128,9 @@ private:
     std::optional<AppTestCoverage> m_coverage;
     LoadState m_coverageState;
     LoadState m_state;
-    std::optional<QString> m_error; // the export's
-    QString m_summaryFailure; // the newest summary load's, or empty
-    QString m_projectFailure; // the newest project load's, or empty
+    std::optional<ShownText> m_error; // the export's
+    ShownText m_summaryFailure; // the newest summary load's, or empty
+    ShownText m_projectFailure; // the newest project load's, or empty
     bool m_summaryRead = false;
     bool m_projectsRead = false;
     QString m_partsFor; // the project the parts were read for

@@ -127,7 +127,7 @@ AppTestAnalyticsView::AppTestAnalyticsView(AppTestAnalyticsModel *model, NavPath
     exportButton->setCursor(Qt::PointingHandCursor);
     exportButton->setToolTip(tr("Export the last 1,000 runs across all projects"));
     connect(exportButton, &QToolButton::clicked, this, [this] { detach(m_model->exportCSV()); });
-    auto *frame = new PageFrame(tr("App Testing Analytics"), { m_refresh, exportButton });
+    auto *frame = new PageFrame(ShownText::ours(tr("App Testing Analytics")), { m_refresh, exportButton });
     frame->setBackVisible(true);
     connect(frame, &PageFrame::backRequested, this, [&path] { path.pop(); });
 
@@ -141,12 +141,14 @@ AppTestAnalyticsView::AppTestAnalyticsView(AppTestAnalyticsModel *model, NavPath
 
     auto *tileBox = new QWidget;
     auto *grid = new TileGridLayout(170, 12, tileBox);
-    const std::pair<QString, QString> tiles[] = { { tr("Projects"), QStringLiteral("folder") },
-        { tr("Pass rate (7 days)"), QStringLiteral("checkmark.seal") },
-        { tr("Runs today"), QStringLiteral("calendar") },
-        { tr("Most failing scenario"), QStringLiteral("exclamationmark.triangle") } };
+    const std::pair<ShownText, QString> tiles[]
+        = { { ShownText::ours(tr("Projects")), QStringLiteral("folder") },
+              { ShownText::ours(tr("Pass rate (7 days)")), QStringLiteral("checkmark.seal") },
+              { ShownText::ours(tr("Runs today")), QStringLiteral("calendar") },
+              { ShownText::ours(tr("Most failing scenario")), QStringLiteral("exclamationmark.triangle") } };
     for (const auto &[title, symbol] : tiles) {
-        auto *tile = new StatTile({ title, QStringLiteral("\u2014"), std::nullopt, {}, symbol, {} });
+        auto *tile = new StatTile(
+            { title, ShownText::ours(QStringLiteral("\u2014")), std::nullopt, {}, symbol, {} });
         m_tiles.append(tile);
         grid->addWidget(tile);
     }
@@ -176,8 +178,9 @@ AppTestAnalyticsView::AppTestAnalyticsView(AppTestAnalyticsModel *model, NavPath
     });
     column->addLayout(projectRow);
 
-    QWidget *empty = unavailableView(QStringLiteral("chart.xyaxis.line"), tr("Choose a project"),
-        tr("Trends, flakiness and coverage are per project."));
+    QWidget *empty
+        = unavailableView(QStringLiteral("chart.xyaxis.line"), ShownText::ours(tr("Choose a project")),
+            ShownText::ours(tr("Trends, flakiness and coverage are per project.")));
     empty->setMinimumHeight(240);
     m_body->addWidget(empty);
     m_body->addWidget(buildSections());
@@ -202,7 +205,7 @@ AppTestAnalyticsView::AppTestAnalyticsView(AppTestAnalyticsModel *model, NavPath
     connect(m_model, &AppTestAnalyticsModel::coverageChanged, this, &AppTestAnalyticsView::syncCoverage);
     connect(m_model, &AppTestAnalyticsModel::errorChanged, this, [this] {
         m_banner->setVisible(m_model->error().has_value());
-        m_banner->setMessage(m_model->error().value_or(QString()));
+        m_banner->setMessage(m_model->error().value_or(ShownText()));
     });
     syncTiles();
     syncPicker();
@@ -249,7 +252,7 @@ QWidget *AppTestAnalyticsView::buildSections()
     column->addWidget(new SectionCard(ShownText::ours(tr("Pass rate by run")), m_trend));
 
     m_activity = new QStackedWidget;
-    m_activityNone = new EmptyLine(tr("No runs yet."));
+    m_activityNone = new EmptyLine(ShownText::ours(tr("No runs yet.")));
     m_activity->addWidget(m_activityNone);
     m_heatmapBox = new QWidget;
     auto *heatmapColumn = new QVBoxLayout(m_heatmapBox);
@@ -278,8 +281,8 @@ QWidget *AppTestAnalyticsView::buildSections()
     column->addWidget(new SectionCard(ShownText::ours(tr("Activity (26 weeks)")), m_activity));
 
     m_flaky = new QStackedWidget;
-    m_flakyNone = new EmptyLine(
-        tr("No flaky scenarios detected. Scores appear after a few runs of the same scenario."));
+    m_flakyNone = new EmptyLine(ShownText::ours(
+        tr("No flaky scenarios detected. Scores appear after a few runs of the same scenario.")));
     m_flaky->addWidget(m_flakyNone);
     m_table = new QTableView;
     m_table->setModel(m_rows);
@@ -345,20 +348,21 @@ void AppTestAnalyticsView::syncTiles()
 {
     const AppTestSummary &summary = m_model->summary();
     const auto integer = [](const std::optional<qint64> &number) {
-        return number ? QString::number(*number) : QStringLiteral("\u2014");
+        return ShownText::ours(number ? QString::number(*number) : QStringLiteral("\u2014"));
     };
     const std::optional<double> rate
         = summary.overallPassRate.transform([](double percent) { return percent / 100; });
-    m_tiles[0]->setContent(
-        { tr("Projects"), integer(summary.totalProjects), std::nullopt, {}, QStringLiteral("folder"), {} });
-    m_tiles[1]->setContent({ tr("Pass rate (7 days)"), Fmt::percent(rate),
-        u"Grade " + TestingGrade::letter(rate), {}, QStringLiteral("checkmark.seal"), {} });
-    m_tiles[2]->setContent(
-        { tr("Runs today"), integer(summary.runsToday), std::nullopt, {}, QStringLiteral("calendar"), {} });
+    m_tiles[0]->setContent({ ShownText::ours(tr("Projects")), integer(summary.totalProjects), std::nullopt,
+        {}, QStringLiteral("folder"), {} });
+    m_tiles[1]->setContent({ ShownText::ours(tr("Pass rate (7 days)")), ShownText::ours(Fmt::percent(rate)),
+        ShownText::ours(u"Grade " + TestingGrade::letter(rate)), {}, QStringLiteral("checkmark.seal"), {} });
+    m_tiles[2]->setContent({ ShownText::ours(tr("Runs today")), integer(summary.runsToday), std::nullopt, {},
+        QStringLiteral("calendar"), {} });
     // "None" only of a summary that was read.
-    m_tiles[3]->setContent({ tr("Most failing scenario"),
-        summary.topFailingScenario ? summary.topFailingScenario->shown()
-                                   : (m_model->summaryRead() ? tr("None") : QStringLiteral("\u2014")),
+    m_tiles[3]->setContent({ ShownText::ours(tr("Most failing scenario")),
+        summary.topFailingScenario
+            ? summary.topFailingScenario->shown()
+            : ShownText::ours(m_model->summaryRead() ? tr("None") : QStringLiteral("\u2014")),
         std::nullopt, {}, QStringLiteral("exclamationmark.triangle"), tint(NamedColor::Orange) });
 }
 

@@ -101,15 +101,16 @@ AppTestCompareView::AppTestCompareView(AppTestCompareModel *model, NavPath &path
 {
     m_refresh->setLive(false);
     connect(m_refresh, &RefreshButton::clicked, this, [this] { m_model->refresh(); });
-    auto *frame = new PageFrame(tr("Compare Runs"), { m_refresh });
+    auto *frame = new PageFrame(ShownText::ours(tr("Compare Runs")), { m_refresh });
     frame->setBackVisible(true);
     connect(frame, &PageFrame::backRequested, this, [&path] { path.pop(); });
 
     auto *spinnerPage = new QWidget;
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    m_failure = unavailableView(QStringLiteral("exclamationmark.triangle"), tr("Couldn't compare runs"));
-    m_failure->setAction(tr("Try Again"), [this] { m_model->refresh(); });
+    m_failure = unavailableView(
+        QStringLiteral("exclamationmark.triangle"), ShownText::ours(tr("Couldn't compare runs")));
+    m_failure->setAction(ShownText::ours(tr("Try Again")), [this] { m_model->refresh(); });
     QWidget *failurePage = m_failure;
     QScrollArea *scroll = scrollingColumn(m_column, 16);
     m_loadError = ErrorBanner::forReload(

@@ -30,10 +30,10 @@ NamedColor gaugeTint(double percent)
     return percent >= 0.7 ? NamedColor::Green : NamedColor::Orange;
 }
 
-QString caption(const AppTestCoverage &coverage)
+ShownText caption(const AppTestCoverage &coverage)
 {
-    return OutsideText::sentence(
-        counted(coverage.total, u"route", u"routes") + QStringLiteral(" \u00B7 %1"), coverage.framework);
+    return OutsideText::sentence(QStringLiteral("%1 \u00B7 %2"),
+        OutsideText::Ours { counted(coverage.total, u"route", u"routes") }, coverage.framework);
 }
 
 QList<AppTestCoverage::Route> rows(const AppTestCoverage &coverage, Filter filter)

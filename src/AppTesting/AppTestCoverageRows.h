@@ -6,6 +6,7 @@
 #include "Shared/JSONValue.h"
 #include "Shared/LoadState.h"
 #include "Shared/NamedColor.h"
+#include "Shared/ShownText.h"
 #include "TestingKit/AppTestStats.h"
 
 #include <QList>
@@ -35,7 +36,7 @@ void take(const std::expected<AppTestCoverageReply, RunnerError> &reply,
     std::optional<AppTestCoverage> &coverage, LoadState &state);
 
 NamedColor gaugeTint(double percent); // green from 0.7, else orange
-QString caption(const AppTestCoverage &coverage); // "12 routes · next"
+ShownText caption(const AppTestCoverage &coverage); // "12 routes · next"
 // All; covered by saved scenarios; covered by nothing (a route only the repo's tests cover is
 // listed under All alone).
 QList<AppTestCoverage::Route> rows(const AppTestCoverage &coverage, Filter filter);

@@ -89,7 +89,7 @@ AppTestCoverageView::AppTestCoverageView(QWidget *parent)
     , m_percent(new QLabel)
     , m_caption(new ElidedLabel)
     , m_filter(new SegmentedControl)
-    , m_noRoutes(new EmptyLine(tr("No routes.")))
+    , m_noRoutes(new EmptyLine(ShownText::ours(tr("No routes."))))
     , m_rows(new QWidget)
     , m_rowsLayout(new QVBoxLayout(m_rows))
 {

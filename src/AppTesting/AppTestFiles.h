@@ -5,6 +5,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
+#include "Shared/ShownText.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -37,7 +38,7 @@ struct AppTestShareToken
     std::optional<QString> token;
     static constexpr FieldTable fields { field("token", &AppTestShareToken::token) };
 };
-std::optional<QString> appTestCopyShareToken(const std::expected<AppTestShareToken, RunnerError> &reply,
+std::optional<ShownText> appTestCopyShareToken(const std::expected<AppTestShareToken, RunnerError> &reply,
     const AppTestFiles &files, TestingToastText &toast);
 
 } // namespace Pelorin

@@ -383,9 +383,9 @@ QWidget *AppTestProjectEditor::ciTab()
     connect(m_webhook, &QPushButton::clicked, this, [this] { (void)m_model->generateWebhook(); });
     connect(m_revoke, &QPushButton::clicked, this, [this] {
         QPointer self(this);
-        askDestructive(this, tr("Revoke the webhook secret?"),
-            tr("CI jobs using the current secret will start getting 401 responses."), tr("Revoke"),
-            [self](bool confirmed) {
+        askDestructive(this, ShownText::ours(tr("Revoke the webhook secret?")),
+            ShownText::ours(tr("CI jobs using the current secret will start getting 401 responses.")),
+            ShownText::ours(tr("Revoke")), [self](bool confirmed) {
                 if (self && confirmed)
                     (void)self->m_model->revokeWebhook();
             });

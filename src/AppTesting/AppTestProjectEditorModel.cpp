@@ -253,7 +253,7 @@ void AppTestProjectEditorModel::retry()
 
 void AppTestProjectEditorModel::fail(const RunnerError &error, RetryAction::Action again)
 {
-    m_error = TestingText::failure(error);
+    m_error = AppTestRequests::failureText(error);
     m_retry.set(RetryAction::after(error, std::move(again)));
     Q_EMIT changed();
 }

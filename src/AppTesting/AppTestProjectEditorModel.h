@@ -17,6 +17,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/EnvVarRows.h"
 #include "Shared/Outside.h"
+#include "Shared/ShownText.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingViewport.h"
@@ -117,7 +118,7 @@ public:
     // The action state.
     bool saving() const { return m_saving; }
     bool webhookBusy() const { return m_webhookBusy; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     void clearError();
     void retry(); // the banner's Retry: clears the error and does again what failed
     bool hasWebhook() const { return m_hasWebhook; }
@@ -155,7 +156,7 @@ private:
     bool m_loaded = false;
     bool m_saving = false;
     bool m_webhookBusy = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
     bool m_hasWebhook = false;
     std::optional<Secret> m_newSecret;

@@ -2,6 +2,8 @@
 
 #include "AppTesting/AppTestingModel.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/Outside.h"
+#include "Shared/OutsideText.h"
 
 namespace Pelorin {
 
@@ -23,13 +25,14 @@ const ProjectsColumn projectsColumns[] = {
     { "Last Tested", AppTestingModel::SortColumn::LastTested },
 };
 
-QString environmentsText(const AppTestProject &project)
+ShownText environmentsText(const AppTestProject &project)
 {
-    QStringList names;
+    QList<Outside> names;
     for (const AppTestEnvironment &environment : project.environments)
-        names.append(OutsideText::sentence(QStringLiteral("%1"), environment.name)); // each isolated
-    // Bounded as a whole too: a project of a thousand environments is one row.
-    return names.isEmpty() ? QStringLiteral("None") : OutsideText::rowText(names.join(u", "));
+        names.append(environment.name);
+    // Each isolated, and bounded as a whole too: a project of a thousand environments is one row.
+    return names.isEmpty() ? ShownText::ours(QStringLiteral("None"))
+                           : OutsideText::rowText(OutsideText::joined(names, QStringLiteral(", ")));
 }
 
 } // namespace
@@ -66,9 +69,10 @@ void AppTestProjectsTableModel::makeShown()
     m_shown.clear();
     m_shown.reserve(m_rows.size());
     for (const AppTestProject &p : m_rows) {
-        m_shown.append({ p.name.row(), p.githubRepo.row(), p.description ? p.description->row() : QString(),
+        m_shown.append({ p.name.row(), p.githubRepo.row(), p.description ? p.description->row() : ShownText(),
             environmentsText(p),
-            p.scheduleEnabled ? AppTestingModel::scheduleLabel(p) : QStringLiteral("\u2014") });
+            p.scheduleEnabled ? AppTestingModel::scheduleLabel(p)
+                              : ShownText::ours(QStringLiteral("\u2014")) });
     }
 }
 

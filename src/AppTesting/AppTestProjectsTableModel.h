@@ -2,6 +2,8 @@
 // The rows of the App Testing projects table: the page model's visible projects, one per row,
 // identified by id. Columns are a data table; the trend, tints and flags are roles the view's
 // delegates read. Widget-free; main thread.
+#include "Shared/ShownText.h"
+
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <functional>
@@ -54,11 +56,11 @@ private:
     // What a project's row draws of its outside texts, made when the rows are set.
     struct Shown
     {
-        QString name;
-        QString repository;
-        QString description;
-        QString environments;
-        QString schedule;
+        ShownText name;
+        ShownText repository;
+        ShownText description;
+        ShownText environments;
+        ShownText schedule;
     };
 
     AppTestingModel &m_page;

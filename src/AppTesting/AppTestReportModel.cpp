@@ -5,6 +5,7 @@
 #include "Runner/RunnerClient.h"
 #include "Shared/AllOf.h"
 #include "Shared/CsvCells.h"
+#include "Shared/Outside.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
 
@@ -84,7 +85,7 @@ void AppTestReportModel::retryAction()
     again.run();
 }
 
-void AppTestReportModel::failAction(const QString &message, RetryAction::Action again)
+void AppTestReportModel::failAction(const ShownText &message, RetryAction::Action again)
 {
     m_actionError = message;
     m_retry.set(std::move(again));
@@ -291,7 +292,7 @@ void AppTestReportModel::saved(
     const std::expected<bool, QString> &written, const QString &toast, RetryAction::Action again)
 {
     if (!written)
-        failAction(written.error(), std::move(again));
+        failAction(Outside(written.error()).shown(), std::move(again)); // the system's words
     else if (*written)
         m_toast.show(toast);
 }
@@ -305,7 +306,7 @@ QCoro::Task<> AppTestReportModel::exportMarkdown()
         co_return;
     const auto again = [this] { return exportMarkdown(); };
     if (!bytes) {
-        failAction(TestingText::failure(bytes.error()), again);
+        failAction(AppTestRequests::failureText(bytes.error()), again);
         co_return;
     }
     if (m_files.save)
@@ -326,7 +327,7 @@ QCoro::Task<> AppTestReportModel::share()
     const auto reply = co_await AppTestRequests::get<AppTestShareToken>(m_runner, std::move(path), {});
     if (!self)
         co_return;
-    if (const std::optional<QString> failure = appTestCopyShareToken(reply, m_files, m_toast)) {
+    if (const std::optional<ShownText> failure = appTestCopyShareToken(reply, m_files, m_toast)) {
         failAction(*failure, [this] { return share(); });
     }
 }

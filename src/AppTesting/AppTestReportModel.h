@@ -64,7 +64,7 @@ public:
     const LoadState &loadState() const { return m_state; }
     const std::optional<AppTestCoverage> &coverage() const { return m_coverage; }
     const LoadState &coverageState() const { return m_coverageState; }
-    const std::optional<QString> &actionError() const { return m_actionError; }
+    const std::optional<ShownText> &actionError() const { return m_actionError; }
     void clearActionError();
     void retryAction(); // the failed export or share again
     TestingToastText &toast() { return m_toast; }
@@ -96,7 +96,7 @@ private:
     QCoro::Task<> fetchCoverage(QString projectId, CancellationToken cancel);
     UrlPath runPath(const QStringList &tail = {}) const;
     void setLoadState(LoadState state);
-    void failAction(const QString &message, RetryAction::Action again);
+    void failAction(const ShownText &message, RetryAction::Action again);
     void saved(const std::expected<bool, QString> &written, const QString &toast, RetryAction::Action again);
 
     WFRunnerLink m_runner;
@@ -110,7 +110,7 @@ private:
     LoadState m_state;
     std::optional<AppTestCoverage> m_coverage;
     LoadState m_coverageState;
-    std::optional<QString> m_actionError;
+    std::optional<ShownText> m_actionError;
     RetryAction m_retry;
     TestingToastText m_toast;
     CancellationSource m_lifetime;

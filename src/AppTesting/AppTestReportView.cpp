@@ -100,17 +100,21 @@ QWidget *tiles(const AppTestRun &run, const QDateTime &now)
     const QString grade = AppTestReportModel::grade(run);
     const NamedColor gradeTint = TestingGrade::color(grade);
     const double duration = run.durationMs.value_or(run.effectiveDurationMs(now));
+    grid->addWidget(new StatTile({ ShownText::ours(QObject::tr("Health grade")), ShownText::ours(grade),
+        ShownText::ours(QStringLiteral("A \u2265 90% \u00B7 F < 60%")), {},
+        QStringLiteral("heart.text.square"), reportTint(gradeTint) }));
+    grid->addWidget(new StatTile(
+        { ShownText::ours(QObject::tr("Pass rate")), ShownText::ours(Fmt::percent(run.passRate())),
+            std::nullopt, {}, QStringLiteral("checkmark.seal"), reportTint(gradeTint) }));
+    grid->addWidget(new StatTile({ ShownText::ours(QObject::tr("Passed")),
+        ShownText::ours(AppTestRecords::countText(run.scenariosPassed)), std::nullopt, {},
+        QStringLiteral("checkmark.circle"), reportTint(NamedColor::Green) }));
+    grid->addWidget(new StatTile({ ShownText::ours(QObject::tr("Failed")),
+        ShownText::ours(AppTestRecords::countText(run.scenariosFailed)), std::nullopt, {},
+        QStringLiteral("xmark.circle"), reportTint(NamedColor::Red) }));
     grid->addWidget(
-        new StatTile({ QObject::tr("Health grade"), grade, QStringLiteral("A \u2265 90% \u00B7 F < 60%"), {},
-            QStringLiteral("heart.text.square"), reportTint(gradeTint) }));
-    grid->addWidget(new StatTile({ QObject::tr("Pass rate"), Fmt::percent(run.passRate()), std::nullopt, {},
-        QStringLiteral("checkmark.seal"), reportTint(gradeTint) }));
-    grid->addWidget(new StatTile({ QObject::tr("Passed"), AppTestRecords::countText(run.scenariosPassed),
-        std::nullopt, {}, QStringLiteral("checkmark.circle"), reportTint(NamedColor::Green) }));
-    grid->addWidget(new StatTile({ QObject::tr("Failed"), AppTestRecords::countText(run.scenariosFailed),
-        std::nullopt, {}, QStringLiteral("xmark.circle"), reportTint(NamedColor::Red) }));
-    grid->addWidget(new StatTile({ QObject::tr("Duration"), Fmt::duration(duration),
-        run.environment.wrapped(), {}, QStringLiteral("timer"), reportTint(NamedColor::Accent) }));
+        new StatTile({ ShownText::ours(QObject::tr("Duration")), ShownText::ours(Fmt::duration(duration)),
+            run.environment.wrapped(), {}, QStringLiteral("timer"), reportTint(NamedColor::Accent) }));
     return box;
 }
 
@@ -118,7 +122,7 @@ QWidget *priorityContent(const AppTestRun &run, const QList<AppTestResult> &resu
 {
     const QList<AppTestReportModel::PriorityRow> rows = AppTestReportModel::priorityBreakdown(run, results);
     if (rows.isEmpty())
-        return new EmptyLine(QObject::tr("No results to break down."));
+        return new EmptyLine(ShownText::ours(QObject::tr("No results to break down.")));
     QVBoxLayout *layout;
     QWidget *box = column(8, layout);
     for (const AppTestReportModel::PriorityRow &row : rows) {
@@ -324,7 +328,8 @@ AppTestReportView::AppTestReportView(AppTestReportModel *model, NavPath &path, Q
     , m_refresh(new RefreshButton)
     , m_export(new QToolButton)
     , m_stack(new QStackedWidget)
-    , m_failure(new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load report")))
+    , m_failure(new EmptyState(
+          QStringLiteral("exclamationmark.triangle"), ShownText::ours(tr("Couldn't load report"))))
     , m_banner(new ErrorBanner(QStringLiteral("AppTesting/AppTestReportView.cpp")))
     , m_rows(new Rows(this))
     , m_list(new LazyRowList)
@@ -342,7 +347,7 @@ AppTestReportView::AppTestReportView(AppTestReportModel *model, NavPath &path, Q
     menu->addAction(tr("Copy Share Token"), this, [this] { detach(m_model->share()); });
     m_export->setMenu(menu);
 
-    m_frame = new PageFrame(tr("Report"), { m_refresh, m_export });
+    m_frame = new PageFrame(ShownText::ours(tr("Report")), { m_refresh, m_export });
     m_frame->setSubtitle(m_model->subtitle());
     m_frame->setBackVisible(true);
     connect(m_frame, &PageFrame::backRequested, this, [&path] { path.pop(); });
@@ -351,7 +356,7 @@ AppTestReportView::AppTestReportView(AppTestReportModel *model, NavPath &path, Q
     auto *spinnerPage = new QWidget;
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    m_failure->setAction(tr("Try Again"), [this] { m_model->refresh(); });
+    m_failure->setAction(ShownText::ours(tr("Try Again")), [this] { m_model->refresh(); });
 
     auto *reportPage = new QWidget;
     auto *reportColumn = new QVBoxLayout(reportPage);
@@ -413,7 +418,7 @@ void AppTestReportView::sync()
     const bool shown = m_model->run() || m_model->resultsRead();
     m_stack->setCurrentIndex(shown ? 2 : state.isFailed() ? 1 : 0);
     m_banner->setVisible(bool(m_model->actionError()));
-    m_banner->setMessage(m_model->actionError().value_or(QString()));
+    m_banner->setMessage(m_model->actionError().value_or(ShownText()));
     m_loadError->showReload(state, shown);
     m_bannerBox->setVisible(m_model->actionError() || !m_loadError->isHidden());
 }

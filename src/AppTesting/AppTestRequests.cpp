@@ -2,6 +2,7 @@
 
 #include "Charts/StaleFigures.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingRules.h"
 
@@ -14,10 +15,22 @@ HttpRequest request(UrlPath path, CancellationToken cancel, QByteArray method, s
     return request;
 }
 
+ShownText failureText(const RunnerError &error)
+{
+    if (error.isUnreachable())
+        return TestingText::failure(error);
+    return error.errorDescription();
+}
+
+ShownText noRunIdText()
+{
+    return TestingText::noRunId();
+}
+
 LoadState failedLoad(const RunnerError &error)
 {
     return WFRunner::isCancellation(error) ? LoadState::idle()
-                                           : LoadState::failed(TestingText::failure(error));
+                                           : LoadState::failed(AppTestRequests::failureText(error));
 }
 
 std::expected<AppTestRun, LoadState> runOf(const std::expected<AppTestRunReply, RunnerError> &reply)
@@ -31,7 +44,8 @@ std::optional<LoadState> missingResults(const AppTestRun &run, qsizetype results
 {
     if (results == 0 && !RunStatus::isActive(run.status.wire())
         && (run.scenariosPassed > 0 || run.scenariosFailed > 0))
-        return LoadState::failed(QStringLiteral("The runner didn't return the run's results."));
+        return LoadState::failed(
+            ShownText::ours(QStringLiteral("The runner didn't return the run's results.")));
     return std::nullopt;
 }
 
@@ -52,7 +66,8 @@ LoadState runAndResultsLoad(
     if (unread.isEmpty())
         return LoadState::loaded();
     if (shown)
-        return LoadState::failed(StaleFigures::unread(unread) + u'\n' + failure.message);
+        return LoadState::failed(
+            OutsideText::lines({ ShownText::ours(StaleFigures::unread(unread)), failure.message }));
     return failure;
 }
 

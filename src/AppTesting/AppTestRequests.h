@@ -34,6 +34,12 @@ QCoro::Task<std::expected<Reply, RunnerError>> get(
     return TestingRequests::get<Reply>(runner, request(std::move(path), std::move(cancel)), std::move(id));
 }
 
+// The testing pages' one failure line (TestingText::failure), typed for the screen: the runner's
+// words stay the error's own shown form.
+ShownText failureText(const RunnerError &error);
+// What a page says, staying as it is, of a start reply that names no run (TestingText::noRunId).
+ShownText noRunIdText();
+
 // Idle when the read was only cancelled, else failed with the testing pages' one failure line.
 LoadState failedLoad(const RunnerError &error);
 

@@ -8,6 +8,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
 #include "Shared/Graphemes.h"
+#include "Shared/Outside.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
@@ -149,7 +150,7 @@ void AppTestRunDetailModel::retryAction()
     again.run();
 }
 
-void AppTestRunDetailModel::failAction(const QString &message, RetryAction::Action again)
+void AppTestRunDetailModel::failAction(const ShownText &message, RetryAction::Action again)
 {
     m_actionError = message;
     m_retry.set(std::move(again));
@@ -303,27 +304,28 @@ std::optional<AppTestRunDetailModel::EmptyText> AppTestRunDetailModel::emptyText
     if (!m_run && m_results.isEmpty() && m_state.isFailed())
         return std::nullopt;
     if (!m_resultsRead && m_results.isEmpty() && m_state.isFailed())
-        return EmptyText { tr("Couldn't load results"), QStringLiteral("exclamationmark.triangle"),
-            m_state.message };
+        return EmptyText { ShownText::ours(tr("Couldn't load results")),
+            QStringLiteral("exclamationmark.triangle"), m_state.message };
     if (!m_results.isEmpty()) {
         for (const AppTestResult &r : m_results) {
             if (keeps(m_statusFilter, r))
                 return std::nullopt;
         }
-        return EmptyText { m_statusFilter == u"failing" ? tr("Nothing failing") : tr("Nothing here"),
+        return EmptyText { ShownText::ours(
+                               m_statusFilter == u"failing" ? tr("Nothing failing") : tr("Nothing here")),
             QStringLiteral("checkmark.seal"), std::nullopt };
     }
     if (m_run && !isActive()) {
-        QString text = tr("This run produced no scenario results.");
+        ShownText text = ShownText::ours(tr("This run produced no scenario results."));
         if (m_run->error)
             text = m_run->error->shown();
         else if (m_run->isDryRun)
-            text = tr("Dry runs don't execute scenarios.");
-        return EmptyText { tr("No results"), QStringLiteral("tray"), text };
+            text = ShownText::ours(tr("Dry runs don't execute scenarios."));
+        return EmptyText { ShownText::ours(tr("No results")), QStringLiteral("tray"), text };
     }
-    return EmptyText { tr("Waiting for results"), QStringLiteral("hourglass"),
+    return EmptyText { ShownText::ours(tr("Waiting for results")), QStringLiteral("hourglass"),
         m_run && m_run->phaseDetail ? m_run->phaseDetail->shown()
-                                    : tr("Scenarios appear here as they finish.") };
+                                    : ShownText::ours(tr("Scenarios appear here as they finish.")) };
 }
 
 QString AppTestRunDetailModel::markdownFileName() const
@@ -553,7 +555,7 @@ QCoro::Task<> AppTestRunDetailModel::stop()
     if (!self)
         co_return;
     if (!reply)
-        failAction(TestingText::failure(reply.error()), again);
+        failAction(AppTestRequests::failureText(reply.error()), again);
     co_await load();
 }
 
@@ -567,14 +569,14 @@ QCoro::Task<> AppTestRunDetailModel::rerunFailed()
     if (!self)
         co_return;
     if (!reply && !TestingRequests::doneUnread(reply.error())) {
-        failAction(TestingText::failure(reply.error()), again);
+        failAction(AppTestRequests::failureText(reply.error()), again);
         co_return;
     }
     // A reply that names no run started none the page can show: it says so.
     if (const std::optional<QString> id = TestingStart::runId(reply))
         push(titledRun(*id));
     else
-        failAction(TestingText::noRunId(), again);
+        failAction(AppTestRequests::noRunIdText(), again);
 }
 
 QCoro::Task<> AppTestRunDetailModel::exportMarkdown()
@@ -586,14 +588,14 @@ QCoro::Task<> AppTestRunDetailModel::exportMarkdown()
     if (!self)
         co_return;
     if (!bytes) {
-        failAction(TestingText::failure(bytes.error()), again);
+        failAction(AppTestRequests::failureText(bytes.error()), again);
         co_return;
     }
     if (!m_files.save)
         co_return;
     const std::expected<bool, QString> written = m_files.save(*bytes, markdownFileName());
     if (!written)
-        failAction(written.error(), again);
+        failAction(Outside(written.error()).shown(), again); // the system's words
     else if (*written)
         m_toast.show(QStringLiteral("Report saved"));
 }
@@ -606,7 +608,7 @@ QCoro::Task<> AppTestRunDetailModel::share()
     const auto reply = co_await get<AppTestShareToken>("GET", std::move(tail));
     if (!self)
         co_return;
-    if (const std::optional<QString> failure = appTestCopyShareToken(reply, m_files, m_toast))
+    if (const std::optional<ShownText> failure = appTestCopyShareToken(reply, m_files, m_toast))
         failAction(*failure, again);
 }
 
@@ -620,7 +622,7 @@ QCoro::Task<> AppTestRunDetailModel::workflowYAML(QString projectId)
     if (!self)
         co_return;
     if (!text) {
-        failAction(TestingText::failure(text.error()), again);
+        failAction(AppTestRequests::failureText(text.error()), again);
         co_return;
     }
     m_textSheet
@@ -641,7 +643,7 @@ QCoro::Task<> AppTestRunDetailModel::playwright(AppTestResult result)
     if (!self)
         co_return;
     if (!text) {
-        failAction(TestingText::failure(text.error()), again);
+        failAction(AppTestRequests::failureText(text.error()), again);
         co_return;
     }
     m_textSheet = TestingTextItem { QUuid::createUuid(),
@@ -662,7 +664,7 @@ QCoro::Task<> AppTestRunDetailModel::explain(AppTestResult result)
         co_return;
     if (!reply) {
         setExplaining(id, false);
-        failAction(TestingText::failure(reply.error()), again);
+        failAction(AppTestRequests::failureText(reply.error()), again);
         co_return;
     }
     m_toast.show(QStringLiteral("Asked the AI to explain this failure"));
@@ -678,7 +680,7 @@ QCoro::Task<> AppTestRunDetailModel::explain(AppTestResult result)
     }
     if (m_explaining.contains(id)) {
         setExplaining(id, false);
-        failAction(detailNoExplanation, again);
+        failAction(ShownText::ours(detailNoExplanation), again);
     }
 }
 
@@ -694,11 +696,11 @@ QCoro::Task<> AppTestRunDetailModel::createIssue(AppTestResult result)
         const RunnerError &error = reply.error();
         if (error.isServer() && error.status() == 400 && error.message().contains(u"token"))
             failAction(
-                QStringLiteral(
-                    "Add a GitHub token to this project (Edit Project \u2192 General) to create issues."),
+                ShownText::ours(QStringLiteral(
+                    "Add a GitHub token to this project (Edit Project \u2192 General) to create issues.")),
                 again);
         else
-            failAction(TestingText::failure(error), RetryAction::after(error, again));
+            failAction(AppTestRequests::failureText(error), RetryAction::after(error, again));
         co_return;
     }
     // An answer that names no issue opens none.
@@ -830,7 +832,7 @@ QCoro::Task<> AppTestRunNotes::save()
         co_return;
     m_saving = false;
     if (!reply) {
-        m_error = TestingText::failure(reply.error());
+        m_error = AppTestRequests::failureText(reply.error());
     } else {
         m_initial = sent;
         if (m_onSaved)

@@ -96,7 +96,7 @@ public:
     void setSort(AppTestResultSort sort);
     const QString &statusFilter() const { return m_statusFilter; } // "all", "failing" or "passed"
     void setStatusFilter(const QString &filter);
-    const std::optional<QString> &actionError() const { return m_actionError; }
+    const std::optional<ShownText> &actionError() const { return m_actionError; }
     void clearActionError();
     void retryAction(); // the failed action again
     TestingToastText &toast() { return m_toast; }
@@ -120,9 +120,9 @@ public:
     qsizetype failingCount() const;
     struct EmptyText
     {
-        QString title;
+        ShownText title;
         QString symbol;
-        std::optional<QString> text;
+        std::optional<ShownText> text;
     };
     std::optional<EmptyText> emptyText() const; // nothing while a row shows
     QString markdownFileName() const; // "app-test-" and the id's first 8 characters, ".md"
@@ -187,7 +187,7 @@ private:
         QByteArray method, QStringList tail, std::optional<JSONValue> body = std::nullopt);
     UrlPath runPath(const QStringList &tail = {}) const;
     void setLoadState(LoadState state);
-    void failAction(const QString &message, RetryAction::Action again);
+    void failAction(const ShownText &message, RetryAction::Action again);
     void setExplaining(const QString &id, bool on);
     void putLiveStep(LiveStep step);
     void putResult(AppTestResult result);
@@ -209,7 +209,7 @@ private:
     std::optional<QString> m_selection;
     AppTestResultSort m_sort;
     QString m_statusFilter = QStringLiteral("all");
-    std::optional<QString> m_actionError;
+    std::optional<ShownText> m_actionError;
     RetryAction m_retry;
     TestingToastText m_toast;
     std::optional<TestingTextItem> m_textSheet;
@@ -242,7 +242,7 @@ public:
     bool overLimit() const { return m_count > limit; }
     bool saving() const { return m_saving; }
     bool canSave() const { return !m_saving && m_text != m_initial && !overLimit(); }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     QCoro::Task<> save();
 
 Q_SIGNALS:
@@ -255,7 +255,7 @@ private:
     QString m_text;
     qsizetype m_count = 0;
     bool m_saving = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     std::function<void(const QString &)> m_onSaved;
 };
 

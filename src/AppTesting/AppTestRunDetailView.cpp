@@ -210,7 +210,7 @@ AppTestRunDetailView::AppTestRunDetailView(AppTestRunDetailModel *model, QWidget
     auto *spinnerPage = new QWidget;
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    m_failure->setAction(tr("Try Again"), [this] { m_model->refresh(); });
+    m_failure->setAction(ShownText::ours(tr("Try Again")), [this] { m_model->refresh(); });
 
     auto *runPage = new QWidget;
     auto *runColumn = new QVBoxLayout(runPage);
@@ -362,7 +362,7 @@ AppTestRunDetailView::AppTestRunDetailView(AppTestRunDetailModel *model, QWidget
     });
     connect(m_model, &AppTestRunDetailModel::actionErrorChanged, this, [this] {
         m_banner->setVisible(m_model->actionError().has_value());
-        m_banner->setMessage(m_model->actionError().value_or(QString()));
+        m_banner->setMessage(m_model->actionError().value_or(ShownText()));
     });
     connect(m_model, &AppTestRunDetailModel::textSheetChanged, this, &AppTestRunDetailView::showTextSheet);
     syncState();
@@ -389,7 +389,8 @@ void AppTestRunDetailView::syncState()
 {
     const LoadState &state = m_model->loadState();
     m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
-    m_failure->set(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load run"), state.message);
+    m_failure->set(
+        QStringLiteral("exclamationmark.triangle"), ShownText::ours(tr("Couldn't load run")), state.message);
     // Results read show, and a failed run above them is said in the banner.
     const bool shown = m_model->run() || m_model->resultsRead();
     m_stack->setCurrentIndex(shown ? 2 : state.isFailed() ? 1 : 0);
@@ -452,7 +453,7 @@ void AppTestRunDetailView::syncFilter()
     m_tableEmpty->setVisible(empty.has_value());
     m_table->setAlternatingRowColors(!m_model->results().isEmpty());
     if (empty)
-        m_tableEmpty->set(empty->symbol, empty->title, empty->text.value_or(QString()));
+        m_tableEmpty->set(empty->symbol, empty->title, empty->text.value_or(ShownText()));
 }
 
 void AppTestRunDetailView::syncDetail()
@@ -511,8 +512,8 @@ void AppTestRunDetailView::rebuildDetail()
         m_detail = new QWidget;
     } else {
         auto *empty = new EmptyState;
-        empty->set(QStringLiteral("sidebar.right"), tr("Select a scenario"),
-            tr("Steps, errors, AI explanations and screenshots appear here."));
+        empty->set(QStringLiteral("sidebar.right"), ShownText::ours(tr("Select a scenario")),
+            ShownText::ours(tr("Steps, errors, AI explanations and screenshots appear here.")));
         m_detail = empty;
     }
     m_detailColumn->addWidget(m_detail);

@@ -222,14 +222,14 @@ AppTestRunHeader::AppTestRunHeader(std::function<void(const QUrl &)> openLink, Q
     : QWidget(parent)
     , m_openLink(std::move(openLink))
     , m_line(new QWidget)
-    , m_scenarios(new StatTile({ tr("Scenarios"), QStringLiteral("0"), std::nullopt, {},
-          QStringLiteral("list.bullet"), partNamed(NamedColor::Accent) }))
-    , m_passed(new StatTile({ tr("Passed"), QStringLiteral("0"), std::nullopt, {},
-          QStringLiteral("checkmark.circle"), partNamed(NamedColor::Green) }))
-    , m_failed(new StatTile({ tr("Failed"), QStringLiteral("0"), std::nullopt, {},
-          QStringLiteral("xmark.circle"), partNamed(NamedColor::Red) }))
-    , m_duration(new StatTile({ tr("Duration"), QStringLiteral("\u2014"), std::nullopt, {},
-          QStringLiteral("timer"), partNamed(NamedColor::Accent) }))
+    , m_scenarios(new StatTile({ ShownText::ours(tr("Scenarios")), ShownText::ours(QStringLiteral("0")),
+          std::nullopt, {}, QStringLiteral("list.bullet"), partNamed(NamedColor::Accent) }))
+    , m_passed(new StatTile({ ShownText::ours(tr("Passed")), ShownText::ours(QStringLiteral("0")),
+          std::nullopt, {}, QStringLiteral("checkmark.circle"), partNamed(NamedColor::Green) }))
+    , m_failed(new StatTile({ ShownText::ours(tr("Failed")), ShownText::ours(QStringLiteral("0")),
+          std::nullopt, {}, QStringLiteral("xmark.circle"), partNamed(NamedColor::Red) }))
+    , m_duration(new StatTile({ ShownText::ours(tr("Duration")), ShownText::ours(QStringLiteral("\u2014")),
+          std::nullopt, {}, QStringLiteral("timer"), partNamed(NamedColor::Accent) }))
     , m_progress(new QProgressBar)
     , m_error(new ErrorBanner(QStringLiteral("AppTesting/AppTestRunParts.cpp")))
 {
@@ -310,16 +310,20 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
         row->addWidget(link);
     }
     // Each viewport's name in its own isolate, so one starting right to left keeps the others' order.
+    // Joined, they are the runner's names still: one row of an outside text.
     QStringList viewports;
     for (const Outside &name : run.viewportNames)
         viewports.append(OutsideText::sentence(QStringLiteral("%1"), name));
-    m_scenarios->setContent({ tr("Scenarios"), AppTestRecords::countText(run.scenariosTotal),
-        viewports.isEmpty() ? std::nullopt : std::optional(OutsideText::rowText(viewports.join(u", "))), {},
-        QStringLiteral("list.bullet"), partNamed(NamedColor::Accent) });
-    m_passed->setContent({ tr("Passed"), AppTestRecords::countText(run.scenariosPassed), std::nullopt, {},
-        QStringLiteral("checkmark.circle"), partNamed(NamedColor::Green) });
-    m_failed->setContent({ tr("Failed"), AppTestRecords::countText(run.scenariosFailed), std::nullopt, {},
-        QStringLiteral("xmark.circle"), partNamed(NamedColor::Red) });
+    m_scenarios->setContent(
+        { ShownText::ours(tr("Scenarios")), ShownText::ours(AppTestRecords::countText(run.scenariosTotal)),
+            viewports.isEmpty() ? std::nullopt : std::optional(Outside(viewports.join(u", ")).row()), {},
+            QStringLiteral("list.bullet"), partNamed(NamedColor::Accent) });
+    m_passed->setContent(
+        { ShownText::ours(tr("Passed")), ShownText::ours(AppTestRecords::countText(run.scenariosPassed)),
+            std::nullopt, {}, QStringLiteral("checkmark.circle"), partNamed(NamedColor::Green) });
+    m_failed->setContent(
+        { ShownText::ours(tr("Failed")), ShownText::ours(AppTestRecords::countText(run.scenariosFailed)),
+            std::nullopt, {}, QStringLiteral("xmark.circle"), partNamed(NamedColor::Red) });
     tick(now);
     // A bar over a total the runner left out would be made up.
     const qint64 total = run.scenariosTotal.value_or(0);
@@ -328,7 +332,7 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
     m_progress->setValue(int(
         std::clamp<qint64>(run.scenariosPassed.value_or(0) + run.scenariosFailed.value_or(0), 0, INT_MAX)));
     const bool hasError = run.error && !run.error->isEmpty();
-    m_error->setMessage(run.error ? run.error->shown() : QString());
+    m_error->setMessage(run.error ? run.error->shown() : ShownText());
     m_error->setVisible(hasError);
 }
 
@@ -336,9 +340,9 @@ void AppTestRunHeader::tick(const QDateTime &now)
 {
     if (!m_run)
         return;
-    m_duration->setContent(
-        { tr("Duration"), durationValue(*m_run, now), m_run->parentRunId ? tr("Rerun") : m_run->trigger(), {},
-            QStringLiteral("timer"), partNamed(NamedColor::Accent) });
+    m_duration->setContent({ ShownText::ours(tr("Duration")), ShownText::ours(durationValue(*m_run, now)),
+        ShownText::ours(m_run->parentRunId ? tr("Rerun") : m_run->trigger()), {}, QStringLiteral("timer"),
+        partNamed(NamedColor::Accent) });
 }
 
 QStringList AppTestRunHeader::statusLine() const
@@ -558,7 +562,7 @@ void AppTestResultDetail::addSteps(const AppTestResult &result)
     QVBoxLayout *steps;
     QWidget *stepsBox = partColumn(8, steps);
     if (result.steps.isEmpty())
-        steps->addWidget(new EmptyLine(tr("No steps recorded.")));
+        steps->addWidget(new EmptyLine(ShownText::ours(tr("No steps recorded."))));
     const qint64 lastId = result.steps.isEmpty() ? -1 : result.steps.last().id;
     for (const AppTestStepResult &step : result.steps) {
         auto *line = new QHBoxLayout;
@@ -722,7 +726,7 @@ void AppTestRunNotesEditor::sync()
     keepStoredText(m_editor, Outside(m_notes->text()));
     m_counter->setText(QString::number(m_notes->count()) + u'/' + QString::number(AppTestRunNotes::limit));
     partTint(m_counter, m_notes->overLimit() ? Theme::color(NamedColor::Red) : Theme::secondaryLabel());
-    m_error->setText(m_notes->error().value_or(QString()));
+    m_error->setText(m_notes->error().value_or(ShownText()));
     m_error->setVisible(m_notes->error().has_value());
     m_save->setEnabled(m_notes->canSave());
 }

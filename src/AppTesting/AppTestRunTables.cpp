@@ -128,7 +128,7 @@ int AppTestResultsTableModel::rowOf(const QString &id) const
 
 AppTestResultsTableModel::Shown AppTestResultsTableModel::shownOf(const AppTestResult &result)
 {
-    return { result.scenarioName.row(), result.viewport ? result.viewport->row() : QString() };
+    return { result.scenarioName.row(), result.viewport ? result.viewport->row() : ShownText() };
 }
 
 void AppTestResultsTableModel::makeShown(qsizetype index)

@@ -4,6 +4,7 @@
 // place, a replaced one moves to its new place, only a load resets) and the live steps, most
 // advanced first. Main thread.
 #include "AppTesting/AppTestRunDetailModel.h"
+#include "Shared/ShownText.h"
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
@@ -44,8 +45,8 @@ private:
     // What a result's Scenario cell draws, made when the result is set.
     struct Shown
     {
-        QString name;
-        QString viewport;
+        ShownText name;
+        ShownText viewport;
     };
     static Shown shownOf(const AppTestResult &result);
     void makeShown(qsizetype index);

@@ -78,7 +78,7 @@ void AppTestRunsModel::retryAction()
 
 void AppTestRunsModel::failAction(const RunnerError &error, RetryAction::Action again)
 {
-    m_actionError = TestingText::failure(error);
+    m_actionError = AppTestRequests::failureText(error);
     m_retry.set(RetryAction::after(error, std::move(again)));
     Q_EMIT actionErrorChanged();
 }
@@ -167,12 +167,12 @@ qint64 AppTestRunsModel::runsCount() const
     return listed >= runLimit ? std::max(listed, m_project.totalRuns) : listed;
 }
 
-std::optional<QString> AppTestRunsModel::scheduleDetail() const
+std::optional<ShownText> AppTestRunsModel::scheduleDetail() const
 {
     if (!m_project.scheduleEnabled)
         return std::nullopt;
     if (!m_project.scheduleCron || m_project.scheduleCron->isEmpty())
-        return QStringLiteral("Scheduled");
+        return ShownText::ours(QStringLiteral("Scheduled"));
     return OutsideText::sentence(QStringLiteral("Scheduled %1"), *m_project.scheduleCron);
 }
 
@@ -434,7 +434,7 @@ QCoro::Task<> AppTestRunsModel::rerunFailed(QString runId)
     if (const std::optional<QString> id = TestingStart::runId(reply)) {
         openRun(*id);
     } else {
-        m_actionError = TestingText::noRunId();
+        m_actionError = AppTestRequests::noRunIdText();
         m_retry.set([this, runId] { return rerunFailed(runId); });
         Q_EMIT actionErrorChanged();
     }

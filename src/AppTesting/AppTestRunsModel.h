@@ -69,7 +69,7 @@ public:
     void setSelection(const QSet<QString> &ids);
     const Sort &sort() const { return m_sort; }
     void setSort(Sort sort);
-    const std::optional<QString> &actionError() const { return m_actionError; }
+    const std::optional<ShownText> &actionError() const { return m_actionError; }
     void clearActionError();
     void retryAction(); // the failed action again
     TestingToastText &toast() { return m_toast; }
@@ -83,7 +83,7 @@ public:
     // The "Runs" tile: the runs listed, or the project's own count once the list was cut at
     // runLimit and the runner counts more.
     qint64 runsCount() const;
-    std::optional<QString> scheduleDetail() const; // "Scheduled <cron>" for a scheduled project
+    std::optional<ShownText> scheduleDetail() const; // "Scheduled <cron>" for a scheduled project
     // The finished run started last before `run` (the first listed among equals).
     std::optional<AppTestRun> previousRun(const AppTestRun &run) const;
     // Two listed runs among `ids`, the earlier start first; nothing unless exactly two are listed.
@@ -145,7 +145,7 @@ private:
     LoadState m_state;
     QSet<QString> m_selection;
     Sort m_sort;
-    std::optional<QString> m_actionError;
+    std::optional<ShownText> m_actionError;
     RetryAction m_retry;
     TestingToastText m_toast;
     NewestLoad m_load;

@@ -191,14 +191,15 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
     , m_refresh(new RefreshButton)
     , m_run(appTestToolButton(tr("Run Tests"), QStringLiteral("play.fill"), QString()))
     , m_header(new QWidget)
-    , m_runsTile(
-          new StatTile({ tr("Runs"), QStringLiteral("0"), std::nullopt, {}, QStringLiteral("number"), {} }))
-    , m_activeTile(new StatTile({ tr("Active"), QStringLiteral("0"), std::nullopt, {},
-          QStringLiteral("bolt.fill"), runsTint(NamedColor::Orange) }))
-    , m_rateTile(new StatTile({ tr("Pass rate (last 10)"), QStringLiteral("\u2014"), std::nullopt, {},
-          QStringLiteral("checkmark.seal"), {} }))
-    , m_environmentsTile(new StatTile(
-          { tr("Environments"), QStringLiteral("0"), std::nullopt, {}, QStringLiteral("globe"), {} }))
+    , m_runsTile(new StatTile({ ShownText::ours(tr("Runs")), ShownText::ours(QStringLiteral("0")),
+          std::nullopt, {}, QStringLiteral("number"), {} }))
+    , m_activeTile(new StatTile({ ShownText::ours(tr("Active")), ShownText::ours(QStringLiteral("0")),
+          std::nullopt, {}, QStringLiteral("bolt.fill"), runsTint(NamedColor::Orange) }))
+    , m_rateTile(new StatTile(
+          { ShownText::ours(tr("Pass rate (last 10)")), ShownText::ours(QStringLiteral("\u2014")),
+              std::nullopt, {}, QStringLiteral("checkmark.seal"), {} }))
+    , m_environmentsTile(new StatTile({ ShownText::ours(tr("Environments")),
+          ShownText::ours(QStringLiteral("0")), std::nullopt, {}, QStringLiteral("globe"), {} }))
     , m_trendRow(new QWidget)
     , m_trend(new TestingSparkline({}, 26, Theme::accent()))
     , m_noEnvironment(new ErrorBanner(QStringLiteral("AppTesting/AppTestRunsView.cpp")))
@@ -229,7 +230,7 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
             showStart();
     });
 
-    m_frame = new PageFrame(QString(), { m_projectMenu, m_refresh, m_run });
+    m_frame = new PageFrame(ShownText(), { m_projectMenu, m_refresh, m_run });
     m_frame->setBackVisible(true);
     connect(m_frame, &PageFrame::backRequested, this, [this] { m_model->path().pop(); });
 
@@ -259,8 +260,8 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
     trendLine->addWidget(m_trend, 1);
     trendLine->addStretch(1);
     m_headerColumn->addWidget(m_trendRow);
-    m_noEnvironment->setMessage(
-        tr("This project has no environments. Edit the project to add one before running tests."));
+    m_noEnvironment->setMessage(ShownText::ours(
+        tr("This project has no environments. Edit the project to add one before running tests.")));
     m_noEnvironment->setRetry([this] { showEditor(); });
     m_headerColumn->addWidget(m_noEnvironment);
     column->addWidget(m_header);
@@ -324,8 +325,8 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
         }));
 
     m_empty->setSymbol(QStringLiteral("play.circle"));
-    m_empty->setTitle(tr("No Runs Yet"));
-    m_empty->setAction(tr("Run Tests\u2026"), [this] { showStart(); });
+    m_empty->setTitle(ShownText::ours(tr("No Runs Yet")));
+    m_empty->setAction(ShownText::ours(tr("Run Tests\u2026")), [this] { showStart(); });
     m_overlay = appTestOverlaidTable(
         column, m_table, [this] { m_model->refresh(); }, m_empty);
     m_frame->setBody(body);
@@ -354,7 +355,7 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
     connect(m_rows, &QAbstractItemModel::modelReset, this, &AppTestRunsView::syncSelectionFromModel);
     connect(m_model, &AppTestRunsModel::actionErrorChanged, this, [this] {
         m_banner->setVisible(m_model->actionError().has_value());
-        m_banner->setMessage(m_model->actionError().value_or(QString()));
+        m_banner->setMessage(m_model->actionError().value_or(ShownText()));
     });
     syncProject();
     syncOverlay();
@@ -387,21 +388,24 @@ void AppTestRunsView::syncHeader()
     const AppTestProject &project = m_model->project();
     const QList<AppTestRun> &runs = m_model->runs();
     // Runs never read are no zero runs.
-    const auto count
-        = [this](qint64 n) { return m_model->runsRead() ? QString::number(n) : QStringLiteral("\u2014"); };
-    m_runsTile->setContent({ tr("Runs"), count(m_model->runsCount()), m_model->scheduleDetail(), {},
-        QStringLiteral("number"), {} });
-    m_activeTile->setContent({ tr("Active"), count(m_model->activeCount()), std::nullopt, {},
+    const auto count = [this](qint64 n) {
+        return ShownText::ours(m_model->runsRead() ? QString::number(n) : QStringLiteral("\u2014"));
+    };
+    m_runsTile->setContent({ ShownText::ours(tr("Runs")), count(m_model->runsCount()),
+        m_model->scheduleDetail(), {}, QStringLiteral("number"), {} });
+    m_activeTile->setContent({ ShownText::ours(tr("Active")), count(m_model->activeCount()), std::nullopt, {},
         QStringLiteral("bolt.fill"), runsTint(NamedColor::Orange) });
     const std::optional<double> rate = AppTestRunsModel::passRate(runs);
     const QString grade = TestingGrade::letter(rate);
     const NamedColor gradeColor = TestingGrade::color(grade);
-    m_rateTile->setContent({ tr("Pass rate (last 10)"), Fmt::percent(rate), u"Grade " + grade,
-        [gradeColor] { return Theme::color(gradeColor); }, QStringLiteral("checkmark.seal"), {} });
-    m_environmentsTile->setContent({ tr("Environments"), QString::number(project.environments.size()),
-        project.environments.isEmpty() ? std::nullopt
-                                       : std::optional(project.environments.first().url.shown()),
-        {}, QStringLiteral("globe"), {} });
+    m_rateTile->setContent({ ShownText::ours(tr("Pass rate (last 10)")), ShownText::ours(Fmt::percent(rate)),
+        ShownText::ours(u"Grade " + grade), [gradeColor] { return Theme::color(gradeColor); },
+        QStringLiteral("checkmark.seal"), {} });
+    m_environmentsTile->setContent(
+        { ShownText::ours(tr("Environments")), ShownText::ours(QString::number(project.environments.size())),
+            project.environments.isEmpty() ? std::nullopt
+                                           : std::optional(project.environments.first().url.shown()),
+            {}, QStringLiteral("globe"), {} });
     const QList<double> trend = AppTestRunsModel::trend(runs);
     m_trend->setValues(trend);
     m_trendRow->setVisible(trend.size() >= 2);
@@ -565,10 +569,10 @@ void AppTestRunsView::confirmDelete(const AppTestRun &run)
 {
     QPointer<AppTestRunsModel> model(m_model);
     const QString id = run.id.wire();
-    askDestructive(this, tr("Delete this run?"),
-        tr("Removes the run from %1 with its screenshots and videos.")
-            .arg(AppTestRunsModel::startedText(run)),
-        tr("Delete Run"), [model, id](bool confirmed) {
+    askDestructive(this, ShownText::ours(tr("Delete this run?")),
+        OutsideText::sentence(tr("Removes the run from %1 with its screenshots and videos."),
+            OutsideText::Ours { AppTestRunsModel::startedText(run) }),
+        ShownText::ours(tr("Delete Run")), [model, id](bool confirmed) {
             if (model && confirmed)
                 detach(model->remove(id));
         });

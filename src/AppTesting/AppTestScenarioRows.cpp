@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestScenarioRows.h"
 
 #include "AppTesting/AppTestScenariosModel.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TitleCase.h"
@@ -27,14 +28,18 @@ void AppTestScenariosTableModel::makeShown()
     m_shown.clear();
     m_shown.reserve(m_rows.size());
     for (const AppTestSavedScenario &s : m_rows) {
-        QString detail = s.suiteName.isEmpty() ? s.route.row()
-                                               : OutsideText::rowText(OutsideText::sentence(
-                                                   QStringLiteral("%1 \u00B7 %2"), s.route, s.suiteName));
+        ShownText detail = s.suiteName.isEmpty() ? s.route.row()
+                                                 : OutsideText::rowText(OutsideText::sentence(
+                                                     QStringLiteral("%1 \u00B7 %2"), s.route, s.suiteName));
+        QString flags;
         if (!s.isEnabled)
-            detail += QStringLiteral(" \u00B7 Disabled");
+            flags += QStringLiteral(" \u00B7 Disabled");
         if (s.isArchived)
-            detail += QStringLiteral(" \u00B7 Archived");
-        m_shown.append({ s.name.isEmpty() ? QStringLiteral("Untitled") : s.name.row(), detail });
+            flags += QStringLiteral(" \u00B7 Archived");
+        if (!flags.isEmpty())
+            detail = OutsideText::sentence(QStringLiteral("%1%2"), detail, OutsideText::Ours { flags });
+        m_shown.append(
+            { s.name.isEmpty() ? ShownText::ours(QStringLiteral("Untitled")) : s.name.row(), detail });
     }
 }
 
@@ -387,16 +392,16 @@ QString AppTestStepsModel::symbol(const QString &action)
     return QStringLiteral("gearshape");
 }
 
-QString AppTestStepsModel::summary(const AppTestStepDraft &step)
+ShownText AppTestStepsModel::summary(const AppTestStepDraft &step)
 {
     // Each part in its own isolate: a selector starting right to left would otherwise carry the
     // separators and the value after it into its own order.
-    QStringList parts;
+    QList<Outside> parts;
     for (const Outside &part : { step.action, step.selector, step.value }) {
         if (!part.isEmpty())
-            parts.append(OutsideText::sentence(QStringLiteral("%1"), part));
+            parts.append(part);
     }
-    return OutsideText::rowText(parts.join(QStringLiteral(" \u00B7 ")));
+    return OutsideText::rowText(OutsideText::joined(parts, QStringLiteral(" \u00B7 ")));
 }
 
 } // namespace Pelorin

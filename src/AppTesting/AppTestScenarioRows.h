@@ -3,6 +3,7 @@
 // by id (columns Scenario, Priority, Steps), and the steps of the draft, keyed by step id, with the
 // step list's selection. Both read and write the page model: the steps model applies every edit to
 // the page's draft, so the dirty test sees it at once. Widget-free; main thread.
+#include "Shared/ShownText.h"
 #include "TestingKit/AppTestScenarios.h"
 
 #include <QAbstractListModel>
@@ -40,8 +41,8 @@ private:
     // What the Scenario column draws, made once when the rows are set.
     struct Shown
     {
-        QString name;
-        QString detail;
+        ShownText name;
+        ShownText detail;
     };
 
     AppTestScenariosModel &m_page;
@@ -94,7 +95,7 @@ public:
     static QString title(const Outside &action); // one of the runner's own: its bounded start
     static QString symbol(const QString &action);
     // The row's second line: the action, selector and value present, each isolated, bounded.
-    static QString summary(const AppTestStepDraft &step);
+    static ShownText summary(const AppTestStepDraft &step);
 
 Q_SIGNALS:
     void selectionChanged();
@@ -104,7 +105,7 @@ private:
     struct Shown
     {
         QString title;
-        QString summary;
+        ShownText summary;
     };
     static Shown shownOf(const AppTestStepDraft &step);
     void makeShown();

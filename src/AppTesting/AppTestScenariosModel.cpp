@@ -4,6 +4,7 @@
 #include "Runner/RunnerClient.h"
 #include "Shared/CountedWords.h"
 #include "Shared/JSONReply.h"
+#include "Shared/Outside.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
@@ -100,7 +101,7 @@ void AppTestScenariosModel::retry()
     again.run();
 }
 
-void AppTestScenariosModel::fail(const QString &message, RetryAction::Action again)
+void AppTestScenariosModel::fail(const ShownText &message, RetryAction::Action again)
 {
     m_error = message;
     m_retry.set(std::move(again));
@@ -306,7 +307,7 @@ QCoro::Task<> AppTestScenariosModel::sendFlags(QString id)
             co_return;
         m_flags[id].removeFirst();
         if (!reply && !TestingRequests::doneUnread(reply.error())) {
-            fail(TestingText::failure(reply.error()),
+            fail(AppTestRequests::failureText(reply.error()),
                 RetryAction::now([this, id, change] { patch(id, change.first, change.second); }));
             continue;
         }
@@ -335,7 +336,7 @@ QCoro::Task<> AppTestScenariosModel::remove(AppTestSavedScenario scenario)
     if (!self)
         co_return;
     if (!reply) {
-        fail(TestingText::failure(reply.error()), [this, scenario] { return remove(scenario); });
+        fail(AppTestRequests::failureText(reply.error()), [this, scenario] { return remove(scenario); });
         co_return;
     }
     m_scenarios.removeIf([&](const AppTestSavedScenario &s) { return s.id == scenario.id; });
@@ -357,7 +358,7 @@ QCoro::Task<> AppTestScenariosModel::importFile()
     if (!self)
         co_return;
     if (!opened) {
-        fail(opened.error(), [this] { return importFile(); });
+        fail(Outside(opened.error()).shown(), [this] { return importFile(); }); // the file's or the system's
         co_return;
     }
     if (!*opened)
@@ -366,7 +367,8 @@ QCoro::Task<> AppTestScenariosModel::importFile()
     const QList<JSONValue> elements
         = document.isArray() ? document.elements() : document["scenarios"].elements();
     if (elements.isEmpty()) {
-        fail(QStringLiteral("That file has no scenarios. Expected {\"scenarios\": [...]} or an array."),
+        fail(ShownText::ours(
+                 QStringLiteral("That file has no scenarios. Expected {\"scenarios\": [...]} or an array.")),
             [this] { return importFile(); });
         co_return;
     }
@@ -383,7 +385,7 @@ QCoro::Task<> AppTestScenariosModel::importFile()
     if (!self)
         co_return;
     if (!imported && !TestingRequests::doneUnread(imported.error())) {
-        fail(TestingText::failure(imported.error()), [this] { return importFile(); });
+        fail(AppTestRequests::failureText(imported.error()), [this] { return importFile(); });
         co_return;
     }
     const qint64 count = imported && imported->imported ? *imported->imported : sent;
@@ -416,7 +418,7 @@ QCoro::Task<> AppTestScenariosModel::exportFile()
     if (!self)
         co_return;
     if (!reply) {
-        fail(TestingText::failure(reply.error()), [this] { return exportFile(); });
+        fail(AppTestRequests::failureText(reply.error()), [this] { return exportFile(); });
         co_return;
     }
     if (!m_files.save)
@@ -425,7 +427,7 @@ QCoro::Task<> AppTestScenariosModel::exportFile()
     if (!self)
         co_return;
     if (!written)
-        fail(written.error(), [this] { return exportFile(); });
+        fail(Outside(written.error()).shown(), [this] { return exportFile(); }); // the system's words
     else if (*written)
         m_toast.show(QStringLiteral("Exported"));
 }
@@ -557,7 +559,7 @@ QCoro::Task<> AppTestScenariosModel::save()
     m_saving = false;
     Q_EMIT savingChanged();
     if (!reply && !TestingRequests::doneUnread(reply.error())) {
-        fail(TestingText::failure(reply.error()), [this] { return save(); });
+        fail(AppTestRequests::failureText(reply.error()), [this] { return save(); });
         co_return;
     }
     m_toast.show(QStringLiteral("Scenario saved"));

@@ -63,7 +63,7 @@ public:
     const AppTestProject &project() const { return m_project; }
     const QList<AppTestSavedScenario> &scenarios() const { return m_scenarios; }
     const LoadState &loadState() const { return m_state; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     void clearError();
     void retry(); // the failed action again
     TestingToastText &toast() { return m_toast; }
@@ -143,7 +143,7 @@ private:
     void replaceDraft(std::optional<AppTestSavedScenario> draft);
     void setSelection(std::optional<QString> id);
     void setLoadState(LoadState state);
-    void fail(const QString &message, RetryAction::Action again);
+    void fail(const ShownText &message, RetryAction::Action again);
 
     WFRunnerLink m_runner;
     AppTestProject m_project;
@@ -159,7 +159,7 @@ private:
     std::optional<AppTestSavedScenario> m_draft;
     quint64 m_draftKey = 0; // which draft m_draft is; the form's edits keep it
     std::optional<std::optional<QString>> m_pendingSelection;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
     bool m_saving = false;
     QHash<QString, QList<std::pair<Flag, bool>>> m_flags; // queued per scenario, first in flight

@@ -118,7 +118,8 @@ AppTestScenariosView::AppTestScenariosView(AppTestScenariosModel *model, NavPath
     add->setToolTip(tr("New Scenario (Ctrl+N)"));
     connect(add, &QToolButton::clicked, m_model, &AppTestScenariosModel::newScenario);
 
-    m_frame = new PageFrame(tr("Scenarios"), { m_search, m_archived, m_files, m_refresh, add });
+    m_frame
+        = new PageFrame(ShownText::ours(tr("Scenarios")), { m_search, m_archived, m_files, m_refresh, add });
     m_frame->setSubtitle(m_model->project().name.shown());
     m_frame->setBackVisible(true);
     // The frame asks about the edits first.
@@ -167,7 +168,7 @@ AppTestScenariosView::AppTestScenariosView(AppTestScenariosModel *model, NavPath
 
     connect(m_model, &AppTestScenariosModel::errorChanged, this, [this, bannerBox] {
         bannerBox->setVisible(m_model->error().has_value());
-        m_banner->setMessage(m_model->error().value_or(QString()));
+        m_banner->setMessage(m_model->error().value_or(ShownText()));
     });
     connect(m_model, &AppTestScenariosModel::loadStateChanged, this, [this] {
         m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
@@ -270,15 +271,16 @@ QWidget *AppTestScenariosView::buildLibrary()
 
     // The empty views: no scenarios under the filters, or none matching the search.
     m_empty = new QStackedWidget;
-    auto *none = unavailableView(QStringLiteral("list.bullet.rectangle"), tr("No Saved Scenarios"),
-        tr("Saved scenarios run alongside the ones Pelorin generates. Build one step by step or import "
-           "JSON."));
-    none->setAction(tr("New Scenario"), [this] { m_model->newScenario(); });
+    auto *none = unavailableView(QStringLiteral("list.bullet.rectangle"),
+        ShownText::ours(tr("No Saved Scenarios")),
+        ShownText::ours(
+            tr("Saved scenarios run alongside the ones Pelorin generates. Build one step by step or import "
+               "JSON.")));
+    none->setAction(ShownText::ours(tr("New Scenario")), [this] { m_model->newScenario(); });
     m_empty->addWidget(none);
-    auto *noResults = unavailableView(
-        QStringLiteral("magnifyingglass"), QString(), tr("Check the spelling or try a new search."));
-    m_noResults = noResults->titleLabel();
-    m_empty->addWidget(noResults);
+    m_noResults = unavailableView(QStringLiteral("magnifyingglass"), ShownText(),
+        ShownText::ours(tr("Check the spelling or try a new search.")));
+    m_empty->addWidget(m_noResults);
     m_overlay = appTestOverlaidTable(
         column, m_table, [this] { m_model->refresh(); }, m_empty);
     return library;
@@ -288,8 +290,9 @@ QWidget *AppTestScenariosView::buildEditorPane()
 {
     m_pane = new QStackedWidget;
     m_pane->setMinimumWidth(420);
-    m_pane->addWidget(unavailableView(QStringLiteral("sidebar.right"), tr("Select a scenario"),
-        tr("Edit its steps, priority, suite and tags here.")));
+    m_pane->addWidget(
+        unavailableView(QStringLiteral("sidebar.right"), ShownText::ours(tr("Select a scenario")),
+            ShownText::ours(tr("Edit its steps, priority, suite and tags here."))));
     m_editorPage = new QWidget;
     auto *column = new QVBoxLayout(m_editorPage);
     column->setContentsMargins(0, 0, 0, 0);
@@ -338,11 +341,17 @@ QWidget *AppTestScenariosView::buildEditorPane()
     return m_pane;
 }
 
-QString AppTestScenariosView::emptyTitle() const
+ShownText AppTestScenariosView::emptyTitle() const
 {
     if (m_empty->currentIndex() == 1)
-        return m_noResults->text();
-    return tr("No Saved Scenarios");
+        return noResultsTitle();
+    return ShownText::ours(tr("No Saved Scenarios"));
+}
+
+// What was typed may be pasted from anywhere: it stays inside the quotes whatever its direction.
+ShownText AppTestScenariosView::noResultsTitle() const
+{
+    return OutsideText::sentence(tr("No Results for \u201C%1\u201D"), m_model->search());
 }
 
 void AppTestScenariosView::syncFilters()
@@ -362,7 +371,7 @@ void AppTestScenariosView::syncOverlay()
 {
     const bool empty = m_rows->rowCount() == 0;
     m_empty->setCurrentIndex(m_model->search().isEmpty() ? 0 : 1);
-    m_noResults->setText(tr("No Results for \u201C%1\u201D").arg(m_model->search()));
+    m_noResults->setTitle(noResultsTitle());
     m_table->setAlternatingRowColors(!empty);
     m_overlay->setState(m_model->loadState(), empty);
     m_loadError->showReload(m_model->loadState(), !empty);
@@ -459,8 +468,8 @@ void AppTestScenariosView::askDelete(const AppTestSavedScenario &scenario)
     if (m_question)
         return;
     m_question = askDestructive(this, OutsideText::sentence(tr("Delete \u201C%1\u201D?"), scenario.name),
-        tr("Past run results keep their copy of the scenario."), tr("Delete Scenario"),
-        [this, scenario](bool confirmed) {
+        ShownText::ours(tr("Past run results keep their copy of the scenario.")),
+        ShownText::ours(tr("Delete Scenario")), [this, scenario](bool confirmed) {
             m_question = nullptr;
             if (confirmed)
                 detach(m_model->remove(scenario));

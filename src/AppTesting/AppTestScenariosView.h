@@ -4,6 +4,7 @@
 // the library (suite and tag pickers over the table, pinned first) beside the editor of the draft
 // with its "Unsaved changes" footer, Revert and Save or Create. It loads each time it comes on
 // screen. Ctrl+N new scenario and Ctrl+S save, while the focus is in the page.
+#include "Shared/ShownText.h"
 #include "Widgets/EditSheet.h"
 
 #include <QWidget>
@@ -60,7 +61,7 @@ public:
     // The open question ("Delete “…”?" or "Discard unsaved changes?"), if any.
     QMessageBox *question() const;
     // The empty view's title as shown ("No Saved Scenarios" or the no-results line).
-    QString emptyTitle() const;
+    ShownText emptyTitle() const;
 
     // The row menu's items for a row, as shown; a disabled item ends in " (disabled)", a divider is "".
     QStringList menuTitles(int row);
@@ -96,7 +97,8 @@ private:
     QTableView *m_table = nullptr;
     LoadingOverlay *m_overlay = nullptr;
     QStackedWidget *m_empty = nullptr;
-    QLabel *m_noResults = nullptr;
+    ShownText noResultsTitle() const;
+    class EmptyState *m_noResults = nullptr;
     QStackedWidget *m_pane = nullptr;
     QWidget *m_editorPage = nullptr;
     ScenarioEditor *m_editor = nullptr;

@@ -127,7 +127,7 @@ void AppTestingModel::retryAction()
 
 void AppTestingModel::failAction(const RunnerError &error, RetryAction::Action again)
 {
-    m_actionError = TestingText::failure(error);
+    m_actionError = AppTestRequests::failureText(error);
     m_retry.set(RetryAction::after(error, std::move(again)));
     Q_EMIT actionErrorChanged();
 }
@@ -206,13 +206,13 @@ ShownText AppTestingModel::subtitle() const
     return ShownText::ours(count(m_projects.size()));
 }
 
-QString AppTestingModel::scheduleLabel(const AppTestProject &project)
+ShownText AppTestingModel::scheduleLabel(const AppTestProject &project)
 {
     for (const TestingCron::Preset &preset : TestingCron::presets()) {
         if (project.scheduleCron && preset.expression == project.scheduleCron->wire())
-            return preset.label;
+            return ShownText::ours(preset.label);
     }
-    return project.scheduleCron ? project.scheduleCron->row() : QStringLiteral("On");
+    return project.scheduleCron ? project.scheduleCron->row() : ShownText::ours(QStringLiteral("On"));
 }
 
 NamedColor AppTestingModel::trendTint(const QList<double> &trend)
@@ -316,11 +316,11 @@ QCoro::Task<> AppTestingModel::loadSparklines(CancellationToken cancel)
         m_sparklines = std::move(merged);
         Q_EMIT sparklinesChanged();
     }
-    std::optional<QString> failure;
+    std::optional<ShownText> failure;
     if (first)
-        failure = StaleFigures::unread(
-                      { QStringLiteral("the trends of ") + counted(failed, u"project", u"projects") })
-            + u'\n' + TestingText::failure(*first);
+        failure = OutsideText::lines({ ShownText::ours(StaleFigures::unread({ QStringLiteral("the trends of ")
+                                           + counted(failed, u"project", u"projects") })),
+            AppTestRequests::failureText(*first) });
     if (failure != m_trendsFailure) {
         m_trendsFailure = std::move(failure);
         Q_EMIT trendsFailureChanged();

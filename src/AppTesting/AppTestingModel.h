@@ -30,6 +30,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/NamedColor.h"
 #include "Shared/NavPath.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/NewestLoad.h"
@@ -70,7 +71,7 @@ public:
     const QList<AppTestProject> &projects() const { return m_projects; }
     const QHash<QString, QList<double>> &sparklines() const { return m_sparklines; }
     // "Couldn't load: the trends of 2 projects." over the first failure's line; none.
-    const std::optional<QString> &trendsFailure() const { return m_trendsFailure; }
+    const std::optional<ShownText> &trendsFailure() const { return m_trendsFailure; }
     const LoadState &loadState() const { return m_state; }
     const QSet<QString> &selection() const { return m_selection; }
     void setSelection(const QSet<QString> &ids);
@@ -80,7 +81,7 @@ public:
     void setSearch(const QString &search);
     bool showArchived() const { return m_showArchived; }
     void setShowArchived(bool show);
-    const std::optional<QString> &actionError() const { return m_actionError; }
+    const std::optional<ShownText> &actionError() const { return m_actionError; }
     void clearActionError();
     void retryAction(); // the failed delete, pin or archive again
     TestingToastText &toast() { return m_toast; }
@@ -92,7 +93,7 @@ public:
     ShownText subtitle() const; // "3 projects", "1 project · 2 archived"
     // The first project of the runner's order among `ids`: the row menu's target.
     std::optional<AppTestProject> firstOf(const QSet<QString> &ids) const;
-    static QString scheduleLabel(const AppTestProject &project); // preset label, expression or "On"
+    static ShownText scheduleLabel(const AppTestProject &project); // preset label, expression or "On"
     static NamedColor trendTint(const QList<double> &trend); // green from 0.9 (and empty), else orange
     static std::optional<QUrl> repositoryURL(const AppTestProject &project);
 
@@ -136,13 +137,13 @@ private:
     AppModel &m_app;
     QList<AppTestProject> m_projects;
     QHash<QString, QList<double>> m_sparklines;
-    std::optional<QString> m_trendsFailure;
+    std::optional<ShownText> m_trendsFailure;
     LoadState m_state;
     QSet<QString> m_selection;
     Sort m_sort;
     QString m_search;
     bool m_showArchived = false;
-    std::optional<QString> m_actionError;
+    std::optional<ShownText> m_actionError;
     RetryAction m_retry;
     TestingToastText m_toast;
     NavPath m_path;

@@ -265,7 +265,8 @@ PageFrame *AppTestingView::buildHeader()
     });
     auto *add = appTestToolButton(tr("New Project"), QStringLiteral("plus"), QString());
     connect(add, &QToolButton::clicked, this, [this] { showEditor(std::nullopt); });
-    return new PageFrame(tr("App Testing"), { m_search, m_archived, analytics, m_refresh, m_run, add });
+    return new PageFrame(
+        ShownText::ours(tr("App Testing")), { m_search, m_archived, analytics, m_refresh, m_run, add });
 }
 
 void AppTestingView::buildTable()
@@ -381,17 +382,17 @@ void AppTestingView::syncOverlay()
     m_table->setAlternatingRowColors(!visible.isEmpty());
     if (!m_model->search().isEmpty()) {
         m_empty->set(QStringLiteral("magnifyingglass"),
-            tr("No Results for \u201C%1\u201D").arg(m_model->search()),
-            tr("Check the spelling or try a new search."));
-        m_empty->setAction(QString(), {});
+            OutsideText::sentence(tr("No Results for \u201C%1\u201D"), m_model->search()),
+            ShownText::ours(tr("Check the spelling or try a new search.")));
+        m_empty->setAction(ShownText(), {});
     } else if (!m_model->projects().isEmpty()) {
-        m_empty->set(QStringLiteral("archivebox"), tr("All Projects Archived"));
-        m_empty->setAction(tr("Show Archived"), [this] { m_model->setShowArchived(true); });
+        m_empty->set(QStringLiteral("archivebox"), ShownText::ours(tr("All Projects Archived")));
+        m_empty->setAction(ShownText::ours(tr("Show Archived")), [this] { m_model->setShowArchived(true); });
     } else {
-        m_empty->set(QStringLiteral("checklist"), tr("No App Testing Projects"),
-            tr("Connect a GitHub repository and an environment URL. Pelorin reads the code, generates "
-               "scenarios and runs them in a real browser."));
-        m_empty->setAction(tr("New Project\u2026"), [this] { showEditor(std::nullopt); });
+        m_empty->set(QStringLiteral("checklist"), ShownText::ours(tr("No App Testing Projects")),
+            ShownText::ours(tr("Connect a GitHub repository and an environment URL. Pelorin reads the code, "
+                               "generates scenarios and runs them in a real browser.")));
+        m_empty->setAction(ShownText::ours(tr("New Project\u2026")), [this] { showEditor(std::nullopt); });
     }
     m_overlay->setListState(m_model->loadState(), visible.isEmpty());
 }
@@ -401,10 +402,10 @@ void AppTestingView::syncBanner()
     // A failed reload with rows on screen is said here; over an empty list the overlay says it.
     const LoadState &state = m_model->loadState();
     const bool reloadFailed = state.kind == LoadState::Kind::Failed && !m_model->visible().isEmpty();
-    const std::optional<QString> message = m_model->actionError() ? m_model->actionError()
-        : reloadFailed                                            ? std::optional(state.message)
-                                                                  : m_model->trendsFailure();
-    m_banner->setMessage(message.value_or(QString()));
+    const std::optional<ShownText> message = m_model->actionError() ? m_model->actionError()
+        : reloadFailed                                              ? std::optional(state.message)
+                                                                    : m_model->trendsFailure();
+    m_banner->setMessage(message.value_or(ShownText()));
     m_banner->setVisible(message.has_value());
 }
 
@@ -488,11 +489,11 @@ void AppTestingView::confirmDelete(const AppTestProject &project)
 {
     QPointer<AppTestingModel> model(m_model);
     askDestructive(this, OutsideText::sentence(tr("Delete \u201C%1\u201D?"), project.name),
-        tr("This removes %1 runs, their screenshots and videos, saved scenarios and the stored GitHub token. "
-           "It "
-           "can't be undone.")
-            .arg(project.totalRuns),
-        tr("Delete Project and Runs"), [model, project](bool confirmed) {
+        OutsideText::sentence(
+            tr("This removes %1 runs, their screenshots and videos, saved scenarios and the "
+               "stored GitHub token. It can't be undone."),
+            project.totalRuns),
+        ShownText::ours(tr("Delete Project and Runs")), [model, project](bool confirmed) {
             if (model && confirmed)
                 (void)model->remove(project);
         });

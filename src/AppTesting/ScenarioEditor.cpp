@@ -147,7 +147,7 @@ void GrowingTextEdit::keepText(const Outside &text)
     fit(); // also while the caller blocks textChanged
 }
 
-EmptyState *unavailableView(const QString &symbol, const QString &title, const QString &description)
+EmptyState *unavailableView(const QString &symbol, const ShownText &title, const ShownText &description)
 {
     return new EmptyState(symbol, title, description);
 }
@@ -289,7 +289,8 @@ StepListEditor::StepListEditor(AppTestStepsModel &steps, QWidget *parent)
     , m_header(new QLabel)
     , m_add(new QToolButton)
     , m_list(new QListView)
-    , m_empty(unavailableView(QStringLiteral("list.number"), tr("No steps"), tr("Add a step to begin.")))
+    , m_empty(unavailableView(QStringLiteral("list.number"), ShownText::ours(tr("No steps")),
+          ShownText::ours(tr("Add a step to begin."))))
     , m_right(new QStackedWidget)
     , m_inspector(new StepInspector(steps))
 {
@@ -341,7 +342,8 @@ StepListEditor::StepListEditor(AppTestStepsModel &steps, QWidget *parent)
     inspectorScroll->setWidgetResizable(true);
     inspectorScroll->setFrameShape(QFrame::NoFrame);
     inspectorScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the fields take its width
-    m_right->addWidget(unavailableView(QStringLiteral("cursorarrow.click"), tr("Select a step")));
+    m_right->addWidget(
+        unavailableView(QStringLiteral("cursorarrow.click"), ShownText::ours(tr("Select a step"))));
     m_right->addWidget(inspectorScroll);
     m_right->setMinimumWidth(260);
 

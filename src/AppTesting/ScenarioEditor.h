@@ -5,6 +5,7 @@
 // refreshes the controls without moving the cursor of the one being typed in.
 #include "TestingKit/AppTestScenarios.h"
 
+#include "Shared/ShownText.h"
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <functional>
@@ -52,7 +53,7 @@ private:
 };
 
 // A content-unavailable placeholder: a large symbol, a title and an optional line.
-EmptyState *unavailableView(const QString &symbol, const QString &title, const QString &description = {});
+EmptyState *unavailableView(const QString &symbol, const ShownText &title, const ShownText &description = {});
 
 class StepInspector : public QWidget
 {

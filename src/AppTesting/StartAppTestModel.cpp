@@ -1,5 +1,6 @@
 #include "AppTesting/StartAppTestModel.h"
 
+#include "Shared/OutsideText.h"
 #include "TestingKit/AppTestScenarios.h"
 
 #include "AppTesting/AppTestRequests.h"
@@ -144,10 +145,10 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
     // Each read that fails (or holds no list) is named with why: the names offered are then not all
     // there are.
     QStringList unread;
-    QStringList reasons;
+    QList<ShownText> reasons;
     const auto failed = [&](const QString &part, const RunnerError &error) {
         unread.append(part);
-        if (const QString reason = TestingText::failure(error); !reasons.contains(reason))
+        if (const ShownText reason = AppTestRequests::failureText(error); !reasons.contains(reason))
             reasons.append(reason);
     };
     if (const auto &list = saved; !list) {
@@ -184,9 +185,9 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
         }
     }
     names.removeDuplicates();
-    m_namesState = unread.isEmpty()
-        ? LoadState::loaded()
-        : LoadState::failed(StaleFigures::unread(unread) + u'\n' + reasons.join(u'\n'));
+    m_namesState = unread.isEmpty() ? LoadState::loaded()
+                                    : LoadState::failed(OutsideText::lines(
+                                        QList { ShownText::ours(StaleFigures::unread(unread)) } + reasons));
     m_known = names;
     m_chosen = QSet<QString>(names.begin(), names.end());
     Q_EMIT changed();
@@ -209,7 +210,7 @@ QCoro::Task<> StartAppTestModel::start()
         co_return;
     m_starting = false;
     if (!reply && !TestingRequests::doneUnread(reply.error())) {
-        m_error = TestingText::failure(reply.error());
+        m_error = AppTestRequests::failureText(reply.error());
         m_retry.set(RetryAction::after(reply.error(), [this] { return start(); }));
         Q_EMIT changed();
         co_return;
@@ -217,7 +218,7 @@ QCoro::Task<> StartAppTestModel::start()
     // A reply that names no run is no start the sheet can vouch for: it stays open and says so.
     const std::optional<QString> runId = TestingStart::runId(reply);
     if (!runId) {
-        m_error = TestingText::noRunId();
+        m_error = AppTestRequests::noRunIdText();
         m_retry.set([this] { return start(); });
     }
     Q_EMIT changed();

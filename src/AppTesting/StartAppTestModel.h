@@ -40,7 +40,7 @@ public:
     void setChosen(const QString &name, bool on);
     void chooseAll(bool all);
 
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     void clearError();
     void retry(); // the banner's Retry: clears the error and starts again
     // The names' reads: failed naming those that couldn't be read, as the names offered are then
@@ -77,7 +77,7 @@ private:
     Form m_form;
     QStringList m_known;
     QSet<QString> m_chosen;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
     LoadState m_namesState;
     bool m_starting = false;

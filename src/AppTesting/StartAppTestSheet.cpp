@@ -225,7 +225,7 @@ void StartAppTestSheet::sync()
     m_choiceCount->setText(
         tr("%1 of %2").arg(m_model->chosen().size()).arg(m_model->knownScenarios().size()));
     m_banner->setVisible(m_model->error().has_value());
-    m_banner->setMessage(m_model->error().value_or(QString()));
+    m_banner->setMessage(m_model->error().value_or(ShownText()));
     m_namesError->showReload(m_model->namesState(), true);
     m_start->setText(m_model->startTitle());
     m_start->setEnabled(m_model->canStart());

@@ -197,8 +197,8 @@ QCoro::Task<> DesktopConfirmationCenter::resolve(DesktopConfirmation item, bool 
     ApprovalHost &host = *m_host;
     if (approve && isExpired(item, host.clock().now())) {
         removeToken(item.token);
-        setNotice(QStringLiteral(
-            "This request expired. The runner denied it automatically; ask the agent to try again."));
+        setNotice(ShownText::ours(QStringLiteral(
+            "This request expired. The runner denied it automatically; ask the agent to try again.")));
         co_return;
     }
     // A request the runner already settled (its resolved event, a sync, expiry) gets no answer.
@@ -223,7 +223,8 @@ QCoro::Task<> DesktopConfirmationCenter::resolve(DesktopConfirmation item, bool 
     if (reply.error().isServer() && reply.error().status() == 404) {
         answered(item.token);
         if (approve)
-            setNotice(QStringLiteral("This request expired or was already answered, so it wasn't allowed."));
+            setNotice(ShownText::ours(
+                QStringLiteral("This request expired or was already answered, so it wasn't allowed.")));
         co_return;
     }
     setLastError(reply.error().errorDescription());
@@ -241,13 +242,13 @@ void DesktopConfirmationCenter::setResolving(std::optional<QString> token)
         Q_EMIT resolvingChanged();
 }
 
-void DesktopConfirmationCenter::setLastError(std::optional<QString> error)
+void DesktopConfirmationCenter::setLastError(std::optional<ShownText> error)
 {
     if (assignIfChanged(m_lastError, std::move(error)))
         Q_EMIT lastErrorChanged();
 }
 
-void DesktopConfirmationCenter::setNotice(std::optional<QString> notice)
+void DesktopConfirmationCenter::setNotice(std::optional<ShownText> notice)
 {
     if (assignIfChanged(m_notice, std::move(notice)))
         Q_EMIT noticeChanged();

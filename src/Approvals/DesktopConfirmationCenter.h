@@ -7,6 +7,7 @@
 // Main thread. Owned by the application model for its whole life; start() runs once. Setters notify
 // only on change. `resolving` is the one guard: one answer in flight per center.
 #include "Approvals/DesktopConfirmation.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 
 #include <QObject>
@@ -38,10 +39,10 @@ public:
 
     const QList<DesktopConfirmation> &pending() const { return m_pending; }
     const std::optional<QString> &resolving() const { return m_resolving; }
-    const std::optional<QString> &lastError() const { return m_lastError; }
-    const std::optional<QString> &notice() const { return m_notice; }
-    void setLastError(std::optional<QString> error);
-    void setNotice(std::optional<QString> notice);
+    const std::optional<ShownText> &lastError() const { return m_lastError; }
+    const std::optional<ShownText> &notice() const { return m_notice; }
+    void setLastError(std::optional<ShownText> error);
+    void setNotice(std::optional<ShownText> notice);
 
     // Replaces the queue with the runner's list, less the requests answered while it was on its
     // way; empties it while the runner is not ready. A newer sync cancels an older one still
@@ -75,9 +76,9 @@ private:
     ApprovalHost *m_host = nullptr;
     QList<DesktopConfirmation> m_pending;
     std::optional<QString> m_resolving;
-    std::optional<QString> m_lastError;
-    std::optional<QString> m_syncError; // the last list's failure, while it stands as lastError
-    std::optional<QString> m_notice;
+    std::optional<ShownText> m_lastError;
+    std::optional<ShownText> m_syncError; // the last list's failure, while it stands as lastError
+    std::optional<ShownText> m_notice;
     QSet<QString> m_answeredWhileListing; // not to be brought back by the list in flight
     std::unique_ptr<StateObserver<QString>> m_observer;
     TaskRunner m_events;

@@ -207,11 +207,14 @@ void DesktopConfirmationView::refresh()
     m_waiting->setVisible(queued >= 1);
     m_waiting->setText(QStringLiteral("· ") + QString::number(queued) + tr(" more waiting"));
     m_notice->setVisible(center.notice().has_value());
-    m_notice->setText(
-        glyph(QStringLiteral("clock.badge.exclamationmark")) + u' ' + center.notice().value_or(QString()));
+    // The notice may name the runner's action: it goes in isolated, after our glyph.
+    m_notice->setText(OutsideText::sentence(QStringLiteral("%1 %2"),
+        OutsideText::Ours { glyph(QStringLiteral("clock.badge.exclamationmark")) },
+        center.notice().value_or(ShownText())));
     m_error->setVisible(center.lastError().has_value());
-    m_error->setText(glyph(QStringLiteral("exclamationmark.triangle.fill")) + u' '
-        + center.lastError().value_or(QString()));
+    m_error->setText(OutsideText::sentence(QStringLiteral("%1 %2"),
+        OutsideText::Ours { glyph(QStringLiteral("exclamationmark.triangle.fill")) },
+        center.lastError().value_or(ShownText())));
     if (m_paramsToggle) {
         const bool show = m_prompt->showParams();
         m_paramsToggle->setChecked(show);

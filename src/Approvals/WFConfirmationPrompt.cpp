@@ -112,8 +112,9 @@ QCoro::Task<> WFConfirmationPrompt::answer(bool approved)
     // The task belongs to the center: it completes even when the sheet closes meanwhile.
     // Named: see Gcc12Coroutines.h.
     QString reason = approved ? QString() : m_reason;
-    QCoro::Task<std::optional<QString>> sent = m_center->answer(m_confirmation, approved, std::move(reason));
-    const std::optional<QString> error = co_await std::move(sent);
+    QCoro::Task<std::optional<ShownText>> sent
+        = m_center->answer(m_confirmation, approved, std::move(reason));
+    const std::optional<ShownText> error = co_await std::move(sent);
     if (!self || !error)
         co_return;
     m_error = error;

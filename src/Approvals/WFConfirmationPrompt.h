@@ -31,7 +31,7 @@ public:
     bool denying() const { return m_denying; }
     const QString &reason() const { return m_reason; }
     void setReason(const QString &reason) { m_reason = reason; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
 
     QString subtitle() const; // "Invoice sync · step 3"
     qint64 secondsLeft() const;
@@ -64,7 +64,7 @@ private:
     QString m_reason;
     bool m_denying = false;
     bool m_approveArmed = true;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     TaskRunner m_arming;
 };
 

@@ -97,14 +97,15 @@ WorkflowConfirmationCenter::WorkflowConfirmationCenter(QObject *parent)
 
 WorkflowConfirmationCenter::~WorkflowConfirmationCenter() = default;
 
-QString WorkflowConfirmationCenter::noLongerWaiting()
+ShownText WorkflowConfirmationCenter::noLongerWaiting()
 {
-    return QStringLiteral("That request was no longer waiting — it timed out or was answered elsewhere.");
+    return ShownText::ours(
+        QStringLiteral("That request was no longer waiting — it timed out or was answered elsewhere."));
 }
 
-QString WorkflowConfirmationCenter::planChangedError()
+ShownText WorkflowConfirmationCenter::planChangedError()
 {
-    return QStringLiteral("The plan changed since you reviewed it. Nothing was applied.");
+    return ShownText::ours(QStringLiteral("The plan changed since you reviewed it. Nothing was applied."));
 }
 
 void WorkflowConfirmationCenter::start(ApprovalHost &host)
@@ -219,8 +220,9 @@ QCoro::Task<std::expected<QList<WFPendingRow>, RunnerError>> WorkflowConfirmatio
         failed(reply.error());
         // A list of the wrong shape is said; a runner that didn't answer is handled where asked.
         if (reply.error() == RunnerError::unreadable())
-            setNotice(QStringLiteral("Couldn't check the steps waiting for approval: ")
-                + reply.error().errorDescription());
+            setNotice(
+                OutsideText::sentence(QStringLiteral("Couldn't check the steps waiting for approval: %1"),
+                    reply.error().errorDescription()));
         co_return std::unexpected(reply.error());
     }
     co_return std::move(reply->pendingConfirmations);
@@ -492,7 +494,7 @@ QCoro::Task<PlanCheck> WorkflowConfirmationCenter::checkPlan(WFPendingConfirmati
 
 // ---- answers ----
 
-QCoro::Task<std::optional<QString>> WorkflowConfirmationCenter::answer(
+QCoro::Task<std::optional<ShownText>> WorkflowConfirmationCenter::answer(
     WFPendingConfirmation item, bool approved, QString reason)
 {
     const QString id = item.id();
@@ -506,7 +508,7 @@ QCoro::Task<std::optional<QString>> WorkflowConfirmationCenter::answer(
     co_return error;
 }
 
-QCoro::Task<std::optional<QString>> WorkflowConfirmationCenter::send(
+QCoro::Task<std::optional<ShownText>> WorkflowConfirmationCenter::send(
     WFPendingConfirmation item, bool approved, QString reason)
 {
     QPointer self(this);
@@ -588,7 +590,7 @@ void WorkflowConfirmationCenter::setDeferred(QSet<QString> deferred)
         Q_EMIT deferredChanged();
 }
 
-void WorkflowConfirmationCenter::setNotice(std::optional<QString> notice)
+void WorkflowConfirmationCenter::setNotice(std::optional<ShownText> notice)
 {
     if (assignIfChanged(m_notice, std::move(notice)))
         Q_EMIT noticeChanged();

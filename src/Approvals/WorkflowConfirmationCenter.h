@@ -43,8 +43,8 @@ public:
     std::optional<WFPendingConfirmation> presented() const;
     const QSet<QString> &deferred() const { return m_deferred; }
     // Written only by the approval sheet and its presenter.
-    const std::optional<QString> &notice() const { return m_notice; }
-    void setNotice(std::optional<QString> notice);
+    const std::optional<ShownText> &notice() const { return m_notice; }
+    void setNotice(std::optional<ShownText> notice);
     // The sheet was closed: nothing is presented until the next change presents something.
     void clearPresented() { setPresentedID(std::nullopt); }
 
@@ -62,11 +62,11 @@ public:
     // The answer to one item: checks the plan first when approving without a runner hash, then
     // POSTs /runs/<runId>/confirm/<stepIndex>. Nothing is sent while an answer for the same id is
     // in flight or when the item is no longer queued. Returns the error text to show, if any.
-    QCoro::Task<std::optional<QString>> answer(WFPendingConfirmation item, bool approved, QString reason);
+    QCoro::Task<std::optional<ShownText>> answer(WFPendingConfirmation item, bool approved, QString reason);
     bool isAnswering(const QString &id) const { return m_answering.contains(id); }
 
-    static QString noLongerWaiting();
-    static QString planChangedError();
+    static ShownText noLongerWaiting();
+    static ShownText planChangedError();
 
     // The runner event task's handling of one event; public for tests that feed events directly.
     QCoro::Task<> handle(RunnerEvent event);
@@ -91,7 +91,7 @@ private:
     // for it.
     QCoro::Task<std::optional<std::optional<WFPendingRow>>> waitingRow(QString runId, qint64 stepIndex);
     QCoro::Task<std::optional<Outside>> workflowName(QString runId);
-    QCoro::Task<std::optional<QString>> send(WFPendingConfirmation item, bool approved, QString reason);
+    QCoro::Task<std::optional<ShownText>> send(WFPendingConfirmation item, bool approved, QString reason);
     void announce(const WFPendingConfirmation &item);
     void failed(const RunnerError &error) const;
     // The runner took the answer (or no longer knew the item): out of the queue, and out of the
@@ -106,7 +106,7 @@ private:
     ApprovalHost *m_host = nullptr;
     QList<WFPendingConfirmation> m_pending;
     std::optional<QString> m_presentedID;
-    std::optional<QString> m_notice;
+    std::optional<ShownText> m_notice;
     QSet<QString> m_deferred;
     QSet<QString> m_answering;
     int m_listing = 0; // recoveries waiting for a run's list

@@ -39,7 +39,7 @@ struct AutoTestLogEntry
     std::optional<QString> phase;
     QDateTime timestamp;
     // What the activity list draws of the message: its first lines, bounded once here, never per paint.
-    QString shownMessage;
+    ShownText shownMessage;
 
     friend bool operator==(const AutoTestLogEntry &, const AutoTestLogEntry &) = default;
 };

@@ -83,18 +83,21 @@ QList<AutoTestSessionModel::Tile> AutoTestSessionModel::tiles(const QDateTime &n
     if (!m_session)
         return {};
     const AutoTestSession &s = *m_session;
-    Tile status { tr("Status"), {}, {} };
+    Tile status { ShownText::ours(tr("Status")), {}, {} };
+    // The status is the runner's word (a title of it when it is one of its vocabulary), or the
+    // label our table has for it.
     if (s.isFinished()) {
-        status.value = titleCased(s.status, u'_');
-        status.detail = sessionSpan(s.createdAt, s.completedAt, now).value_or(QStringLiteral("—"));
+        status.value = Outside(titleCased(s.status, u'_')).shown();
+        status.detail
+            = ShownText::ours(sessionSpan(s.createdAt, s.completedAt, now).value_or(QStringLiteral("—")));
     } else {
-        status.value = AutoTestSession::phaseLabel(s.status);
-        status.detail = tr("In progress");
+        status.value = Outside(AutoTestSession::phaseLabel(s.status)).shown();
+        status.detail = ShownText::ours(tr("In progress"));
     }
-    Tile findings { tr("Findings"), QString::number(s.totalFindings), {} };
+    Tile findings { ShownText::ours(tr("Findings")), ShownText::ours(QString::number(s.totalFindings)), {} };
     if (s.criticalFindings >= 1)
-        findings.detail = QString::number(s.criticalFindings) + tr(" critical");
-    Tile deployment { tr("Deployment"), QStringLiteral("—"), {} };
+        findings.detail = ShownText::ours(QString::number(s.criticalFindings) + tr(" critical"));
+    Tile deployment { ShownText::ours(tr("Deployment")), ShownText::ours(QStringLiteral("—")), {} };
     if (s.detectedUrl) {
         // The address wraps in the tile's narrow detail line; its host, bounded, is the value.
         deployment.detail = s.detectedUrl->wrapped();
@@ -102,8 +105,9 @@ QList<AutoTestSessionModel::Tile> AutoTestSessionModel::tiles(const QDateTime &n
         if (url.isValid() && !url.host().isEmpty())
             deployment.value = Outside(url.host()).shown();
     }
-    return { status, { tr("Projects created"), QString::number(s.createdProjects.size()), {} }, findings,
-        deployment };
+    const Tile projects { ShownText::ours(tr("Projects created")),
+        ShownText::ours(QString::number(s.createdProjects.size())), {} };
+    return { status, projects, findings, deployment };
 }
 
 QList<AutoTestSessionModel::PhaseRow> AutoTestSessionModel::phaseRows(const QDateTime &now) const
@@ -142,10 +146,11 @@ ShownText AutoTestSessionModel::noProjectsText() const
         isRunning() ? tr("Projects appear here once they're set up.") : tr("No projects were created."));
 }
 
-QString AutoTestSessionModel::noActivityText() const
+ShownText AutoTestSessionModel::noActivityText() const
 {
-    return isRunning() ? tr("Live activity appears here.")
-                       : tr("Activity is shown live while a session runs and isn't stored by the runner.");
+    return ShownText::ours(isRunning()
+            ? tr("Live activity appears here.")
+            : tr("Activity is shown live while a session runs and isn't stored by the runner."));
 }
 
 SidebarItem AutoTestSessionModel::pageOf(const AutoTestCreatedProject &project)
@@ -205,7 +210,8 @@ QCoro::Task<> AutoTestSessionModel::stop()
     const auto reply
         = co_await AutoTestingRequests::act(m_app, AutoTestingRequests::sessionStop(m_sessionId));
     if (self && !reply)
-        m_actionError.show(tr("Couldn't stop the session"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(tr("Couldn't stop the session")), reply.error().errorDescription());
 }
 
 } // namespace Pelorin

@@ -36,9 +36,9 @@ class AutoTestSessionModel : public QObject
 public:
     struct Tile
     {
-        QString title;
-        QString value;
-        std::optional<QString> detail;
+        ShownText title;
+        ShownText value;
+        std::optional<ShownText> detail;
     };
     struct PhaseRow
     {
@@ -69,7 +69,7 @@ public:
     QList<Tile> tiles(const QDateTime &now) const;
     QList<PhaseRow> phaseRows(const QDateTime &now) const;
     ShownText noProjectsText() const;
-    QString noActivityText() const;
+    ShownText noActivityText() const;
     static SidebarItem pageOf(const AutoTestCreatedProject &project);
     void open(const AutoTestCreatedProject &project);
 

@@ -158,8 +158,8 @@ AutoTestSessionView::AutoTestSessionView(AppModel &app, QString sessionId, QWidg
     QWidget *first = buildLeft();
     QWidget *second = buildActivity();
     m_frame = std::make_unique<TestingLiveFrame>(
-        this, QStringLiteral("AutoTesting/AutoTestSessionView.cpp"), tr("Session"), Qt::Horizontal, first,
-        second, [this] { m_model->refresh(); }, [this] { detach(m_model->stop()); });
+        this, QStringLiteral("AutoTesting/AutoTestSessionView.cpp"), ShownText::ours(tr("Session")),
+        Qt::Horizontal, first, second, [this] { m_model->refresh(); }, [this] { detach(m_model->stop()); });
     new ActionErrorAlert(m_model->actionError(), this);
     connect(m_model, &AutoTestSessionModel::sessionChanged, this, &AutoTestSessionView::sync);
     connect(m_model, &AutoTestSessionModel::loadStateChanged, this, &AutoTestSessionView::sync);
@@ -248,8 +248,8 @@ QWidget *AutoTestSessionView::buildActivity()
         }
         syncActivity();
     });
-    m_noActivity
-        = new EmptyState(QStringLiteral("text.alignleft"), tr("No Activity"), m_model->noActivityText());
+    m_noActivity = new EmptyState(
+        QStringLiteral("text.alignleft"), ShownText::ours(tr("No Activity")), m_model->noActivityText());
     auto *area = overlaid(m_activity, m_noActivity);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -360,7 +360,7 @@ void AutoTestSessionView::sync()
             m_projects->addWidget(separatorLine());
     }
     m_error->setVisible(session->error.has_value());
-    m_error->setMessage(session->error ? session->error->shown() : QString());
+    m_error->setMessage(session->error ? session->error->shown() : ShownText());
 }
 
 } // namespace Pelorin

@@ -103,7 +103,7 @@ void AutoTestingModel::setToken(const QString &token)
     Q_EMIT formChanged();
 }
 
-void AutoTestingModel::setStarting(bool starting, std::optional<QString> error)
+void AutoTestingModel::setStarting(bool starting, std::optional<ShownText> error)
 {
     if (m_starting == starting && m_startError == error)
         return;
@@ -172,12 +172,12 @@ QList<AutoTestSession> AutoTestingModel::sortedSessions() const
     return rows;
 }
 
-QString AutoTestingModel::subtitle() const
+ShownText AutoTestingModel::subtitle() const
 {
     // A list never read has no count; the page says why it couldn't be read.
     if (!m_sessionsRead)
         return {};
-    return QString::number(m_sessions.size()) + u" sessions";
+    return ShownText::ours(QString::number(m_sessions.size()) + u" sessions");
 }
 
 const AutoTestSession *AutoTestingModel::target(const QSet<QString> &ids) const
@@ -303,7 +303,8 @@ QCoro::Task<> AutoTestingModel::stop(AutoTestSession session)
     const auto reply
         = co_await AutoTestingRequests::act(m_app, AutoTestingRequests::sessionStop(session.id.wire()));
     if (self && !reply)
-        m_actionError.show(tr("Couldn't stop the session"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(tr("Couldn't stop the session")), reply.error().errorDescription());
 }
 
 QCoro::Task<> AutoTestingModel::remove(AutoTestSession session)
@@ -313,7 +314,8 @@ QCoro::Task<> AutoTestingModel::remove(AutoTestSession session)
     if (!self)
         co_return;
     if (!reply) {
-        m_actionError.show(tr("Couldn't delete the session"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(tr("Couldn't delete the session")), reply.error().errorDescription());
         co_return;
     }
     QList<AutoTestSession> sessions = m_sessions;

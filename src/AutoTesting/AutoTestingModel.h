@@ -63,7 +63,7 @@ public:
     const QString &token() const { return m_token; }
     void setToken(const QString &token);
     bool starting() const { return m_starting; }
-    const std::optional<QString> &startError() const { return m_startError; }
+    const std::optional<ShownText> &startError() const { return m_startError; }
     ActionErrorSlot &actionError() { return m_actionError; }
     NavPath &path() { return m_path; }
 
@@ -73,7 +73,7 @@ public:
     bool canStart() const;
     JSONValue startBody() const;
     QList<AutoTestSession> sortedSessions() const; // by start time, then the runner's order
-    QString subtitle() const; // "3 sessions", "1 sessions"; nothing until a list is read
+    ShownText subtitle() const; // "3 sessions", "1 sessions"; nothing until a list is read
     const AutoTestSession *target(const QSet<QString> &ids) const;
     static QList<MenuItem> menu(const AutoTestSession &session);
 
@@ -100,7 +100,7 @@ private:
     void takeDeepLink();
     void setSessions(QList<AutoTestSession> sessions);
     void setLoadState(LoadState state);
-    void setStarting(bool starting, std::optional<QString> error);
+    void setStarting(bool starting, std::optional<ShownText> error);
 
     AppModel &m_app;
     QList<AutoTestSession> m_sessions;
@@ -110,7 +110,7 @@ private:
     QString m_url;
     QString m_token;
     bool m_starting = false;
-    std::optional<QString> m_startError;
+    std::optional<ShownText> m_startError;
     ActionErrorSlot m_actionError;
     NavPath m_path;
     NewestLoad m_load;

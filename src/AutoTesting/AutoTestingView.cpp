@@ -62,7 +62,7 @@ QWidget *AutoTestingView::buildList()
 {
     m_refresh = new RefreshButton;
     connect(m_refresh, &QToolButton::clicked, m_model, &AutoTestingModel::refresh);
-    QHBoxLayout *header = pageHeader(tr("Auto Testing"), m_subtitle, { m_refresh });
+    QHBoxLayout *header = pageHeader(ShownText::ours(tr("Auto Testing")), m_subtitle, { m_refresh });
 
     auto *title = textLabel(ShownText::ours(tr("Test any app automatically")), 1.15, QFont::DemiBold);
     auto *explain = textLabel(
@@ -149,8 +149,8 @@ QWidget *AutoTestingView::buildList()
         }
     });
 
-    auto *empty
-        = new EmptyState(QStringLiteral("wand.and.stars"), tr("No Sessions Yet"), tr("Start one above."));
+    auto *empty = new EmptyState(QStringLiteral("wand.and.stars"), ShownText::ours(tr("No Sessions Yet")),
+        ShownText::ours(tr("Start one above.")));
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, empty);
 
@@ -181,7 +181,7 @@ void AutoTestingView::syncForm()
     if (m_token->text() != m_model->token())
         m_token->setText(m_model->token());
     m_error->setVisible(m_model->startError().has_value());
-    m_error->setText(m_model->startError().value_or(QString()));
+    m_error->setText(m_model->startError().value_or(ShownText()));
 }
 
 void AutoTestingView::syncList()
@@ -220,8 +220,9 @@ QMenu *AutoTestingView::makeMenu(const QSet<QString> &ids, QWidget *parent)
             } else if (kind == Kind::CopyId) {
                 AutoTestingModel::copy(session.id.wire());
             } else if (kind == Kind::Delete) {
-                askDestructive(this, tr("Delete this session?"), tr("Projects it created are kept."),
-                    tr("Delete"), [page, session](bool confirmed) {
+                askDestructive(this, ShownText::ours(tr("Delete this session?")),
+                    ShownText::ours(tr("Projects it created are kept.")), ShownText::ours(tr("Delete")),
+                    [page, session](bool confirmed) {
                         if (confirmed && page)
                             detach(page->remove(session));
                     });

@@ -9,6 +9,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/CountedWords.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingSort.h"
 
 #include <QPointer>
@@ -127,23 +128,25 @@ void BetaAggregateModel::projectsChanged()
 QList<BetaAggregateModel::Tile> BetaAggregateModel::tiles() const
 {
     const auto number = [](std::optional<qint64> n, std::optional<qint64> fallback) {
-        return n ? QString::number(*n) : fallback ? QString::number(*fallback) : QStringLiteral("—");
+        return ShownText::ours(n ? QString::number(*n)
+                : fallback       ? QString::number(*fallback)
+                                 : QStringLiteral("—"));
     };
     // A figure the runner left out, or a reply never read, shows "—", never 0.
     const auto figure = [this](std::optional<qint64> BetaAnalytics::*member) {
         return m_aggregate ? (*m_aggregate).*member : std::nullopt;
     };
     return {
-        { QStringLiteral("Webapps"), number(figure(&BetaAnalytics::totalProjects), m_projects.size()),
-            QStringLiteral("macwindow") },
-        { QStringLiteral("Runs"), number(figure(&BetaAnalytics::totalRuns), std::nullopt),
+        { ShownText::ours(QStringLiteral("Webapps")),
+            number(figure(&BetaAnalytics::totalProjects), m_projects.size()), QStringLiteral("macwindow") },
+        { ShownText::ours(QStringLiteral("Runs")), number(figure(&BetaAnalytics::totalRuns), std::nullopt),
             QStringLiteral("play.circle") },
-        { QStringLiteral("Findings"), number(figure(&BetaAnalytics::totalFindings), std::nullopt),
-            QStringLiteral("ladybug") },
-        { QStringLiteral("Critical"),
+        { ShownText::ours(QStringLiteral("Findings")),
+            number(figure(&BetaAnalytics::totalFindings), std::nullopt), QStringLiteral("ladybug") },
+        { ShownText::ours(QStringLiteral("Critical")),
             number(m_totals ? std::optional(m_totals->criticalCount) : std::nullopt, std::nullopt),
             QStringLiteral("exclamationmark.octagon.fill") },
-        { QStringLiteral("Avg reliability"),
+        { ShownText::ours(QStringLiteral("Avg reliability")),
             number(BetaTesting::wholeScore(m_aggregate ? m_aggregate->avgReliabilityScore : std::nullopt),
                 std::nullopt),
             QStringLiteral("gauge.with.dots.needle.67percent") },
@@ -162,7 +165,7 @@ QList<BetaProject> BetaAggregateModel::rows() const
     return rows;
 }
 
-QString BetaAggregateModel::failureText() const
+ShownText BetaAggregateModel::failureText() const
 {
     QStringList stale;
     QStringList unread;
@@ -177,16 +180,13 @@ QString BetaAggregateModel::failureText() const
         unread.append(u"the grade of " + counted(m_unreadGrades.size(), u"webapp", u"webapps"));
     if (!m_unreadRuns.isEmpty())
         unread.append(u"the latest run of " + counted(m_unreadRuns.size(), u"webapp", u"webapps"));
-    QStringList lines;
-    if (m_state.isFailed())
-        lines.append(m_state.message);
-    for (const QString &line : { StaleFigures::text(stale, 4), StaleFigures::unread(unread) })
-        if (!line.isEmpty())
-            lines.append(line);
+    // The figures are named from our own table.
+    QList<ShownText> lines { m_state.isFailed() ? m_state.message : ShownText(),
+        ShownText::ours(StaleFigures::text(stale, 4)), ShownText::ours(StaleFigures::unread(unread)) };
     // Why a webapp's figures are missing, once, when the load's own failure didn't say it.
-    if (!m_webappFailure.isEmpty() && !lines.contains(m_webappFailure))
+    if (!lines.contains(m_webappFailure))
         lines.append(m_webappFailure);
-    return lines.join(u'\n');
+    return OutsideText::lines(lines);
 }
 
 bool BetaAggregateModel::runsRead(const QString &projectId) const
@@ -262,7 +262,7 @@ QCoro::Task<> BetaAggregateModel::load(QStringList ids, CancellationToken cancel
         co_return;
     m_unreadGrades.clear();
     m_unreadRuns.clear();
-    m_webappFailure.clear();
+    m_webappFailure = {};
     for (qsizetype i = 0; i < ids.size(); ++i) {
         const Entry &entry = (*entries)[i];
         if (entry.error && m_webappFailure.isEmpty())

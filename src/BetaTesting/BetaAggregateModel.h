@@ -91,8 +91,8 @@ public:
 
     struct Tile
     {
-        QString title;
-        QString value;
+        ShownText title;
+        ShownText value;
         QString symbol;
     };
     QList<Tile> tiles() const; // Webapps, Runs, Findings, Critical, Avg reliability
@@ -103,7 +103,7 @@ public:
     bool runsRead(const QString &projectId) const;
     // The banner's text: the failure, then the figures kept from an earlier load and those that
     // couldn't be loaded; empty when nothing failed.
-    QString failureText() const;
+    ShownText failureText() const;
     std::optional<Outside> grade(const QString &projectId) const; // nothing without one
     Outside gradeDetails(const QString &projectId) const;
 
@@ -125,7 +125,7 @@ private:
     QHash<QString, BetaRun> m_latest;
     QSet<QString> m_unreadGrades;
     QSet<QString> m_unreadRuns;
-    QString m_webappFailure; // why the first webapp's figures couldn't be read
+    ShownText m_webappFailure; // why the first webapp's figures couldn't be read
     bool m_aggregateFailed = false;
     bool m_totalsFailed = false;
     LoadState m_state;

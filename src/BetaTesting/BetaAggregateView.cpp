@@ -93,7 +93,7 @@ BetaAggregateView::BetaAggregateView(BetaTestingModel &page, QWidget *parent)
     auto *cardContent = new QWidget;
     auto *cardLayout = new QVBoxLayout(cardContent);
     cardLayout->setContentsMargins(0, 0, 0, 0);
-    m_noWebapps = new EmptyLine(tr("No webapps yet."));
+    m_noWebapps = new EmptyLine(ShownText::ours(tr("No webapps yet.")));
     cardLayout->addWidget(m_noWebapps);
     m_gridHolder = new QWidget;
     auto *holder = new QVBoxLayout(m_gridHolder);
@@ -132,7 +132,7 @@ void BetaAggregateView::showEvent(QShowEvent *event)
 void BetaAggregateView::sync()
 {
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
-    const QString failure = m_model->failureText();
+    const ShownText failure = m_model->failureText();
     m_banner->setMessage(failure);
     m_banner->setVisible(!failure.isEmpty());
     static const QList<NamedColor> tints { NamedColor::Accent, NamedColor::Accent, NamedColor::Orange,

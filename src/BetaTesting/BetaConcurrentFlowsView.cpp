@@ -69,10 +69,11 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
     m_table->setObjectName(u"flows"_s);
     testingColumns(m_table, { { 200, 240 }, { 50, 50 }, { 60, 60 } }, BetaFlowsTable::Flow);
 
-    auto *noFlows = new EmptyState(u"person.2.wave.2"_s, tr("No Concurrent Flows"),
-        tr("Script several users acting at once — two buyers racing for the last item, an admin editing "
-           "while a user views — and catch race conditions."));
-    noFlows->setAction(tr("New Flow…"), [this] { openEditor(std::nullopt); });
+    auto *noFlows = new EmptyState(u"person.2.wave.2"_s, ShownText::ours(tr("No Concurrent Flows")),
+        ShownText::ours(
+            tr("Script several users acting at once — two buyers racing for the last item, an admin editing "
+               "while a user views — and catch race conditions.")));
+    noFlows->setAction(ShownText::ours(tr("New Flow…")), [this] { openEditor(std::nullopt); });
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [model = m_model] { model->reload(); }, noFlows);
     QWidget *flowsArea = overlaid(m_table, m_overlay);
@@ -82,9 +83,9 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
     m_runsPane->setObjectName(u"runsPane"_s);
     m_runsPane->setMinimumWidth(340);
     m_runsPane->insertWidget(SelectAFlow,
-        new EmptyState(
-            u"sidebar.right"_s, tr("Select a flow"), tr("Its runs and per-user results appear here.")));
-    m_runsPane->insertWidget(NoRuns, new EmptyState(u"play.circle"_s, tr("No runs yet")));
+        new EmptyState(u"sidebar.right"_s, ShownText::ours(tr("Select a flow")),
+            ShownText::ours(tr("Its runs and per-user results appear here."))));
+    m_runsPane->insertWidget(NoRuns, new EmptyState(u"play.circle"_s, ShownText::ours(tr("No runs yet"))));
     auto *runsBody = new QWidget;
     m_runsList = new QVBoxLayout(runsBody);
     m_runsList->setContentsMargins(12, 6, 12, 6);
@@ -254,10 +255,11 @@ BetaFlowEditor *BetaConcurrentFlowsView::openEditor(std::optional<BetaFlow> flow
 
 void BetaConcurrentFlowsView::askDelete(const BetaFlow &flow)
 {
-    BetaFlowsGeoViews::askDelete(this, flow.name, tr("Delete Flow"), [model = QPointer(m_model), flow] {
-        if (model)
-            detach(model->remove(flow));
-    });
+    BetaFlowsGeoViews::askDelete(
+        this, flow.name, ShownText::ours(tr("Delete Flow")), [model = QPointer(m_model), flow] {
+            if (model)
+                detach(model->remove(flow));
+        });
 }
 
 } // namespace Pelorin

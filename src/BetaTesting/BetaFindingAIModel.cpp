@@ -55,7 +55,7 @@ void BetaFindingAIModel::setFinding(BetaFinding finding)
     Q_EMIT changed();
 }
 
-void BetaFindingAIModel::setError(std::optional<QString> text)
+void BetaFindingAIModel::setError(std::optional<ShownText> text)
 {
     if (text == m_error)
         return;

@@ -13,6 +13,7 @@
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
 #include "Shared/HttpCall.h"
+#include "Shared/ShownText.h"
 #include "TestingKit/RetryAction.h"
 
 #include <QCoroTask>
@@ -79,8 +80,8 @@ public:
     const std::optional<BetaRootCause> &rootCause() const { return m_rootCause; }
     const std::optional<BetaFix> &fix() const { return m_fix; }
     const std::optional<QString> &busy() const { return m_busy; }
-    const std::optional<QString> &error() const { return m_error; }
-    void setError(std::optional<QString> text);
+    const std::optional<ShownText> &error() const { return m_error; }
+    void setError(std::optional<ShownText> text);
     void retry(); // the banner's Retry
     const std::optional<Outside> &sessionId() const { return m_sessionId; }
     const QList<Message> &messages() const { return m_messages; }
@@ -108,7 +109,7 @@ private:
     std::optional<BetaRootCause> m_rootCause;
     std::optional<BetaFix> m_fix;
     std::optional<QString> m_busy;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
     std::optional<Outside> m_sessionId;
     QList<Message> m_messages;

@@ -82,7 +82,7 @@ BetaFindingBrowser::BetaFindingBrowser(
     connect(&m_model, &BetaFindingBrowserModel::findingsChanged, this, &BetaFindingBrowser::sync);
     m_table->installEventFilter(this);
 
-    m_empty = new EmptyState(QStringLiteral("checkmark.seal"), QString());
+    m_empty = new EmptyState(QStringLiteral("checkmark.seal"), ShownText());
     m_empty->setObjectName(QStringLiteral("browserEmpty"));
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *tableArea = overlaid(m_table, m_empty);
@@ -90,7 +90,7 @@ BetaFindingBrowser::BetaFindingBrowser(
 
     m_detail = new QStackedWidget;
     m_detail->setMinimumWidth(340);
-    m_noSelection = new EmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"));
+    m_noSelection = new EmptyState(QStringLiteral("sidebar.right"), ShownText::ours(tr("Select a finding")));
     m_noSelection->setObjectName(QStringLiteral("noSelection"));
     m_detail->addWidget(m_noSelection);
 

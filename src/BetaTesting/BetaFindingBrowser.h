@@ -3,6 +3,7 @@
 // finding, or "Select a finding". A thin view over the owner's BetaFindingBrowserModel: letter keys
 // typed in the table go to the owner's handler through an event filter, which says whether it
 // took them.
+#include "Shared/ShownText.h"
 #include <QSet>
 #include <QWidget>
 #include <functional>
@@ -27,9 +28,9 @@ public:
     using KeyHandler = std::function<bool(QChar key, bool autoRepeat)>;
     struct Empty
     {
-        QString title;
+        ShownText title;
         QString symbol;
-        QString description;
+        ShownText description;
     };
 
     BetaFindingBrowser(

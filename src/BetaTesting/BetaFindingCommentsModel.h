@@ -41,7 +41,7 @@ public:
     void setFindingId(const QString &findingId);
     const QList<BetaComment> &comments() const { return m_comments; }
     const LoadState &state() const { return m_state; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     bool posting() const { return m_posting; }
     bool canPost() const;
     QDateTime now() const;
@@ -68,7 +68,7 @@ private:
     QString m_findingId;
     QList<BetaComment> m_comments;
     LoadState m_state;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_posting = false;
     QString m_draft;
     QString m_userName;

@@ -391,7 +391,7 @@ void BetaFindingInspector::sync()
     m_status->setCurrentIndex(int(BetaWorkflow::statuses().indexOf(shown.workflowStatus.wire())));
     m_prLink->setVisible(linkOf(shown.prLink.value_or(Outside()).wire()).has_value());
 
-    m_banner->setMessage(m_model->error().value_or(QString()));
+    m_banner->setMessage(m_model->error().value_or(ShownText()));
     m_banner->setVisible(m_model->error().has_value());
 
     // Chips follow the stored labels, in order. A chip may be the one whose button is being

@@ -1,4 +1,5 @@
 #include "BetaTesting/BetaFindingInspectorModel.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
@@ -175,7 +176,7 @@ void BetaFindingInspectorModel::requestKeys()
     detach(cache.refresh(f->projectId.wire()));
 }
 
-void BetaFindingInspectorModel::setError(std::optional<QString> text)
+void BetaFindingInspectorModel::setError(std::optional<ShownText> text)
 {
     if (text == m_error)
         return;
@@ -183,7 +184,7 @@ void BetaFindingInspectorModel::setError(std::optional<QString> text)
     Q_EMIT errorChanged();
 }
 
-void BetaFindingInspectorModel::fail(const QString &text, RetryAction::Action again)
+void BetaFindingInspectorModel::fail(const ShownText &text, RetryAction::Action again)
 {
     m_retry.set(std::move(again));
     setError(text);
@@ -365,7 +366,7 @@ QCoro::Task<> BetaFindingInspectorModel::setPR(QString text)
     if (!f)
         return nothing();
     if (!trimmed.isEmpty() && !TestingLinks::hasHost(trimmed)) {
-        fail(QStringLiteral("Enter a full pull request URL."), {}); // nothing to send again
+        fail(ShownText::ours(QStringLiteral("Enter a full pull request URL.")), {}); // nothing to send again
         return nothing();
     }
     const std::optional<Outside> next = trimmed.isEmpty() ? std::nullopt : std::optional(Outside(trimmed));
@@ -520,8 +521,9 @@ QCoro::Task<> BetaFindingInspectorModel::filing(QString kind, QString id, HttpRe
         if (kind == u"github" && error.isServer() && error.status() == 400) {
             const QString message = error.message();
             fail(message.contains(u"githubRepo") || message.contains(u"token")
-                    ? QStringLiteral("Set a GitHub repository and token in Edit Webapp → Integrations first.")
-                    : message,
+                    ? ShownText::ours(QStringLiteral(
+                        "Set a GitHub repository and token in Edit Webapp → Integrations first."))
+                    : Outside(message).detail(), // the runner's own message
                 again);
         } else {
             fail(BetaRequests::failureText(error), RetryAction::after(error, again));

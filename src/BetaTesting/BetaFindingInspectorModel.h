@@ -22,6 +22,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
+#include "Shared/ShownText.h"
 #include "TestingKit/RetryAction.h"
 
 #include <QCoroTask>
@@ -77,8 +78,8 @@ public:
     Tab tab() const { return m_tab; }
     void setTab(Tab tab);
 
-    const std::optional<QString> &error() const { return m_error; }
-    void setError(std::optional<QString> text);
+    const std::optional<ShownText> &error() const { return m_error; }
+    void setError(std::optional<ShownText> text);
     // The banner's Retry: clears the error and sends the failed action again to the finding it was
     // for (a refused PR link has nothing to send); nothing while a filing runs.
     void retry();
@@ -139,7 +140,7 @@ private:
     QCoro::Task<> filing(QString kind, QString id, HttpRequest request);
     void handleFiled(const QString &kind, const BetaFiled &reply);
     void setBusy(std::optional<QString> busy);
-    void fail(const QString &text, RetryAction::Action again);
+    void fail(const ShownText &text, RetryAction::Action again);
     void findingEdited(const QString &id);
     void requestKeys(); // into the cache, off the menu's path
 
@@ -149,7 +150,7 @@ private:
     std::optional<Outside> m_projectRepo;
     Tab m_tab = Tab::Details;
     QSet<QString> m_keysAsked;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
     TestingToastText *m_toast;
     std::optional<QString> m_busy;

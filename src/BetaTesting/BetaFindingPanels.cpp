@@ -290,8 +290,8 @@ BetaFindingComments::BetaFindingComments(AppModel &app, QString findingId, QWidg
     scroll->setWidget(m_thread);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); },
-        new EmptyState(QStringLiteral("bubble.left.and.bubble.right"), tr("No comments"),
-            tr("Discuss the finding with your team.")));
+        new EmptyState(QStringLiteral("bubble.left.and.bubble.right"), ShownText::ours(tr("No comments")),
+            ShownText::ours(tr("Discuss the finding with your team."))));
     auto *listBox = overlaid(scroll, m_overlay);
     m_loadError = ErrorBanner::forReload(
         QStringLiteral("BetaTesting/BetaFindingPanels.cpp"), [model = m_model] { model->refresh(); });
@@ -383,7 +383,7 @@ void BetaFindingComments::sync()
 {
     m_overlay->setListState(m_model->state(), m_model->comments().isEmpty());
     m_loadError->showReload(m_model->state(), !m_model->comments().isEmpty());
-    m_error->setText(m_model->error().value_or(QString()));
+    m_error->setText(m_model->error().value_or(ShownText()));
     m_error->setVisible(m_model->error().has_value());
     if (m_draft->toPlainText() != m_model->draft())
         m_draft->setPlainText(m_model->draft());
@@ -535,7 +535,7 @@ void BetaFindingAI::syncButton(QPushButton *button, const QString &title, const 
 
 void BetaFindingAI::sync()
 {
-    m_banner->setMessage(m_model->error().value_or(QString()));
+    m_banner->setMessage(m_model->error().value_or(ShownText()));
     m_banner->setVisible(m_model->error().has_value());
     syncButton(m_analyze, !m_model->rootCause() ? tr("Analyze") : tr("Re-analyze"), QStringLiteral("root"));
     syncButton(m_suggest, !m_model->fix() ? tr("Suggest") : tr("Suggest Again"), QStringLiteral("fix"));

@@ -82,7 +82,7 @@ QVariant BetaGeoRegionsTable::data(const QModelIndex &index, int role) const
     case Region:
         return region->name.row();
     case Country:
-        return region->countryCode.row().text().toUpper();
+        return region->countryCode.row().upper();
     case LocaleTimeZone:
         return region->localeCell();
     case Proxy:

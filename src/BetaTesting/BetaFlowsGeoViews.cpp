@@ -34,9 +34,9 @@ QWidget *bannerBox(ErrorBanner *&banner, const QMargins &margins, std::function<
     return box;
 }
 
-void showError(QWidget *box, ErrorBanner *banner, const std::optional<QString> &error)
+void showError(QWidget *box, ErrorBanner *banner, const std::optional<ShownText> &error)
 {
-    banner->setMessage(error.value_or(QString()));
+    banner->setMessage(error.value_or(ShownText()));
     box->setVisible(error.has_value());
 }
 
@@ -127,18 +127,18 @@ void openSheet(QDialog *sheet, BetaSheetModel &editing)
     sheet->open();
 }
 
-void askDelete(QWidget *parent, const QString &name, const QString &action, std::function<void()> remove)
+void askDelete(QWidget *parent, const QString &name, const ShownText &action, std::function<void()> remove)
 {
-    askDestructive(parent, OutsideText::sentence(u"Delete “%1”?"_s, name), QString(), action,
+    askDestructive(parent, OutsideText::sentence(u"Delete “%1”?"_s, name), ShownText(), action,
         [remove = std::move(remove)](bool confirmed) {
             if (confirmed)
                 remove();
         });
 }
 
-void askDelete(QWidget *parent, const Outside &name, const QString &action, std::function<void()> remove)
+void askDelete(QWidget *parent, const Outside &name, const ShownText &action, std::function<void()> remove)
 {
-    askDestructive(parent, OutsideText::sentence(u"Delete “%1”?"_s, name), QString(), action,
+    askDestructive(parent, OutsideText::sentence(u"Delete “%1”?"_s, name), ShownText(), action,
         [remove = std::move(remove)](bool confirmed) {
             if (confirmed)
                 remove();

@@ -4,6 +4,7 @@
 // and a sheet's Cancel and Save row.
 #include "Shared/Outside.h"
 
+#include "Shared/ShownText.h"
 #include <QColor>
 #include <QList>
 #include <QMargins>
@@ -31,7 +32,7 @@ namespace BetaFlowsGeoViews {
 
 // The banner in a box with `margins`; shown only while there is a message. `retry` is its Retry.
 QWidget *bannerBox(ErrorBanner *&banner, const QMargins &margins, std::function<void()> retry);
-void showError(QWidget *box, ErrorBanner *banner, const std::optional<QString> &error);
+void showError(QWidget *box, ErrorBanner *banner, const std::optional<ShownText> &error);
 // The action banner's box above the reload banners, which take room only while shown.
 QWidget *banners(QWidget *box, const QList<ErrorBanner *> &reloads);
 
@@ -64,8 +65,8 @@ void tabColumn(QWidget *tab, QWidget *box, QWidget *body, QLayout *bar);
 void openSheet(QDialog *sheet, BetaSheetModel &editing);
 
 // "Delete “name”?" with the destructive `action`; `remove` runs once it is chosen.
-void askDelete(QWidget *parent, const QString &name, const QString &action, std::function<void()> remove);
-void askDelete(QWidget *parent, const Outside &name, const QString &action, std::function<void()> remove);
+void askDelete(QWidget *parent, const QString &name, const ShownText &action, std::function<void()> remove);
+void askDelete(QWidget *parent, const Outside &name, const ShownText &action, std::function<void()> remove);
 
 // Cancel (Escape) and Save (Return, which starts `save`), after `lead` when one is given.
 QHBoxLayout *sheetButtons(QDialog *sheet, BetaSheetModel &model, std::function<void()> save,

@@ -48,7 +48,7 @@ public:
     const std::optional<QString> &selection() const { return m_selection; }
     const QList<BetaFlowRun> &flowRuns() const { return m_flowRuns; }
     const LoadState &runsState() const { return m_runsState; } // of the selected flow's runs
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     TestingToastText &toast() const { return *m_toast; }
     // The first flow with this id.
     const BetaFlow *flow(const QString &id) const;
@@ -91,7 +91,7 @@ private:
     QList<BetaFlowRun> m_flowRuns;
     KeptFor m_flowRunsFor; // the account and flow whose runs m_flowRuns are
     LoadState m_runsState;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
     TestingToastText *m_toast;
     NewestLoad m_load;

@@ -43,17 +43,17 @@ BetaGeoRegion BetaGeoRegion::decode(JSONDecoder &d)
     return region;
 }
 
-QString BetaGeoRegion::proxyCell() const
+ShownText BetaGeoRegion::proxyCell() const
 {
     if (proxyUrl.isEmpty())
-        return u"Direct"_s;
+        return ShownText::ours(u"Direct"_s);
     // Only the host: user name and password stay out of the table.
     const QUrl parsed(proxyUrl.wire(), QUrl::StrictMode);
     const QString host = parsed.isValid() ? parsed.host(QUrl::FullyEncoded) : QString();
-    return host.isEmpty() ? proxyUrl.row() : OutsideText::rowText(host);
+    return host.isEmpty() ? proxyUrl.row() : Outside(host).row();
 }
 
-QString BetaGeoRegion::localeCell() const
+ShownText BetaGeoRegion::localeCell() const
 {
     if (!locale.isEmpty() && !timezone.isEmpty())
         return OutsideText::sentence(u"%1 · %2"_s, locale, timezone);

@@ -27,9 +27,9 @@ struct BetaGeoRegion
     static BetaGeoRegion decode(JSONDecoder &decoder);
 
     // "Direct" without a proxy; else the proxy's host, or the text when it has none; a row's bounded start.
-    QString proxyCell() const;
+    ShownText proxyCell() const;
     // Locale and time zone, the empty ones left out, joined by " · "; each a bounded start.
-    QString localeCell() const;
+    ShownText localeCell() const;
 
     friend bool operator==(const BetaGeoRegion &, const BetaGeoRegion &) = default;
 };

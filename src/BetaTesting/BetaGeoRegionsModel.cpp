@@ -7,6 +7,7 @@
 #include "Charts/StaleFigures.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 
 #include <QPointer>
@@ -145,9 +146,10 @@ QCoro::Task<> BetaGeoRegionsModel::loadLists(CancellationToken cancel)
     if (regionList && runList) {
         m_state = LoadState::loaded();
     } else {
-        const QString error = BetaRequests::failureText(!regionList ? regionList.error() : runList.error());
-        m_state = LoadState::failed(
-            m_unread.size() == 2 ? error : error + u'\n' + StaleFigures::unread(m_unread));
+        const ShownText error = BetaRequests::failureText(!regionList ? regionList.error() : runList.error());
+        m_state = LoadState::failed(m_unread.size() == 2
+                ? error
+                : OutsideText::lines({ error, ShownText::ours(StaleFigures::unread(m_unread)) }));
     }
     Q_EMIT changed();
 }

@@ -61,7 +61,7 @@ public:
         return m_state.isFailed() && !m_unread.contains(QStringLiteral("Geo regions")) ? LoadState::loaded()
                                                                                        : m_state;
     }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     const std::optional<QString> &selection() const { return m_selection; }
     const std::optional<QString> &compareRun() const { return m_compareRun; }
     // The comparison's rows; nothing without a comparison.
@@ -103,7 +103,7 @@ private:
     QList<BetaGeoRegion> m_regions;
     QList<BetaRun> m_runs;
     LoadState m_state;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
     std::optional<QString> m_selection;
     std::optional<QString> m_compareRun;

@@ -70,10 +70,11 @@ BetaGeoRegionsView::BetaGeoRegionsView(AppModel &app, BetaProject project, QWidg
     remove->setContext(Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, &BetaGeoRegionsView::deleteSelected);
 
-    auto *noRegions = new EmptyState(u"globe.europe.africa"_s, tr("No Geo Regions"),
-        tr("Add regions with a proxy, locale and time zone, then start a geo-distributed run to compare "
-           "findings and load times."));
-    noRegions->setAction(tr("Add Region…"), [this] { openEditor(std::nullopt); });
+    auto *noRegions = new EmptyState(u"globe.europe.africa"_s, ShownText::ours(tr("No Geo Regions")),
+        ShownText::ours(
+            tr("Add regions with a proxy, locale and time zone, then start a geo-distributed run to compare "
+               "findings and load times.")));
+    noRegions->setAction(ShownText::ours(tr("Add Region…")), [this] { openEditor(std::nullopt); });
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [model = m_model] { model->reload(); }, noRegions);
     QWidget *tableArea = overlaid(m_table, m_overlay);
@@ -273,10 +274,11 @@ BetaGeoRegionEditor *BetaGeoRegionsView::openEditor(std::optional<BetaGeoRegion>
 
 void BetaGeoRegionsView::askDelete(const BetaGeoRegion &region)
 {
-    BetaFlowsGeoViews::askDelete(this, region.name, tr("Delete Region"), [model = QPointer(m_model), region] {
-        if (model)
-            detach(model->remove(region));
-    });
+    BetaFlowsGeoViews::askDelete(
+        this, region.name, ShownText::ours(tr("Delete Region")), [model = QPointer(m_model), region] {
+            if (model)
+                detach(model->remove(region));
+        });
 }
 
 } // namespace Pelorin

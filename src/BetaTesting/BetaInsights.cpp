@@ -10,13 +10,13 @@ namespace Pelorin {
 
 namespace BetaInsights {
 
-std::expected<QList<BetaFinding>, QString> runFindingsIn(
+std::expected<QList<BetaFinding>, ShownText> runFindingsIn(
     const std::expected<BetaFindingsReply, RunnerError> &reply, qint64 counted)
 {
     if (!reply && !TestingRequests::doneUnread(reply.error()))
         return std::unexpected(BetaRequests::failureText(reply.error()));
     if (!reply || (reply->items.isEmpty() && counted > 0))
-        return std::unexpected(missingRunFindingsText());
+        return std::unexpected(ShownText::ours(missingRunFindingsText()));
     return reply->items;
 }
 

@@ -3,6 +3,7 @@
 // runner's finding and run lists, and the findings sort with its header clicks. Pure functions.
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
+#include "Shared/ShownText.h"
 
 #include <expected>
 
@@ -14,7 +15,7 @@ namespace BetaInsights {
 // missingRunFindingsText() for a reply of the wrong shape or an empty list while the run counts
 // `counted` findings: read as none,
 // every finding of the other side would look fixed, or "No findings" show under tiles that count them.
-std::expected<QList<BetaFinding>, QString> runFindingsIn(
+std::expected<QList<BetaFinding>, ShownText> runFindingsIn(
     const std::expected<BetaFindingsReply, RunnerError> &reply, qint64 counted = 0);
 QString missingRunFindingsText();
 // The first webapp of `projects` whose row key is `id`.

@@ -89,8 +89,9 @@ BetaTriageQueueView::BetaTriageQueueView(BetaTestingModel &page, QWidget *parent
 
     m_browser = new BetaFindingBrowser(page.app(), m_model->browser(),
         [model = m_model](QChar key, bool autoRepeat) { return model->handleKey(key, autoRepeat); });
-    m_failure = new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load the queue"));
-    m_failure->setAction(tr("Try Again"), [model = m_model] { model->refresh(); });
+    m_failure = new EmptyState(
+        QStringLiteral("exclamationmark.triangle"), ShownText::ours(tr("Couldn't load the queue")));
+    m_failure->setAction(ShownText::ours(tr("Try Again")), [model = m_model] { model->refresh(); });
     m_failure->actionButton()->setObjectName(QStringLiteral("tryAgain"));
     m_failure->setObjectName(QStringLiteral("queueFailure"));
     m_failure->setAutoFillBackground(true);
@@ -128,10 +129,10 @@ void BetaTriageQueueView::sync()
     m_reviewed->setText(QString::number(m_model->reviewed()) + tr(" reviewed this session"));
     m_reviewed->setVisible(m_model->reviewed() > 0);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
-    m_banner->setMessage(m_model->error().value_or(QString()));
+    m_banner->setMessage(m_model->error().value_or(ShownText()));
     m_banner->setVisible(m_model->error().has_value());
     m_browser->setEmpty({ m_model->emptyTitle(), QStringLiteral("checkmark.seal"),
-        tr("Every finding has been confirmed or dismissed.") });
+        ShownText::ours(tr("Every finding has been confirmed or dismissed.")) });
     m_failure->setMessage(m_model->loadState().message);
     // In place of the browser, whose "Select a finding" would read as a queue with nothing in it.
     const bool failedBare = m_model->loadState().isFailed() && m_model->findings().isEmpty();
@@ -262,7 +263,8 @@ BetaFindingAgeView::BetaFindingAgeView(BetaTestingModel &page, QWidget *parent)
             = m_model->actedOn({ index.siblingAtColumn(0).data(TestingRoles::Id).toString() }))
             m_page.path().push(BetaRoute::run(finding->runId.wire()).toVariant());
     });
-    QWidget *empty = new EmptyState(QStringLiteral("checkmark.seal"), tr("No open findings"));
+    QWidget *empty
+        = new EmptyState(QStringLiteral("checkmark.seal"), ShownText::ours(tr("No open findings")));
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); }, empty);
     QWidget *tableArea = overlaid(m_table, m_overlay);
@@ -275,7 +277,7 @@ BetaFindingAgeView::BetaFindingAgeView(BetaTestingModel &page, QWidget *parent)
     reportLayout->addSpacing(8);
     reportLayout->addWidget(separatorLine());
     reportLayout->addWidget(tableArea, 1);
-    m_noWebapps = new EmptyState(QStringLiteral("ladybug"), tr("No webapps"));
+    m_noWebapps = new EmptyState(QStringLiteral("ladybug"), ShownText::ours(tr("No webapps")));
     m_noWebapps->setObjectName(QStringLiteral("noWebapps"));
     m_body = new QStackedWidget;
     m_body->addWidget(m_report);

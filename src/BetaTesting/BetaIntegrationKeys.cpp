@@ -71,18 +71,21 @@ QString BetaKeysText::loadFailed()
                           "Unlock it and open the editor again.");
 }
 
-QString BetaKeysText::saveFailed(const KeychainError &error)
+ShownText BetaKeysText::saveFailed(const KeychainError &error)
 {
     switch (error.kind()) {
     case KeychainError::Kind::Unavailable:
-        return QStringLiteral("The webapp was saved, but no keyring is available for the tracker keys.");
+        return ShownText::ours(
+            QStringLiteral("The webapp was saved, but no keyring is available for the tracker keys."));
     case KeychainError::Kind::Denied:
-        return QStringLiteral("The webapp was saved, but the keyring is locked or refused the tracker keys. "
-                              "Unlock it and save again.");
+        return ShownText::ours(
+            QStringLiteral("The webapp was saved, but the keyring is locked or refused the tracker keys. "
+                           "Unlock it and save again."));
     case KeychainError::Kind::Failed:
         break;
     }
-    return QStringLiteral("The webapp was saved, but the keyring couldn't store the tracker keys.");
+    return ShownText::ours(
+        QStringLiteral("The webapp was saved, but the keyring couldn't store the tracker keys."));
 }
 
 BetaKeysCache::BetaKeysCache(AppModel &app, QObject *parent)

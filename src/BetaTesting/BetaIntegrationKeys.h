@@ -8,6 +8,7 @@
 // keys it could not see. The cache is what menus read: nothing there touches the keyring.
 #include "Shared/Keychain.h"
 
+#include "Shared/ShownText.h"
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -62,7 +63,7 @@ struct BetaIntegrationKeys
 
 namespace BetaKeysText {
 QString loadFailed(); // what the editor's section says after a failed read
-QString saveFailed(const KeychainError &error);
+ShownText saveFailed(const KeychainError &error);
 } // namespace BetaKeysText
 
 // The keys last read or saved, per webapp id, for the life of the application model.

@@ -48,11 +48,13 @@ void BetaKnowledgeBaseModel::setProjectId(const QString &id)
 BetaKnowledgeBaseModel::EmptyState BetaKnowledgeBaseModel::emptyState() const
 {
     if (m_submitted.isEmpty())
-        return { QStringLiteral("Search past findings"), QStringLiteral("books.vertical"),
-            QStringLiteral("Find out whether a bug was seen before, who fixed it and how.") };
-    const QString hint = QStringLiteral("Try a page path, an error message or a component name.");
+        return { ShownText::ours(QStringLiteral("Search past findings")), QStringLiteral("books.vertical"),
+            ShownText::ours(
+                QStringLiteral("Find out whether a bug was seen before, who fixed it and how.")) };
+    const ShownText hint
+        = ShownText::ours(QStringLiteral("Try a page path, an error message or a component name."));
     if (m_state.kind == LoadState::Kind::Loading)
-        return { QStringLiteral("Searching…"), QStringLiteral("magnifyingglass"), hint };
+        return { ShownText::ours(QStringLiteral("Searching…")), QStringLiteral("magnifyingglass"), hint };
     // A failed search found nothing out: it never reads as a search without results.
     if (m_state.isFailed())
         return { OutsideText::sentence(QStringLiteral("Couldn't search for “%1”"), m_submitted),

@@ -13,6 +13,7 @@
 // Main thread only. changed() fires after every change.
 #include "BetaTesting/BetaFindingBrowserModel.h"
 #include "Shared/LoadState.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
 
@@ -28,9 +29,9 @@ class BetaKnowledgeBaseModel : public QObject
 public:
     struct EmptyState
     {
-        QString title;
+        ShownText title;
         QString symbol;
-        QString description;
+        ShownText description;
         friend bool operator==(const EmptyState &, const EmptyState &) = default;
     };
 

@@ -228,7 +228,7 @@ void BetaReportAI::sync()
     syncButton(m_notes, m_notesSpinner, QStringLiteral("notes"),
         m_model->releaseNotes() ? tr("Redraft") : tr("Draft"));
     m_banner->setVisible(m_model->error().has_value());
-    m_banner->setMessage(m_model->error().value_or(QString()));
+    m_banner->setMessage(m_model->error().value_or(ShownText()));
 
     m_clusterHint->setVisible(clusters.isEmpty());
     if (clusters != m_shownClusters) {

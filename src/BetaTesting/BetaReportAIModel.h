@@ -15,6 +15,7 @@
 // Main thread only. `changed` fires after every change.
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/RetryAction.h"
 
@@ -56,7 +57,7 @@ public:
     const QString &version() const { return m_version; }
     void setVersion(const QString &version);
     const std::optional<QString> &busy() const { return m_busy; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     void clearError();
     // The banner's Retry: clears the error and asks again for what failed.
     void retry();
@@ -82,7 +83,7 @@ private:
     std::optional<Outside> m_notes;
     QString m_version;
     std::optional<QString> m_busy;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
     bool m_started = false;
     bool m_loadFailed = false; // `error` is the read-back's

@@ -1,4 +1,5 @@
 #include "BetaTesting/BetaReportModel.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
@@ -304,7 +305,7 @@ bool BetaReportModel::updateFinding(const QString &id, const std::function<void(
     return m_table->update(id, edit);
 }
 
-void BetaReportModel::fail(const QString &message, RetryAction::Action again)
+void BetaReportModel::fail(const ShownText &message, RetryAction::Action again)
 {
     m_retry.set(std::move(again));
     if (m_error == message)
@@ -396,8 +397,8 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
         setLoadState(other ? LoadState::failed(BetaRequests::failureText(*other)) : LoadState::idle());
         co_return;
     }
-    std::optional<QString> runFailure;
-    std::optional<QString> findingsFailure;
+    std::optional<ShownText> runFailure;
+    std::optional<ShownText> findingsFailure;
     if (record) {
         m_run = record->record;
         Q_EMIT runChanged();
@@ -417,10 +418,11 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
         setLoadState(LoadState::failed(*runFailure));
         co_return;
     }
-    const std::optional<QString> partFailure = !runFailure && !findingsFailure
-        ? std::optional<QString>()
-        : runFailure.value_or(*findingsFailure) + u'\n'
-            + StaleFigures::unread({ runFailure ? QStringLiteral("Run") : QStringLiteral("Findings") });
+    const std::optional<ShownText> partFailure = !runFailure && !findingsFailure
+        ? std::optional<ShownText>()
+        : OutsideText::lines({ runFailure.value_or(*findingsFailure),
+            ShownText::ours(
+                StaleFigures::unread({ runFailure ? QStringLiteral("Run") : QStringLiteral("Findings") })) });
     if (!partFailure)
         setLoadState(LoadState::loaded());
 
@@ -433,8 +435,8 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
         co_return;
     applySections(outcomes, projectId);
     if (partFailure)
-        setLoadState(
-            LoadState::failed(m_state.isFailed() ? *partFailure + u'\n' + m_state.message : *partFailure));
+        setLoadState(LoadState::failed(
+            m_state.isFailed() ? OutsideText::lines({ *partFailure, m_state.message }) : *partFailure));
 }
 
 void BetaReportModel::applySections(const std::vector<SectionReply> &outcomes, const QString &projectId)
@@ -498,12 +500,10 @@ void BetaReportModel::applySections(const std::vector<SectionReply> &outcomes, c
         for (std::size_t i = 0; i < m_unread.size(); ++i)
             if (m_unread[i])
                 unread.append(sectionNames()[i]);
-        QStringList lines { BetaRequests::failureText(*failure) };
-        for (const QString &line :
-            { StaleFigures::text(stale, qsizetype(sectionNames().size())), StaleFigures::unread(unread) })
-            if (!line.isEmpty())
-                lines.append(line);
-        setLoadState(LoadState::failed(lines.join(u'\n')));
+        // The sections are named from our own table.
+        setLoadState(LoadState::failed(OutsideText::lines({ BetaRequests::failureText(*failure),
+            ShownText::ours(StaleFigures::text(stale, qsizetype(sectionNames().size()))),
+            ShownText::ours(StaleFigures::unread(unread)) })));
     }
 }
 
@@ -535,7 +535,7 @@ QCoro::Task<> BetaReportModel::exportFile(Export kind)
     if (!bytes) {
         const RunnerError &error = bytes.error();
         if (kind == Export::Trace && error.isServer() && error.status() == 404)
-            fail(QStringLiteral("No Playwright trace was recorded for this run."), again);
+            fail(ShownText::ours(QStringLiteral("No Playwright trace was recorded for this run.")), again);
         else
             fail(BetaRequests::failureText(error), again);
         co_return;
@@ -548,7 +548,7 @@ QCoro::Task<> BetaReportModel::exportFile(Export kind)
     if (!self)
         co_return;
     if (!written)
-        fail(written.error(), again);
+        fail(Outside(written.error()).shown(), again); // the system's words
     else if (*written)
         m_toast.show(OutsideText::sentence(QStringLiteral("Saved %1"), name));
 }
@@ -572,7 +572,7 @@ QCoro::Task<> BetaReportModel::share()
     if (!link && reply)
         link = reply->token;
     if (!link || link->isEmpty()) {
-        fail(QStringLiteral("The runner sent no share link."), again);
+        fail(ShownText::ours(QStringLiteral("The runner sent no share link.")), again);
         co_return;
     }
     if (m_files.copyText)

@@ -144,7 +144,7 @@ public:
     // Edits the finding of `id` in place; false when it is gone.
     bool updateFinding(const QString &id, const std::function<void(BetaFinding &)> &edit);
 
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     void clearError();
     // The banner's Retry: clears the error and does the failed export or share again.
     void retry();
@@ -172,7 +172,7 @@ private:
     void applySections(
         const std::vector<std::expected<Sections, RunnerError>> &outcomes, const QString &projectId);
     void setLoadState(LoadState state);
-    void fail(const QString &message, RetryAction::Action again);
+    void fail(const ShownText &message, RetryAction::Action again);
 
     AppModel &m_app;
     QString m_runId;
@@ -197,7 +197,7 @@ private:
     std::optional<QString> m_selected;
     QList<FindingSort> m_sort { FindingSort {} };
     bool m_showFalsePositives = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
     TestingToastText m_toast;
     NewestLoad m_load;

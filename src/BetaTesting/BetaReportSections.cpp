@@ -23,26 +23,32 @@ QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
         falsePositives += f.confirmed == -1;
     }
     const ReliabilityRecord read = reliability.value_or(ReliabilityRecord());
-    const QString grade = read.grade ? read.grade->shown(OutsideText::shownLimit, 1) : QStringLiteral("—");
-    std::optional<QString> score;
+    const ShownText grade
+        = read.grade ? read.grade->shown(OutsideText::shownLimit, 1) : ShownText::ours(QStringLiteral("—"));
+    std::optional<ShownText> score;
     if (const std::optional<qint64> value = BetaTesting::wholeScore(read.score))
-        score = u"Score " + QString::number(*value) + u" · last 20 runs";
+        score = ShownText::ours(u"Score " + QString::number(*value) + u" · last 20 runs");
+    // Counts, our dates and durations, and labels of our own.
     return {
-        { QStringLiteral("Reliability"), grade, score, QStringLiteral("gauge.with.dots.needle.67percent"),
-            TestingGrade::color(read.grade ? read.grade->wire() : grade) },
-        { QStringLiteral("Findings"),
-            run.findingsCount ? QString::number(*run.findingsCount) : QStringLiteral("—"),
-            QString::number(confirmed) + u" confirmed · " + QString::number(falsePositives) + u" false"
-                + (cut ? u" in the first " + QLocale().toString(qint64(findings.size())) : QString()),
+        { ShownText::ours(QStringLiteral("Reliability")), grade, score,
+            QStringLiteral("gauge.with.dots.needle.67percent"),
+            TestingGrade::color(read.grade ? read.grade->wire() : grade.text()) },
+        { ShownText::ours(QStringLiteral("Findings")),
+            ShownText::ours(run.findingsCount ? QString::number(*run.findingsCount) : QStringLiteral("—")),
+            ShownText::ours(QString::number(confirmed) + u" confirmed · " + QString::number(falsePositives)
+                + u" false"
+                + (cut ? u" in the first " + QLocale().toString(qint64(findings.size())) : QString())),
             QStringLiteral("ladybug"), NamedColor::Orange },
-        { QStringLiteral("Critical"), BetaTesting::countText(run.criticalCount), std::nullopt,
+        { ShownText::ours(QStringLiteral("Critical")),
+            ShownText::ours(BetaTesting::countText(run.criticalCount)), std::nullopt,
             QStringLiteral("exclamationmark.octagon.fill"), NamedColor::Red },
-        { QStringLiteral("High"), BetaTesting::countText(run.highCount), std::nullopt,
-            QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange },
-        { QStringLiteral("Pages"), QString::number(run.pagesVisited),
-            counted(run.interactionsTested, u"interaction", u"interactions"), QStringLiteral("doc.on.doc"),
-            NamedColor::Accent },
-        { QStringLiteral("Duration"), Fmt::duration(run.effectiveDurationMs(now)), std::nullopt,
+        { ShownText::ours(QStringLiteral("High")), ShownText::ours(BetaTesting::countText(run.highCount)),
+            std::nullopt, QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange },
+        { ShownText::ours(QStringLiteral("Pages")), ShownText::ours(QString::number(run.pagesVisited)),
+            ShownText::ours(counted(run.interactionsTested, u"interaction", u"interactions")),
+            QStringLiteral("doc.on.doc"), NamedColor::Accent },
+        { ShownText::ours(QStringLiteral("Duration")),
+            ShownText::ours(Fmt::duration(run.effectiveDurationMs(now))), std::nullopt,
             QStringLiteral("timer"), NamedColor::Accent },
     };
 }

@@ -6,6 +6,7 @@
 #include "BetaTesting/BetaReportRecords.h"
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Shared/NamedColor.h"
+#include "Shared/ShownText.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -18,9 +19,9 @@ namespace Pelorin::BetaReport {
 
 struct Tile
 {
-    QString title;
-    QString value;
-    std::optional<QString> detail;
+    ShownText title;
+    ShownText value;
+    std::optional<ShownText> detail;
     QString symbol;
     NamedColor tint = NamedColor::Accent;
     friend bool operator==(const Tile &, const Tile &) = default;

@@ -4,6 +4,7 @@
 // thread.
 #include "BetaTesting/BetaFindingsModel.h"
 #include "BetaTesting/BetaReportSections.h"
+#include "Shared/ShownText.h"
 
 #include <QAbstractTableModel>
 
@@ -74,7 +75,7 @@ private:
     // What each row's cells show, made when the rows are set.
     struct Shown
     {
-        QString method, pattern, toolTip;
+        ShownText method, pattern, toolTip;
     };
     QList<Shown> m_shown;
 };

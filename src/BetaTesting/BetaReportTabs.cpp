@@ -63,9 +63,9 @@ QLabel *plain(const Outside &text, bool secondary = false)
 }
 
 // A section whose request failed with nothing read before: never "none".
-QString couldNotLoad()
+ShownText couldNotLoad()
 {
-    return QObject::tr("Couldn't load.");
+    return ShownText::ours(QObject::tr("Couldn't load."));
 }
 
 template<typename Text> QLabel *scaled(const Text &text, double scale, QFont::Weight weight = QFont::Normal)
@@ -162,7 +162,7 @@ QWidget *trendCard(const BetaReportModel &report, const QDateTime &now)
         return new SectionCard(ShownText::ours(QObject::tr("Severity trend (last 10 runs)")),
             plain(report.sectionUnread(BetaReportModel::Section::Trend)
                     ? couldNotLoad()
-                    : QObject::tr("Needs at least two runs."),
+                    : ShownText::ours(QObject::tr("Needs at least two runs.")),
                 true));
     static const QList<NamedColor> colors { NamedColor::Red, NamedColor::Orange, NamedColor::Yellow,
         NamedColor::Blue };
@@ -187,7 +187,7 @@ QWidget *categories(const BetaReportModel &report)
     if (rows.isEmpty() && !report.findingsRead())
         layout->addWidget(plain(couldNotLoad(), true));
     else if (rows.isEmpty())
-        layout->addWidget(new EmptyLine(QObject::tr("No findings.")));
+        layout->addWidget(new EmptyLine(ShownText::ours(QObject::tr("No findings."))));
     const int total = std::max<int>(1, int(report.findings().size()));
     for (const BetaReport::CategoryRow &row : rows) {
         auto *line = new QHBoxLayout;
@@ -300,7 +300,7 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
     if (report.pages().isEmpty())
         visited->addWidget(new EmptyLine(report.sectionUnread(BetaReportModel::Section::Pages)
                 ? couldNotLoad()
-                : QObject::tr("No pages recorded.")));
+                : ShownText::ours(QObject::tr("No pages recorded."))));
     else {
         QTableView *table = listTable(&pages, { { 200, 400 }, { 80, 82 }, { 80, 90 }, { 64, 64 } }, 0);
         table->setObjectName(QStringLiteral("pages"));
@@ -327,7 +327,8 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
     if (rows.isEmpty())
         stable->addWidget(plain(report.sectionUnread(BetaReportModel::Section::Stability)
                 ? couldNotLoad()
-                : QObject::tr("Appears after the same pages are visited in at least three runs."),
+                : ShownText::ours(
+                    QObject::tr("Appears after the same pages are visited in at least three runs.")),
             true));
     for (const BetaReport::StabilityRow &row : rows) {
         auto *line = new QHBoxLayout;
@@ -365,7 +366,7 @@ QWidget *apiSection(BetaReportModel &report, BetaReportEndpointsTable &endpoints
     if (findings.isEmpty())
         security->addWidget(new EmptyLine(report.sectionUnread(BetaReportModel::Section::ApiFindings)
                 ? couldNotLoad()
-                : QObject::tr("No API security issues were found.")));
+                : ShownText::ours(QObject::tr("No API security issues were found."))));
     for (const BetaReport::ApiFindingRow &row : findings) {
         QVBoxLayout *block;
         QWidget *blockBox = column(2, block);
@@ -391,7 +392,7 @@ QWidget *apiSection(BetaReportModel &report, BetaReportEndpointsTable &endpoints
     if (report.endpoints().isEmpty())
         seen->addWidget(new EmptyLine(report.sectionUnread(BetaReportModel::Section::Endpoints)
                 ? couldNotLoad()
-                : QObject::tr("No API calls were captured during this run.")));
+                : ShownText::ours(QObject::tr("No API calls were captured during this run."))));
     else {
         QTableView *table = listTable(&endpoints, { { 56, 64 }, { 200, 400 }, { 24, 24 }, { 50, 50 } },
             BetaReportEndpointsTable::Pattern);

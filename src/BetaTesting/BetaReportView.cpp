@@ -88,15 +88,16 @@ BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<Outsi
     menu->addSeparator();
     menu->addAction(tr("Copy Share Link (7 days)"), this, [this] { detach(m_model->share()); });
     m_export->setMenu(menu);
-    QHBoxLayout *header = pageHeader(tr("Report"), m_subtitle, { m_refresh, m_export });
+    QHBoxLayout *header = pageHeader(ShownText::ours(tr("Report")), m_subtitle, { m_refresh, m_export });
 
     // Spinner, failure view, tabs.
     m_content = new QStackedWidget;
     auto *spinnerPage = new QWidget;
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    m_failure = new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load report"));
-    m_failure->setAction(tr("Try Again"), [model = m_model] { model->refresh(); });
+    m_failure = new EmptyState(
+        QStringLiteral("exclamationmark.triangle"), ShownText::ours(tr("Couldn't load report")));
+    m_failure->setAction(ShownText::ours(tr("Try Again")), [model = m_model] { model->refresh(); });
     m_failure->actionButton()->setObjectName(QStringLiteral("tryAgain"));
 
     auto *tabsPage = new QWidget;
@@ -255,7 +256,7 @@ QWidget *BetaReportView::findingsTab()
         if (!rows.isEmpty() && !m_rowsLeaving)
             m_model->setSelectedFinding(rows.first().data(TestingRoles::Id).toString());
     });
-    m_noFindings = new EmptyState(QStringLiteral("checkmark.seal"), tr("No findings"));
+    m_noFindings = new EmptyState(QStringLiteral("checkmark.seal"), ShownText::ours(tr("No findings")));
     m_noFindings->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *tableArea = overlaid(m_table, m_noFindings);
     tableLayout->addWidget(tableArea, 1);
@@ -266,7 +267,7 @@ QWidget *BetaReportView::findingsTab()
     auto *inspectorLayout = new QVBoxLayout(m_inspector);
     inspectorLayout->setContentsMargins(0, 0, 0, 0);
     m_inspectorStack = new QStackedWidget;
-    m_noSelection = new EmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"));
+    m_noSelection = new EmptyState(QStringLiteral("sidebar.right"), ShownText::ours(tr("Select a finding")));
     m_inspectorStack->addWidget(m_noSelection);
     inspectorLayout->addWidget(m_inspectorStack);
 
@@ -293,7 +294,7 @@ void BetaReportView::sync()
     setHeaderText(m_subtitle, m_model->subtitle());
     m_failure->setMessage(state.message);
     m_content->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
-    m_banner->setMessage(m_model->error().value_or(QString()));
+    m_banner->setMessage(m_model->error().value_or(ShownText()));
     m_banner->setVisible(m_model->error().has_value());
     m_loadError->showReload(state, m_model->run().has_value());
 }

@@ -17,19 +17,21 @@ WFRunnerLink link(AppModel &app)
     return { app.supervisor(), app.auth() };
 }
 
-QString failureText(const RunnerError &error)
+ShownText failureText(const RunnerError &error)
 {
     if (error.kind() == RunnerError::Kind::Unreachable)
-        return QStringLiteral("The runner isn't responding. It may be restarting; try again in a moment.");
+        return ShownText::ours(
+            QStringLiteral("The runner isn't responding. It may be restarting; try again in a moment."));
     return error.errorDescription();
 }
 
-QString aiError(const RunnerError &error)
+ShownText aiError(const RunnerError &error)
 {
     if (error.isServer()
         && (error.status() == 503 || error.message().contains(u"not configured")
             || error.message().contains(u"providers failed")))
-        return QStringLiteral("No AI provider is available. Add one in Settings → AI Models.");
+        return ShownText::ours(
+            QStringLiteral("No AI provider is available. Add one in Settings → AI Models."));
     return failureText(error);
 }
 

@@ -32,11 +32,11 @@ using TestingRequests::act;
 using TestingRequests::get;
 
 // What a page shows of a failed call: its own sentence for a runner that does not answer.
-QString failureText(const RunnerError &error);
+ShownText failureText(const RunnerError &error);
 bool isCancellation(const RunnerError &error);
 // What an AI tab shows of a failed AI request: no provider (a 503, or a message saying none is
 // configured or all failed), the runner not answering, else the error's own description.
-QString aiError(const RunnerError &error);
+ShownText aiError(const RunnerError &error);
 
 } // namespace BetaRequests
 } // namespace Pelorin

@@ -22,8 +22,8 @@ constexpr qsizetype compareOffThreadFindings = 200;
 
 struct CompareLists
 {
-    std::expected<QList<BetaFinding>, QString> a;
-    std::expected<QList<BetaFinding>, QString> b;
+    std::expected<QList<BetaFinding>, ShownText> a;
+    std::expected<QList<BetaFinding>, ShownText> b;
     BetaRunCompareModel::Split split;
 };
 
@@ -282,7 +282,7 @@ QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, Cancellati
         co_return;
     }
     const qsizetype findings = replies->first.countUnder("findings") + replies->second.countUnder("findings");
-    CompareLists lists { std::unexpected(QString()), std::unexpected(QString()), {} };
+    CompareLists lists { std::unexpected(ShownText()), std::unexpected(ShownText()), {} };
     if (findings >= compareOffThreadFindings) {
         QFuture<CompareLists> reading = QtConcurrent::run(compareRead, replies->first, replies->second);
         lists = co_await reading;

@@ -7,6 +7,7 @@
 #include "BetaTesting/CompareFindingRows.h"
 #include "Shared/CountedWords.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TitleCase.h"
@@ -281,13 +282,14 @@ BetaRunCompareView::BetaRunCompareView(AppModel &app, QString projectId, std::op
     connect(m_pickerB, &QComboBox::activated, this,
         [this, chosen](int index) { m_model->setRunB(chosen(m_pickerB, index)); });
 
-    m_choose = new EmptyState(QStringLiteral("rectangle.split.2x1"), tr("Choose two runs"),
-        tr("Findings are matched by page, category and title."));
+    m_choose = new EmptyState(QStringLiteral("rectangle.split.2x1"), ShownText::ours(tr("Choose two runs")),
+        ShownText::ours(tr("Findings are matched by page, category and title.")));
     m_choose->setObjectName(QStringLiteral("chooseTwo"));
-    m_failure = new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load findings"));
+    m_failure = new EmptyState(
+        QStringLiteral("exclamationmark.triangle"), ShownText::ours(tr("Couldn't load findings")));
     m_failure->setObjectName(QStringLiteral("compareFailure"));
     // The runs list failing before the pair was complete is what the failure view says: it asks again.
-    m_failure->setAction(tr("Try Again"), [model = m_model] {
+    m_failure->setAction(ShownText::ours(tr("Try Again")), [model = m_model] {
         if (!model->runA() || !model->runB())
             detach(model->reloadRuns());
         else
@@ -382,10 +384,10 @@ void BetaRunCompareView::sync()
     // A failed reload of the pair shown keeps its findings and says so; of another pair, shows none.
     LoadState load = m_model->loadState();
     if (load.isFailed() && side)
-        load.message = failedTitle + u": " + load.message;
+        load.message = OutsideText::sentence(failedTitle + u": %1", load.message);
     m_loadError->showReload(load, m_model->hasLists());
     if (runsFailed) {
-        m_failure->set(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load runs"),
+        m_failure->set(QStringLiteral("exclamationmark.triangle"), ShownText::ours(tr("Couldn't load runs")),
             m_model->runsState().message);
         m_content->setCurrentWidget(m_failure);
         return;
@@ -395,7 +397,8 @@ void BetaRunCompareView::sync()
         return;
     }
     if (m_model->loadState().isFailed() && !m_model->hasLists()) {
-        m_failure->set(QStringLiteral("exclamationmark.triangle"), failedTitle, m_model->loadState().message);
+        m_failure->set(QStringLiteral("exclamationmark.triangle"), ShownText::ours(failedTitle),
+            m_model->loadState().message);
         m_content->setCurrentWidget(m_failure);
         return;
     }

@@ -7,6 +7,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TextTrim.h"
@@ -105,16 +106,17 @@ BetaRunDetail::EmptyTable BetaRunDetail::emptyTable(
     const std::optional<BetaRun> &run, bool hasFindings, const QString &search)
 {
     if (run && RunStatus::isActive(run->status.wire()) && !hasFindings)
-        return { QStringLiteral("Exploring…"), QStringLiteral("binoculars"),
-            QStringLiteral("Findings stream in as the AI tester discovers them.") };
+        return { ShownText::ours(QStringLiteral("Exploring…")), QStringLiteral("binoculars"),
+            ShownText::ours(QStringLiteral("Findings stream in as the AI tester discovers them.")) };
     if (hasFindings && !search.isEmpty())
         return { OutsideText::sentence(QStringLiteral("No results for “%1”"), search),
-            QStringLiteral("magnifyingglass"), QStringLiteral("Check the spelling or try a new search.") };
+            QStringLiteral("magnifyingglass"),
+            ShownText::ours(QStringLiteral("Check the spelling or try a new search.")) };
     if (hasFindings)
-        return { QStringLiteral("No findings match the filters"),
-            QStringLiteral("line.3.horizontal.decrease.circle"), QString() };
-    return { QStringLiteral("No findings"), QStringLiteral("checkmark.seal"),
-        QStringLiteral("This run didn't find any issues.") };
+        return { ShownText::ours(QStringLiteral("No findings match the filters")),
+            QStringLiteral("line.3.horizontal.decrease.circle"), ShownText() };
+    return { ShownText::ours(QStringLiteral("No findings")), QStringLiteral("checkmark.seal"),
+        ShownText::ours(QStringLiteral("This run didn't find any issues.")) };
 }
 
 QString BetaRunDetail::cutText(qsizetype loaded, qsizetype limit, qint64 total)
@@ -228,7 +230,7 @@ QCoro::Task<> BetaRunDetailModel::exportMarkdown()
         co_return;
     const std::expected<bool, QString> written = m_save(*bytes, markdownFileName());
     if (!written)
-        fail(written.error(), [this] { return exportMarkdown(); });
+        fail(Outside(written.error()).shown(), [this] { return exportMarkdown(); }); // the system's words
     else if (*written)
         m_toast->show(QStringLiteral("Report saved"));
 }
@@ -259,7 +261,7 @@ void BetaRunDetailModel::clearTwoFA()
     Q_EMIT twoFAChanged();
 }
 
-void BetaRunDetailModel::setActionError(std::optional<QString> text)
+void BetaRunDetailModel::setActionError(std::optional<ShownText> text)
 {
     if (m_actionError == text && !m_retry.has() && !m_codeFailed)
         return;
@@ -269,9 +271,9 @@ void BetaRunDetailModel::setActionError(std::optional<QString> text)
     Q_EMIT actionErrorChanged();
 }
 
-void BetaRunDetailModel::fail(QString text, RetryAction::Action again, bool codeFailed)
+void BetaRunDetailModel::fail(const ShownText &text, RetryAction::Action again, bool codeFailed)
 {
-    m_actionError = std::move(text);
+    m_actionError = text;
     m_codeFailed = codeFailed;
     m_retry.set(std::move(again));
     Q_EMIT actionErrorChanged();
@@ -425,8 +427,8 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         co_return;
     // Each reply is applied on its own: a run whose findings failed still shows, and findings whose
     // run failed still list; the page names what it couldn't read.
-    std::optional<QString> runFailure;
-    std::optional<QString> findingsFailure;
+    std::optional<ShownText> runFailure;
+    std::optional<ShownText> findingsFailure;
     if (record) {
         BetaRun run = record->record;
         if (m_run != run) {
@@ -458,8 +460,9 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         setLoadState(LoadState::failed(
             !record && BetaRequests::isCancellation(record.error()) ? *findingsFailure : *runFailure));
     else
-        setLoadState(LoadState::failed(runFailure.value_or(*findingsFailure) + u'\n'
-            + StaleFigures::unread({ runFailure ? QStringLiteral("Run") : QStringLiteral("Findings") })));
+        setLoadState(LoadState::failed(OutsideText::lines({ runFailure.value_or(*findingsFailure),
+            ShownText::ours(StaleFigures::unread(
+                { runFailure ? QStringLiteral("Run") : QStringLiteral("Findings") })) })));
     const bool failed = m_state.isFailed();
 
     // The webapp's name, from the run or else from its findings.
@@ -536,9 +539,9 @@ QCoro::Task<bool> BetaRunDetailModel::sendCode(QString code)
     if (!reply) {
         const RunnerError &error = reply.error();
         fail(error.kind() == RunnerError::Kind::Server && error.status() == 404
-                ? QStringLiteral(
+                ? ShownText::ours(QStringLiteral(
                     "The run is no longer waiting for a code. It may have timed out after 5 minutes; "
-                    "start it again.")
+                    "start it again."))
                 : BetaRequests::failureText(error),
             {}, true);
         Q_EMIT twoFAChanged();

@@ -102,9 +102,9 @@ QStringList rowMenu(const BetaFinding &finding);
 // The empty table's title, symbol and text.
 struct EmptyTable
 {
-    QString title;
+    ShownText title;
     QString symbol;
-    QString text;
+    ShownText text;
     friend bool operator==(const EmptyTable &, const EmptyTable &) = default;
 };
 EmptyTable emptyTable(const std::optional<BetaRun> &run, bool hasFindings, const QString &search);
@@ -163,8 +163,8 @@ public:
     const std::optional<QDateTime> &liveFrameAt() const { return m_frameAt; }
     // Nothing until the live view was read.
     const std::optional<BetaLiveInfo> &liveInfo() const { return m_liveInfo; }
-    const std::optional<QString> &actionError() const { return m_actionError; }
-    void setActionError(std::optional<QString> text);
+    const std::optional<ShownText> &actionError() const { return m_actionError; }
+    void setActionError(std::optional<ShownText> text);
     // actionError() tells a code's failure: its panel, which holds the code, sends it again.
     bool codeFailed() const { return m_codeFailed; }
     // Runs the failed Stop or export again; nothing once the banner is dismissed.
@@ -208,7 +208,7 @@ private:
     void takeFrame(const JSONValue &payload);
     void fit(std::optional<QString> base64);
     // `codeFailed`: the failure of a code, whose text goes once a code is accepted or the run moves on.
-    void fail(QString text, RetryAction::Action again, bool codeFailed = false);
+    void fail(const ShownText &text, RetryAction::Action again, bool codeFailed = false);
     void followWaiting();
     void followFilter();
     void setLoadState(LoadState state);
@@ -231,7 +231,7 @@ private:
     bool m_fitting = false; // the newest frame job has not landed yet
     std::shared_ptr<std::atomic<quint64>> m_newestFrame = std::make_shared<std::atomic<quint64>>(0);
     std::optional<BetaLiveInfo> m_liveInfo;
-    std::optional<QString> m_actionError;
+    std::optional<ShownText> m_actionError;
     RetryAction m_retry;
     bool m_codeFailed = false;
     bool m_findingsRead = false;

@@ -177,7 +177,7 @@ QHBoxLayout *BetaRunDetailView::buildToolbar()
         if (!m_stop->isHidden())
             m_stop->click();
     });
-    return pageHeader(QString(), m_subtitle,
+    return pageHeader(ShownText(), m_subtitle,
         { search, severity, review, m_liveToggle, m_stop, m_report, m_refresh, m_more }, &m_heading);
 }
 
@@ -242,8 +242,8 @@ QWidget *BetaRunDetailView::buildTiles()
         { tr("Pages"), QStringLiteral("doc.on.doc"), NamedColor::Accent }
     };
     for (const auto &[name, symbol, tint] : tileLooks) {
-        m_tileLooks.append(
-            { name, QStringLiteral("0"), std::nullopt, {}, symbol, [tint] { return Theme::color(tint); } });
+        m_tileLooks.append({ ShownText::ours(name), ShownText::ours(QStringLiteral("0")), std::nullopt, {},
+            symbol, [tint] { return Theme::color(tint); } });
         auto *tile = new StatTile(m_tileLooks.last());
         m_tiles.append(tile);
         tileGrid->addWidget(tile);
@@ -351,8 +351,8 @@ QWidget *BetaRunDetailView::buildDetail()
 {
     m_detail = new QStackedWidget;
     m_detail->setMinimumWidth(320);
-    m_noSelection = new EmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"),
-        tr("Reproduction steps, AI analysis, comments and triage controls appear here."));
+    m_noSelection = new EmptyState(QStringLiteral("sidebar.right"), ShownText::ours(tr("Select a finding")),
+        ShownText::ours(tr("Reproduction steps, AI analysis, comments and triage controls appear here.")));
     m_detail->addWidget(m_noSelection);
     connect(m_model, &BetaRunDetailModel::selectionChanged, this, &BetaRunDetailView::syncDetail);
     connect(m_model, &BetaRunDetailModel::findingsChanged, this, &BetaRunDetailView::syncDetail);
@@ -365,8 +365,9 @@ void BetaRunDetailView::buildPage(QHBoxLayout *toolbar)
     m_spinner = new QWidget;
     auto *spinnerBox = new QVBoxLayout(m_spinner);
     spinnerBox->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    m_failure = new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load run"));
-    m_failure->setAction(tr("Try Again"), [model = m_model] { model->refresh(); });
+    m_failure = new EmptyState(
+        QStringLiteral("exclamationmark.triangle"), ShownText::ours(tr("Couldn't load run")));
+    m_failure->setAction(ShownText::ours(tr("Try Again")), [model = m_model] { model->refresh(); });
     m_failure->actionButton()->setObjectName(QStringLiteral("tryAgain"));
     m_content = new QStackedWidget;
     m_content->addWidget(m_spinner);
@@ -564,9 +565,10 @@ void BetaRunDetailView::sync()
             = { run->criticalCount, run->highCount, run->mediumCount, run->lowCount, run->pagesVisited };
         for (int i = 0; i < m_tiles.size(); ++i) {
             StatTile::Content content = m_tileLooks[i];
-            content.value = BetaTesting::countText(counts[i]);
+            content.value = ShownText::ours(BetaTesting::countText(counts[i]));
             if (i == 4)
-                content.detail = QString::number(run->interactionsTested) + tr(" interactions");
+                content.detail
+                    = ShownText::ours(QString::number(run->interactionsTested) + tr(" interactions"));
             m_tiles[i]->setContent(std::move(content));
         }
         const bool waits = run->status == u"twofa_pending";
@@ -574,7 +576,7 @@ void BetaRunDetailView::sync()
         m_twoFA->setVisible(waits);
         if (appears)
             m_twoFA->begin();
-        m_runError->setMessage(run->error ? run->error->shown() : QString());
+        m_runError->setMessage(run->error ? run->error->shown() : ShownText());
         m_runError->setVisible(run->error && !run->error->isEmpty());
         m_cutNotice->setText(m_model->cutText());
         m_cutNotice->setVisible(!m_cutNotice->text().isEmpty());
@@ -587,7 +589,7 @@ void BetaRunDetailView::sync()
     // A failed reload keeps the run and its findings on screen, and says so.
     m_loadError->setMessage(m_model->loadState().message);
     m_loadError->setVisible(m_model->loadState().isFailed());
-    m_banner->setMessage(m_model->actionError().value_or(QString()));
+    m_banner->setMessage(m_model->actionError().value_or(ShownText()));
     m_banner->setVisible(m_model->actionError().has_value());
     m_twoFA->sync();
     m_live->setVisible(active && m_liveToggle->isChecked());

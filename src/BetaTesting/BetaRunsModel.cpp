@@ -78,10 +78,12 @@ QCoro::Task<> BetaRunsModel::load(CancellationToken cancel)
     if (runList && testList) {
         m_state = LoadState::loaded();
     } else {
-        const QString error = BetaRequests::failureText(!runList ? runList.error() : testList.error());
-        m_state = LoadState::failed(!runList && !testList ? error
-                                                          : error + u'\n'
-                    + StaleFigures::unread({ !runList ? QStringLiteral("Runs") : QStringLiteral("Tests") }));
+        const ShownText error = BetaRequests::failureText(!runList ? runList.error() : testList.error());
+        m_state = LoadState::failed(!runList && !testList
+                ? error
+                : OutsideText::lines({ error,
+                    ShownText::ours(StaleFigures::unread(
+                        { !runList ? QStringLiteral("Runs") : QStringLiteral("Tests") })) }));
     }
     Q_EMIT changed();
 }
@@ -256,7 +258,7 @@ QCoro::Task<> BetaRunsModel::act(HttpRequest request, std::optional<QString> des
     if (!reply) {
         m_retry.set(
             RetryAction::after(reply.error(), [this, sent, deselect] { return act(sent, deselect); }));
-        m_actionError.show(QString(), BetaRequests::failureText(reply.error()));
+        m_actionError.show(ShownText(), BetaRequests::failureText(reply.error()));
     } else if (deselect && m_selection.contains(*deselect)) {
         QSet<QString> ids = m_selection;
         ids.remove(*deselect);

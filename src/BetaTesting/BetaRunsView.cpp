@@ -214,8 +214,8 @@ void BetaRunsView::buildRunsTab()
         });
     connect(m_runRows, &QAbstractItemModel::modelReset, this, &BetaRunsView::syncRunSelection);
 
-    m_runsEmpty = new EmptyState(QStringLiteral("play.circle"), tr("No Runs Yet"));
-    m_runsEmpty->setAction(tr("Start Beta Test…"), [this] { openStart(std::nullopt); });
+    m_runsEmpty = new EmptyState(QStringLiteral("play.circle"), ShownText::ours(tr("No Runs Yet")));
+    m_runsEmpty->setAction(ShownText::ours(tr("Start Beta Test…")), [this] { openStart(std::nullopt); });
     m_runsEmpty->actionButton()->setObjectName(QStringLiteral("emptyStart"));
     m_runsEmpty->messageLabel()->setObjectName(QStringLiteral("runsEmptyText"));
     m_runsOverlay = new LoadingOverlay(
@@ -261,10 +261,11 @@ void BetaRunsView::buildTestsTab()
                 m_testRows->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
 
-    auto *noTests = new EmptyState(QStringLiteral("checklist"), tr("No Named Tests"),
-        tr("A test bundles scenarios, scope, budget and a schedule so you can rerun the same check."));
-    noTests->setAction(
-        tr("New Test…"), [this] { openTestEditor(BetaTest::blank(m_model->project().id.wire())); });
+    auto *noTests = new EmptyState(QStringLiteral("checklist"), ShownText::ours(tr("No Named Tests")),
+        ShownText::ours(
+            tr("A test bundles scenarios, scope, budget and a schedule so you can rerun the same check.")));
+    noTests->setAction(ShownText::ours(tr("New Test…")),
+        [this] { openTestEditor(BetaTest::blank(m_model->project().id.wire())); });
     noTests->actionButton()->setObjectName(QStringLiteral("emptyNewTest"));
     m_testsOverlay = new LoadingOverlay(LoadingOverlay::Mode::Overlay, {}, noTests);
     m_content->addWidget(overlaid(m_testsTable, m_testsOverlay));
@@ -320,29 +321,33 @@ void BetaRunsView::sync()
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
     const std::optional<BetaRun> latest = m_model->latest();
     // Runs never read count nothing: "—", not 0.
-    const auto number
-        = [this](qint64 n) { return m_model->runsRead() ? QString::number(n) : QStringLiteral("—"); };
+    const auto number = [this](qint64 n) {
+        return ShownText::ours(m_model->runsRead() ? QString::number(n) : QStringLiteral("—"));
+    };
     const auto secondary = [] { return Theme::secondaryLabel(); };
     const auto accent = [] { return Theme::accent(); };
-    std::optional<QString> schedule;
+    std::optional<ShownText> schedule;
     if (project.scheduleEnabled) {
         const Outside cron = project.scheduleCron.value_or(Outside());
-        schedule = cron.isEmpty() ? tr("Scheduled") : OutsideText::sentence(tr("Scheduled %1"), cron);
+        schedule = cron.isEmpty() ? ShownText::ours(tr("Scheduled"))
+                                  : OutsideText::sentence(tr("Scheduled %1"), cron);
     }
-    m_tiles[0]->setContent({ tr("Runs"), number(m_model->runs().size()), schedule, secondary,
+    m_tiles[0]->setContent({ ShownText::ours(tr("Runs")), number(m_model->runs().size()), schedule, secondary,
         QStringLiteral("number"), accent });
-    m_tiles[1]->setContent({ tr("Findings (latest)"),
-        latest && !latest->findingsCount ? QStringLiteral("—")
+    m_tiles[1]->setContent({ ShownText::ours(tr("Findings (latest)")),
+        latest && !latest->findingsCount ? ShownText::ours(QStringLiteral("—"))
                                          : number(latest ? latest->findingsCount.value_or(0) : 0),
         std::nullopt, secondary, QStringLiteral("ladybug"),
         [] { return Theme::color(NamedColor::Orange); } });
-    m_tiles[2]->setContent({ tr("Critical (latest)"),
-        latest && !latest->criticalCount ? QStringLiteral("—") : number(latest ? *latest->criticalCount : 0),
+    m_tiles[2]->setContent({ ShownText::ours(tr("Critical (latest)")),
+        latest && !latest->criticalCount ? ShownText::ours(QStringLiteral("—"))
+                                         : number(latest ? *latest->criticalCount : 0),
         std::nullopt, secondary, QStringLiteral("exclamationmark.octagon"),
         [] { return Theme::color(NamedColor::Red); } });
-    m_tiles[3]->setContent(
-        { tr("Tests"), m_model->testsRead() ? QString::number(m_model->tests().size()) : QStringLiteral("—"),
-            u"Login: " + project.authLabel(), secondary, QStringLiteral("checklist"), accent });
+    m_tiles[3]->setContent({ ShownText::ours(tr("Tests")),
+        ShownText::ours(
+            m_model->testsRead() ? QString::number(m_model->tests().size()) : QStringLiteral("—")),
+        ShownText::ours(u"Login: " + project.authLabel()), secondary, QStringLiteral("checklist"), accent });
 
     const QUrl url(project.url.wire(), QUrl::StrictMode);
     m_runsEmpty->setMessage(
@@ -362,7 +367,7 @@ void BetaRunsView::sync()
 void BetaRunsView::syncBanners()
 {
     const std::optional<ActionError> &error = m_model->actionError().value();
-    m_banner->setMessage(error ? error->message : QString());
+    m_banner->setMessage(error ? error->message : ShownText());
     m_banner->setVisible(error.has_value());
     // The runs' and tests' banners, not the flows' or regions': those tabs say their own failures.
     const bool ownTab = m_tab == int(Tab::Runs) || m_tab == int(Tab::Tests);
@@ -495,12 +500,13 @@ void BetaRunsView::deleteSelectedTest()
 
 void BetaRunsView::askDeleteRun(const BetaRun &run)
 {
-    askDestructive(this, tr("Delete this run?"),
-        u"Removes the run from " + BetaTesting::dateText(run.startedAt) + u" and its "
-            + (run.findingsCount ? counted(*run.findingsCount, u"finding", u"findings")
-                                 : QStringLiteral("findings"))
-            + u".",
-        tr("Delete Run and Findings"), [model = QPointer(m_model), id = run.id.wire()](bool confirmed) {
+    askDestructive(this, ShownText::ours(tr("Delete this run?")),
+        OutsideText::sentence(QStringLiteral("Removes the run from %1 and its %2."),
+            OutsideText::Ours { BetaTesting::dateText(run.startedAt) },
+            OutsideText::Ours { run.findingsCount ? counted(*run.findingsCount, u"finding", u"findings")
+                                                  : QStringLiteral("findings") }),
+        ShownText::ours(tr("Delete Run and Findings")),
+        [model = QPointer(m_model), id = run.id.wire()](bool confirmed) {
             if (confirmed && model)
                 detach(model->deleteRun(id));
         });
@@ -509,7 +515,7 @@ void BetaRunsView::askDeleteRun(const BetaRun &run)
 void BetaRunsView::askDeleteTest(const BetaTest &test)
 {
     askDestructive(this, OutsideText::sentence(QStringLiteral("Delete the test “%1”?"), test.name),
-        tr("Past runs of this test are kept."), tr("Delete Test"),
+        ShownText::ours(tr("Past runs of this test are kept.")), ShownText::ours(tr("Delete Test")),
         [model = QPointer(m_model), test](bool confirmed) {
             if (confirmed && model)
                 detach(model->deleteTest(test));

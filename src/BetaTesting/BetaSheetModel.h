@@ -6,6 +6,7 @@
 //
 // Main thread only.
 #include "Shared/HttpCall.h"
+#include "Shared/ShownText.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -25,7 +26,7 @@ public:
     // The form may be saved now: not while a save runs, nor while it breaks a rule.
     virtual bool canSave() const = 0;
     bool isSaving() const { return m_saving; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     void clearError();
     // The banner's Retry: clears the error and saves the form as it is now.
     void retry();
@@ -49,7 +50,7 @@ private:
     std::function<void()> m_onSaved;
     bool m_saving = false;
     bool m_closed = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
 };
 
 } // namespace Pelorin

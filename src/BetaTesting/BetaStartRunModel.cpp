@@ -217,7 +217,8 @@ QCoro::Task<> BetaStartRunModel::start()
         const RunnerError &error = reply.error();
         m_retry.set(RetryAction::after(error, [this] { return start(); }));
         m_error = error.isServer() && error.message().contains(u"No geo regions")
-            ? QStringLiteral("Add a geo region (Geo Regions tab) before starting a geo-distributed run.")
+            ? ShownText::ours(
+                QStringLiteral("Add a geo region (Geo Regions tab) before starting a geo-distributed run."))
             : BetaRequests::failureText(error);
         Q_EMIT changed();
         co_return;

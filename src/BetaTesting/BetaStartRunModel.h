@@ -86,7 +86,7 @@ public:
     JSONValue body() const;
 
     bool starting() const { return m_starting; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     void clearError();
     void retry(); // the banner's Retry: clears the error and does again what failed
     QCoro::Task<> start();
@@ -103,7 +103,7 @@ private:
     LoadState m_testsState;
     std::function<void(const QString &)> m_onStart;
     Form m_form;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
     bool m_starting = false;
 };

@@ -261,7 +261,7 @@ void BetaStartRunSheet::sync()
     }
     m_geo->setChecked(form.geo);
     m_banner->setVisible(m_model.error().has_value());
-    m_banner->setMessage(m_model.error().value_or(QString()));
+    m_banner->setMessage(m_model.error().value_or(ShownText()));
     m_testsError->showReload(m_model.testsState(), true);
     m_start->setEnabled(m_model.canStart());
 }

@@ -259,7 +259,7 @@ void BetaTestEditor::sync()
     const std::optional<QString> issue = m_model.validationIssue();
     m_issue->setText(issue.value_or(QString()));
     m_banner->setVisible(m_model.error().has_value());
-    m_banner->setMessage(m_model.error().value_or(QString()));
+    m_banner->setMessage(m_model.error().value_or(ShownText()));
     m_save->setEnabled(m_model.canSave());
 }
 

@@ -211,8 +211,8 @@ QCoro::Task<> BetaTestEditorModel::generate()
         m_error = BetaRequests::failureText(found.error());
     } else if (found->scenarios.isEmpty()) {
         m_retry.set([this] { return generate(); });
-        m_error = QStringLiteral(
-            "The AI didn't suggest any scenarios. Check that an AI provider is configured in Settings.");
+        m_error = ShownText::ours(QStringLiteral(
+            "The AI didn't suggest any scenarios. Check that an AI provider is configured in Settings."));
     } else {
         const QList<Outside> entries = BetaTestEditing::merged(
             BetaTesting::outsideTexts(lines(m_scenarioText.wire())), found->scenarios);

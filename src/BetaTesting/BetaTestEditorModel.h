@@ -12,6 +12,7 @@
 #include "BetaTesting/BetaTestRecord.h"
 #include "Runner/RunnerError.h"
 #include "Shared/OutsideText.h"
+#include "Shared/ShownText.h"
 #include "TestingKit/RetryAction.h"
 
 #include <QObject>
@@ -70,7 +71,7 @@ public:
 
     bool isGenerating() const { return m_generating; }
     bool isSaving() const { return m_saving; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     void clearError();
     void retry(); // the banner's Retry: clears the error and does again what failed
     QCoro::Task<> generate();
@@ -90,7 +91,7 @@ private:
     Outside m_exclude;
     bool m_generating = false;
     bool m_saving = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
 };
 

@@ -301,10 +301,10 @@ std::optional<BetaProject> BetaTestingModel::actedOn(const QSet<QString> &ids) c
     return std::nullopt;
 }
 
-QString BetaTestingModel::subtitle() const
+ShownText BetaTestingModel::subtitle() const
 {
     const qsizetype count = m_projects.size();
-    return counted(count, u"webapp", u"webapps");
+    return ShownText::ours(counted(count, u"webapp", u"webapps"));
 }
 
 void BetaTestingModel::openProject(const BetaProject &project)
@@ -387,8 +387,8 @@ QCoro::Task<> BetaTestingModel::remove(BetaProject project)
         co_return;
     if (!reply) {
         m_retry.set(RetryAction::after(reply.error(), [this, project] { return remove(project); }));
-        m_actionError.set(ActionError(
-            QStringLiteral("Couldn't delete the webapp"), BetaRequests::failureText(reply.error())));
+        m_actionError.set(ActionError(ShownText::ours(QStringLiteral("Couldn't delete the webapp")),
+            BetaRequests::failureText(reply.error())));
         co_return;
     }
     QSet<QString> selection = m_selection;

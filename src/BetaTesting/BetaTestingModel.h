@@ -120,7 +120,7 @@ public:
     std::optional<BetaProject> selected() const;
     // The first of `ids` in reply order, the one a menu or a double-click acts on.
     std::optional<BetaProject> actedOn(const QSet<QString> &ids) const;
-    QString subtitle() const; // "1 webapp", "3 webapps"
+    ShownText subtitle() const; // "1 webapp", "3 webapps"
     TestingToastText &toast() { return m_toast; }
     ActionErrorSlot &actionError() { return m_actionError; }
     // The banner's Retry: clears the error and does the failed action again.

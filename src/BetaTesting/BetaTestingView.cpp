@@ -71,8 +71,8 @@ BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
     QToolButton *add = betaToolButton(tr("Add Webapp"), QStringLiteral("plus"), QStringLiteral("addWebapp"));
     add->setToolTip(tr("Add Webapp (Ctrl+N)"));
     connect(add, &QToolButton::clicked, this, &BetaWebappsList::addRequested);
-    QHBoxLayout *header
-        = pageHeader(tr("Beta Testing"), m_subtitle, { m_search, m_refresh, m_quickRun, add });
+    QHBoxLayout *header = pageHeader(
+        ShownText::ours(tr("Beta Testing")), m_subtitle, { m_search, m_refresh, m_quickRun, add });
 
     // Page-scoped keys: they act only while this pane is on screen.
     const auto shortcut = [this](QKeySequence keys, auto slot) {
@@ -135,7 +135,7 @@ BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
     connect(m_rows, &QAbstractItemModel::modelReset, this, &BetaWebappsList::syncSelection);
     connect(&m_model, &BetaTestingModel::selectionChanged, this, &BetaWebappsList::sync);
 
-    m_empty = new EmptyState(QStringLiteral("ladybug"), QString());
+    m_empty = new EmptyState(QStringLiteral("ladybug"), ShownText());
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model.refresh(); }, m_empty);
 
@@ -168,14 +168,15 @@ void BetaWebappsList::sync()
 {
     setHeaderText(m_subtitle, m_model.subtitle());
     const bool searching = !m_model.search().isEmpty();
-    m_empty->setTitle(searching ? tr("No Results") : tr("No Webapps"));
-    m_empty->setMessage(searching ? OutsideText::sentence(tr("No results for “%1”."), m_model.search())
-                                  : tr("Add a webapp URL and Pelorin's AI tester will explore it like a real "
-                                       "user and report bugs."));
+    m_empty->setTitle(ShownText::ours(searching ? tr("No Results") : tr("No Webapps")));
+    m_empty->setMessage(searching
+            ? OutsideText::sentence(tr("No results for “%1”."), m_model.search())
+            : ShownText::ours(tr("Add a webapp URL and Pelorin's AI tester will explore it "
+                                 "like a real user and report bugs.")));
     if (searching) {
-        m_empty->setAction(QString(), {});
+        m_empty->setAction(ShownText(), {});
     } else {
-        m_empty->setAction(tr("Add Webapp…"), [this] { Q_EMIT addRequested(); });
+        m_empty->setAction(ShownText::ours(tr("Add Webapp…")), [this] { Q_EMIT addRequested(); });
         m_empty->actionButton()->setObjectName(QStringLiteral("emptyAdd"));
     }
     const bool empty = m_rows->rowCount() == 0;
@@ -185,7 +186,7 @@ void BetaWebappsList::sync()
     m_refresh->setLoading(m_model.loadState().kind == LoadState::Kind::Loading);
     m_quickRun->setEnabled(m_model.selected().has_value());
     const std::optional<ActionError> &error = m_model.actionError().value();
-    m_banner->setMessage(error ? error->message : QString());
+    m_banner->setMessage(error ? error->message : ShownText());
     m_banner->setVisible(error.has_value());
 }
 
@@ -229,9 +230,10 @@ QMenu *BetaWebappsList::menuFor(const QSet<QString> &ids, QWidget *parent)
 void BetaWebappsList::askDelete(const BetaProject &project)
 {
     askDestructive(this, OutsideText::sentence(QStringLiteral("Delete “%1”?"), project.name),
-        u"Removes " + QString::number(project.totalRuns)
-            + u" runs, all findings, saved credentials and tests. It can't be undone.",
-        tr("Delete Webapp and Runs"), [page = QPointer(&m_model), project](bool confirmed) {
+        OutsideText::sentence(
+            QStringLiteral("Removes %1 runs, all findings, saved credentials and tests. It can't be undone."),
+            project.totalRuns),
+        ShownText::ours(tr("Delete Webapp and Runs")), [page = QPointer(&m_model), project](bool confirmed) {
             if (confirmed && page)
                 detach(page->remove(project));
         });

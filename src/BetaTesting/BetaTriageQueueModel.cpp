@@ -46,10 +46,10 @@ void BetaTriageQueueModel::clearError()
     Q_EMIT changed();
 }
 
-QString BetaTriageQueueModel::emptyTitle() const
+ShownText BetaTriageQueueModel::emptyTitle() const
 {
-    return m_state.kind == LoadState::Kind::Loaded ? QStringLiteral("Inbox zero")
-                                                   : QStringLiteral("Loading…");
+    return ShownText::ours(
+        m_state.kind == LoadState::Kind::Loaded ? QStringLiteral("Inbox zero") : QStringLiteral("Loading…"));
 }
 
 QString BetaTriageQueueModel::cutText() const

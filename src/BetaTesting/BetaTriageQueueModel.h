@@ -46,7 +46,7 @@ public:
     void setSelection(std::optional<QString> id) { m_browser->setSelection(std::move(id)); }
     const LoadState &loadState() const { return m_state; }
     bool isLoading() const { return m_load.isRunning(); }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     void clearError();
     // The banner's Retry: clears the error and sends the failed review again.
     void retry();
@@ -54,7 +54,7 @@ public:
     // "Showing the first 500 findings. Refresh after reviewing them for the rest." while the
     // newest load was cut at `limit`; empty otherwise.
     QString cutText() const;
-    QString emptyTitle() const; // "Inbox zero" once loaded, else "Loading…"
+    ShownText emptyTitle() const; // "Inbox zero" once loaded, else "Loading…"
 
     QCoro::Task<> reload(); // the newest load, awaited to its end
     void refresh();
@@ -74,7 +74,7 @@ private:
     BetaTestingModel &m_page;
     BetaFindingBrowserModel *m_browser;
     LoadState m_state;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
     int m_reviewed = 0;
     qsizetype m_loadedCount = 0; // findings the newest load got

@@ -142,7 +142,7 @@ void BetaWebappEditor::sync()
     const std::optional<QString> issue = m_model.validationIssue();
     m_issue->setText(issue.value_or(QString()));
     m_save->setEnabled(!m_model.isSaving() && !issue);
-    m_banner->setMessage(m_model.error().value_or(QString()));
+    m_banner->setMessage(m_model.error().value_or(ShownText()));
     m_banner->setVisible(m_model.error().has_value());
     if (m_syncLogin)
         m_syncLogin();
@@ -450,8 +450,8 @@ QWidget *BetaWebappEditor::webhookSection()
     BetaWebappEditorModel *model = &m_model;
     connect(generate, &QPushButton::clicked, model, [model] { detach(model->generateWebhook()); });
     connect(revoke, &QPushButton::clicked, this, [this, model] {
-        askDestructive(this, tr("Revoke the webhook secret?"), QString(), tr("Revoke"),
-            [model = QPointer(model)](bool confirmed) {
+        askDestructive(this, ShownText::ours(tr("Revoke the webhook secret?")), ShownText(),
+            ShownText::ours(tr("Revoke")), [model = QPointer(model)](bool confirmed) {
                 if (confirmed && model)
                     detach(model->revokeWebhook());
             });

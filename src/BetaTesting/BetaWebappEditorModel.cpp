@@ -470,7 +470,7 @@ QCoro::Task<> BetaWebappEditorModel::generateWebhook()
     const std::optional<QString> secret = reply ? reply->secret : std::nullopt;
     if (!secret || secret->isEmpty()) {
         m_retry.set([this] { return generateWebhook(); });
-        m_error = QStringLiteral("The runner didn't return a webhook secret.");
+        m_error = ShownText::ours(QStringLiteral("The runner didn't return a webhook secret."));
         Q_EMIT changed();
         co_return;
     }

@@ -15,6 +15,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/EnvVarRows.h"
 #include "Shared/Outside.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingTextItem.h"
@@ -123,7 +124,7 @@ public:
     void editKeys(const std::function<void(BetaIntegrationKeys &)> &change);
 
     bool isSaving() const { return m_saving; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     void clearError();
     void retry(); // the banner's Retry: clears the error and does again what failed
     QCoro::Task<> save();
@@ -145,7 +146,7 @@ private:
     BetaWebappForm m_form;
     bool m_loaded = false;
     bool m_saving = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     RetryAction m_retry;
     BetaIntegrationKeys m_keys;
     KeysState m_keysState = KeysState::Absent;

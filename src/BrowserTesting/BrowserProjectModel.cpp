@@ -269,7 +269,7 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
         const auto found = std::find_if(projects->items.begin(), projects->items.end(),
             [this](const BrowserTestProject &p) { return !p.id.isMade() && p.id.key() == m_projectId; });
         if (found == projects->items.end()) {
-            setLoadState(LoadState::failed(tr("This project no longer exists.")));
+            setLoadState(LoadState::failed(ShownText::ours(tr("This project no longer exists."))));
             co_return;
         }
         setProject(*found);
@@ -303,13 +303,15 @@ void BrowserProjectModel::takeSuites(std::expected<BrowserSuitesReply, RunnerErr
 // Loaded when every part read; else the first failure, naming every part that didn't.
 void BrowserProjectModel::settleLoadState()
 {
-    QStringList unread;
+    using Part = std::pair<StaleFigures::Figure, std::optional<RunnerError>>;
+    QList<StaleFigures::Figure> unread;
     std::optional<RunnerError> first;
-    for (const auto &[part, failed] :
-        { std::pair { tr("Project"), m_projectFailed }, std::pair { tr("Runs"), m_runsFailed },
-            std::pair { tr("AI suites"), m_suitesFailed },
-            std::pair { m_runFailed ? OutsideText::sentence(tr("the run %1"), m_runFailed->first) : QString(),
-                m_runFailed ? std::optional(m_runFailed->second) : std::nullopt } }) {
+    for (const auto &[part, failed] : { Part { tr("Project"), m_projectFailed },
+             Part { tr("Runs"), m_runsFailed }, Part { tr("AI suites"), m_suitesFailed },
+             Part { m_runFailed
+                     ? StaleFigures::Figure(OutsideText::sentence(tr("the run %1"), m_runFailed->first))
+                     : StaleFigures::Figure(),
+                 m_runFailed ? std::optional(m_runFailed->second) : std::nullopt } }) {
         if (!failed)
             continue;
         unread.append(part);
@@ -320,7 +322,8 @@ void BrowserProjectModel::settleLoadState()
         setLoadState(LoadState::loaded());
         return;
     }
-    setLoadState(LoadState::failed(first->errorDescription() + u'\n' + StaleFigures::unread(unread)));
+    setLoadState(LoadState::failed(
+        OutsideText::lines({ first->errorDescription(), StaleFigures::unreadNames(unread) })));
 }
 
 QCoro::Task<> BrowserProjectModel::reloadSuites()
@@ -404,7 +407,7 @@ QCoro::Task<> BrowserProjectModel::stop(BrowserTestRun run)
     QPointer self(this);
     const auto reply = co_await BrowserRequests::act(m_app, projectRunStop(run.id.wire()));
     if (self && !reply)
-        m_actionError.show(tr("Couldn't stop the run"), reply.error().errorDescription());
+        m_actionError.show(ShownText::ours(tr("Couldn't stop the run")), reply.error().errorDescription());
 }
 
 void BrowserProjectModel::generated(const std::optional<BrowserTestSuite> &suite)
@@ -428,7 +431,8 @@ QCoro::Task<> BrowserProjectModel::deleteSuite(BrowserTestSuite suite)
     if (!self)
         co_return;
     if (!reply) {
-        m_actionError.show(tr("Couldn't delete the suite"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(tr("Couldn't delete the suite")), reply.error().errorDescription());
         co_return;
     }
     QList<BrowserTestSuite> suites = m_suites;
@@ -447,7 +451,8 @@ QCoro::Task<> BrowserProjectModel::regenerate(BrowserTestSuite suite)
     if (reply || reply.error().isUnreadableAnswer())
         applySuiteReply(suite.id, reply);
     else
-        m_actionError.show(tr("Couldn't regenerate the suite"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(tr("Couldn't regenerate the suite")), reply.error().errorDescription());
     setRegenerating(std::nullopt);
 }
 
@@ -456,7 +461,7 @@ QCoro::Task<> BrowserProjectModel::setActive(BrowserTestSuite suite, bool active
     const RowId id = suite.id;
     return editSuite(
         id, [active](const BrowserTestSuite &) { return projectActiveBody(active); }, std::move(suite),
-        tr("Couldn't update the suite"));
+        ShownText::ours(tr("Couldn't update the suite")));
 }
 
 QCoro::Task<> BrowserProjectModel::removeScenario(BrowserTestScenario scenario, BrowserTestSuite suite)
@@ -466,11 +471,11 @@ QCoro::Task<> BrowserProjectModel::removeScenario(BrowserTestScenario scenario, 
         id,
         [removed = scenario.id](
             const BrowserTestSuite &current) { return projectScenariosBody(current, removed); },
-        std::move(suite), tr("Couldn't remove the scenario"));
+        std::move(suite), ShownText::ours(tr("Couldn't remove the scenario")));
 }
 
 QCoro::Task<> BrowserProjectModel::editSuite(RowId suiteId,
-    std::function<JSONValue(const BrowserTestSuite &)> body, BrowserTestSuite fallback, QString failure)
+    std::function<JSONValue(const BrowserTestSuite &)> body, BrowserTestSuite fallback, ShownText failure)
 {
     QPointer self(this);
     if (!co_await m_suiteEdits.take(suiteId.key()) || !self)

@@ -134,7 +134,7 @@ private:
     QCoro::Task<> load(CancellationToken cancel);
     QCoro::Task<> fetchRun(QString runId);
     QCoro::Task<> editSuite(RowId suiteId, std::function<JSONValue(const BrowserTestSuite &)> body,
-        BrowserTestSuite fallback, QString failure);
+        BrowserTestSuite fallback, ShownText failure);
     void applySuiteReply(const RowId &suiteId, const std::expected<BrowserSuiteReply, RunnerError> &suite);
     void takeSuites(std::expected<BrowserSuitesReply, RunnerError> suites);
     void settleLoadState();

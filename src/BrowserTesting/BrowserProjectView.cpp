@@ -78,7 +78,8 @@ QLabel *projectCaption(const ShownText &text, const QColor &color, bool mono = f
 
 // A caption that names something from outside (a route, a step, a selector, the suite's AI model):
 // one line that ends in "…" when short of room instead of widening its card, whole in its tooltip.
-QLabel *elidedCaption(const ShownText &shown, const QString &toolTip, const QColor &color, bool mono = false)
+QLabel *elidedCaption(
+    const ShownText &shown, const ShownText &toolTip, const QColor &color, bool mono = false)
 {
     auto *label = new ElidedLabel(shown);
     QFont font = label->font();
@@ -196,13 +197,13 @@ BrowserSuiteCard::BrowserSuiteCard(const BrowserTestSuite &suite, bool regenerat
     header->setSpacing(8);
     auto *name = nameLabel(suite.name, 1.05, QFont::DemiBold);
     header->addWidget(name);
-    header->addWidget(
-        makeTagCapsule(OutsideText::elided(titleCased(suite.suiteType), OutsideText::unbrokenRun),
-            projectTint(suite.suiteType == u"regression" ? NamedColor::Purple : NamedColor::Blue)));
-    header->addWidget(
-        makeTagCapsule(u'v' + QString::number(suite.version), [] { return Theme::secondaryLabel(); }));
+    header->addWidget(makeTagCapsule(
+        OutsideText::elided(Outside(titleCased(suite.suiteType)).row(), OutsideText::unbrokenRun),
+        projectTint(suite.suiteType == u"regression" ? NamedColor::Purple : NamedColor::Blue)));
+    header->addWidget(makeTagCapsule(
+        ShownText::ours(u'v' + QString::number(suite.version)), [] { return Theme::secondaryLabel(); }));
     if (!suite.isActive)
-        header->addWidget(makeTagCapsule(tr("Inactive"), projectTint(NamedColor::Orange)));
+        header->addWidget(makeTagCapsule(ShownText::ours(tr("Inactive")), projectTint(NamedColor::Orange)));
     header->addStretch(1);
     if (regenerating)
         header->addWidget(new BusyIndicator(14));
@@ -341,7 +342,8 @@ QWidget *BrowserProjectView::buildHeader()
         m_runSuite.reset();
         showRunSheet(std::nullopt);
     });
-    QHBoxLayout *top = pageHeader(tr("Project"), m_subtitle, { refresh, m_generate, m_runButton }, &m_title);
+    QHBoxLayout *top = pageHeader(
+        ShownText::ours(tr("Project")), m_subtitle, { refresh, m_generate, m_runButton }, &m_title);
 
     m_capsules = new QWidget;
     // The folder's path ends in "…" where the row is short of room, whole in its tooltip.
@@ -401,9 +403,9 @@ QWidget *BrowserProjectView::buildRuns()
             m_model->openRun(run->id.key());
     });
     connect(m_runs, &QTableView::customContextMenuRequested, this, &BrowserProjectView::runMenu);
-    auto *noRuns = new EmptyState(QStringLiteral("play.circle"), tr("No Runs Yet"),
-        tr("Start a smoke test, a visual check or a full regression."));
-    noRuns->setAction(tr("Run…"), [this] { showRunSheet(m_runSuite); });
+    auto *noRuns = new EmptyState(QStringLiteral("play.circle"), ShownText::ours(tr("No Runs Yet")),
+        ShownText::ours(tr("Start a smoke test, a visual check or a full regression.")));
+    noRuns->setAction(ShownText::ours(tr("Run…")), [this] { showRunSheet(m_runSuite); });
     m_noRuns = noRuns;
     return overlaid(m_runs, m_noRuns);
 }
@@ -419,9 +421,10 @@ QWidget *BrowserProjectView::buildSuites()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(list);
-    auto *noSuites = new EmptyState(QStringLiteral("sparkles"), tr("No AI Suites"),
-        tr("Let AI scan the app, read the repository or a diff, and write smoke or regression scenarios."));
-    noSuites->setAction(tr("Generate with AI…"), [this] { showGenerateSheet(); });
+    auto *noSuites = new EmptyState(QStringLiteral("sparkles"), ShownText::ours(tr("No AI Suites")),
+        ShownText::ours(tr(
+            "Let AI scan the app, read the repository or a diff, and write smoke or regression scenarios.")));
+    noSuites->setAction(ShownText::ours(tr("Generate with AI…")), [this] { showGenerateSheet(); });
     m_noSuites = noSuites;
     return overlaid(scroll, m_noSuites);
 }
@@ -450,33 +453,38 @@ void BrowserProjectView::syncHeader()
     capsules->setSpacing(8);
     capsules->addWidget(makeTagCapsule(BrowserLabels::mode(project->mode), projectTint(NamedColor::Blue)));
     for (BrowserRunnerKind kind : project->runners())
-        capsules->addWidget(makeTagCapsule(BrowserLabels::of(kind), [] { return Theme::secondaryLabel(); }));
+        capsules->addWidget(
+            makeTagCapsule(ShownText::ours(BrowserLabels::of(kind)), [] { return Theme::secondaryLabel(); }));
     m_folder->setVisible(m_model->showsFolder());
     m_folder->setName(project->projectDir.value_or(Outside()).row());
 
     const QList<BrowserTestRun> &runs = m_model->runs();
     const auto secondary = [] { return Theme::secondaryLabel(); };
-    // Counts of a list never read are "—", not 0.
-    const auto count = [](bool read, qsizetype n) { return read ? QString::number(n) : QStringLiteral("—"); };
-    StatTile::Content runsTile { tr("Runs"), count(m_model->runsRead(), figures.runs), std::nullopt,
-        secondary, {}, {} };
+    // Our counts, dates and labels. Counts of a list never read are "—", not 0.
+    const auto count = [](bool read, qsizetype n) {
+        return ShownText::ours(read ? QString::number(n) : QStringLiteral("—"));
+    };
+    StatTile::Content runsTile { ShownText::ours(tr("Runs")), count(m_model->runsRead(), figures.runs),
+        std::nullopt, secondary, {}, {} };
     if (!runs.isEmpty())
-        runsTile.detail = tr("Last ")
-            + Fmt::relative(runs.first().startedAt, m_app.clock().now(), PLFormat::RelativeWords::Counted);
-    StatTile::Content rate { tr("Pass rate"), QStringLiteral("—"), std::nullopt, secondary, {}, {} };
+        runsTile.detail = ShownText::ours(tr("Last ")
+            + Fmt::relative(runs.first().startedAt, m_app.clock().now(), PLFormat::RelativeWords::Counted));
+    StatTile::Content rate { ShownText::ours(tr("Pass rate")), ShownText::ours(QStringLiteral("—")),
+        std::nullopt, secondary, {}, {} };
     if (figures.totalTests >= 1) {
-        rate.value = Fmt::percent(double(figures.passedTests) / double(figures.totalTests));
-        rate.detail = QString::number(figures.passedTests) + tr(" of ") + QString::number(figures.totalTests)
-            + tr(" tests");
+        rate.value = ShownText::ours(Fmt::percent(double(figures.passedTests) / double(figures.totalTests)));
+        rate.detail = ShownText::ours(QString::number(figures.passedTests) + tr(" of ")
+            + QString::number(figures.totalTests) + tr(" tests"));
         if (figures.passedTests < figures.totalTests)
             rate.detailColor = projectTint(NamedColor::Orange);
     }
-    StatTile::Content suites { tr("Suites"), count(m_model->suitesRead(), m_model->suites().size()),
-        std::nullopt, secondary, {}, {} };
+    StatTile::Content suites { ShownText::ours(tr("Suites")),
+        count(m_model->suitesRead(), m_model->suites().size()), std::nullopt, secondary, {}, {} };
     if (project->lastAiGenerationAt)
-        suites.detail = tr("Generated ") + Fmt::relative(project->lastAiGenerationAt, m_app.clock().now());
-    StatTile::Content failed { tr("Failed runs"), count(m_model->runsRead(), figures.failedRuns),
-        std::nullopt, projectTint(NamedColor::Red), {}, {} };
+        suites.detail = ShownText::ours(
+            tr("Generated ") + Fmt::relative(project->lastAiGenerationAt, m_app.clock().now()));
+    StatTile::Content failed { ShownText::ours(tr("Failed runs")),
+        count(m_model->runsRead(), figures.failedRuns), std::nullopt, projectTint(NamedColor::Red), {}, {} };
     m_tiles[0]->setContent(runsTile);
     m_tiles[1]->setContent(rate);
     m_tiles[2]->setContent(suites);
@@ -634,8 +642,8 @@ void BrowserProjectView::showEditSheet()
 void BrowserProjectView::confirmDeleteSuite(const BrowserTestSuite &suite)
 {
     QPointer<BrowserProjectModel> page(m_model);
-    askDestructive(this, OutsideText::sentence(tr("Delete suite “%1”?"), suite.name), QString(), tr("Delete"),
-        [page, suite](bool confirmed) {
+    askDestructive(this, OutsideText::sentence(tr("Delete suite “%1”?"), suite.name), ShownText(),
+        ShownText::ours(tr("Delete")), [page, suite](bool confirmed) {
             if (confirmed && page)
                 detach(page->deleteSuite(suite));
         });

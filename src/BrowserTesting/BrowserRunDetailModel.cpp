@@ -195,36 +195,36 @@ ShownText BrowserRunDetailModel::subtitle() const
         QStringLiteral("%1 · %2"), BrowserLabels::runner(m_run->runner), OutsideText::Ours { started });
 }
 
-QString BrowserRunDetailModel::passedValue() const
+ShownText BrowserRunDetailModel::passedValue() const
 {
     if (m_run && m_run->passedTests)
-        return QString::number(*m_run->passedTests);
-    return QString::number(runDetailCount(m_results, u"passed"));
+        return ShownText::ours(QString::number(*m_run->passedTests));
+    return ShownText::ours(QString::number(runDetailCount(m_results, u"passed")));
 }
 
-QString BrowserRunDetailModel::failedValue() const
+ShownText BrowserRunDetailModel::failedValue() const
 {
     if (m_run && m_run->failedTests)
-        return QString::number(*m_run->failedTests);
-    return QString::number(runDetailCount(m_results, u"failed"));
+        return ShownText::ours(QString::number(*m_run->failedTests));
+    return ShownText::ours(QString::number(runDetailCount(m_results, u"failed")));
 }
 
-QString BrowserRunDetailModel::totalValue() const
+ShownText BrowserRunDetailModel::totalValue() const
 {
     if (m_run && m_run->totalTests)
-        return QString::number(*m_run->totalTests);
-    return m_results.isEmpty() ? QStringLiteral("—") : QString::number(m_results.size());
+        return ShownText::ours(QString::number(*m_run->totalTests));
+    return ShownText::ours(m_results.isEmpty() ? QStringLiteral("—") : QString::number(m_results.size()));
 }
 
-QString BrowserRunDetailModel::durationValue(const QDateTime &now) const
+ShownText BrowserRunDetailModel::durationValue(const QDateTime &now) const
 {
     if (!m_run)
-        return QStringLiteral("—");
+        return ShownText::ours(QStringLiteral("—"));
     if (!m_run->isActive())
-        return Fmt::duration(m_run->durationMs);
+        return ShownText::ours(Fmt::duration(m_run->durationMs));
     if (!m_run->startedAt)
-        return QStringLiteral("—");
-    return Fmt::duration(double(m_run->startedAt->msecsTo(now)));
+        return ShownText::ours(QStringLiteral("—"));
+    return ShownText::ours(Fmt::duration(double(m_run->startedAt->msecsTo(now))));
 }
 
 std::optional<QString> BrowserRunDetailModel::exitCodeText() const
@@ -239,15 +239,15 @@ QString BrowserRunDetailModel::emptyOutputText() const
     return inProgress() ? tr("Waiting for output…") : tr("This run produced no output.");
 }
 
-QString BrowserRunDetailModel::emptyResultsTitle() const
+ShownText BrowserRunDetailModel::emptyResultsTitle() const
 {
-    return inProgress() ? tr("Results appear when tests finish") : tr("No Per-Test Results");
+    return ShownText::ours(inProgress() ? tr("Results appear when tests finish") : tr("No Per-Test Results"));
 }
 
-QString BrowserRunDetailModel::emptyResultsText() const
+ShownText BrowserRunDetailModel::emptyResultsText() const
 {
-    return inProgress() ? tr("Output streams above while the run is in progress.")
-                        : tr("This runner reported only the summary; see the output above.");
+    return ShownText::ours(inProgress() ? tr("Output streams above while the run is in progress.")
+                                        : tr("This runner reported only the summary; see the output above."));
 }
 
 QList<BrowserTestResult> BrowserRunDetailModel::sortedResults(ResultSort sort, Qt::SortOrder order) const
@@ -324,8 +324,9 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
         unread.append(QStringLiteral("the run"));
     if (!results)
         unread.append(QStringLiteral("its results"));
-    const QString reason = (!run ? run.error() : results.error()).errorDescription();
-    setLoadState(LoadState::failed(StaleFigures::unread(unread) + u'\n' + reason));
+    const ShownText reason = (!run ? run.error() : results.error()).errorDescription();
+    setLoadState(
+        LoadState::failed(OutsideText::lines({ ShownText::ours(StaleFigures::unread(unread)), reason })));
 }
 
 QCoro::Task<> BrowserRunDetailModel::handle(RunnerEvent event)
@@ -357,7 +358,7 @@ QCoro::Task<> BrowserRunDetailModel::stop()
     if (!self)
         co_return;
     if (!reply)
-        m_actionError.show(tr("Couldn't stop the run"), reply.error().errorDescription());
+        m_actionError.show(ShownText::ours(tr("Couldn't stop the run")), reply.error().errorDescription());
     setStopping(false);
 }
 

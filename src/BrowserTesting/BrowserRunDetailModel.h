@@ -86,14 +86,15 @@ public:
     bool inProgress() const { return m_run && m_run->isActive(); }
     ShownText title() const; // "Run", or the kind label and " run"
     ShownText subtitle() const; // the runner label and the start
-    QString passedValue() const;
-    QString failedValue() const;
-    QString totalValue() const;
-    QString durationValue(const QDateTime &now) const;
+    // The tiles' figures, ours.
+    ShownText passedValue() const;
+    ShownText failedValue() const;
+    ShownText totalValue() const;
+    ShownText durationValue(const QDateTime &now) const;
     std::optional<QString> exitCodeText() const; // "Exit code 1" for a finished run
     QString emptyOutputText() const;
-    QString emptyResultsTitle() const;
-    QString emptyResultsText() const;
+    ShownText emptyResultsTitle() const;
+    ShownText emptyResultsText() const;
     QList<BrowserTestResult> sortedResults(ResultSort sort, Qt::SortOrder order) const;
     const BrowserTestResult *result(const QString &id) const;
 

@@ -77,8 +77,9 @@ BrowserRunDetailView::BrowserRunDetailView(AppModel &app, QString runId, QWidget
     QWidget *second = buildResults();
     // The console and the results share the height the status and tiles leave.
     m_frame = std::make_unique<TestingLiveFrame>(
-        this, QStringLiteral("BrowserTesting/BrowserRunDetailView.cpp"), tr("Run"), Qt::Vertical, first,
-        second, [this] { m_model->refresh(); }, [this] { detach(m_model->stop()); }, above);
+        this, QStringLiteral("BrowserTesting/BrowserRunDetailView.cpp"), ShownText::ours(tr("Run")),
+        Qt::Vertical, first, second, [this] { m_model->refresh(); }, [this] { detach(m_model->stop()); },
+        above);
     new ActionErrorAlert(m_model->actionError(), this);
 
     for (auto signal : { &BrowserRunDetailModel::runChanged, &BrowserRunDetailModel::loadStateChanged,
@@ -202,7 +203,7 @@ QWidget *BrowserRunDetailView::buildResults()
             &BrowserRunDetailView::syncSide, Qt::UniqueConnection);
     });
 
-    m_noResults = new EmptyState(QStringLiteral("list.bullet.rectangle"), QString());
+    m_noResults = new EmptyState(QStringLiteral("list.bullet.rectangle"), ShownText());
     auto *tableArea = overlaid(m_results, m_noResults);
 
     m_side = new QScrollArea;
@@ -240,11 +241,13 @@ void BrowserRunDetailView::sync()
 
     const auto green = [] { return Theme::color(NamedColor::Green); };
     const auto red = [] { return Theme::color(NamedColor::Red); };
-    m_tiles[0]->setContent({ tr("Passed"), m_model->passedValue(), std::nullopt, {}, {}, green });
-    m_tiles[1]->setContent({ tr("Failed"), m_model->failedValue(), std::nullopt, red, {}, {} });
-    m_tiles[2]->setContent({ tr("Total"), m_model->totalValue(), std::nullopt, {}, {}, {} });
-    m_tiles[3]->setContent({ tr("Duration"), m_model->durationValue(m_app.clock().now()),
-        run->headed ? tr("Headed") : tr("Headless"), {}, {}, {} });
+    m_tiles[0]->setContent(
+        { ShownText::ours(tr("Passed")), m_model->passedValue(), std::nullopt, {}, {}, green });
+    m_tiles[1]->setContent(
+        { ShownText::ours(tr("Failed")), m_model->failedValue(), std::nullopt, red, {}, {} });
+    m_tiles[2]->setContent({ ShownText::ours(tr("Total")), m_model->totalValue(), std::nullopt, {}, {}, {} });
+    m_tiles[3]->setContent({ ShownText::ours(tr("Duration")), m_model->durationValue(m_app.clock().now()),
+        ShownText::ours(run->headed ? tr("Headed") : tr("Headless")), {}, {}, {} });
     const bool hasCli = run->cliCommand && !run->cliCommand->isEmpty();
     m_cliRow->setVisible(hasCli);
     // The command line shows each character as the one it is.
@@ -314,8 +317,9 @@ void BrowserRunDetailView::confirmRunInTerminal()
         return;
     // Approved and run as the runner sent it; the confirmation shows it exactly.
     const QString command = m_model->run()->cliCommand->wire();
-    auto *box = new CommandConfirmation(
-        tr("Run in Terminal"), tr("Run this command in a new terminal tab?"), command, tr("Run"), this);
+    auto *box = new CommandConfirmation(ShownText::ours(tr("Run in Terminal")),
+        ShownText::ours(tr("Run this command in a new terminal tab?")), command, ShownText::ours(tr("Run")),
+        this);
     connect(box, &QDialog::accepted, this, [page = QPointer(m_model), command] {
         if (page)
             page->runInTerminal(command);

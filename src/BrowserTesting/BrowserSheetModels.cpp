@@ -56,7 +56,7 @@ BrowserSheetModel::BrowserSheetModel(AppModel &app, QObject *parent)
     , m_app(app)
 { }
 
-void BrowserSheetModel::setError(std::optional<QString> error)
+void BrowserSheetModel::setError(std::optional<ShownText> error)
 {
     m_error = std::move(error);
     Q_EMIT changed();
@@ -79,14 +79,14 @@ BrowserProjectSheetModel::BrowserProjectSheetModel(
     , m_onSave(std::move(onSave))
 { }
 
-QString BrowserProjectSheetModel::title() const
+ShownText BrowserProjectSheetModel::title() const
 {
-    return isEdit() ? tr("Edit Project") : tr("New Browser Testing Project");
+    return ShownText::ours(isEdit() ? tr("Edit Project") : tr("New Browser Testing Project"));
 }
 
-QString BrowserProjectSheetModel::actionTitle() const
+ShownText BrowserProjectSheetModel::actionTitle() const
 {
-    return isEdit() ? tr("Save") : tr("Create");
+    return ShownText::ours(isEdit() ? tr("Save") : tr("Create"));
 }
 
 void BrowserProjectSheetModel::fill()
@@ -245,7 +245,7 @@ QCoro::Task<> BrowserRunSheetModel::start()
     const Callbacks callbacks = m_callbacks;
     if (suiteMode() && body()["suiteId"].string().value_or(QString()).isEmpty()) {
         // A suite the runner gave no id: no start names it.
-        setError(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
+        setError(ShownText::ours(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment)));
         co_return;
     }
     setBusy(true);
@@ -277,7 +277,7 @@ QCoro::Task<> BrowserRunSheetModel::start()
         callbacks.started(*runId);
 }
 
-QString BrowserRunSheetModel::suiteLabel(const BrowserTestSuite &suite)
+ShownText BrowserRunSheetModel::suiteLabel(const BrowserTestSuite &suite)
 {
     return OutsideText::sentence(
         QStringLiteral("%1 · %2 scenarios · v%3"), suite.name, suite.scenarios.size(), suite.version);

@@ -33,7 +33,7 @@ class BrowserSheetModel : public QObject
 public:
     explicit BrowserSheetModel(AppModel &app, QObject *parent = nullptr);
 
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     bool busy() const { return m_busy; }
 
 Q_SIGNALS:
@@ -41,14 +41,14 @@ Q_SIGNALS:
     void closeRequested();
 
 protected:
-    void setError(std::optional<QString> error);
+    void setError(std::optional<ShownText> error);
     void setBusy(bool busy);
     void touch() { Q_EMIT changed(); }
 
     AppModel &m_app;
 
 private:
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_busy = false;
 };
 
@@ -65,8 +65,8 @@ public:
         AppModel &app, std::optional<BrowserTestProject> editing, OnSave onSave, QObject *parent = nullptr);
 
     bool isEdit() const { return m_editing.has_value(); }
-    QString title() const; // "New Browser Testing Project", "Edit Project"
-    QString actionTitle() const; // "Create", "Save"
+    ShownText title() const; // "New Browser Testing Project", "Edit Project"
+    ShownText actionTitle() const; // "Create", "Save"
     // Fills the form from the edited project; nothing for a new one.
     void fill();
 
@@ -124,7 +124,7 @@ public:
     JSONValue body() const;
     QCoro::Task<> start();
 
-    static QString suiteLabel(const BrowserTestSuite &suite); // "Login · 4 scenarios · v2"
+    static ShownText suiteLabel(const BrowserTestSuite &suite); // "Login · 4 scenarios · v2"
 
 private:
     QCoro::Task<> fetchSuites(CancellationToken cancel);

@@ -73,7 +73,7 @@ QCheckBox *sheetToggle(const QString &title, bool &value, QObject *context, std:
 // ---- frame ----
 
 BrowserSheetFrame::BrowserSheetFrame(
-    BrowserSheetModel &form, const QString &title, const QString &action, int width, QWidget *parent)
+    BrowserSheetModel &form, const ShownText &title, const ShownText &action, int width, QWidget *parent)
     : EditSheet(parent)
     , m_form(form)
 {
@@ -124,7 +124,7 @@ void BrowserSheetFrame::syncFrame()
 {
     m_action->setEnabled(canAct());
     m_error->setVisible(m_form.error().has_value());
-    m_error->setText(m_form.error().value_or(QString()));
+    m_error->setText(m_form.error().value_or(ShownText()));
     if (m_busyNote)
         m_busyNote->setVisible(m_form.busy());
 }
@@ -236,8 +236,8 @@ void BrowserProjectSheet::sync()
 // ---- run ----
 
 BrowserRunSheet::BrowserRunSheet(BrowserRunSheetModel *form, QWidget *parent)
-    : BrowserSheetFrame(
-        *form, OutsideText::sentence(tr("Run %1"), form->project().name), tr("Start Run"), 480, parent)
+    : BrowserSheetFrame(*form, OutsideText::sentence(tr("Run %1"), form->project().name),
+        ShownText::ours(tr("Start Run")), 480, parent)
     , m_form(form)
 {
     form->setParent(this);
@@ -361,7 +361,8 @@ void BrowserRunSheet::sync()
 // ---- generate ----
 
 BrowserGenerateSheet::BrowserGenerateSheet(BrowserGenerateSheetModel *form, QWidget *parent)
-    : BrowserSheetFrame(*form, tr("Generate Tests with AI"), tr("Generate"), 500, parent)
+    : BrowserSheetFrame(
+        *form, ShownText::ours(tr("Generate Tests with AI")), ShownText::ours(tr("Generate")), 500, parent)
     , m_form(form)
 {
     form->setParent(this);

@@ -26,7 +26,7 @@ public:
 
 protected:
     BrowserSheetFrame(
-        BrowserSheetModel &form, const QString &title, const QString &action, int width, QWidget *parent);
+        BrowserSheetModel &form, const ShownText &title, const ShownText &action, int width, QWidget *parent);
     // Lays out the title, `body`, the error line and the buttons; call once the body is built.
     void finish(QWidget *body, QWidget *busyNote = nullptr);
     virtual bool canAct() const = 0;

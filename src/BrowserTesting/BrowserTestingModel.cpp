@@ -103,7 +103,7 @@ void BrowserTestingModel::setSort(Sort sort)
     Q_EMIT filterChanged();
 }
 
-void BrowserTestingModel::setNotice(std::optional<QString> notice)
+void BrowserTestingModel::setNotice(std::optional<ShownText> notice)
 {
     if (m_notice == notice)
         return;
@@ -191,11 +191,11 @@ std::optional<BrowserTestRun> BrowserTestingModel::activeRun(const BrowserTestPr
     return std::nullopt;
 }
 
-QString BrowserTestingModel::subtitle() const
+ShownText BrowserTestingModel::subtitle() const
 {
     const auto count = std::count_if(
         m_projects.begin(), m_projects.end(), [](const BrowserTestProject &p) { return !p.archived; });
-    return counted(count, u"project", u"projects");
+    return ShownText::ours(counted(count, u"project", u"projects"));
 }
 
 const BrowserTestProject *BrowserTestingModel::target(const QSet<QString> &ids) const
@@ -285,9 +285,9 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
         = co_await BrowserRequests::get<BrowserActiveRunsReply>(m_app, browserListGet("active", cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    QStringList unread;
+    QList<StaleFigures::Figure> unread;
     std::optional<RunnerError> first;
-    const auto failed = [&](const QString &part, const RunnerError &error) {
+    const auto failed = [&](StaleFigures::Figure part, const RunnerError &error) {
         unread.append(part);
         if (!first)
             first = error;
@@ -321,7 +321,8 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
         setLoadState(LoadState::loaded());
         co_return;
     }
-    setLoadState(LoadState::failed(first->errorDescription() + u'\n' + StaleFigures::unread(unread)));
+    setLoadState(LoadState::failed(
+        OutsideText::lines({ first->errorDescription(), StaleFigures::unreadNames(unread) })));
 }
 
 void BrowserTestingModel::storeFetched(const QString &key, const BrowserTestRun &run)
@@ -366,7 +367,8 @@ QCoro::Task<> BrowserTestingModel::remove(BrowserTestProject project)
     if (!self)
         co_return;
     if (!reply) {
-        m_actionError.show(tr("Couldn't delete the project"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(tr("Couldn't delete the project")), reply.error().errorDescription());
         co_return;
     }
     QList<BrowserTestProject> projects = m_projects;
@@ -382,7 +384,8 @@ QCoro::Task<> BrowserTestingModel::patch(BrowserTestProject project, JSONValue f
     if (!self)
         co_return;
     if (!reply) {
-        m_actionError.show(tr("Couldn't update the project"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(tr("Couldn't update the project")), reply.error().errorDescription());
         co_return;
     }
     co_await reload();
@@ -407,19 +410,24 @@ QCoro::Task<> BrowserTestingModel::scaffold(BrowserTestProject project)
     if (!self)
         co_return;
     if (!files) {
-        m_actionError.show(tr("Couldn't scaffold templates"), files.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(tr("Couldn't scaffold templates")), files.error().errorDescription());
         co_return;
     }
     const qsizetype n = files->files.size();
     const QString written
         = n == 1 ? QStringLiteral("Scaffolded %1 file into ") : QStringLiteral("Scaffolded %1 files into ");
-    QString text = project.projectDir
-        ? OutsideText::sentence(written + QStringLiteral("%2."), n, *project.projectDir)
-        : OutsideText::sentence(written + QStringLiteral("the project."), n);
-    // Each warning is the runner's, isolated after our words.
-    for (const Outside &warning : files->warnings.value_or(QList<Outside>()))
-        text += OutsideText::sentence(QStringLiteral(" %1"), warning);
-    setNotice(text);
+    // The warnings are the runner's: after our words, each isolated, the list bounded.
+    const QList<Outside> warnings = files->warnings.value_or(QList<Outside>());
+    const ShownText warned = OutsideText::joined(warnings, QStringLiteral(" "));
+    if (project.projectDir)
+        setNotice(warnings.isEmpty()
+                ? OutsideText::sentence(written + QStringLiteral("%2."), n, *project.projectDir)
+                : OutsideText::sentence(written + QStringLiteral("%2. %3"), n, *project.projectDir, warned));
+    else
+        setNotice(warnings.isEmpty()
+                ? OutsideText::sentence(written + QStringLiteral("the project."), n)
+                : OutsideText::sentence(written + QStringLiteral("the project. %2"), n, warned));
 }
 
 } // namespace Pelorin

@@ -95,8 +95,8 @@ public:
     void setShowArchived(bool show);
     const Sort &sort() const { return m_sort; }
     void setSort(Sort sort);
-    const std::optional<QString> &notice() const { return m_notice; }
-    void setNotice(std::optional<QString> notice);
+    const std::optional<ShownText> &notice() const { return m_notice; }
+    void setNotice(std::optional<ShownText> notice);
     ActionErrorSlot &actionError() { return m_actionError; }
     NavPath &path() { return m_path; }
     void setFolderOpener(FolderOpener opener) { m_openFolder = std::move(opener); }
@@ -104,7 +104,7 @@ public:
     // Derived.
     QList<BrowserTestProject> visible() const;
     std::optional<BrowserTestRun> activeRun(const BrowserTestProject &project) const;
-    QString subtitle() const; // "3 projects": those not archived
+    ShownText subtitle() const; // "3 projects": those not archived
     // The first project, in the runner's order, whose id is among `ids`.
     const BrowserTestProject *target(const QSet<QString> &ids) const;
     QList<MenuItem> menu(const BrowserTestProject &project) const;
@@ -153,7 +153,7 @@ private:
     QString m_search;
     bool m_showArchived = false;
     Sort m_sort;
-    std::optional<QString> m_notice;
+    std::optional<ShownText> m_notice;
     ActionErrorSlot m_actionError;
     NavPath m_path;
     FolderOpener m_openFolder;

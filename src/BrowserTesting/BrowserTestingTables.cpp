@@ -256,7 +256,7 @@ QVariant BrowserResultsTable::data(const QModelIndex &index, int role) const
         break;
     case Error:
         if (role == Qt::DisplayRole)
-            return r->errorMessage ? r->errorMessage->row() : QString();
+            return r->errorMessage ? r->errorMessage->row() : ShownText();
         if (role == TestingRoles::Tint)
             return int(NamedColor::Red);
         break;

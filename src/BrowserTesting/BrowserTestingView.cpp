@@ -146,8 +146,8 @@ QWidget *BrowserTestingView::buildList()
     auto *add = new QPushButton(Icons::get(QStringLiteral("plus")), tr("New Project"));
     add->setToolTip(tr("New Project (Ctrl+N)"));
     connect(add, &QPushButton::clicked, this, [this] { showProjectSheet(std::nullopt); });
-    QHBoxLayout *header
-        = pageHeader(tr("Browser Testing"), m_subtitle, { m_search, m_archived, m_run, m_refresh, add });
+    QHBoxLayout *header = pageHeader(
+        ShownText::ours(tr("Browser Testing")), m_subtitle, { m_search, m_archived, m_run, m_refresh, add });
 
     m_noticeBar = new BrowserNoticeBar;
     auto *noticeLayout = new QHBoxLayout(m_noticeBar);
@@ -222,7 +222,7 @@ QWidget *BrowserTestingView::buildList()
             &BrowserTestingView::sync, Qt::UniqueConnection);
     });
 
-    m_empty = new EmptyState(QStringLiteral("safari"), QString());
+    m_empty = new EmptyState(QStringLiteral("safari"), ShownText());
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
 
@@ -256,15 +256,15 @@ void BrowserTestingView::sync()
 {
     setHeaderText(m_subtitle, m_model->subtitle());
     const bool searching = !m_model->search().isEmpty();
-    m_empty->setTitle(searching ? tr("No Matches") : tr("No Browser Testing Projects"));
+    m_empty->setTitle(ShownText::ours(searching ? tr("No Matches") : tr("No Browser Testing Projects")));
     m_empty->setMessage(searching
             ? OutsideText::sentence(tr("No project matches “%1”."), m_model->search())
-            : tr("Run smoke tests, visual checks and full regressions against a web app with "
-                 "Claude Code or Playwright, or let AI write a suite for you."));
+            : ShownText::ours(tr("Run smoke tests, visual checks and full regressions against a web app with "
+                                 "Claude Code or Playwright, or let AI write a suite for you.")));
     if (searching)
-        m_empty->setAction(QString(), {});
+        m_empty->setAction(ShownText(), {});
     else
-        m_empty->setAction(tr("New Project…"), [this] { showProjectSheet(std::nullopt); });
+        m_empty->setAction(ShownText::ours(tr("New Project…")), [this] { showProjectSheet(std::nullopt); });
     const bool empty = m_rows->rowCount() == 0;
     m_overlay->setListState(m_model->loadState(), empty);
     // With rows on screen the overlay stays out of the way: a failed reload says so above them.
@@ -272,7 +272,7 @@ void BrowserTestingView::sync()
     m_table->setAlternatingRowColors(!empty);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
     m_noticeBar->setVisible(m_model->notice().has_value());
-    m_noticeText->setText(m_model->notice().value_or(QString()));
+    m_noticeText->setText(m_model->notice().value_or(ShownText()));
     const BrowserTestProject *target = m_model->target(selectedIds());
     m_run->setVisible(target != nullptr);
     m_run->setEnabled(target && !m_model->activeRun(*target));
@@ -381,8 +381,8 @@ void BrowserTestingView::confirmDelete(const BrowserTestProject &project)
 {
     QPointer<BrowserTestingModel> page(m_model);
     askDestructive(this, OutsideText::sentence(tr("Delete “%1”?"), project.name),
-        tr("Its runs, results and AI suites are deleted too."), tr("Delete"),
-        [page, project](bool confirmed) {
+        ShownText::ours(tr("Its runs, results and AI suites are deleted too.")),
+        ShownText::ours(tr("Delete")), [page, project](bool confirmed) {
             if (confirmed && page)
                 detach(page->remove(project));
         });

@@ -8,7 +8,7 @@ namespace Pelorin {
 KPIDetail kpiComparison(std::optional<double> current, std::optional<double> previous, bool upIsGood)
 {
     const GrowthLine line = growthLine(current, previous, upIsGood);
-    return { line.text, line.color };
+    return { ShownText::ours(line.text), line.color };
 }
 
 QList<KPITile> kpiTiles(const MetricsOverview &overview, bool single)
@@ -16,27 +16,33 @@ QList<KPITile> kpiTiles(const MetricsOverview &overview, bool single)
     const MetricTotals &now = overview.totals;
     const MetricTotals &before = overview.previous;
     const QString allApps = single ? QString() : QStringLiteral(" \u00B7 all apps");
+    // Our labels and our formatted figures.
+    const auto tile = [](const QString &title, const QString &value, std::optional<KPIDetail> detail,
+                          const QString &symbol) {
+        return KPITile { ShownText::ours(title), ShownText::ours(value), std::move(detail), symbol };
+    };
     QList<KPITile> tiles;
-    tiles.append({ QStringLiteral("Requests") + allApps, PLFormat::compact(now.requests),
-        kpiComparison(now.requests, before.requests, true), QStringLiteral("arrow.left.arrow.right") });
-    tiles.append({ QStringLiteral("Error rate") + allApps, PLFormat::percent(now.errorRate),
-        kpiComparison(now.errorRate, before.errorRate, false), QStringLiteral("exclamationmark.triangle") });
-    tiles.append({ QStringLiteral("p95 latency") + allApps, PLFormat::latency(now.p95LatencyMs),
-        kpiComparison(now.p95LatencyMs, before.p95LatencyMs, false), QStringLiteral("speedometer") });
-    tiles.append(
-        { single ? QStringLiteral("Active users (peak)") : QStringLiteral("Active users (sum of app peaks)"),
-            PLFormat::compact(now.activeUsers), kpiComparison(now.activeUsers, before.activeUsers, true),
-            QStringLiteral("person.2") });
+    tiles.append(tile(QStringLiteral("Requests") + allApps, PLFormat::compact(now.requests),
+        kpiComparison(now.requests, before.requests, true), QStringLiteral("arrow.left.arrow.right")));
+    tiles.append(tile(QStringLiteral("Error rate") + allApps, PLFormat::percent(now.errorRate),
+        kpiComparison(now.errorRate, before.errorRate, false), QStringLiteral("exclamationmark.triangle")));
+    tiles.append(tile(QStringLiteral("p95 latency") + allApps, PLFormat::latency(now.p95LatencyMs),
+        kpiComparison(now.p95LatencyMs, before.p95LatencyMs, false), QStringLiteral("speedometer")));
+    tiles.append(tile(
+        single ? QStringLiteral("Active users (peak)") : QStringLiteral("Active users (sum of app peaks)"),
+        PLFormat::compact(now.activeUsers), kpiComparison(now.activeUsers, before.activeUsers, true),
+        QStringLiteral("person.2")));
     if (now.pageViews)
-        tiles.append({ QStringLiteral("Page views"), PLFormat::compact(*now.pageViews),
-            kpiComparison(now.pageViews, before.pageViews, true), QStringLiteral("doc.text") });
+        tiles.append(tile(QStringLiteral("Page views"), PLFormat::compact(*now.pageViews),
+            kpiComparison(now.pageViews, before.pageViews, true), QStringLiteral("doc.text")));
     if (!single) {
         const qint64 reporting = now.appsReporting.value_or(overview.apps.size());
         std::optional<KPIDetail> detail;
         if (now.apps)
-            detail = KPIDetail { QStringLiteral("of %1 apps").arg(*now.apps), NamedColor::Secondary };
-        tiles.append({ QStringLiteral("Apps reporting"), QString::number(reporting), detail,
-            QStringLiteral("square.stack.3d.up") });
+            detail = KPIDetail { ShownText::ours(QStringLiteral("of %1 apps").arg(*now.apps)),
+                NamedColor::Secondary };
+        tiles.append(tile(QStringLiteral("Apps reporting"), QString::number(reporting), detail,
+            QStringLiteral("square.stack.3d.up")));
     }
     return tiles;
 }

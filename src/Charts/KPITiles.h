@@ -3,6 +3,7 @@
 // texts and colours only, so both are tested without a window. Pure functions.
 #include "PelorinKit/TrafficOverview.h"
 #include "Shared/NamedColor.h"
+#include "Shared/ShownText.h"
 
 #include <QList>
 #include <QString>
@@ -12,15 +13,15 @@ namespace Pelorin {
 
 struct KPIDetail
 {
-    QString text;
+    ShownText text;
     NamedColor color = NamedColor::Secondary;
     friend bool operator==(const KPIDetail &, const KPIDetail &) = default;
 };
 
 struct KPITile
 {
-    QString title;
-    QString value;
+    ShownText title;
+    ShownText value;
     std::optional<KPIDetail> detail;
     QString symbol;
     friend bool operator==(const KPITile &, const KPITile &) = default;

@@ -5,6 +5,7 @@
 // runs to its end when the buttons go, and touches this model only while it lives.
 // Widget-free: the copy itself is the view's (`copy`). Main thread only.
 #include "Shared/Clock.h"
+#include "Shared/ShownText.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -32,7 +33,7 @@ public:
 
     bool loadingDocs() const { return m_loadingDocs; }
     bool copiedDocs() const { return m_copiedDocs; }
-    const std::optional<QString> &docsError() const { return m_docsError; }
+    const std::optional<ShownText> &docsError() const { return m_docsError; }
 
     void copyWithDocs(QNetworkAccessManager *network = nullptr);
 
@@ -51,7 +52,7 @@ private:
     Clock &m_clock;
     bool m_loadingDocs = false;
     bool m_copiedDocs = false;
-    std::optional<QString> m_docsError;
+    std::optional<ShownText> m_docsError;
 };
 
 } // namespace Pelorin

@@ -66,7 +66,7 @@ QCoro::Task<> CreateAppSheetModel::runCreate(
     auto reply = co_await client.createApp(std::move(request));
     if (reply)
         app->setCloudVersion(app->cloudVersion() + 1);
-    const std::optional<QString> message
+    const std::optional<ShownText> message
         = reply ? std::nullopt : std::optional(app->cloudErrorHandler(reply.error()));
     const auto user = app->cloud().user();
     if (reply && (!self || !user || user->id != asker)) {
@@ -195,7 +195,7 @@ QCoro::Task<> EditAppSheetModel::runSave(
 {
     CloudClient client = app->cloud().client();
     auto reply = co_await client.updateApp(std::move(id), std::move(request));
-    const std::optional<QString> message
+    const std::optional<ShownText> message
         = reply ? std::nullopt : std::optional(app->cloudErrorHandler(reply.error()));
     if (!self)
         co_return;

@@ -48,7 +48,7 @@ public:
     bool seeding() const { return m_seeding; }
     // Cancel, Escape and closing are refused while "Create app" waits for its answer.
     bool canClose() const { return !m_saving; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     const std::optional<CreateAppResponse> &created() const { return m_created; }
     CreateAppRequest request() const;
 
@@ -72,7 +72,7 @@ private:
     bool m_saving = false;
     bool m_seeding = false;
     bool m_finished = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     std::optional<CreateAppResponse> m_created;
 };
 
@@ -98,7 +98,7 @@ public:
 
     bool canSave() const { return !m_saving && !trimmedHorizontally(name).isEmpty(); }
     bool saving() const { return m_saving; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     UpdateAppRequest request() const;
 
     void save();
@@ -118,7 +118,7 @@ private:
     QColor m_color;
     bool m_picked = false;
     bool m_saving = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
 };
 
 } // namespace Pelorin

@@ -55,9 +55,9 @@ QLabel *sheetError()
     return error;
 }
 
-void showError(QLabel *label, const std::optional<QString> &error)
+void showError(QLabel *label, const std::optional<ShownText> &error)
 {
-    label->setText(error.value_or(QString()));
+    label->setText(error.value_or(ShownText()));
     label->setVisible(error.has_value());
 }
 

@@ -57,29 +57,33 @@ QWidget *billingTiles(const BillingSummary &summary)
     auto *grid = new TileGridLayout(200, 12, box);
     const double balance = summary.balance;
     grid->addWidget(new StatTile({ .title = OutsideText::sentence(u"%1 balance"_s, summary.creditTypeName),
-        .value = PLFormat::credits(balance),
-        .detail = u"Ingest is metered daily at 1 credit per 1,000 points"_s,
+        .value = ShownText::ours(PLFormat::credits(balance)),
+        .detail = ShownText::ours(u"Ingest is metered daily at 1 credit per 1,000 points"_s),
         .detailColor = {},
         .symbol = u"creditcard.fill"_s,
         .tint = [balance] { return balance > 0 ? Theme::accent() : Theme::color(NamedColor::Red); } }));
     const auto tier = BillingText::currentTier(summary);
-    const QString plan = tier  ? OutsideText::sentence(u"%1"_s, tier->name)
-        : summary.subscription ? u"Subscription"_s
-                               : u"Pay as you go"_s;
-    grid->addWidget(new StatTile({ .title = u"Current plan"_s,
+    const ShownText plan = tier ? OutsideText::sentence(u"%1"_s, tier->name)
+        : summary.subscription  ? ShownText::ours(u"Subscription"_s)
+                                : ShownText::ours(u"Pay as you go"_s);
+    grid->addWidget(new StatTile({ .title = ShownText::ours(u"Current plan"_s),
         .value = plan,
-        .detail = summary.subscription ? std::optional(BillingText::planDetail(summary)) : std::nullopt,
+        // Our figures; the currency shows only as a three-letter code the formatter knows.
+        .detail = summary.subscription ? std::optional(ShownText::ours(BillingText::planDetail(summary)))
+                                       : std::nullopt,
         .detailColor = {},
         .symbol = u"shippingbox"_s,
         .tint = {} }));
     if (const auto &sub = summary.subscription) {
         const Outside status = sub->status;
-        grid->addWidget(new StatTile({ .title = sub->cancelAtPeriodEnd ? u"Ends"_s : u"Renews"_s,
-            .value = sub->currentPeriodEnd ? BillingText::periodDate(*sub->currentPeriodEnd) : u"—"_s,
-            .detail = BillingText::words(status),
-            .detailColor = [status] { return billingStatusColor(status); },
-            .symbol = u"calendar"_s,
-            .tint = {} }));
+        grid->addWidget(
+            new StatTile({ .title = ShownText::ours(sub->cancelAtPeriodEnd ? u"Ends"_s : u"Renews"_s),
+                .value = ShownText::ours(
+                    sub->currentPeriodEnd ? BillingText::periodDate(*sub->currentPeriodEnd) : u"—"_s),
+                .detail = BillingText::words(status),
+                .detailColor = [status] { return billingStatusColor(status); },
+                .symbol = u"calendar"_s,
+                .tint = {} }));
     }
     return box;
 }
@@ -110,7 +114,7 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
     m_portal->setIcon(Icons::get(u"arrow.up.forward.app"_s));
     m_portal->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_portal->setAutoRaise(true);
-    auto *frame = new PageFrame(tr("Billing"), { m_refresh, m_portal });
+    auto *frame = new PageFrame(ShownText::ours(tr("Billing")), { m_refresh, m_portal });
     frame->setSubtitle(ShownText::ours(
         tr("Pelorin runs on credits. Plans refill your balance every month; packs top it up once.")));
 
@@ -123,7 +127,7 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
     m_checking->setObjectName(u"checkingPayment"_s);
 
     m_notConfigured->setObjectName(u"notConfigured"_s);
-    m_notConfigured->setMessage(BillingModel::notConfigured);
+    m_notConfigured->setMessage(ShownText::ours(BillingModel::notConfigured));
     m_notConfigured->setRetry({});
     m_sectionsLayout->setContentsMargins(0, 0, 0, 0);
     m_sectionsLayout->setSpacing(16);
@@ -151,8 +155,9 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
             order = next;
         });
     auto *emptyColumn = new QVBoxLayout(m_noActivity);
-    emptyColumn->addWidget(new EmptyState(u"list.bullet.rectangle"_s, tr("No credit activity yet"),
-        tr("Credit purchases and usage will appear here.")));
+    emptyColumn->addWidget(
+        new EmptyState(u"list.bullet.rectangle"_s, ShownText::ours(tr("No credit activity yet")),
+            ShownText::ours(tr("Credit purchases and usage will appear here."))));
     m_noActivity->setObjectName(u"noActivity"_s);
     m_noActivity->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *activityBox = new QWidget;

@@ -5,7 +5,7 @@
 
 namespace Pelorin {
 
-std::function<QString(const CloudError &)> cloudAccountHandler(AppModel &app)
+std::function<ShownText(const CloudError &)> cloudAccountHandler(AppModel &app)
 {
     return [app = &app](const CloudError &error) { return app->cloudErrorHandler(error); };
 }

@@ -2,6 +2,7 @@
 // What the billing, developers and projects page models share: the handler their stores report
 // cloud errors through, and the page's load keyed on the cloud version.
 #include "Shared/Cancellation.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 
 #include <QCoroTask>
@@ -16,7 +17,7 @@ class AppModel;
 class CloudError;
 
 // Hands the error to the cloud session (a 401 signs out) and returns its user text.
-std::function<QString(const CloudError &)> cloudAccountHandler(AppModel &app);
+std::function<ShownText(const CloudError &)> cloudAccountHandler(AppModel &app);
 
 // Runs `load` in `runner` now and again whenever the cloud version changes or the same user's
 // session begins again, the newer load cancelling the older; `owner` ends the reaction.

@@ -89,7 +89,7 @@ AccountContent::AccountContent(
     m_stack->addWidget(m_loaded);
 }
 
-void AccountContent::sync(bool loaded, const std::optional<QString> &error)
+void AccountContent::sync(bool loaded, const std::optional<ShownText> &error)
 {
     if (loaded) {
         m_stack->setCurrentWidget(m_loaded);
@@ -101,7 +101,7 @@ void AccountContent::sync(bool loaded, const std::optional<QString> &error)
     }
 }
 
-void syncAccountBanner(ErrorBanner *banner, const std::optional<QString> &error)
+void syncAccountBanner(ErrorBanner *banner, const std::optional<ShownText> &error)
 {
     if (error)
         banner->setMessage(*error);

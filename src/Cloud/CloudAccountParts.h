@@ -89,7 +89,7 @@ class AccountContent : public QWidget
 public:
     AccountContent(const ShownText &failureTitle, std::function<void()> retry, QWidget *loaded,
         QWidget *parent = nullptr);
-    void sync(bool loaded, const std::optional<QString> &error);
+    void sync(bool loaded, const std::optional<ShownText> &error);
     CloudUnavailable *failureView() const { return m_failed; }
 
 private:
@@ -100,6 +100,6 @@ private:
 };
 
 // Shows `banner` with the error while there is one.
-void syncAccountBanner(ErrorBanner *banner, const std::optional<QString> &error);
+void syncAccountBanner(ErrorBanner *banner, const std::optional<ShownText> &error);
 
 } // namespace Pelorin

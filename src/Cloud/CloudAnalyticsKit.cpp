@@ -68,10 +68,10 @@ CloudUnavailable::CloudUnavailable(const ShownText &title, const QString &symbol
     layout->addStretch(1);
 }
 
-void CloudUnavailable::setMessage(const QString &message)
+void CloudUnavailable::setMessage(const ShownText &message)
 {
-    // A failure's message may hold the cloud's own words: shown as the label shows outside text.
-    m_message->setOutsideText(Outside(message));
+    // A failure's message may hold the cloud's own words: bounded already as it was made.
+    m_message->setOutsideText(message);
     m_message->setVisible(!message.isEmpty());
 }
 
@@ -184,9 +184,10 @@ QWidget *cloudTiles(const QList<InsightsText::Tile> &tiles)
     grid->setContentsMargins(0, 0, 0, 0);
     for (const InsightsText::Tile &tile : tiles) {
         StatTile::Content content;
-        content.title = tile.title;
-        content.value = tile.value;
-        content.detail = tile.detail.text;
+        // A tile holds our labels and our figures only.
+        content.title = ShownText::ours(tile.title);
+        content.value = ShownText::ours(tile.value);
+        content.detail = ShownText::ours(tile.detail.text);
         content.detailColor = [color = tile.detail.color] { return cloudColor(color); };
         content.symbol = tile.symbol;
         grid->addWidget(new StatTile(std::move(content)));
@@ -327,12 +328,13 @@ CloudPageBody cloudPageBody(
     return body;
 }
 
-void CloudPageBody::show(bool hasData, const std::optional<QString> &error) const
+void CloudPageBody::show(bool hasData, const std::optional<ShownText> &error) const
 {
     // Over the figures of an earlier load, the failure says they are stale.
-    banner->setMessage(error && hasData ? StaleFigures::afterError(*error) : error.value_or(QString()));
+    banner->setMessage(error && hasData ? OutsideText::lines({ *error, ShownText::ours(StaleFigures::all()) })
+                                        : error.value_or(ShownText()));
     banner->setVisible(error.has_value());
-    unavailable->setMessage(error.value_or(QString()));
+    unavailable->setMessage(error.value_or(ShownText()));
     if (hasData)
         states->setCurrentWidget(content);
     else if (error)

@@ -27,7 +27,7 @@ class CloudUnavailable : public QWidget
     Q_OBJECT
 public:
     CloudUnavailable(const ShownText &title, const QString &symbol, QWidget *parent = nullptr);
-    void setMessage(const QString &message);
+    void setMessage(const ShownText &message);
     QString message() const;
     QLabel *titleLabel() const { return m_title; }
     QPushButton *actionButton() const { return m_action; }
@@ -129,7 +129,7 @@ struct CloudPageBody
     ErrorBanner *banner;
     // The content with data (the banner shows `error` over it, and that what shows is from an
     // earlier load), else the failure, else the spinner.
-    void show(bool hasData, const std::optional<QString> &error) const;
+    void show(bool hasData, const std::optional<ShownText> &error) const;
 };
 CloudPageBody cloudPageBody(
     const ShownText &failureTitle, const QString &source, std::function<void()> refresh);

@@ -54,19 +54,20 @@ std::optional<Outside> RotatedIngestKeys::take(const QString &appId)
     return keys.take(appId);
 }
 
-QString RotatedIngestKeys::rotatedForAnotherUser()
+ShownText RotatedIngestKeys::rotatedForAnotherUser()
 {
-    return QStringLiteral(
-        "The ingest key was rotated, but another account signed in before the new key "
-        "arrived, so it isn't shown here. The old key no longer works; the new one shows on "
-        "this app's page when the account that rotated it signs in again.");
+    return ShownText::ours(
+        QStringLiteral("The ingest key was rotated, but another account signed in before the new key "
+                       "arrived, so it isn't shown here. The old key no longer works; the new one shows on "
+                       "this app's page when the account that rotated it signs in again."));
 }
 
-QString RotatedIngestKeys::createdForAnotherUser()
+ShownText RotatedIngestKeys::createdForAnotherUser()
 {
-    return QStringLiteral("The app was created, but another account signed in before its ingest key "
-                          "arrived, so it isn't shown here. The key shows on the app's page when the account "
-                          "that created it signs in again.");
+    return ShownText::ours(
+        QStringLiteral("The app was created, but another account signed in before its ingest key "
+                       "arrived, so it isn't shown here. The key shows on the app's page when the account "
+                       "that created it signs in again."));
 }
 
 CloudAppDetailModel::CloudAppDetailModel(AppModel &app, QString appId, QObject *parent)
@@ -117,7 +118,7 @@ ShownText CloudAppDetailModel::siteText(const Outside &url)
     return Outside(text.remove(scheme)).shown(OutsideText::shownLimit, 1);
 }
 
-std::optional<QString> CloudAppDetailModel::noMetricsNotice() const
+std::optional<ShownText> CloudAppDetailModel::noMetricsNotice() const
 {
     if (!m_record || !m_overview || m_overview->totals.appsReporting != 0)
         return std::nullopt;
@@ -169,18 +170,21 @@ QCoro::Task<> CloudAppDetailModel::loadRecord(CancellationToken cancel)
     // Each is kept when it reads; a failure is said as it comes, with every part that couldn't load
     // (shown even when the range changed meanwhile).
     QStringList unread;
-    QStringList reasons;
+    QList<ShownText> reasons;
     const auto failed = [&](const QString &part, const CloudError &error) {
         if (isCancellation(error, children.token()))
             return;
         // A 401 ends the session, and the page may be going with it.
-        const QString reason = app().cloudErrorHandler(error);
+        const ShownText reason = app().cloudErrorHandler(error);
         if (!self)
             return;
         unread.append(part);
         if (!reasons.contains(reason))
             reasons.append(reason);
-        setError(StaleFigures::unread(unread) + u'\n' + reasons.join(u'\n'));
+        // Our names of the parts, then each reason on its own line.
+        QList<ShownText> lines { ShownText::ours(StaleFigures::unread(unread)) };
+        lines.append(reasons);
+        setError(OutsideText::lines(lines));
     };
     auto record = co_await std::move(recordTask);
     if (!self)
@@ -246,7 +250,7 @@ QCoro::Task<> CloudAppDetailModel::runRotate(QPointer<CloudAppDetailModel> self,
     const QString asker = app->cloud().user() ? app->cloud().user()->id.wire() : QString();
     CloudClient client = app->cloud().client();
     auto key = co_await client.rotateIngestKey(appId);
-    const std::optional<QString> message
+    const std::optional<ShownText> message
         = key ? std::nullopt : std::optional(app->cloudErrorHandler(key.error()));
     const auto user = app->cloud().user();
     const bool askerGone = !user || user->id != asker;
@@ -284,7 +288,7 @@ QCoro::Task<> CloudAppDetailModel::runSample(QPointer<CloudAppDetailModel> self,
 {
     CloudClient client = app->cloud().client();
     auto inserted = co_await client.generateSampleData(std::move(appId));
-    const std::optional<QString> message
+    const std::optional<ShownText> message
         = inserted ? std::nullopt : std::optional(app->cloudErrorHandler(inserted.error()));
     if (inserted)
         app->setCloudVersion(app->cloudVersion() + 1);
@@ -293,7 +297,7 @@ QCoro::Task<> CloudAppDetailModel::runSample(QPointer<CloudAppDetailModel> self,
     if (message) {
         self->setError(message);
     } else {
-        self->m_message = u"Inserted " + QLocale().toString(*inserted) + u" sample points.";
+        self->m_message = ShownText::ours(u"Inserted " + QLocale().toString(*inserted) + u" sample points.");
         Q_EMIT self->contentChanged();
     }
     self->end();
@@ -309,7 +313,7 @@ QCoro::Task<> CloudAppDetailModel::runDelete(QPointer<CloudAppDetailModel> self,
 {
     CloudClient client = app->cloud().client();
     auto deleted = co_await client.deleteApp(appId);
-    const std::optional<QString> message
+    const std::optional<ShownText> message
         = deleted ? std::nullopt : std::optional(app->cloudErrorHandler(deleted.error()));
     if (deleted)
         app->setCloudVersion(app->cloudVersion() + 1);

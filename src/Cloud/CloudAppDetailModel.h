@@ -44,8 +44,8 @@ public:
     std::optional<Outside> take(const QString &appId);
 
     // What a page or sheet says when the user changed before the answer, in place of the key.
-    static QString rotatedForAnotherUser();
-    static QString createdForAnotherUser();
+    static ShownText rotatedForAnotherUser();
+    static ShownText createdForAnotherUser();
 
 Q_SIGNALS:
     void kept(const QString &appId);
@@ -81,13 +81,13 @@ public:
     // The address without its leading "http://" or "https://", its first line bounded.
     static ShownText siteText(const Outside &url);
     // "No metrics from <name> in this range. …" when the overview says no app reported.
-    std::optional<QString> noMetricsNotice() const;
+    std::optional<ShownText> noMetricsNotice() const;
     // The app's page on the cloud's web site (production origin).
     QUrl webURL() const;
 
     Busy busy() const { return m_busy; }
     const std::optional<Outside> &newKey() const { return m_newKey; }
-    const std::optional<QString> &message() const { return m_message; }
+    const std::optional<ShownText> &message() const { return m_message; }
 
     // The page analytics section's Retry.
     void reloadPages();
@@ -122,7 +122,7 @@ private:
     PageStatsStore m_pages;
     Busy m_busy = Busy::None;
     std::optional<Outside> m_newKey;
-    std::optional<QString> m_message;
+    std::optional<ShownText> m_message;
     TaskRunner m_pagesRetry;
 };
 

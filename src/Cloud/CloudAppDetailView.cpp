@@ -166,7 +166,9 @@ void CloudAppDetailView::syncState()
     m_banner->setVisible(error.has_value());
     // What the page shows of an earlier load is said to be so; a part never read is named alone.
     if (error)
-        m_banner->setMessage(m_model->isLoaded() ? StaleFigures::afterError(*error) : *error);
+        m_banner->setMessage(m_model->isLoaded()
+                ? OutsideText::lines({ *error, ShownText::ours(StaleFigures::all()) })
+                : *error);
 }
 
 void CloudAppDetailView::syncContent()
@@ -217,7 +219,7 @@ void CloudAppDetailView::syncContent()
         charts->addWidget(new OverviewCharts(*m_model->overview(), true));
     }
     m_column->insertWidget(3, m_charts);
-    const std::optional<QString> notice = m_model->noMetricsNotice();
+    const std::optional<ShownText> notice = m_model->noMetricsNotice();
     m_noMetrics->setVisible(notice.has_value());
     if (notice)
         m_noMetrics->setMessage(*notice);
@@ -367,15 +369,17 @@ void CloudAppDetailView::syncSettings()
     m_delete->setEnabled(busy == Busy::None);
     m_deleteText->setText(OutsideText::shownWrapped(OutsideText::sentence(
         QStringLiteral("Delete %1 and all of its metrics. This can't be undone."), record.name)));
-    m_message->setText(m_model->message() ? u"\u2713 " + *m_model->message() : QString());
+    m_message->setText(m_model->message()
+            ? OutsideText::sentence(QStringLiteral("\u2713 %1"), *m_model->message())
+            : ShownText());
     m_message->setVisible(m_model->message().has_value());
 }
 
 void CloudAppDetailView::confirmRotate()
 {
-    askDestructive(this, QStringLiteral("Rotate ingest key?"),
-        QStringLiteral("The current key stops working immediately."), QStringLiteral("Rotate Key"),
-        [model = QPointer(m_model)](bool confirmed) {
+    askDestructive(this, ShownText::ours(QStringLiteral("Rotate ingest key?")),
+        ShownText::ours(QStringLiteral("The current key stops working immediately.")),
+        ShownText::ours(QStringLiteral("Rotate Key")), [model = QPointer(m_model)](bool confirmed) {
             if (confirmed && model)
                 model->rotate();
         });
@@ -385,9 +389,10 @@ void CloudAppDetailView::confirmDelete()
 {
     askDestructive(this,
         m_model->record() ? OutsideText::sentence(QStringLiteral("Delete %1?"), m_model->record()->name)
-                          : QStringLiteral("Delete app?"),
-        QStringLiteral("This permanently deletes the app and all of its metrics. This can't be undone."),
-        QStringLiteral("Delete Permanently"), [model = QPointer(m_model)](bool confirmed) {
+                          : ShownText::ours(QStringLiteral("Delete app?")),
+        ShownText::ours(
+            QStringLiteral("This permanently deletes the app and all of its metrics. This can't be undone.")),
+        ShownText::ours(QStringLiteral("Delete Permanently")), [model = QPointer(m_model)](bool confirmed) {
             if (confirmed && model)
                 model->deleteApp();
         });

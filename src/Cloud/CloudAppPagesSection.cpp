@@ -114,8 +114,9 @@ QWidget *pagesTiles(const PageTotals &totals)
     auto *grid = new TileGridLayout(170, 12, box);
     for (const PageTile &tile : pageTiles(totals)) {
         const NamedColor tone = tile.detail.color;
-        grid->addWidget(new StatTile({ tile.title, tile.value, tile.detail.text,
-            [tone] { return Theme::color(tone); }, tile.symbol, {} }));
+        // A tile holds our labels and our figures only.
+        grid->addWidget(new StatTile({ ShownText::ours(tile.title), ShownText::ours(tile.value),
+            ShownText::ours(tile.detail.text), [tone] { return Theme::color(tone); }, tile.symbol, {} }));
     }
     return box;
 }
@@ -214,7 +215,7 @@ CloudAppPagesSection::CloudAppPagesSection(
         }
     });
     keepTableHeight(m_table, rowCap);
-    m_noPages = new EmptyLine(QStringLiteral("No page views in this range"));
+    m_noPages = new EmptyLine(ShownText::ours(QStringLiteral("No page views in this range")));
     m_noPages->setFont(Theme::callout(m_noPages->font()));
     m_noPages->setAlignment(Qt::AlignCenter);
     m_noPages->setContentsMargins(0, 16, 0, 16);
@@ -270,7 +271,7 @@ void CloudAppPagesSection::sync()
         m_states->setCurrentWidget(m_loaded);
         m_banner->setVisible(error.has_value());
         if (error)
-            m_banner->setMessage(StaleFigures::afterError(*error));
+            m_banner->setMessage(OutsideText::lines({ *error, ShownText::ours(StaleFigures::all()) }));
     } else if (error) {
         m_states->setCurrentWidget(m_failure);
         m_failure->setMessage(

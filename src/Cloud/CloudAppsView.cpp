@@ -12,6 +12,7 @@
 #include "Cloud/CloudAppDetailView.h"
 #include "Cloud/CloudAppsModel.h"
 #include "Cloud/CloudViewKit.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
@@ -56,7 +57,8 @@ CloudAppsView::CloudAppsView(AppModel &app, CloudAnalyticsViews views, QWidget *
     auto *web = new QPushButton(Icons::get(QStringLiteral("safari")), QStringLiteral("Open in Browser"));
     web->setObjectName(QStringLiteral("openInBrowser"));
     setPointer(web);
-    m_frame = new PageFrame(QStringLiteral("Overview"), { m_filter, m_range, m_refresh, m_new, web });
+    m_frame = new PageFrame(
+        ShownText::ours(QStringLiteral("Overview")), { m_filter, m_range, m_refresh, m_new, web });
 
     const CloudPageStates states
         = cloudPageStates(ShownText::ours(QStringLiteral("Couldn't load metrics")), *m_model);
@@ -209,7 +211,7 @@ void CloudAppsView::syncContent()
     m_content->setCurrentWidget(m_loaded);
     m_banner->setVisible(error.has_value());
     if (error)
-        m_banner->setMessage(StaleFigures::afterError(*error));
+        m_banner->setMessage(OutsideText::lines({ *error, ShownText::ours(StaleFigures::all()) }));
     if (m_noMatch) {
         m_noMatch->setVisible(m_model->nothingMatches());
         m_noMatch->setText(noMatchText(m_model->filter()));

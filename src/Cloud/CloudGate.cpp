@@ -59,7 +59,7 @@ CloudSignInView::CloudSignInView(AppModel &app, QWidget *parent)
     , m_error(gateCentredLabel(QString()))
 {
     setObjectName(QStringLiteral("cloudSignIn"));
-    auto *frame = new PageFrame(tr("Pelorin Cloud"), {});
+    auto *frame = new PageFrame(ShownText::ours(tr("Pelorin Cloud")), {});
 
     auto *title = gateCentredLabel(tr("Sign in to Pelorin Cloud"));
     QFont titleFont = title->font();
@@ -149,7 +149,7 @@ void CloudSignInView::sync()
     m_description->setVisible(!m_headingOnly);
     m_keyring->setVisible(!m_keyringAvailable && !m_headingOnly);
     const auto &error = m_cloud.lastError();
-    m_error->setText(error.value_or(QString()));
+    m_error->setText(error.value_or(ShownText()));
     m_error->setVisible(error.has_value() && !error->isEmpty() && !m_headingOnly);
     QPalette palette = m_error->palette();
     palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));

@@ -94,7 +94,7 @@ void CloudPageLoad::endLoad(quint64 id)
     Q_EMIT loadingChanged();
 }
 
-void CloudPageLoad::setError(std::optional<QString> error)
+void CloudPageLoad::setError(std::optional<ShownText> error)
 {
     m_errorEndedSession = false;
     if (error == m_error)
@@ -109,7 +109,7 @@ void CloudPageLoad::fail(const CloudError &error, const CancellationToken &cance
         return;
     // A 401 ends the session, and the page may be going with it.
     const QPointer self(this);
-    const QString text = m_app.cloudErrorHandler(error);
+    const ShownText text = m_app.cloudErrorHandler(error);
     if (!self)
         return;
     setError(text);

@@ -48,7 +48,7 @@ public:
 
     qint64 tick() const { return m_tick; }
     bool loading() const { return m_loading; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     // "24h-0-3": the identity of the load that runs (or ran) for the current inputs.
     QString loadKey() const;
 
@@ -71,7 +71,7 @@ protected:
     // The start and end of a load: the id of `beginLoad` must be handed to `endLoad`.
     quint64 beginLoad();
     void endLoad(quint64 id);
-    void setError(std::optional<QString> error);
+    void setError(std::optional<ShownText> error);
     // The page shows the sidebar's apps (their names, colours): its refresh reloads them too.
     void setRefreshesSidebar(bool refreshes) { m_refreshesSidebar = refreshes; }
     // A failure of a load or an action: silent when cancelled, else handled and shown.
@@ -88,7 +88,7 @@ private:
     qint64 m_tick = 0;
     quint64 m_loadID = 0;
     bool m_loading = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_errorEndedSession = false; // m_error is a 401's
 };
 

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-const QString CloudProjectsModel::deleteFailedTitle = u"Couldn't delete the project"_s;
+const ShownText CloudProjectsModel::deleteFailedTitle = ShownText::ours(u"Couldn't delete the project"_s);
 
 CloudProjectsModel::CloudProjectsModel(AppModel &app, QObject *parent)
     : QObject(parent)
@@ -36,9 +36,10 @@ bool CloudProjectsModel::canCreate(const QString &typedName)
     return !trimmedHorizontally(typedName).isEmpty();
 }
 
-QString CloudProjectsModel::deleteTitle(const CloudProject *candidate)
+ShownText CloudProjectsModel::deleteTitle(const CloudProject *candidate)
 {
-    return candidate ? OutsideText::sentence(u"Delete %1?"_s, candidate->name) : u"Delete project?"_s;
+    return candidate ? OutsideText::sentence(u"Delete %1?"_s, candidate->name)
+                     : ShownText::ours(u"Delete project?"_s);
 }
 
 void CloudProjectsModel::start()
@@ -109,7 +110,7 @@ void CloudProjectsModel::setCreating(bool creating)
         Q_EMIT creatingChanged();
 }
 
-void CloudProjectsModel::setFormError(std::optional<QString> error)
+void CloudProjectsModel::setFormError(std::optional<ShownText> error)
 {
     if (m_formError == error)
         return;

@@ -36,13 +36,13 @@ public:
     AppModel &app() const { return m_app; }
     ProjectsStore &store() const { return *m_store; }
     bool creating() const { return m_creating; }
-    const std::optional<QString> &formError() const { return m_formError; }
+    const std::optional<ShownText> &formError() const { return m_formError; }
     ActionErrorSlot &actionError() { return m_actionError; }
-    static const QString deleteFailedTitle; // "Couldn't delete the project"
+    static const ShownText deleteFailedTitle; // "Couldn't delete the project"
 
     static bool canCreate(const QString &typedName);
     // "Delete <name>?", "Delete project?" without a candidate.
-    static QString deleteTitle(const CloudProject *candidate);
+    static ShownText deleteTitle(const CloudProject *candidate);
 
     void start();
     void refresh();
@@ -61,13 +61,13 @@ Q_SIGNALS:
 
 private:
     void setCreating(bool creating);
-    void setFormError(std::optional<QString> error);
+    void setFormError(std::optional<ShownText> error);
 
     AppModel &m_app;
     std::shared_ptr<ProjectsStore> m_store;
     bool m_creating = false;
     bool m_started = false;
-    std::optional<QString> m_formError;
+    std::optional<ShownText> m_formError;
     ActionErrorSlot m_actionError;
     TaskRunner m_keyedLoad;
     CancellationSource m_lifetime;

@@ -73,7 +73,7 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     , m_description(new QLineEdit)
     , m_create(new QPushButton)
     , m_formError(new QLabel)
-    , m_noProjects(new EmptyLine(tr("No projects yet. Create your first one above.")))
+    , m_noProjects(new EmptyLine(ShownText::ours(tr("No projects yet. Create your first one above."))))
     , m_projects(new ProjectsTable([this](const CloudProject &project) { confirmDelete(project); }))
     , m_noSuites(accountSecondaryText(
           ShownText::ours(tr("Suites you create in App Testing appear here once synced to Pelorin Cloud."))))
@@ -84,7 +84,7 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     browser->setIcon(Icons::get(u"safari"_s));
     browser->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     browser->setAutoRaise(true);
-    auto *frame = new PageFrame(tr("QA projects"), { m_refresh, browser });
+    auto *frame = new PageFrame(ShownText::ours(tr("QA projects")), { m_refresh, browser });
     frame->setSubtitle(ShownText::ours(tr("Projects and automated test suites synced from this computer")));
 
     m_name->setObjectName(u"projectName"_s);
@@ -170,7 +170,7 @@ void CloudProjectsView::syncContent()
 {
     const ProjectsStore &store = m_model->store();
     // Either list read shows the page; one never read shows neither its rows nor "none yet".
-    const std::optional<QString> failure = storeFailure(store);
+    const std::optional<ShownText> failure = storeFailure(store);
     m_content->sync(store.projects() || store.suites(), failure);
     syncAccountBanner(m_banner, failure);
     const QList<CloudProject> projects = store.projects().value_or(QList<CloudProject>());
@@ -189,7 +189,7 @@ void CloudProjectsView::syncForm()
     m_create->setText(creating ? tr("Creating…") : tr("Create project"));
     m_create->setEnabled(!creating && CloudProjectsModel::canCreate(m_name->text()));
     const auto &error = m_model->formError();
-    m_formError->setText(error.value_or(QString()));
+    m_formError->setText(error.value_or(ShownText()));
     m_formError->setVisible(error.has_value());
     QPalette palette = m_formError->palette();
     palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
@@ -203,7 +203,8 @@ void CloudProjectsView::create()
 
 void CloudProjectsView::confirmDelete(const CloudProject &project)
 {
-    askDestructive(this, CloudProjectsModel::deleteTitle(&project), tr("This can't be undone."), tr("Delete"),
+    askDestructive(this, CloudProjectsModel::deleteTitle(&project),
+        ShownText::ours(tr("This can't be undone.")), ShownText::ours(tr("Delete")),
         [model = QPointer(m_model), project](bool confirmed) {
             if (confirmed && model)
                 model->startDelete(project);

@@ -5,6 +5,7 @@
 #include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CloudPageLoad.h"
 #include "PelorinKit/LoadableStore.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -24,11 +25,12 @@
 
 namespace Pelorin {
 
-std::optional<QString> storeFailure(const LoadableStore &store)
+std::optional<ShownText> storeFailure(const LoadableStore &store)
 {
     if (!store.error() || store.unreadParts().isEmpty())
         return store.error();
-    return StaleFigures::unread(store.unreadParts()) + u'\n' + *store.error();
+    // Our names of the parts, then the failure on its own line.
+    return OutsideText::lines({ ShownText::ours(StaleFigures::unread(store.unreadParts())), *store.error() });
 }
 
 QWidget *emptyStatePanel(

@@ -25,7 +25,7 @@ class SegmentedControl;
 
 // A store's failure as a page says it: "Couldn't load: apps." over the reason when a part of its
 // load failed, else its error.
-std::optional<QString> storeFailure(const LoadableStore &store);
+std::optional<ShownText> storeFailure(const LoadableStore &store);
 
 // The standard empty state: a large symbol, the title, the description (handed back for the page to
 // fill) and one button, centred.

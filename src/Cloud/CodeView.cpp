@@ -57,16 +57,16 @@ CodeView::CodeView(AppModel &app, QWidget *parent)
     connect(m_refresh, &QToolButton::clicked, m_model, [this] { m_model->reload().refresh(); });
     QToolButton *browser = cloudToolButton(tr("Open in Browser"), QStringLiteral("safari"));
     connect(browser, &QToolButton::clicked, this, [this] { m_app.openInBrowser(CodeText::webUrl()); });
-    m_frame = new PageFrame(tr("Code"), { m_range, m_refresh, browser });
+    m_frame = new PageFrame(ShownText::ours(tr("Code")), { m_range, m_refresh, browser });
 
     m_body = cloudPageBody(ShownText::ours(tr("Couldn't load code activity")),
         QStringLiteral("Cloud/CodeView.cpp"), [model = m_model] { model->reload().refresh(); });
     m_connect = new CloudUnavailable(
         ShownText::ours(tr("Connect GitHub")), QStringLiteral("point.3.connected.trianglepath.dotted"));
-    m_connect->setMessage(
+    m_connect->setMessage(ShownText::ours(
         tr("Install the Pelorin GitHub App on your account or organization to chart commits, lines "
            "added and removed, and contributors across your repos. It only asks for read access, "
-           "and you choose which repos it can see."));
+           "and you choose which repos it can see.")));
     m_connect->setAction(tr("Connect in Browser"), [this] { m_app.openInBrowser(CodeText::webUrl()); });
     m_connect->actionButton()->setDefault(true);
     m_body.states->addWidget(m_connect);

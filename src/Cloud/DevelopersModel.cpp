@@ -5,6 +5,7 @@
 #include "Cloud/CloudAccountLoads.h"
 #include "PelorinKit/CloudSession.h"
 #include "PelorinKit/TokensStore.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-const QString DevelopersModel::alertTitle = u"Something went wrong"_s;
+const ShownText DevelopersModel::alertTitle = ShownText::ours(u"Something went wrong"_s);
 
 namespace {
 
@@ -57,7 +58,7 @@ QUrl DevelopersModel::origin() const
     return m_app.cloud().baseURL();
 }
 
-std::optional<QString> DevelopersModel::loadFailure() const
+std::optional<ShownText> DevelopersModel::loadFailure() const
 {
     QStringList parts;
     if (m_tokens->error())
@@ -66,7 +67,9 @@ std::optional<QString> DevelopersModel::loadFailure() const
         parts.append(tr("apps"));
     if (parts.isEmpty())
         return std::nullopt;
-    return StaleFigures::unread(parts) + u'\n' + m_tokens->error().value_or(m_appsError.value_or(QString()));
+    // Our names of the parts, then the failure on its own line.
+    return OutsideText::lines({ ShownText::ours(StaleFigures::unread(parts)),
+        m_tokens->error().value_or(m_appsError.value_or(ShownText())) });
 }
 
 bool DevelopersModel::canCreate(const QString &typed)
@@ -116,7 +119,7 @@ QCoro::Task<> DevelopersModel::load(CancellationToken cancel)
         co_return;
     if (!appList) { // also the answer of a session that ended meanwhile, as a cancellation
         // The last good list stays, and the banner says what failed.
-        const QString text = cloudAccountHandler(m_app)(appList.error());
+        const ShownText text = cloudAccountHandler(m_app)(appList.error());
         if (self && !isCancellation(appList.error())) {
             m_appsError = text;
             Q_EMIT appsChanged();
@@ -136,7 +139,7 @@ bool DevelopersModel::startCreate(const QString &typed)
     return true;
 }
 
-QCoro::Task<std::optional<QString>> DevelopersModel::create(QString typed)
+QCoro::Task<std::optional<ShownText>> DevelopersModel::create(QString typed)
 {
     const QString name = trimmedHorizontally(typed);
     if (name.isEmpty() || m_creating)
@@ -174,7 +177,7 @@ void DevelopersModel::startRevoke(const ApiToken &token)
     detach(revoke(token));
 }
 
-QCoro::Task<std::optional<QString>> DevelopersModel::revoke(ApiToken token)
+QCoro::Task<std::optional<ShownText>> DevelopersModel::revoke(ApiToken token)
 {
     QPointer self(this);
     const std::shared_ptr<TokensStore> store = m_tokens; // lives until the reply

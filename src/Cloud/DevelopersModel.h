@@ -36,7 +36,7 @@ class DevelopersModel : public QObject
 {
     Q_OBJECT
 public:
-    static const QString alertTitle; // "Something went wrong"
+    static const ShownText alertTitle; // "Something went wrong"
 
     explicit DevelopersModel(AppModel &app, QObject *parent = nullptr);
     ~DevelopersModel() override;
@@ -45,10 +45,10 @@ public:
     TokensStore &tokens() const { return *m_tokens; }
     const QList<MonitoredApp> &apps() const { return m_apps; }
     // Why the apps' last read failed; the list shown stays.
-    const std::optional<QString> &appsError() const { return m_appsError; }
+    const std::optional<ShownText> &appsError() const { return m_appsError; }
     // What the last loads couldn't read, named over the first reason ("Couldn't load: apps.\n…");
     // nothing when both read.
-    std::optional<QString> loadFailure() const;
+    std::optional<ShownText> loadFailure() const;
     // The first app's name, or "my app" without apps.
     QString appName() const;
     bool creating() const { return m_creating; }
@@ -69,8 +69,8 @@ public:
 
     QCoro::Task<> load(CancellationToken cancel = {});
     // Nothing on success, else the alert's message.
-    QCoro::Task<std::optional<QString>> create(QString typed);
-    QCoro::Task<std::optional<QString>> revoke(ApiToken token);
+    QCoro::Task<std::optional<ShownText>> create(QString typed);
+    QCoro::Task<std::optional<ShownText>> revoke(ApiToken token);
 
 Q_SIGNALS:
     void appsChanged();
@@ -85,7 +85,7 @@ private:
     std::shared_ptr<TokensStore> m_tokens;
     QList<MonitoredApp> m_apps;
     KeptFor m_loadedFor; // whose tokens and apps are shown
-    std::optional<QString> m_appsError;
+    std::optional<ShownText> m_appsError;
     bool m_creating = false;
     bool m_started = false;
     ActionErrorSlot m_actionError;

@@ -93,7 +93,7 @@ DevelopersView::DevelopersView(AppModel &app, QWidget *parent)
     browser->setIcon(Icons::get(u"safari"_s));
     browser->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     browser->setAutoRaise(true);
-    auto *frame = new PageFrame(tr("Developers"), { m_refresh, browser });
+    auto *frame = new PageFrame(ShownText::ours(tr("Developers")), { m_refresh, browser });
     frame->setSubtitle(
         ShownText::ours(tr("Send metrics from any app, read them back from your own tools, or let an AI "
                            "assistant do the integration")));
@@ -228,7 +228,7 @@ QWidget *DevelopersView::tokensCard()
     secretColumn->addLayout(m_secretRow);
     body->addWidget(m_secretBox);
 
-    m_noTokens = new EmptyLine(tr("No API tokens yet."));
+    m_noTokens = new EmptyLine(ShownText::ours(tr("No API tokens yet.")));
     m_noTokens->setObjectName(u"noTokens"_s);
     body->addWidget(m_noTokens);
     m_table = new TokenTable({}, std::nullopt, [this](const ApiToken &token) { confirmRevoke(token); });
@@ -346,8 +346,8 @@ void DevelopersView::syncCreate()
 void DevelopersView::confirmRevoke(const ApiToken &token)
 {
     askDestructive(this, OutsideText::sentence(tr("Revoke %1?"), token.name),
-        tr("Anything using this token stops working immediately."), tr("Revoke"),
-        [model = QPointer(m_model), token](bool confirmed) {
+        ShownText::ours(tr("Anything using this token stops working immediately.")),
+        ShownText::ours(tr("Revoke")), [model = QPointer(m_model), token](bool confirmed) {
             if (confirmed && model)
                 model->startRevoke(token);
         });

@@ -44,11 +44,11 @@ QCoro::Task<> ErrorDetailModel::change(ErrorStatus status, CancellationToken can
     QPointer self(this);
     CloudClient client = m_app.cloud().client();
     const LoadableStore::Handler handle = cloudHandler(m_app);
-    std::optional<QString> failure = co_await m_store->setStatus(status, client, handle, cancel);
+    std::optional<ShownText> failure = co_await m_store->setStatus(status, client, handle, cancel);
     if (!self || cancel.isCancelled())
         co_return;
     if (failure)
-        m_actionError->show(QStringLiteral("Couldn't update issue"), *failure);
+        m_actionError->show(ShownText::ours(QStringLiteral("Couldn't update issue")), *failure);
     else
         m_app.setCloudVersion(m_app.cloudVersion() + 1);
 }

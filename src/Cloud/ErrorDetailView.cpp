@@ -225,7 +225,7 @@ QWidget *ErrorDetailView::stackCard(const ErrorGroupDetail &detail)
     const auto stack = detail.latestStack();
     if (!stack)
         return new SectionCard(ShownText::ours(tr("Latest stack trace")),
-            new EmptyLine(tr("No stack trace was sent with this error."), 12.0 / 13.0));
+            new EmptyLine(ShownText::ours(tr("No stack trace was sent with this error.")), 12.0 / 13.0));
     // Its first lines: a stack of a whole log laid out again at each resize of the page. "Copy stack"
     // copies it whole.
     auto *text = new QPlainTextEdit(stack->shown(stackLimit, stackLines));
@@ -247,8 +247,8 @@ QWidget *ErrorDetailView::stackCard(const ErrorGroupDetail &detail)
 QWidget *ErrorDetailView::eventsCard(const ErrorGroupDetail &detail)
 {
     if (detail.events.isEmpty())
-        return new SectionCard(
-            ShownText::ours(tr("Recent events")), new EmptyLine(tr("No events in the window."), 12.0 / 13.0));
+        return new SectionCard(ShownText::ours(tr("Recent events")),
+            new EmptyLine(ShownText::ours(tr("No events in the window.")), 12.0 / 13.0));
     auto *model = new CloudTableModel<ErrorEvent>(errorEventColumns());
     model->setRows(detail.events);
     m_events = cloudTable(model, false);

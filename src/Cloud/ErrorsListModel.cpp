@@ -34,9 +34,9 @@ ErrorsListModel::ErrorsListModel(AppModel &app, std::optional<QString> appId, QO
         connect(m_store, changed, m_reload, &CloudReloadTask::inputsChanged);
 }
 
-QString ErrorsListModel::title() const
+ShownText ErrorsListModel::title() const
 {
-    return ErrorsText::listTitle(isScoped());
+    return ShownText::ours(ErrorsText::listTitle(isScoped()));
 }
 
 ShownText ErrorsListModel::subtitle() const
@@ -61,10 +61,10 @@ QCoro::Task<> ErrorsListModel::change(qint64 id, ErrorStatus status)
     CloudClient client = m_app.cloud().client();
     const LoadableStore::Handler handle = cloudHandler(m_app);
     const CancellationToken cancel = m_changes.token();
-    std::optional<QString> failure = co_await m_store->setStatus(id, status, client, handle, cancel);
+    std::optional<ShownText> failure = co_await m_store->setStatus(id, status, client, handle, cancel);
     if (!self || !failure)
         co_return;
-    m_actionError->show(QStringLiteral("Couldn't update issue"), *failure);
+    m_actionError->show(ShownText::ours(QStringLiteral("Couldn't update issue")), *failure);
 }
 
 } // namespace Pelorin

@@ -27,7 +27,7 @@ public:
     // "Couldn't update issue" with the message of a failed status change.
     ActionErrorSlot &actionError() const { return *m_actionError; }
 
-    QString title() const;
+    ShownText title() const;
     ShownText subtitle() const;
 
     void tryAgain();

@@ -28,7 +28,7 @@ public:
     void setRange(MetricRange range);
     const std::optional<QList<MetricName>> &names() const { return m_names; }
     // Why the catalog's last read failed; the catalog shown stays.
-    const std::optional<QString> &namesError() const { return m_namesError; }
+    const std::optional<ShownText> &namesError() const { return m_namesError; }
     bool isBusy() const { return m_loading || m_queryLoading; }
     void setQueryLoading(bool loading);
 
@@ -45,7 +45,7 @@ private:
     CloudReloadTask *m_reload;
     NavPath *m_path;
     std::optional<QList<MetricName>> m_names;
-    std::optional<QString> m_namesError;
+    std::optional<ShownText> m_namesError;
     bool m_loading = false;
     bool m_queryLoading = false;
     qint64 m_namesGeneration = 0;

@@ -74,7 +74,7 @@ ExplorerView::ExplorerView(AppModel &app, CloudPageFactories factories, QWidget 
     connect(m_refresh, &QToolButton::clicked, m_model, [this] { m_model->reload().refresh(); });
     QToolButton *browser = cloudToolButton(tr("Open in Browser"), QStringLiteral("safari"));
     connect(browser, &QToolButton::clicked, this, [this] { m_app.openInBrowser(explorerWebUrl()); });
-    m_frame = new PageFrame(tr("Metric explorer"), { m_range, m_refresh, browser });
+    m_frame = new PageFrame(ShownText::ours(tr("Metric explorer")), { m_range, m_refresh, browser });
     m_frame->setSubtitle(ShownText::ours(tr("Slice any metric across all your apps by app or tag")));
 
     MetricExplorerPanel::Host host;
@@ -126,7 +126,7 @@ void ExplorerView::rebuildCatalog()
         m_catalog = nullptr;
         m_table = nullptr;
     }
-    const std::optional<QString> &error = m_model->namesError();
+    const std::optional<ShownText> &error = m_model->namesError();
     m_namesError->showReload(error ? LoadState::failed(*error) : LoadState::loaded(), true);
     const auto &names = m_model->names();
     if (!names || names->isEmpty())

@@ -123,7 +123,7 @@ void AIPromptButtons::sync()
         m_docs->setIcon(Icons::get(QStringLiteral("doc.on.doc")));
     }
     m_docs->setEnabled(!m_model->loadingDocs());
-    m_error->setText(m_model->docsError().value_or(QString()));
+    m_error->setText(m_model->docsError().value_or(ShownText()));
     m_error->setVisible(m_model->docsError().has_value());
 }
 

@@ -132,7 +132,7 @@ InsightsView::InsightsView(AppModel &app, CloudPageFactories factories, QWidget 
     connect(m_refresh, &QToolButton::clicked, m_model, [this] { m_model->reload().refresh(); });
     QToolButton *browser = cloudToolButton(tr("Open in Browser"), QStringLiteral("safari"));
     connect(browser, &QToolButton::clicked, this, [this] { m_app.openInBrowser(insightsWebUrl()); });
-    m_frame = new PageFrame(tr("Users & revenue"), { m_range, m_refresh, browser });
+    m_frame = new PageFrame(ShownText::ours(tr("Users & revenue")), { m_range, m_refresh, browser });
 
     m_body = cloudPageBody(ShownText::ours(tr("Couldn't load insights")),
         QStringLiteral("Cloud/InsightsView.cpp"), [model = m_model] { model->reload().refresh(); });
@@ -314,7 +314,7 @@ QWidget *InsightsView::appsCard(const Insights &insights)
         row->setContentsMargins(0, 16, 0, 16);
         row->setSpacing(4);
         row->addStretch(1);
-        row->addWidget(new EmptyLine(tr("No apps yet."), 12.0 / 13.0));
+        row->addWidget(new EmptyLine(ShownText::ours(tr("No apps yet.")), 12.0 / 13.0));
         auto *create = new QPushButton(tr("Create one"));
         create->setFlat(true);
         create->setObjectName(QStringLiteral("createApp"));
@@ -403,7 +403,7 @@ QWidget *InsightsView::spendersCard(const Insights &insights)
     });
     QWidget *content = nullptr;
     if (insights.topSpenders.isEmpty()) {
-        content = new EmptyLine(tr("No revenue recorded yet."), 12.0 / 13.0);
+        content = new EmptyLine(ShownText::ours(tr("No revenue recorded yet.")), 12.0 / 13.0);
     } else {
         auto *model = new CloudTableModel<TopSpender>(insightsSpenderColumns());
         model->setRows(insights.topSpenders);

@@ -6,6 +6,7 @@
 #include "Cloud/CloudAnalyticsKit.h"
 #include "PelorinKit/PLFormat.h"
 #include "PelorinKit/SeriesFolding.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
@@ -249,7 +250,9 @@ void MetricExplorerPanel::syncContent()
         m_failure->setMessage(store.errorText());
         m_states->setCurrentWidget(m_failure->parentWidget());
     } else if (store.result()) {
-        m_banner->setMessage(store.error() ? StaleFigures::afterError(*store.error()) : QString());
+        m_banner->setMessage(store.error()
+                ? OutsideText::lines({ *store.error(), ShownText::ours(StaleFigures::all()) })
+                : ShownText());
         m_banner->setVisible(store.error().has_value());
         if (m_chartStale)
             m_chart->setInputs(chartInputs(*m_model, m_host.onDrill));

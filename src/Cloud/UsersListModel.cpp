@@ -115,17 +115,18 @@ ShownText UsersListModel::subtitle() const
     return ShownText::ours(*count + QStringLiteral(" · ") + label(m_store->sort()).toLower());
 }
 
-QString UsersListModel::emptyTitle() const
+ShownText UsersListModel::emptyTitle() const
 {
-    return m_store->query().isEmpty() ? QStringLiteral("No users yet") : QStringLiteral("No matches");
+    return ShownText::ours(
+        m_store->query().isEmpty() ? QStringLiteral("No users yet") : QStringLiteral("No matches"));
 }
 
-QString UsersListModel::emptyText() const
+ShownText UsersListModel::emptyText() const
 {
-    return m_store->query().isEmpty()
-        ? QStringLiteral(
+    return ShownText::ours(
+        m_store->query().isEmpty() ? QStringLiteral(
             "Identify users from your apps with pelorin.identify or the users field of POST /api/v1/ingest.")
-        : QStringLiteral("Try a different email, name or id.");
+                                   : QStringLiteral("Try a different email, name or id."));
 }
 
 void UsersListModel::refresh()

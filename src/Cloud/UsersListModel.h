@@ -35,8 +35,8 @@ public:
     // users · recently active".
     ShownText subtitle() const;
     // The empty list's title and text: "No users yet" while the search is empty, else "No matches".
-    QString emptyTitle() const;
-    QString emptyText() const;
+    ShownText emptyTitle() const;
+    ShownText emptyText() const;
 
     void refresh();
     void loadMore();

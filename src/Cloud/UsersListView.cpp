@@ -61,8 +61,8 @@ UsersListView::UsersListView(
     });
     m_refresh = new RefreshButton;
     connect(m_refresh, &QAbstractButton::clicked, m_model, &UsersListModel::refresh);
-    m_frame = m_app ? new PageFrame(tr("Users"), { m_search, m_app, m_sort, m_refresh })
-                    : new PageFrame(tr("Users"), { m_search, m_sort, m_refresh });
+    m_frame = m_app ? new PageFrame(ShownText::ours(tr("Users")), { m_search, m_app, m_sort, m_refresh })
+                    : new PageFrame(ShownText::ours(tr("Users")), { m_search, m_sort, m_refresh });
 
     m_states = new QStackedWidget;
     auto *busyPage = new QWidget;
@@ -96,7 +96,7 @@ UsersListView::UsersListView(
         menu->deleteLater();
     });
     content->addWidget(m_table, 1);
-    m_empty = new EmptyState(QStringLiteral("person.2"), QString());
+    m_empty = new EmptyState(QStringLiteral("person.2"), ShownText());
     content->addWidget(m_empty, 1);
     m_footer = new QWidget;
     m_footer->setAutoFillBackground(true);
@@ -180,8 +180,8 @@ void UsersListView::sync()
     }
     m_refresh->setLoading(store.isLoading());
     const auto &users = store.users();
-    const std::optional<QString> failure = storeFailure(store);
-    m_unavailable->setMessage(failure.value_or(QString()));
+    const std::optional<ShownText> failure = storeFailure(store);
+    m_unavailable->setMessage(failure.value_or(ShownText()));
     if (users)
         m_states->setCurrentWidget(m_content);
     else if (failure)
@@ -189,7 +189,7 @@ void UsersListView::sync()
     else
         m_states->setCurrentIndex(0);
     m_banner->parentWidget()->setVisible(users.has_value() && failure.has_value());
-    m_banner->setMessage(failure.value_or(QString()));
+    m_banner->setMessage(failure.value_or(ShownText()));
     const bool empty = users.has_value() && users->isEmpty();
     m_table->setAlternatingRowColors(users.has_value() && !users->isEmpty());
     m_table->setVisible(!empty);

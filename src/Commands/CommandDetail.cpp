@@ -172,7 +172,7 @@ CommandDetail::CommandDetail(Clock &clock, QWidget *parent)
 }
 
 void CommandDetail::setContent(const RunnerCommand &command, const QList<CommandExecution> &executions,
-    const std::optional<QString> &executionsError)
+    const std::optional<ShownText> &executionsError)
 {
     if (m_hasContent && command == m_command && executions == m_executions
         && executionsError == m_executionsError)
@@ -247,11 +247,11 @@ QWidget *CommandDetail::header()
     auto *marks = new FlowLayout(nullptr, Flow::Style { .spacing = 6 });
     marks->addWidget(detailWrapped(detailText(Outside(u'/' + m_command.slug.wire()).wrapped(),
         Theme::callout(font(), true), Theme::secondaryLabel(), true)));
-    marks->addWidget(
-        makeTagCapsule(RunnerCommand::categoryLabel(m_command.category), [] { return Theme::accent(); }));
+    marks->addWidget(makeTagCapsule(
+        Outside(RunnerCommand::categoryLabel(m_command.category)), [] { return Theme::accent(); }));
     const auto secondary = [] { return Theme::color(NamedColor::Secondary); };
     if (m_command.builtin)
-        marks->addWidget(makeTagCapsule(tr("Built-in"), secondary));
+        marks->addWidget(makeTagCapsule(ShownText::ours(tr("Built-in")), secondary));
     for (const Outside &tag : std::as_const(m_command.tags))
         marks->addWidget(makeTagCapsule(tag.shown(OutsideText::shownLimit, 1), secondary));
     auto *titles = new QVBoxLayout;
@@ -295,8 +295,9 @@ QWidget *CommandDetail::parametersCard()
         row->addWidget(detailWrapped(detailText(Outside(p.type).wrapped(), caption, Theme::secondaryLabel())),
             0, Qt::AlignTop);
         if (p.required)
-            row->addWidget(makeTagCapsule(tr("Required"), [] { return Theme::color(NamedColor::Orange); }), 0,
-                Qt::AlignTop);
+            row->addWidget(makeTagCapsule(ShownText::ours(tr("Required")),
+                               [] { return Theme::color(NamedColor::Orange); }),
+                0, Qt::AlignTop);
         row->addWidget(detailWrapped(detailText(p.description.shown(), callout, Theme::secondaryLabel())), 1,
             Qt::AlignTop);
         if (!p.defaultValue.isEmpty())
@@ -326,9 +327,9 @@ QWidget *CommandDetail::executionsCard()
     auto *column = detailColumn(content, 6);
     if (m_executionsError) {
         // Not known to be none: the list couldn't be read.
-        QLabel *failure = detailWrapped(detailText(
-            OutsideText::sentence(tr("Couldn't load the executions: %1"), Outside(*m_executionsError)),
-            Theme::callout(font()), Theme::color(NamedColor::Red)));
+        QLabel *failure = detailWrapped(
+            detailText(OutsideText::sentence(tr("Couldn't load the executions: %1"), *m_executionsError),
+                Theme::callout(font()), Theme::color(NamedColor::Red)));
         column->addWidget(failure);
     } else if (m_executions.isEmpty()) {
         column->addWidget(detailCodeNote(tr("Not run yet. Agents run commands with the "),

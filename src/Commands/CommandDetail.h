@@ -32,7 +32,7 @@ public:
     // `executionsError`: why the executions couldn't be read, said in their card in place of
     // "Not run yet".
     void setContent(const RunnerCommand &command, const QList<CommandExecution> &executions,
-        const std::optional<QString> &executionsError = std::nullopt);
+        const std::optional<ShownText> &executionsError = std::nullopt);
 
     std::function<void()> onEdit;
     std::function<void()> onToggle;
@@ -59,7 +59,7 @@ private:
     Clock &m_clock;
     RunnerCommand m_command;
     QList<CommandExecution> m_executions;
-    std::optional<QString> m_executionsError;
+    std::optional<ShownText> m_executionsError;
     std::optional<QString> m_expanded;
     bool m_hasContent = false;
     QScrollArea *m_scroll;

@@ -89,7 +89,7 @@ public:
     void removeParameter(const QUuid &id);
     void setParameter(const RunnerCommand::Parameter &parameter);
 
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     bool saving() const { return m_saving; }
 
     // Empty, or lower-case letters, digits and inner hyphens, at least two characters.
@@ -135,7 +135,7 @@ private:
     bool m_loops = false;
     qint64 m_maxIterations = 5;
     QString m_condition;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_saving = false;
 };
 

@@ -379,7 +379,7 @@ void CommandEditorSheet::sync()
     m_stepUp->setEnabled(form.canStepUp());
     m_stepDown->setEnabled(form.canStepDown());
     m_error->setVisible(form.error().has_value());
-    m_error->setText(form.error().value_or(QString()));
+    m_error->setText(form.error().value_or(ShownText()));
     QPalette errorPalette = m_error->palette();
     errorPalette.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
     m_error->setPalette(errorPalette);

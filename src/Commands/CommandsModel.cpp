@@ -255,10 +255,10 @@ QList<CommandExecution> CommandsModel::executionsOf(const QString &commandId) co
     return runs;
 }
 
-QString CommandsModel::subtitle() const
+ShownText CommandsModel::subtitle() const
 {
-    return counted(m_commands.size(), u"command", u"commands") + u" · " + QLocale().toString(runningCount())
-        + u" running";
+    return ShownText::ours(counted(m_commands.size(), u"command", u"commands") + u" · "
+        + QLocale().toString(runningCount()) + u" running");
 }
 
 QList<CommandsModel::MenuItem> CommandsModel::menu(const RunnerCommand &command)
@@ -339,7 +339,7 @@ void CommandsModel::applyCommands(QList<RunnerCommand> commands)
         Q_EMIT selectionChanged();
 }
 
-void CommandsModel::applyExecutions(QList<CommandExecution> executions, std::optional<QString> error)
+void CommandsModel::applyExecutions(QList<CommandExecution> executions, std::optional<ShownText> error)
 {
     if (executions == m_executions && error == m_executionsError)
         return;
@@ -397,7 +397,8 @@ QCoro::Task<> CommandsModel::switchCommand(RunnerCommand command, bool enabled)
     if (!reply && reply.error() != RunnerError::unreadable()) {
         handleRunnerFailure(auth, reply.error());
         if (self)
-            m_actionError.show(tr("Couldn't update the command"), reply.error().errorDescription());
+            m_actionError.show(
+                ShownText::ours(tr("Couldn't update the command")), reply.error().errorDescription());
         co_return;
     }
     if (!self || applySwitch(command.id.key(), reply))
@@ -431,7 +432,8 @@ QCoro::Task<> CommandsModel::removeCommand(RunnerCommand command)
     if (!reply) {
         handleRunnerFailure(auth, reply.error());
         if (self)
-            m_actionError.show(tr("Couldn't delete the command"), reply.error().errorDescription());
+            m_actionError.show(
+                ShownText::ours(tr("Couldn't delete the command")), reply.error().errorDescription());
         co_return;
     }
     if (self)

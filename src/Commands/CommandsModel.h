@@ -69,7 +69,7 @@ public:
     const QList<RunnerCommand> &commands() const { return m_commands; }
     const QList<CommandExecution> &executions() const { return m_executions; }
     // Why the last executions load failed; none once one succeeds.
-    const std::optional<QString> &executionsError() const { return m_executionsError; }
+    const std::optional<ShownText> &executionsError() const { return m_executionsError; }
     const LoadState &loadState() const { return m_state; }
     const std::optional<QString> &selection() const { return m_selection; }
     void setSelection(std::optional<QString> id);
@@ -92,7 +92,7 @@ public:
     qsizetype runningCount() const;
     std::optional<RunnerCommand> selectedCommand() const;
     QList<CommandExecution> executionsOf(const QString &commandId) const;
-    QString subtitle() const; // "3 commands · 1 running"
+    ShownText subtitle() const; // "3 commands · 1 running"
     static QList<MenuItem> menu(const RunnerCommand &command);
     static void copySlug(const RunnerCommand &command);
 
@@ -122,7 +122,7 @@ private:
     bool applySwitch(const QString &rowId, const std::expected<RunnerCommand, RunnerError> &reply);
     void applyDelete(const QString &id);
     void applyCommands(QList<RunnerCommand> commands);
-    void applyExecutions(QList<CommandExecution> executions, std::optional<QString> error);
+    void applyExecutions(QList<CommandExecution> executions, std::optional<ShownText> error);
     RunnerClient client() const;
     void setCommands(QList<RunnerCommand> commands);
     void setLoadState(LoadState state);
@@ -130,7 +130,7 @@ private:
     AppModel &m_app;
     QList<RunnerCommand> m_commands;
     QList<CommandExecution> m_executions;
-    std::optional<QString> m_executionsError; // the last executions load failed: why
+    std::optional<ShownText> m_executionsError; // the last executions load failed: why
     LoadState m_state;
     LoadState m_outcome; // of the newest applied load, shown once no load runs
     std::optional<QString> m_selection;

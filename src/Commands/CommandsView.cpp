@@ -97,7 +97,8 @@ CommandsView::CommandsView(AppModel &app, QWidget *parent)
     m_new->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     m_new->setToolTip(tr("New Command (Ctrl+N)"));
 
-    QHBoxLayout *bar = pageHeader(tr("Commands"), m_subtitle, { m_search, m_category, m_refresh, m_new });
+    QHBoxLayout *bar
+        = pageHeader(ShownText::ours(tr("Commands")), m_subtitle, { m_search, m_category, m_refresh, m_new });
 
     m_tree = new QTreeView;
     m_tree->setModel(m_list);
@@ -298,8 +299,8 @@ void CommandsView::syncDeleting()
     }
     if (m_deleteDialog)
         return;
-    m_deleteDialog = askDestructive(this, OutsideText::sentence(tr("Delete “%1”?"), held->name), QString(),
-        tr("Delete"), [this](bool confirmed) {
+    m_deleteDialog = askDestructive(this, OutsideText::sentence(tr("Delete “%1”?"), held->name), ShownText(),
+        ShownText::ours(tr("Delete")), [this](bool confirmed) {
             if (confirmed)
                 m_model->confirmDelete();
             else

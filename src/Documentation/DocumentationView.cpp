@@ -47,7 +47,7 @@ DocumentationView::DocumentationView(DocumentationModel &model, QWidget *parent)
         = new QPushButton(Icons::get(QStringLiteral("arrow.up.right.square")), tr("API Docs on the Web"));
     m_webDocs->setToolTip(tr("Open the Pelorin Cloud API docs in your browser"));
 
-    QHBoxLayout *bar = pageHeader(tr("Documentation"), m_subtitle, { m_search, m_webDocs });
+    QHBoxLayout *bar = pageHeader(ShownText::ours(tr("Documentation")), m_subtitle, { m_search, m_webDocs });
 
     m_items = new QStandardItemModel(this);
     m_list = new QListView;
@@ -59,7 +59,7 @@ DocumentationView::DocumentationView(DocumentationModel &model, QWidget *parent)
     m_list->setMaximumWidth(280);
     m_list->setSpacing(1);
     navRowPointer(m_list);
-    m_noMatches = new EmptyLine(tr("No matches"), 1.0, m_list->viewport());
+    m_noMatches = new EmptyLine(ShownText::ours(tr("No matches")), 1.0, m_list->viewport());
     m_noMatches->setAlignment(Qt::AlignCenter);
     m_noMatches->setForegroundRole(QPalette::PlaceholderText);
     m_noMatches->hide();
@@ -159,7 +159,7 @@ void DocumentationView::renderArticle()
         }
         return;
     }
-    setHeaderText(m_subtitle, topic.title);
+    setHeaderText(m_subtitle, ShownText::ours(topic.title)); // our built-in topics
 
     qDeleteAll(m_copyButtons);
     m_copyButtons.clear();

@@ -29,11 +29,11 @@ struct WrotePytest
     static constexpr FieldTable fields { field("filePath", &WrotePytest::filePath) };
 };
 
-QString wroteNotice(const std::expected<WrotePytest, RunnerError> &reply)
+ShownText wroteNotice(const std::expected<WrotePytest, RunnerError> &reply)
 {
     if (reply && reply->filePath)
         return OutsideText::sentence(QStringLiteral("Wrote %1"), *reply->filePath);
-    return QStringLiteral("Wrote a pytest file");
+    return ShownText::ours(QStringLiteral("Wrote a pytest file"));
 }
 
 } // namespace
@@ -104,7 +104,7 @@ void LoadProjectModel::setPytestBusy(std::optional<QString> id)
     Q_EMIT pytestBusyChanged();
 }
 
-void LoadProjectModel::setNotice(std::optional<QString> notice)
+void LoadProjectModel::setNotice(std::optional<ShownText> notice)
 {
     if (m_notice == notice)
         return;
@@ -195,18 +195,18 @@ LoadProjectTiles LoadProjectModel::tiles(const QDateTime &now) const
     LoadProjectTiles tiles;
     // Counts of runs never read are none, not 0.
     if (!m_runsRead) {
-        tiles.failedRuns = QStringLiteral("—");
-        tiles.peakRps = QStringLiteral("—");
-        tiles.bestP95 = QStringLiteral("—");
+        tiles.failedRuns = ShownText::ours(QStringLiteral("—"));
+        tiles.peakRps = ShownText::ours(QStringLiteral("—"));
+        tiles.bestP95 = ShownText::ours(QStringLiteral("—"));
         if (m_project)
-            tiles.runs = QString::number(m_project->totalRuns);
+            tiles.runs = ShownText::ours(QString::number(m_project->totalRuns));
         return tiles;
     }
     if (m_project) {
-        tiles.runs = QString::number(m_project->totalRuns);
+        tiles.runs = ShownText::ours(QString::number(m_project->totalRuns));
         if (m_project->lastRunAt)
-            tiles.runsDetail
-                = u"Last " + Fmt::relative(m_project->lastRunAt, now, PLFormat::RelativeWords::Counted);
+            tiles.runsDetail = ShownText::ours(
+                u"Last " + Fmt::relative(m_project->lastRunAt, now, PLFormat::RelativeWords::Counted));
     }
     qint64 failed = 0;
     std::optional<double> peak;
@@ -222,9 +222,9 @@ LoadProjectTiles LoadProjectModel::tiles(const QDateTime &now) const
         if (run.p95LatencyMs)
             best = std::min(best.value_or(*run.p95LatencyMs), *run.p95LatencyMs);
     }
-    tiles.failedRuns = QString::number(failed);
-    tiles.peakRps = LoadTesting::wholeNumber(peak);
-    tiles.bestP95 = Fmt::duration(best);
+    tiles.failedRuns = ShownText::ours(QString::number(failed));
+    tiles.peakRps = ShownText::ours(LoadTesting::wholeNumber(peak));
+    tiles.bestP95 = ShownText::ours(Fmt::duration(best));
     return tiles;
 }
 
@@ -282,7 +282,8 @@ QCoro::Task<> LoadProjectModel::load(CancellationToken cancel)
             }
         }
         if (!found) {
-            setLoadState(LoadState::failed(QStringLiteral("This project no longer exists.")));
+            setLoadState(
+                LoadState::failed(ShownText::ours(QStringLiteral("This project no longer exists."))));
             co_return;
         }
         setProject(std::move(found));
@@ -334,7 +335,8 @@ void LoadProjectModel::settleLoadState()
         setLoadState(LoadState::loaded());
         return;
     }
-    setLoadState(LoadState::failed(first->errorDescription() + u'\n' + StaleFigures::unread(unread)));
+    setLoadState(LoadState::failed(
+        OutsideText::lines({ first->errorDescription(), ShownText::ours(StaleFigures::unread(unread)) })));
 }
 
 QCoro::Task<> LoadProjectModel::reloadConfigs()
@@ -356,7 +358,7 @@ QCoro::Task<> LoadProjectModel::loadConfigs(CancellationToken cancel)
 
 // ---- actions ----
 
-QCoro::Task<> LoadProjectModel::startRun(UrlPath path, JSONValue body, QString failureTitle)
+QCoro::Task<> LoadProjectModel::startRun(UrlPath path, JSONValue body, ShownText failureTitle)
 {
     QPointer self(this);
     setStarting(true);
@@ -385,27 +387,28 @@ QCoro::Task<> LoadProjectModel::startPytest()
 {
     UrlPath path = projectPath(QStringLiteral("runs"));
     JSONValue body = JSONValue::object({ { QStringLiteral("testMode"), JSONValue("pytest") } });
-    co_await startRun(std::move(path), std::move(body), QStringLiteral("Couldn't start the run"));
+    co_await startRun(
+        std::move(path), std::move(body), ShownText::ours(QStringLiteral("Couldn't start the run")));
 }
 
 QCoro::Task<> LoadProjectModel::runConfig(LoadTestConfig config)
 {
     UrlPath path = LoadTesting::path({ QStringLiteral("projects"), m_projectId, QStringLiteral("configs"),
         config.id.wire(), QStringLiteral("run") });
-    co_await startRun(
-        std::move(path), JSONValue::emptyObject(), QStringLiteral("Couldn't start the stress test"));
+    co_await startRun(std::move(path), JSONValue::emptyObject(),
+        ShownText::ours(QStringLiteral("Couldn't start the stress test")));
 }
 
-QString LoadProjectModel::noIdText()
+ShownText LoadProjectModel::noIdText()
 {
-    return HttpFailure::refusalText(HttpFailure::Kind::MissingSegment);
+    return ShownText::ours(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
 }
 
 QCoro::Task<> LoadProjectModel::generatePytest(LoadTestConfig config)
 {
     QPointer self(this);
     if (config.id.isMade()) {
-        m_actionError.show(QStringLiteral("Couldn't generate the pytest file"), noIdText());
+        m_actionError.show(ShownText::ours(QStringLiteral("Couldn't generate the pytest file")), noIdText());
         co_return;
     }
     setPytestBusy(config.id.key());
@@ -418,8 +421,8 @@ QCoro::Task<> LoadProjectModel::generatePytest(LoadTestConfig config)
     if (reply || reply.error().isUnreadableAnswer())
         setNotice(wroteNotice(reply));
     else
-        m_actionError.show(
-            QStringLiteral("Couldn't generate the pytest file"), reply.error().errorDescription());
+        m_actionError.show(ShownText::ours(QStringLiteral("Couldn't generate the pytest file")),
+            reply.error().errorDescription());
     setPytestBusy(std::nullopt);
 }
 
@@ -430,7 +433,8 @@ QCoro::Task<> LoadProjectModel::stop(LoadTestRun run)
     const auto reply = co_await LoadTesting::act(
         m_app, LoadTesting::request("POST", std::move(path), JSONValue::emptyObject()));
     if (self && !reply)
-        m_actionError.show(QStringLiteral("Couldn't stop the run"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(QStringLiteral("Couldn't stop the run")), reply.error().errorDescription());
 }
 
 QCoro::Task<> LoadProjectModel::deleteConfig(LoadTestConfig config)
@@ -441,7 +445,8 @@ QCoro::Task<> LoadProjectModel::deleteConfig(LoadTestConfig config)
     if (!self)
         co_return;
     if (!reply) {
-        m_actionError.show(QStringLiteral("Couldn't delete the config"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(QStringLiteral("Couldn't delete the config")), reply.error().errorDescription());
         co_return;
     }
     QList<LoadTestConfig> kept = m_configs;

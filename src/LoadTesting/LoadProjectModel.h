@@ -39,11 +39,11 @@ class AppModel;
 // The four figures of a project's header.
 struct LoadProjectTiles
 {
-    QString runs; // the project's total
-    std::optional<QString> runsDetail; // "Last 5 min. ago"
-    QString failedRuns;
-    QString peakRps;
-    QString bestP95;
+    ShownText runs; // the project's total
+    std::optional<ShownText> runsDetail; // "Last 5 min. ago"
+    ShownText failedRuns;
+    ShownText peakRps;
+    ShownText bestP95;
     friend bool operator==(const LoadProjectTiles &, const LoadProjectTiles &) = default;
 };
 
@@ -75,7 +75,7 @@ public:
     const LoadState &loadState() const { return m_state; }
     bool starting() const { return m_starting; }
     const std::optional<QString> &pytestBusy() const { return m_pytestBusy; }
-    const std::optional<QString> &notice() const { return m_notice; }
+    const std::optional<ShownText> &notice() const { return m_notice; }
     ActionErrorSlot &actionError() { return m_actionError; }
     const RunSort &runSort() const { return m_runSort; }
     void setRunSort(RunSort sort);
@@ -89,7 +89,7 @@ public:
     bool showsConfigs() const; // a project not in "pytest" mode
     bool canStart() const { return !m_starting && !active(); }
     // Why a config without its id offers none of its actions: the words its refused request says.
-    static QString noIdText();
+    static ShownText noIdText();
     bool canRun(const LoadTestConfig &config) const
     {
         return canStart() && !config.endpoints.isEmpty() && !config.id.isMade();
@@ -137,7 +137,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load(CancellationToken cancel);
     QCoro::Task<> loadConfigs(CancellationToken cancel);
-    QCoro::Task<> startRun(UrlPath path, JSONValue body, QString failureTitle);
+    QCoro::Task<> startRun(UrlPath path, JSONValue body, ShownText failureTitle);
     UrlPath projectPath(const QString &tail) const;
     void takeConfigs(std::expected<LoadTestConfigsReply, RunnerError> configs);
     void settleLoadState();
@@ -147,7 +147,7 @@ private:
     void setLoadState(LoadState state);
     void setStarting(bool starting);
     void setPytestBusy(std::optional<QString> id);
-    void setNotice(std::optional<QString> notice);
+    void setNotice(std::optional<ShownText> notice);
 
     AppModel &m_app;
     QString m_projectId;
@@ -164,7 +164,7 @@ private:
     LoadState m_state;
     bool m_starting = false;
     std::optional<QString> m_pytestBusy;
-    std::optional<QString> m_notice;
+    std::optional<ShownText> m_notice;
     ActionErrorSlot m_actionError;
     RunSort m_runSort;
     NewestLoad m_load;

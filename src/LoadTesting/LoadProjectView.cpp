@@ -83,7 +83,7 @@ void LoadFittedScrollArea::resizeEvent(QResizeEvent *event)
 
 LoadProjectView::LoadProjectView(
     AppModel &app, QString projectId, NavPath &path, Dependencies dependencies, QWidget *parent)
-    : PageFrame(tr("Project"), {}, parent)
+    : PageFrame(ShownText::ours(tr("Project")), {}, parent)
     , m_app(app)
     , m_deps(std::move(dependencies))
     , m_model(new LoadProjectModel(app, std::move(projectId), path, this))
@@ -190,8 +190,8 @@ QWidget *LoadProjectView::buildRuns()
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_runs->viewport()->mapToGlobal(pos));
     });
-    m_noRuns = new EmptyState(QStringLiteral("play.circle"), tr("No Runs Yet"),
-        tr("Run the pytest suite or a stress config to see results here."));
+    m_noRuns = new EmptyState(QStringLiteral("play.circle"), ShownText::ours(tr("No Runs Yet")),
+        ShownText::ours(tr("Run the pytest suite or a stress config to see results here.")));
     m_noRuns->setObjectName(QStringLiteral("noRuns"));
     m_noRuns->setAttribute(Qt::WA_TransparentForMouseEvents);
     return overlaid(m_runs, m_noRuns);
@@ -266,7 +266,8 @@ QWidget *LoadProjectView::buildHeader()
     auto *tiles = new QWidget;
     auto *grid = new TileGridLayout(140, 12, tiles);
     for (const QString &title : { tr("Runs"), tr("Failed runs"), tr("Peak RPS"), tr("Best p95") }) {
-        auto *tile = new StatTile({ title, QStringLiteral("—"), std::nullopt, {}, QString(), {} });
+        auto *tile = new StatTile({ ShownText::ours(title), ShownText::ours(QStringLiteral("—")),
+            std::nullopt, {}, QString(), {} });
         m_tiles.append(tile);
         grid->addWidget(tile);
     }
@@ -287,7 +288,7 @@ void LoadProjectView::syncProject()
     m_runPytest->setVisible(m_model->offersPytest());
     m_configsCard->setVisible(m_model->showsConfigs());
     m_notice->parentWidget()->setVisible(m_model->notice().has_value());
-    m_notice->setText(m_model->notice().value_or(QString()));
+    m_notice->setText(m_model->notice().value_or(ShownText()));
     if (const std::optional<LoadTestProject> &project = m_model->project())
         m_folder->setName(Outside(LoadTesting::tildePath(project->workingDir.wire())).shown());
     syncRuns();
@@ -300,13 +301,14 @@ void LoadProjectView::syncHeader()
     if (active)
         m_bannerText->setText(active->kindWord() + tr(" run in progress"));
     const LoadProjectTiles tiles = m_model->tiles(m_app.clock().now());
-    const QList<std::pair<QString, std::optional<QString>>> values {
-        { tiles.runs.isEmpty() ? QStringLiteral("—") : tiles.runs, tiles.runsDetail },
+    const QList<std::pair<ShownText, std::optional<ShownText>>> values {
+        { tiles.runs.isEmpty() ? ShownText::ours(QStringLiteral("—")) : tiles.runs, tiles.runsDetail },
         { tiles.failedRuns, std::nullopt },
         { tiles.peakRps, std::nullopt },
         { tiles.bestP95, std::nullopt },
     };
-    const QStringList titles { tr("Runs"), tr("Failed runs"), tr("Peak RPS"), tr("Best p95") };
+    const QList<ShownText> titles { ShownText::ours(tr("Runs")), ShownText::ours(tr("Failed runs")),
+        ShownText::ours(tr("Peak RPS")), ShownText::ours(tr("Best p95")) };
     for (int i = 0; i < m_tiles.size(); ++i) {
         StatTile::Content content { titles[i], values[i].first, values[i].second, {}, QString(), {} };
         if (i == 1)
@@ -334,11 +336,12 @@ void LoadProjectView::rebuildConfigs()
     }
     const QList<LoadTestConfig> &configs = m_model->configs();
     if (configs.isEmpty()) {
-        QLabel *hint = new EmptyLine(m_model->configsShown()
-                ? tr("No stress configs yet. Generate one with AI from the target URL, then tune "
-                     "endpoints, concurrency and ramp-up.")
-                : tr("Couldn't load."),
-            12.0 / 13);
+        QLabel *hint
+            = new EmptyLine(ShownText::ours(m_model->configsShown()
+                                    ? tr("No stress configs yet. Generate one with AI from the target "
+                                         "URL, then tune endpoints, concurrency and ramp-up.")
+                                    : tr("Couldn't load.")),
+                12.0 / 13);
         hint->setWordWrap(true);
         hint->setObjectName(QStringLiteral("noConfigs"));
         m_configRows->addWidget(hint);
@@ -429,8 +432,8 @@ QMenu *LoadProjectView::configMenuFor(const LoadTestConfig &config, QWidget *par
             [model = m_model, config] { detach(model->generatePytest(config)); }));
     menu->addSeparator();
     acting.append(menu->addAction(tr("Delete…"), this, [this, config] {
-        askDestructive(this, OutsideText::sentence(QStringLiteral("Delete “%1”?"), config.name), QString(),
-            tr("Delete"), [model = QPointer(m_model), config](bool confirmed) {
+        askDestructive(this, OutsideText::sentence(QStringLiteral("Delete “%1”?"), config.name), ShownText(),
+            ShownText::ours(tr("Delete")), [model = QPointer(m_model), config](bool confirmed) {
                 if (confirmed && model)
                     detach(model->deleteConfig(config));
             });

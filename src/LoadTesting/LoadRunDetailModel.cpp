@@ -5,6 +5,7 @@
 #include "LoadTesting/LoadTestingTables.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/OutsideText.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -111,11 +112,15 @@ LoadRunHeader LoadRunDetailModel::header(const LoadTestRun &run, const QList<Str
             QString::number(seconds) + u"s of " + QString::number(elapsed->total) + u's' };
     }
     const QLocale locale;
+    // Our labels and our formatted figures.
+    const auto tile = [](const QString &title, const QString &value) {
+        return LoadRunHeader::Tile { ShownText::ours(title), ShownText::ours(value) };
+    };
     if (run.isStress()) {
-        LoadRunHeader::Tile requests { QStringLiteral("Requests"),
-            locale.toString(run.requestsTotal.value_or(0)), std::nullopt, NamedColor::Secondary };
+        LoadRunHeader::Tile requests
+            = tile(QStringLiteral("Requests"), locale.toString(run.requestsTotal.value_or(0)));
         if (run.requestsFailed) {
-            requests.detail = locale.toString(*run.requestsFailed) + u" failed";
+            requests.detail = ShownText::ours(locale.toString(*run.requestsFailed) + u" failed");
             requests.detailColor = *run.requestsFailed > 0 ? NamedColor::Red : NamedColor::Secondary;
         }
         const StressSample *latest = samples.isEmpty() ? nullptr : &samples.last();
@@ -124,23 +129,23 @@ LoadRunHeader LoadRunDetailModel::header(const LoadTestRun &run, const QList<Str
         };
         header.tiles = {
             requests,
-            { QStringLiteral("Peak RPS"),
-                LoadTesting::wholeNumber(run.maxRps ? run.maxRps : loadPeakRps(samples)) },
-            { QStringLiteral("Avg latency"),
-                Fmt::duration(fromLatest(run.avgLatencyMs, &StressSample::p50)) },
-            { QStringLiteral("p95 / p99"),
+            tile(QStringLiteral("Peak RPS"),
+                LoadTesting::wholeNumber(run.maxRps ? run.maxRps : loadPeakRps(samples))),
+            tile(QStringLiteral("Avg latency"),
+                Fmt::duration(fromLatest(run.avgLatencyMs, &StressSample::p50))),
+            tile(QStringLiteral("p95 / p99"),
                 Fmt::duration(fromLatest(run.p95LatencyMs, &StressSample::p95)) + u" / "
-                    + Fmt::duration(fromLatest(run.p99LatencyMs, &StressSample::p99)) },
+                    + Fmt::duration(fromLatest(run.p99LatencyMs, &StressSample::p99))),
         };
     } else {
         header.tiles = {
-            { QStringLiteral("Passed"), LoadTesting::countText(run.passed) },
-            { QStringLiteral("Failed"), LoadTesting::countText(run.failed) },
-            { QStringLiteral("Errors"), LoadTesting::countText(run.errors) },
-            { QStringLiteral("Total"), LoadTesting::countText(run.totalTests) },
+            tile(QStringLiteral("Passed"), LoadTesting::countText(run.passed)),
+            tile(QStringLiteral("Failed"), LoadTesting::countText(run.failed)),
+            tile(QStringLiteral("Errors"), LoadTesting::countText(run.errors)),
+            tile(QStringLiteral("Total"), LoadTesting::countText(run.totalTests)),
         };
     }
-    header.tiles.append({ QStringLiteral("Duration"), run.durationText(now) });
+    header.tiles.append(tile(QStringLiteral("Duration"), run.durationText(now)));
     return header;
 }
 
@@ -184,8 +189,8 @@ QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
         co_return;
     setSamplesFailed(!list);
     if (!list) {
-        setLoadState(LoadState::failed(
-            list.error().errorDescription() + u'\n' + StaleFigures::unread({ QStringLiteral("Samples") })));
+        setLoadState(LoadState::failed(OutsideText::lines({ list.error().errorDescription(),
+            ShownText::ours(StaleFigures::unread({ QStringLiteral("Samples") })) })));
         co_return;
     }
     QList<StressSample> fetched = std::move(list->items);
@@ -208,7 +213,8 @@ QCoro::Task<> LoadRunDetailModel::stop()
     if (!self)
         co_return;
     if (!reply)
-        m_actionError.show(QStringLiteral("Couldn't stop the run"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(QStringLiteral("Couldn't stop the run")), reply.error().errorDescription());
     setStopping(false);
 }
 

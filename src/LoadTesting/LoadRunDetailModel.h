@@ -42,9 +42,9 @@ struct LoadRunHeader
     };
     struct Tile
     {
-        QString title;
-        QString value;
-        std::optional<QString> detail;
+        ShownText title;
+        ShownText value;
+        std::optional<ShownText> detail;
         NamedColor detailColor = NamedColor::Secondary;
         friend bool operator==(const Tile &, const Tile &) = default;
     };

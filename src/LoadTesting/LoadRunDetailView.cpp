@@ -45,7 +45,7 @@ QList<double> loadSampleValues(const StressSample &s, int chart)
 } // namespace
 
 LoadRunDetailView::LoadRunDetailView(AppModel &app, QString runId, QWidget *parent)
-    : PageFrame(tr("Run"), {}, parent)
+    : PageFrame(ShownText::ours(tr("Run")), {}, parent)
     , m_model(new LoadRunDetailModel(app, std::move(runId), this))
 {
     m_stop = LoadTestingViews::toolButton(tr("Stop"), QStringLiteral("stop.fill"));
@@ -244,7 +244,7 @@ void LoadRunDetailView::syncRun()
     m_console->setFixedHeight(m_model->consoleHeight());
     const std::optional<Outside> &error = m_model->run()->error;
     m_error->setVisible(error.has_value());
-    m_error->setMessage(error ? error->shown() : QString());
+    m_error->setMessage(error ? error->shown() : ShownText());
     syncHeader();
     syncConsole();
 }

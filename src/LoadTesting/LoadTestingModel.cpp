@@ -194,16 +194,17 @@ ShownText LoadTestingModel::subtitle() const
     return ShownText::ours(counted(shown, u"project", u"projects"));
 }
 
-QString LoadTestingModel::emptyTitle() const
+ShownText LoadTestingModel::emptyTitle() const
 {
-    return m_search.isEmpty() ? QStringLiteral("No Load Testing Projects") : QStringLiteral("No Matches");
+    return ShownText::ours(
+        m_search.isEmpty() ? QStringLiteral("No Load Testing Projects") : QStringLiteral("No Matches"));
 }
 
-QString LoadTestingModel::emptyDescription() const
+ShownText LoadTestingModel::emptyDescription() const
 {
     if (m_search.isEmpty())
-        return QStringLiteral(
-            "Run pytest load suites or built-in HTTP stress tests and watch throughput and latency live.");
+        return ShownText::ours(QStringLiteral(
+            "Run pytest load suites or built-in HTTP stress tests and watch throughput and latency live."));
     return OutsideText::sentence(QStringLiteral("No project matches “%1”."), m_search);
 }
 
@@ -293,7 +294,8 @@ QCoro::Task<> LoadTestingModel::setArchived(LoadTestProject project, bool archiv
     if (!self)
         co_return;
     if (!reply) {
-        m_actionError.show(QStringLiteral("Couldn't update the project"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(QStringLiteral("Couldn't update the project")), reply.error().errorDescription());
         co_return;
     }
     co_await reload();
@@ -307,7 +309,8 @@ QCoro::Task<> LoadTestingModel::remove(LoadTestProject project)
     if (!self)
         co_return;
     if (!reply) {
-        m_actionError.show(QStringLiteral("Couldn't delete the project"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(QStringLiteral("Couldn't delete the project")), reply.error().errorDescription());
         co_return;
     }
     QList<LoadTestProject> kept = m_projects;

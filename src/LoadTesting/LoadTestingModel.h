@@ -96,8 +96,8 @@ public:
     // Derived.
     QList<LoadTestProject> visible() const; // filtered, then sorted
     ShownText subtitle() const; // "3 projects": the projects not archived
-    QString emptyTitle() const;
-    QString emptyDescription() const;
+    ShownText emptyTitle() const;
+    ShownText emptyDescription() const;
     bool offersNewProject() const { return m_search.isEmpty(); }
     // The first of `ids` in reply order, the one a menu acts on.
     std::optional<LoadTestProject> menuProject(const QSet<QString> &ids) const;

@@ -153,10 +153,10 @@ LoadTestProject LoadTestProject::decode(JSONDecoder &d)
     return project;
 }
 
-QString LoadTestProject::modeLabel() const
+ShownText LoadTestProject::modeLabel() const
 {
     const std::optional<LoadTestMode> mode = LoadTestModes::fromRawValue(testMode.wire());
-    return mode ? LoadTestModes::label(*mode) : testMode.row();
+    return mode ? ShownText::ours(LoadTestModes::label(*mode)) : testMode.row();
 }
 
 // ---- configuration ----

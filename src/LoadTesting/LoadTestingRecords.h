@@ -64,7 +64,7 @@ struct LoadTestProject
 
     static LoadTestProject decode(JSONDecoder &decoder);
     // The mode's label; an unknown mode as its bounded start.
-    QString modeLabel() const;
+    ShownText modeLabel() const;
     QDateTime lastRunSortKey() const { return lastRunAt.value_or(LoadTesting::distantPast()); }
 
     friend bool operator==(const LoadTestProject &, const LoadTestProject &) = default;

@@ -9,6 +9,7 @@
 // the page reloads its configurations instead. Main thread; `changed` after every change.
 #include "LoadTesting/LoadTestingRecords.h"
 #include "Shared/EnvVarRows.h"
+#include "Shared/ShownText.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -41,7 +42,7 @@ public:
     LoadTestSuiteKind testSuite = LoadTestSuiteKind::Both;
     QString targetUrl;
     QList<EnvVarRow> env;
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     bool saving() const { return m_saving; }
 
     QString title() const; // "New Load Testing Project" or "Edit Project"
@@ -65,7 +66,7 @@ private:
     AppModel &m_app;
     Target m_target;
     OnSave m_onSave;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_saving = false;
 };
 
@@ -98,7 +99,7 @@ public:
     QString ramp = QStringLiteral("linear");
     qint64 rampSteps = 5;
     QList<EnvVarRow> headers;
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     bool saving() const { return m_saving; }
 
     // The form as the configuration has it; called when the sheet shows.
@@ -120,7 +121,7 @@ private:
     LoadTestConfig m_config;
     OnSave m_onSave;
     OnReload m_onReload;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_saving = false;
 };
 
@@ -136,7 +137,7 @@ public:
 
     const LoadTestProject &project() const { return m_project; }
     QString context;
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     bool generating() const { return m_generating; }
 
     bool hasTarget() const { return m_project.targetUrl && !m_project.targetUrl->isEmpty(); }
@@ -156,7 +157,7 @@ private:
     LoadTestProject m_project;
     OnGenerated m_onGenerated;
     OnReload m_onReload;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_generating = false;
 };
 

@@ -110,7 +110,7 @@ QVariant LoadProjectTableModel::data(const QModelIndex &index, int role) const
         case Mode:
             return project->modeLabel();
         case Target:
-            return project->targetUrl ? project->targetUrl->row() : QStringLiteral("—");
+            return project->targetUrl ? project->targetUrl->row() : ShownText::ours(QStringLiteral("—"));
         case Folder:
             return Outside(LoadTesting::tildePath(project->workingDir.wire())).row();
         case Runs:
@@ -128,7 +128,7 @@ QVariant LoadProjectTableModel::data(const QModelIndex &index, int role) const
         if (role == TestingRoles::Archived)
             return project->archived;
         if (role == TestingRoles::Detail)
-            return project->description ? project->description->row() : QString();
+            return project->description ? project->description->row() : ShownText();
     }
     if (column == Mode && role == TestingRoles::Tint)
         return int(project->testMode == u"builtin" ? NamedColor::Purple : NamedColor::Blue);

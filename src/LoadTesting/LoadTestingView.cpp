@@ -67,7 +67,8 @@ LoadTestingView::LoadTestingView(AppModel &app, Dependencies dependencies, QWidg
     m_search->setFixedWidth(200);
     connect(m_search, &QLineEdit::textChanged, m_model, &LoadTestingModel::setSearch);
 
-    m_frame = new PageFrame(tr("Load Testing"), { m_archived, m_refresh, newProject, m_search });
+    m_frame
+        = new PageFrame(ShownText::ours(tr("Load Testing")), { m_archived, m_refresh, newProject, m_search });
     m_rows = new LoadProjectTableModel(
         *m_model, [app = &app] { return app->clock().now(); }, this);
     m_table = LoadTestingViews::table(m_rows, LoadProjectTableModel::columns(), m_rows->sortColumn(),
@@ -82,7 +83,7 @@ LoadTestingView::LoadTestingView(AppModel &app, Dependencies dependencies, QWidg
         menu->popup(m_table->viewport()->mapToGlobal(pos));
     });
 
-    m_empty = new EmptyState(QStringLiteral("gauge.with.dots.needle.67percent"), QString());
+    m_empty = new EmptyState(QStringLiteral("gauge.with.dots.needle.67percent"), ShownText());
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
 
@@ -133,9 +134,9 @@ void LoadTestingView::sync()
     m_empty->setTitle(m_model->emptyTitle());
     m_empty->setMessage(m_model->emptyDescription());
     if (m_model->offersNewProject())
-        m_empty->setAction(tr("New Project…"), [this] { openSheet(std::nullopt); });
+        m_empty->setAction(ShownText::ours(tr("New Project…")), [this] { openSheet(std::nullopt); });
     else
-        m_empty->setAction(QString(), {});
+        m_empty->setAction(ShownText(), {});
     m_overlay->setState(m_model->loadState(), m_rows->rowCount() == 0);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, m_rows->rowCount() > 0);
     // With rows on screen the overlay shows nothing: a failed reload says so above them.
@@ -176,8 +177,9 @@ void LoadTestingView::openSheet(std::optional<LoadTestProject> project)
 void LoadTestingView::askDelete(const LoadTestProject &project)
 {
     askDestructive(this, OutsideText::sentence(QStringLiteral("Delete “%1”?"), project.name),
-        tr("Its runs, metrics and stress configs are deleted. Files in the working folder are kept."),
-        tr("Delete"), [model = QPointer(m_model), project](bool confirmed) {
+        ShownText::ours(
+            tr("Its runs, metrics and stress configs are deleted. Files in the working folder are kept.")),
+        ShownText::ours(tr("Delete")), [model = QPointer(m_model), project](bool confirmed) {
             if (confirmed && model)
                 detach(model->remove(project));
         });

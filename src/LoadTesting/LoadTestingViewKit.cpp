@@ -94,9 +94,9 @@ QLabel *errorLine()
     return line;
 }
 
-void showError(QLabel *line, const std::optional<QString> &error)
+void showError(QLabel *line, const std::optional<ShownText> &error)
 {
-    line->setText(error.value_or(QString()));
+    line->setText(error.value_or(ShownText()));
     line->setVisible(error.has_value());
 }
 

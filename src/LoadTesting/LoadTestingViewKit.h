@@ -2,6 +2,7 @@
 // The pieces the Load Testing views share: a table of the kit's cells set up from a column table,
 // the sheets' shared frame and the toolbar buttons.
 #include "LoadTesting/LoadTestingTables.h"
+#include "Shared/ShownText.h"
 
 #include <QSet>
 
@@ -30,7 +31,7 @@ QSet<QString> menuIds(const QTableView *table, const QPoint &pos);
 
 // Red text in the callout size, plain, wrapping; hidden while empty.
 QLabel *errorLine();
-void showError(QLabel *line, const std::optional<QString> &error);
+void showError(QLabel *line, const std::optional<ShownText> &error);
 // The bottom row of a sheet: a stretch, Cancel (Escape) and the default action (Return).
 QHBoxLayout *sheetButtons(QDialog *sheet, QPushButton *&confirm, const QString &confirmTitle);
 // A toolbar button with its title beside its symbol.

@@ -4,6 +4,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Shared/ReleaseInSlices.h"
 #include "Shared/UrlPath.h"
@@ -261,13 +262,14 @@ std::optional<QString> RunnerLogsModel::lastLoadedId() const
     return oldest->id.key();
 }
 
-QString RunnerLogsModel::subtitle() const
+ShownText RunnerLogsModel::subtitle() const
 {
     const QLocale locale;
     if (qsizetype(m_logs.size()) == m_total)
-        return locale.toString(m_total)
-            + (m_total == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"));
-    return tr("%1 of %2 entries").arg(locale.toString(qint64(m_logs.size())), locale.toString(m_total));
+        return ShownText::ours(locale.toString(m_total)
+            + (m_total == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries")));
+    return ShownText::ours(
+        tr("%1 of %2 entries").arg(locale.toString(qint64(m_logs.size())), locale.toString(m_total)));
 }
 
 std::optional<AgentLogEntry> RunnerLogsModel::detailEntry() const
@@ -317,16 +319,17 @@ QString RunnerLogsModel::clearItemLabel() const
                               : OutsideText::sentence(tr("Clear “%1” Logs…"), m_source);
 }
 
-QString RunnerLogsModel::clearTitle() const
+ShownText RunnerLogsModel::clearTitle() const
 {
-    return m_source.isEmpty() ? tr("Clear all logs?")
+    return m_source.isEmpty() ? ShownText::ours(tr("Clear all logs?"))
                               : OutsideText::sentence(tr("Clear logs from “%1”?"), m_source);
 }
 
-QString RunnerLogsModel::clearMessage() const
+ShownText RunnerLogsModel::clearMessage() const
 {
-    return m_level.isEmpty() ? tr("This permanently deletes the entries.")
-                             : tr("Only %1 entries are deleted.").arg(m_level);
+    // The level is one of the picker's own (ours).
+    return ShownText::ours(m_level.isEmpty() ? tr("This permanently deletes the entries.")
+                                             : tr("Only %1 entries are deleted.").arg(m_level));
 }
 
 QMap<QString, QString> RunnerLogsModel::query(qint64 offset, int limit) const
@@ -600,7 +603,7 @@ QCoro::Task<> RunnerLogsModel::deleteEntries(QList<AgentLogEntry> entries)
     QList<KeptItem> kept;
     for (const AgentLogEntry &entry : entries) {
         if (entry.id.isMade()) { // an id of ours names nothing on the runner
-            kept.append({ keptEntryName(entry), tr("the runner gave it no id.") });
+            kept.append({ keptEntryName(entry), ShownText::ours(tr("the runner gave it no id.")) });
             continue;
         }
         const auto reply = co_await runner.act(logsDeleteRequest(entry.id.wire(), untilDone));
@@ -621,8 +624,9 @@ QCoro::Task<> RunnerLogsModel::deleteEntries(QList<AgentLogEntry> entries)
         setTotal(std::max<qint64>(0, m_total - loaded));
     }
     if (!kept.isEmpty())
-        m_actionError.show(kept.size() == 1 ? tr("Couldn't delete a log entry")
-                                            : tr("Couldn't delete %1 log entries").arg(kept.size()),
+        m_actionError.show(
+            ShownText::ours(kept.size() == 1 ? tr("Couldn't delete a log entry")
+                                             : tr("Couldn't delete %1 log entries").arg(kept.size())),
             keptItemsText(kept));
 }
 
@@ -636,7 +640,7 @@ QCoro::Task<> RunnerLogsModel::clear()
     if (!reply) {
         handleRunnerFailure(auth, reply.error());
         if (self)
-            m_actionError.show(tr("Couldn't clear logs"), reply.error().errorDescription());
+            m_actionError.show(ShownText::ours(tr("Couldn't clear logs")), reply.error().errorDescription());
         co_return;
     }
     if (!self)
@@ -667,7 +671,8 @@ void RunnerLogsModel::exportFile(const QByteArray &bytes, const QString &name, c
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        m_actionError.show(tr("Export failed"), reason);
+        // The file system's words, holding the path the user chose.
+        m_actionError.show(ShownText::ours(tr("Export failed")), Outside(reason).detail());
     }
 }
 

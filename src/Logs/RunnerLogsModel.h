@@ -68,7 +68,7 @@ public:
     qint64 total() const { return m_total; }
     const QList<Outside> &sources() const { return m_sources; }
     // Why the last read of the sources failed; none once one succeeds.
-    const std::optional<QString> &sourcesError() const { return m_sourcesError; }
+    const std::optional<ShownText> &sourcesError() const { return m_sourcesError; }
     const LoadState &loadState() const { return m_state; }
     bool loadingMore() const { return m_loadingMore; }
 
@@ -96,15 +96,15 @@ public:
     bool isFiltered() const;
     // The oldest loaded entry while more remain on the runner.
     std::optional<QString> lastLoadedId() const;
-    QString subtitle() const; // "1,234 entries" or "500 of 1,234 entries"
+    ShownText subtitle() const; // "1,234 entries" or "500 of 1,234 entries"
     // The detail pane's entry: the one selected id's first loaded entry.
     std::optional<AgentLogEntry> detailEntry() const;
     // The entries of `ids` in stored order.
     QList<AgentLogEntry> picked(const QSet<QString> &ids) const;
     static QList<MenuItem> menu(const QList<AgentLogEntry> &picked);
     QString clearItemLabel() const; // "Clear All Logs…" or "Clear “agent” Logs…"
-    QString clearTitle() const;
-    QString clearMessage() const;
+    ShownText clearTitle() const;
+    ShownText clearMessage() const;
     // The request's query, ordered by key; "from" is the clock's now less the range.
     QMap<QString, QString> query(qint64 offset, int limit) const;
     // Whether an entry that arrives by event belongs to the current filters (the range is not
@@ -174,7 +174,7 @@ private:
     QSet<QString> m_ids;
     qint64 m_total = 0;
     QList<Outside> m_sources;
-    std::optional<QString> m_sourcesError;
+    std::optional<ShownText> m_sourcesError;
     LoadState m_state;
     QString m_level;
     Outside m_source;

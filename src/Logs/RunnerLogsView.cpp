@@ -4,6 +4,7 @@
 #include "Logs/AgentLogDetail.h"
 #include "Logs/AgentLogTableModel.h"
 #include "Shared/Outside.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/EditSheet.h"
@@ -106,8 +107,8 @@ RunnerLogsView::RunnerLogsView(AppModel &app, QWidget *parent)
 {
     m_rows = new AgentLogTableModel(*m_model, this);
     buildToolbar();
-    QHBoxLayout *header = pageHeader(
-        tr("Logs"), m_subtitle, { m_search, m_level, m_source, m_range, m_live, m_moreButton, m_refresh });
+    QHBoxLayout *header = pageHeader(ShownText::ours(tr("Logs")), m_subtitle,
+        { m_search, m_level, m_source, m_range, m_live, m_moreButton, m_refresh });
 
     m_split = new QSplitter(Qt::Vertical);
     m_split->setChildrenCollapsible(false);
@@ -370,12 +371,12 @@ void RunnerLogsView::syncOverlay()
     m_overlay->setListState(m_model->loadState(), m_model->logs().empty());
     // A failed reload over the entries, and sources that couldn't be read, in one banner: its Retry
     // reloads both.
-    QStringList failures;
+    QList<ShownText> failures;
     if (m_model->loadState().isFailed() && !m_model->logs().empty())
         failures.append(m_model->loadState().message);
-    if (const std::optional<QString> &sources = m_model->sourcesError())
+    if (const std::optional<ShownText> &sources = m_model->sourcesError())
         failures.append(*sources);
-    m_loadError->setMessage(failures.join(u'\n'));
+    m_loadError->setMessage(OutsideText::lines(failures));
     m_loadError->setVisible(!failures.isEmpty());
 }
 
@@ -563,8 +564,8 @@ void RunnerLogsView::showContextMenu(const QPoint &position)
 void RunnerLogsView::askClear()
 {
     QPointer model(m_model);
-    askDestructive(
-        this, m_model->clearTitle(), m_model->clearMessage(), tr("Clear"), [model](bool confirmed) {
+    askDestructive(this, m_model->clearTitle(), m_model->clearMessage(), ShownText::ours(tr("Clear")),
+        [model](bool confirmed) {
             if (!model)
                 return;
             model->setConfirmClear(false);

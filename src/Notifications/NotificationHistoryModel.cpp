@@ -126,7 +126,7 @@ QCoro::Task<> NotificationHistoryModel::followEvents(
 
 // ---- state ----
 
-void NotificationHistoryModel::setActionError(std::optional<QString> error)
+void NotificationHistoryModel::setActionError(std::optional<ShownText> error)
 {
     if (m_actionError == error)
         return;
@@ -244,10 +244,10 @@ QList<Outside> NotificationHistoryModel::types() const
     return sorted;
 }
 
-QString NotificationHistoryModel::subtitle() const
+ShownText NotificationHistoryModel::subtitle() const
 {
     const qsizetype count = unread();
-    return count >= 1 ? QString::number(count) + u" unread" : QString();
+    return count >= 1 ? ShownText::ours(QString::number(count) + u" unread") : ShownText();
 }
 
 QString NotificationHistoryModel::dayTitle(const QDate &day) const

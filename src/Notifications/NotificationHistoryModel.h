@@ -64,8 +64,8 @@ public:
     const QList<RunnerNotification> &items() const { return m_items; }
     const LoadState &loadState() const { return m_load; }
     bool refreshing() const { return m_refreshing > 0; }
-    const std::optional<QString> &actionError() const { return m_actionError; }
-    void setActionError(std::optional<QString> error);
+    const std::optional<ShownText> &actionError() const { return m_actionError; }
+    void setActionError(std::optional<ShownText> error);
     Filter filter() const { return m_filter; }
     void setFilter(Filter filter);
     const std::optional<Outside> &typeFilter() const { return m_typeFilter; }
@@ -81,7 +81,7 @@ public:
     QList<Day> days() const;
     qsizetype unread() const;
     QList<Outside> types() const;
-    QString subtitle() const; // "3 unread", or empty
+    ShownText subtitle() const; // "3 unread", or empty
     QString dayTitle(const QDate &day) const; // "Today", "Yesterday" or the full date
     static QString typeLabel(const Outside &type);
     QList<MenuItem> menu(const QSet<QString> &ids) const;
@@ -136,7 +136,7 @@ private:
     AppModel &m_app;
     QList<RunnerNotification> m_items;
     LoadState m_load;
-    std::optional<QString> m_actionError;
+    std::optional<ShownText> m_actionError;
     Action m_retry;
     Filter m_filter = Filter::All;
     std::optional<Outside> m_typeFilter;

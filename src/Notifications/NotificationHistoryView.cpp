@@ -80,8 +80,8 @@ NotificationHistoryView::NotificationHistoryView(AppModel &app, QWidget *parent)
     m_refresh = new RefreshButton;
     m_refresh->setLive(true);
 
-    QHBoxLayout *bar
-        = pageHeader(tr("Notifications"), m_subtitle, { m_show, m_type, m_markAll, m_clearAll, m_refresh });
+    QHBoxLayout *bar = pageHeader(ShownText::ours(tr("Notifications")), m_subtitle,
+        { m_show, m_type, m_markAll, m_clearAll, m_refresh });
 
     m_banner = new ErrorBanner(QStringLiteral("Notifications/NotificationHistoryView.cpp"));
     m_banner->setRetry([this] { detach(m_model->retryAction()); });

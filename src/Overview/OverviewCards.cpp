@@ -85,8 +85,8 @@ QWidget *activeJobRow(
     name->setFont(cardsScaled(name->font(), 1.0, QFont::Medium));
     nameLine->addWidget(name, 1);
     if (model.needsApproval(run.id.wire())) {
-        auto *badge = makeTagCapsule(
-            QStringLiteral("Needs approval"), [] { return Theme::color(NamedColor::Orange); });
+        auto *badge = makeTagCapsule(ShownText::ours(QStringLiteral("Needs approval")),
+            [] { return Theme::color(NamedColor::Orange); });
         badge->setObjectName(QStringLiteral("needsApproval"));
         badge->setLook({ QStringLiteral("Needs approval"), QStringLiteral("hand.raised.fill"),
             [] { return Theme::color(NamedColor::Orange); } });
@@ -139,7 +139,7 @@ QWidget *activeJobRow(
     return widget;
 }
 
-QWidget *emptyLine(const QString &symbol, const QString &text)
+QWidget *emptyLine(const QString &symbol, const ShownText &text)
 {
     auto *row = cardsRow(10);
     row->addWidget(symbolLabel(symbol, NamedColor::Secondary, 16), 0, Qt::AlignTop);
@@ -210,9 +210,9 @@ QList<ElapsedLabel> fillActiveJobs(QVBoxLayout *into, OverviewModel &model, cons
     const qsizetype betas = app.activeBetaTestRuns().size();
     if (model.activeRuns().isEmpty() && apps == 0 && betas == 0) {
         into->addWidget(emptyLine(QStringLiteral("moon.zzz"),
-            QObject::tr(
+            ShownText::ours(QObject::tr(
                 "Nothing is running. Start a workflow, app test or beta test and it shows up here with "
-                "live step progress.")));
+                "live step progress."))));
         return elapsed;
     }
     for (const WorkflowRun &run : model.activeRuns())
@@ -269,9 +269,9 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
     if (runs.isEmpty()) {
         // Runs no load has read are none the runner lacks: the banner says why.
         const bool read = model.hasRead(OverviewModel::Part::RecentRuns);
-        QLabel *label = new EmptyLine(model.loading() ? QObject::tr("Loading…")
-                : read                                ? QObject::tr("No workflow runs yet.")
-                                                      : QObject::tr("Couldn't load the recent runs."));
+        QLabel *label = new EmptyLine(ShownText::ours(model.loading() ? QObject::tr("Loading…")
+                : read                                                ? QObject::tr("No workflow runs yet.")
+                       : QObject::tr("Couldn't load the recent runs.")));
         label->setObjectName(QStringLiteral("recentRunsEmpty"));
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumHeight(80);

@@ -6,6 +6,7 @@
 #include "Charts/StaleFigures.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/JSONReply.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/WFRunner.h"
@@ -136,18 +137,22 @@ QString overviewPartName(OverviewModel::Part part)
 }
 
 // "Couldn't load: recent runs and anomalies." and each reason once below it; nothing when all read.
-std::optional<QString> overviewFailureText(const QList<std::pair<OverviewModel::Part, RunnerError>> &failures)
+std::optional<ShownText> overviewFailureText(
+    const QList<std::pair<OverviewModel::Part, RunnerError>> &failures)
 {
     if (failures.isEmpty())
         return std::nullopt;
     QStringList names;
-    QStringList reasons;
+    QList<ShownText> reasons;
     for (const auto &[part, error] : failures) {
         names.append(overviewPartName(part));
         if (!reasons.contains(error.errorDescription()))
             reasons.append(error.errorDescription());
     }
-    return StaleFigures::unread(names) + u'\n' + reasons.join(u'\n');
+    // Our names of the parts, then each reason on its own line.
+    QList<ShownText> lines { ShownText::ours(StaleFigures::unread(names)) };
+    lines.append(reasons);
+    return OutsideText::lines(lines);
 }
 
 bool overviewFinished(const QString &status)
@@ -533,7 +538,7 @@ void OverviewModel::setRunningLoads(int count)
         Q_EMIT loadingChanged();
 }
 
-void OverviewModel::setError(std::optional<QString> error)
+void OverviewModel::setError(std::optional<ShownText> error)
 {
     if (m_error == error)
         return;

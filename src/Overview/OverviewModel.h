@@ -73,7 +73,7 @@ public:
     const QList<OverviewWebapp> &betaProjects() const { return m_betaProjects; }
     bool hasRead(Part part) const { return m_read.contains(part); }
     bool loading() const { return m_runningLoads > 0; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     const QSet<QString> &stopping() const { return m_stopping; }
     // Whether a workflow approval waits for the run.
     bool needsApproval(const QString &runId) const;
@@ -120,7 +120,7 @@ private:
     void requestEventLoad();
     void apply(Lists lists, const QDateTime &now);
     void setRunningLoads(int count);
-    void setError(std::optional<QString> error);
+    void setError(std::optional<ShownText> error);
     void setActiveRuns(QList<WorkflowRun> runs);
     RunnerClient client() const;
 
@@ -134,7 +134,7 @@ private:
     QList<OverviewWebapp> m_betaProjects;
     QSet<Part> m_read;
     int m_runningLoads = 0;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     QSet<QString> m_stopping;
 
     quint64 m_loadGeneration = 0;

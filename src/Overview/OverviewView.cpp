@@ -71,7 +71,7 @@ OverviewView::OverviewView(AppModel &app, QWidget *parent)
 {
     m_refresh = new RefreshButton;
     m_refresh->setLive(true);
-    QHBoxLayout *bar = pageHeader(tr("Overview"), m_subtitle, { m_refresh });
+    QHBoxLayout *bar = pageHeader(ShownText::ours(tr("Overview")), m_subtitle, { m_refresh });
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -200,7 +200,7 @@ void OverviewView::syncSubtitle()
     setHeaderText(m_subtitle,
         state.kind == RunnerAuth::State::Kind::SignedIn
             ? OutsideText::sentence(tr("Signed in as %1"), state.value)
-            : QString());
+            : ShownText());
 }
 
 void OverviewView::syncTiles()
@@ -228,17 +228,19 @@ void OverviewView::syncTiles()
         const OverviewText::Tile &tile = tiles[i];
         const NamedColor detail = tile.detailColor;
         const NamedColor tint = tile.tint;
-        m_tiles[i]->setContent({ tile.title, tile.value, tile.detail,
-            [detail] {
-                return detail == NamedColor::Secondary ? Theme::secondaryLabel() : Theme::color(detail);
-            },
-            tile.symbol, [tint] { return Theme::color(tint); } });
+        // A tile holds our labels and our figures only.
+        m_tiles[i]->setContent(
+            { ShownText::ours(tile.title), ShownText::ours(tile.value), ShownText::ours(tile.detail),
+                [detail] {
+                    return detail == NamedColor::Secondary ? Theme::secondaryLabel() : Theme::color(detail);
+                },
+                tile.symbol, [tint] { return Theme::color(tint); } });
     }
 }
 
 void OverviewView::syncBanner()
 {
-    const std::optional<QString> &error = m_model->error();
+    const std::optional<ShownText> &error = m_model->error();
     if (error)
         m_banner->setMessage(*error);
     m_banner->setVisible(error.has_value());

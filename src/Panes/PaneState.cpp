@@ -13,11 +13,11 @@
 
 namespace Pelorin {
 
-QString PaneError::description() const
+ShownText PaneError::description() const
 {
     if (const RunnerError *error = runnerError())
         return error->errorDescription();
-    return std::get<QString>(m_value);
+    return std::get<ShownText>(m_value);
 }
 
 PaneState::PaneState(AppModel &model, QObject *parent)
@@ -95,7 +95,7 @@ Clock &PaneState::clock() const
     return m_model.clock();
 }
 
-void PaneState::setError(std::optional<QString> error)
+void PaneState::setError(std::optional<ShownText> error)
 {
     const bool wasFromLoad = errorIsFromLoad();
     m_errorFromLoad = false;
@@ -105,7 +105,7 @@ void PaneState::setError(std::optional<QString> error)
     Q_EMIT errorChanged();
 }
 
-void PaneState::setLoadError(std::optional<QString> error)
+void PaneState::setLoadError(std::optional<ShownText> error)
 {
     if (m_error == error && m_errorFromLoad == error.has_value())
         return;
@@ -114,22 +114,25 @@ void PaneState::setLoadError(std::optional<QString> error)
     Q_EMIT errorChanged();
 }
 
-std::optional<QString> PaneState::unreadText(const QList<PaneUnread> &unread)
+std::optional<ShownText> PaneState::unreadText(const QList<PaneUnread> &unread)
 {
     QStringList parts;
-    QStringList reasons;
+    QList<ShownText> reasons;
     for (const PaneUnread &entry : unread) {
         const RunnerError *runner = entry.error.runnerError();
         if (runner && isCancellation(*runner))
             continue;
         if (!parts.contains(entry.part))
             parts.append(entry.part);
-        if (const QString reason = message(entry.error); !reasons.contains(reason))
+        if (const ShownText reason = message(entry.error); !reasons.contains(reason))
             reasons.append(reason);
     }
     if (parts.isEmpty())
         return std::nullopt;
-    return StaleFigures::unread(parts) + u'\n' + reasons.join(u'\n');
+    // The parts are our own names for them; each reason stays on its own line.
+    QList<ShownText> lines { ShownText::ours(StaleFigures::unread(parts)) };
+    lines.append(reasons);
+    return OutsideText::lines(lines);
 }
 
 void PaneState::setPhase(LoadState phase)
@@ -140,7 +143,7 @@ void PaneState::setPhase(LoadState phase)
     Q_EMIT phaseChanged();
 }
 
-void PaneState::setNotice(std::optional<QString> notice)
+void PaneState::setNotice(std::optional<ShownText> notice)
 {
     if (m_notice == notice)
         return;
@@ -204,7 +207,7 @@ QCoro::Task<> PaneState::load(Operation operation, CancellationToken cancel)
             co_return;
         if (cancel.isCancelled())
             co_return;
-        if (const std::optional<QString> unread = unreadText(unreadParts))
+        if (const std::optional<ShownText> unread = unreadText(unreadParts))
             setLoadError(unread);
         else if (m_errorFromLoad)
             setLoadError(std::nullopt);
@@ -222,14 +225,14 @@ QCoro::Task<> PaneState::load(Operation operation, CancellationToken cancel)
             setPhase(LoadState::idle());
         co_return;
     }
-    const QString text = message(result.error());
+    const ShownText text = message(result.error());
     if (m_phase.kind == LoadState::Kind::Loaded)
         setLoadError(text);
     else
         setPhase(LoadState::failed(text));
 }
 
-QCoro::Task<bool> PaneState::run(QString id, std::optional<QString> success, Operation operation)
+QCoro::Task<bool> PaneState::run(QString id, std::optional<ShownText> success, Operation operation)
 {
     QPointer self(this);
     // What this Save sends: the fields of the press, whatever is typed while it runs.
@@ -278,13 +281,13 @@ QCoro::Task<bool> PaneState::run(QString id, std::optional<QString> success, Ope
     co_return false;
 }
 
-void PaneState::start(QString id, std::optional<QString> success, Operation operation)
+void PaneState::start(QString id, std::optional<ShownText> success, Operation operation)
 {
     // Bounded by this state: its requests carry m_lifetime's token and it checks its guard.
     detach(run(std::move(id), std::move(success), std::move(operation)));
 }
 
-void PaneState::flash(const QString &text)
+void PaneState::flash(const ShownText &text)
 {
     setNotice(text);
     m_noticeTask = CancellationSource(); // cancels the pending clear
@@ -301,7 +304,7 @@ QCoro::Task<> PaneState::clearNoticeLater(CancellationToken cancel)
     setNotice(std::nullopt);
 }
 
-QString PaneState::message(const PaneError &error)
+ShownText PaneState::message(const PaneError &error)
 {
     if (const RunnerError *runner = error.runnerError()) {
         const QString text = runner->message();

@@ -20,6 +20,7 @@
 #include "Shared/Cancellation.h"
 #include "Shared/KeptFor.h"
 #include "Shared/LoadState.h"
+#include "Shared/ShownText.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -44,16 +45,16 @@ public:
     PaneError(RunnerError error)
         : m_value(std::move(error))
     { }
-    static PaneError other(QString description) { return PaneError(std::move(description)); }
+    static PaneError other(ShownText description) { return PaneError(std::move(description)); }
 
     const RunnerError *runnerError() const { return std::get_if<RunnerError>(&m_value); }
-    QString description() const; // the runner error's text, or the other failure's
+    ShownText description() const; // the runner error's text, or the other failure's
 
 private:
-    explicit PaneError(QString description)
+    explicit PaneError(ShownText description)
         : m_value(std::move(description))
     { }
-    std::variant<RunnerError, QString> m_value;
+    std::variant<RunnerError, ShownText> m_value;
 };
 
 // What a load read when a part of the pane's data (its own request) failed while the rest loaded:
@@ -91,10 +92,10 @@ public:
     const LoadState &phase() const { return m_phase; }
     // Whose content the loaded phase shows.
     const KeptFor &loadedFor() const { return m_loadedFor; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     // The banner's dismiss button clears it.
-    void setError(std::optional<QString> error);
-    const std::optional<QString> &notice() const { return m_notice; }
+    void setError(std::optional<ShownText> error);
+    const std::optional<ShownText> &notice() const { return m_notice; }
     const QSet<QString> &busy() const { return m_busy; }
     bool isBusy(const QString &id) const { return m_busy.contains(id); }
 
@@ -111,11 +112,11 @@ public:
     // The banner's Retry: asks whoever runs the pane's load (its gate) to run it again.
     void retry() { Q_EMIT retryRequested(); }
     // Runs one action under `id` in busy; true when it completed. `success` is flashed then.
-    QCoro::Task<bool> run(QString id, std::optional<QString> success, Operation operation);
+    QCoro::Task<bool> run(QString id, std::optional<ShownText> success, Operation operation);
     // run() as a task of this state: it ends, and its requests are cancelled, with the state.
-    void start(QString id, std::optional<QString> success, Operation operation);
+    void start(QString id, std::optional<ShownText> success, Operation operation);
     // Shows `text` as the notice for noticeDuration; a later flash replaces it and starts again.
-    void flash(const QString &text);
+    void flash(const ShownText &text);
 
     // The action that is the pane's Save: its success makes what was saved the pane's read.
     static inline const QString saveAction = QStringLiteral("save");
@@ -139,10 +140,10 @@ public:
     bool canSave() const;
 
     // The user text of a failure.
-    static QString message(const PaneError &error);
+    static ShownText message(const PaneError &error);
     // The banner of a load that read all but `unread`: "Couldn't load: <parts>." over their
     // reasons; nothing when every part was read (or its failure was a cancellation).
-    static std::optional<QString> unreadText(const QList<PaneUnread> &unread);
+    static std::optional<ShownText> unreadText(const QList<PaneUnread> &unread);
 
 Q_SIGNALS:
     void phaseChanged();
@@ -159,8 +160,8 @@ private:
     RunnerClient client() const;
     void report(const PaneError &error);
     void setPhase(LoadState phase);
-    void setLoadError(std::optional<QString> error);
-    void setNotice(std::optional<QString> notice);
+    void setLoadError(std::optional<ShownText> error);
+    void setNotice(std::optional<ShownText> notice);
     void setBusy(const QString &id, bool busy);
     QCoro::Task<> clearNoticeLater(CancellationToken cancel);
 
@@ -180,9 +181,9 @@ private:
     bool m_answered = false; // the Save running put the runner's answer into the fields
     LoadState m_phase;
     KeptFor m_loadedFor; // whose content the loaded phase shows
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_errorFromLoad = false;
-    std::optional<QString> m_notice;
+    std::optional<ShownText> m_notice;
     QSet<QString> m_busy;
     CancellationSource m_noticeTask; // replaced by every flash
     CancellationSource m_lifetime; // the actions' requests

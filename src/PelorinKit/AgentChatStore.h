@@ -64,7 +64,7 @@ public:
     // The transport, asked anew for every request; null when no cloud user is signed in.
     std::function<std::shared_ptr<AgentStreaming>()> api;
     // Turns a failed stream into the text to show (a 401 also signs out).
-    std::function<QString(const CloudError &)> handle;
+    std::function<ShownText(const CloudError &)> handle;
     // The web path of the page in view, sent with each message and used for the suggestions.
     std::function<QString()> pathname;
     // Opens an in-app path the agent asked to show.

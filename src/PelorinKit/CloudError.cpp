@@ -1,5 +1,8 @@
 #include "CloudError.h"
 
+#include "Shared/Outside.h"
+#include "Shared/OutsideText.h"
+
 namespace Pelorin {
 
 CloudError CloudError::paymentRequired(QString message)
@@ -39,27 +42,30 @@ static QString sessionExpired()
     return QStringLiteral("Your session has expired. Sign in again.");
 }
 
-QString CloudError::errorDescription() const
+ShownText CloudError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::PaymentRequired:
     case Kind::Server:
-    case Kind::Transport:
+        return Outside(m_text).detail(); // the cloud's own message
+    case Kind::Transport: // the transport's words (Qt's or ours)
     case Kind::NotSent:
-        return m_text;
-    case Kind::Decoding:
-        return u"Unexpected response from Pelorin Cloud (" % m_text % u").";
+        return ShownText::ours(m_text);
+    case Kind::Decoding: // our decoder's description
+        return OutsideText::sentence(
+            QStringLiteral("Unexpected response from Pelorin Cloud (%1)."), OutsideText::Ours { m_text });
     case Kind::Unauthorized:
-        return sessionExpired();
+        return ShownText::ours(sessionExpired());
     }
     Q_UNREACHABLE();
-    return m_text;
+    return {};
 }
 
-QString CloudError::userMessage() const
+ShownText CloudError::userMessage() const
 {
     if (m_kind == Kind::Transport)
-        return u"Can't reach Pelorin Cloud. " % m_text;
+        return OutsideText::sentence(
+            QStringLiteral("Can't reach Pelorin Cloud. %1"), OutsideText::Ours { m_text });
     return errorDescription();
 }
 

@@ -2,6 +2,7 @@
 // The one error type of calls to Pelorin Cloud. A value: copy it, compare it, return it in
 // std::expected. Its texts are the user-facing ones; Log::describe gives the log-safe form.
 #include "Shared/Cancellation.h"
+#include "Shared/ShownText.h"
 
 #include <QString>
 #include <concepts>
@@ -48,13 +49,13 @@ public:
     }
 
     // The localized description of the error.
-    QString errorDescription() const;
+    ShownText errorDescription() const;
     // "CloudError.paymentRequired", "CloudError.server(503)", "CloudError.transport",
     // "CloudError.decoding", "CloudError.unauthorized", "CloudError.notSent": the case, never the
     // text (Log::describe).
     QString logDescription() const;
     // One sentence for the user.
-    QString userMessage() const;
+    ShownText userMessage() const;
 
     // Identity for error reports: the type's domain and the kind's declaration index.
     static QString domain() { return QStringLiteral("Pelorin::CloudError"); }
@@ -94,27 +95,27 @@ inline bool isCancellation(const CloudError &error, const CancellationToken &cal
 
 // One sentence for the user, for any error: a CloudError's own user message; otherwise the error's
 // userMessage() or errorDescription() member when it has one, else a generic sentence.
-inline QString userMessage(const CloudError &error)
+inline ShownText userMessage(const CloudError &error)
 {
     return error.userMessage();
 }
 
-template<typename E> QString userMessage(const E &error)
+template<typename E> ShownText userMessage(const E &error)
 {
     if constexpr (requires {
                       {
                           error.userMessage()
-                          } -> std::convertible_to<QString>;
+                          } -> std::same_as<ShownText>;
                   })
         return error.userMessage();
     else if constexpr (requires {
                            {
                                error.errorDescription()
-                               } -> std::convertible_to<QString>;
+                               } -> std::same_as<ShownText>;
                        })
         return error.errorDescription();
     else
-        return QStringLiteral("The operation couldn't be completed.");
+        return ShownText::ours(QStringLiteral("The operation couldn't be completed."));
 }
 
 } // namespace Pelorin

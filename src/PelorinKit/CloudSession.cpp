@@ -78,7 +78,7 @@ void CloudSession::setState(State state)
         Q_EMIT sessionResumed();
 }
 
-void CloudSession::setLastError(std::optional<QString> text)
+void CloudSession::setLastError(std::optional<ShownText> text)
 {
     if (assignIfChanged(m_lastError, std::move(text)))
         Q_EMIT lastErrorChanged();
@@ -164,16 +164,17 @@ QCoro::Task<> CloudSession::signOut()
     co_await std::move(cleared);
 }
 
-QString CloudSession::revokeFailedText()
+ShownText CloudSession::revokeFailedText()
 {
-    return QStringLiteral("Signed out on this computer, but Pelorin Cloud didn't confirm that this "
-                          "computer's session ended, so it may still be live. To end it, sign in and "
-                          "revoke this computer under Settings › Accounts › Signed-in devices.");
+    return ShownText::ours(
+        QStringLiteral("Signed out on this computer, but Pelorin Cloud didn't confirm that this "
+                       "computer's session ended, so it may still be live. To end it, sign in and "
+                       "revoke this computer under Settings › Accounts › Signed-in devices."));
 }
 
-QString CloudSession::sessionEndedText()
+ShownText CloudSession::sessionEndedText()
 {
-    return QStringLiteral("Your session ended. Sign in again.");
+    return ShownText::ours(QStringLiteral("Your session ended. Sign in again."));
 }
 
 void CloudSession::handle(const CloudError &error)

@@ -86,7 +86,7 @@ public:
     QCoro::Task<> restore();
 
     const State &state() const noexcept { return m_state; }
-    const std::optional<QString> &lastError() const noexcept { return m_lastError; }
+    const std::optional<ShownText> &lastError() const noexcept { return m_lastError; }
     std::optional<CloudUser> user() const { return m_state.user(); }
     // Whose data the cloud serves now: the signed-in user (nobody while signed out), and `scope`
     // (an app, a range) within that user's data.
@@ -118,9 +118,9 @@ public:
     // Forgets the session here whatever the revoke does; a revoke that failed (the session may live
     // on at the cloud) leaves revokeFailedText() in lastError().
     QCoro::Task<> signOut();
-    static QString revokeFailedText();
+    static ShownText revokeFailedText();
     // lastError() after the cloud refused the signed-in session: "Your session ended. Sign in again."
-    static QString sessionEndedText();
+    static ShownText sessionEndedText();
 
     void handle(const CloudError &error);
     template<typename E> void handle(const E &error)
@@ -148,7 +148,7 @@ Q_SIGNALS:
 
 private:
     void setState(State state);
-    void setLastError(std::optional<QString> text);
+    void setLastError(std::optional<ShownText> text);
     QCoro::Task<> restoreFromKeychain(CancellationToken cancel);
     QCoro::Task<> runSignIn(QString deviceName, CancellationToken cancel);
     QCoro::Task<> store(QString token, CloudUser user);
@@ -165,7 +165,7 @@ private:
     ClientErrorReporter *m_reporter;
     CloudSignIn *m_browser;
     State m_state = State::signedOut();
-    std::optional<QString> m_lastError;
+    std::optional<ShownText> m_lastError;
     // The user of the session whose token the box holds; outlives a failed or cancelled sign-in.
     std::optional<CloudUser> m_lastSignedInUser;
     AccountOwners m_owners; // by the user's id

@@ -15,19 +15,19 @@ QCoro::Task<> ErrorDetailStore::load(CloudAPI &api, Handler handle, Cancellation
     return runLoad(m_load, std::move(make), std::move(apply), std::move(handle), std::move(cancel));
 }
 
-QCoro::Task<std::optional<QString>> ErrorDetailStore::setStatus(
+QCoro::Task<std::optional<ShownText>> ErrorDetailStore::setStatus(
     ErrorStatus status, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
     assign(m_isUpdating, true, &ErrorDetailStore::isUpdatingChanged);
-    std::optional<QString> result
+    std::optional<ShownText> result
         = co_await changeAndRefetch(status, api, std::move(handle), std::move(cancel));
     if (*guard)
         assign(m_isUpdating, false, &ErrorDetailStore::isUpdatingChanged);
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> ErrorDetailStore::changeAndRefetch(
+QCoro::Task<std::optional<ShownText>> ErrorDetailStore::changeAndRefetch(
     ErrorStatus status, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();

@@ -24,7 +24,7 @@ public:
     // Changes the status, then fetches the group again as the newest load (uncounted; `error` is
     // left alone). Nothing on success or cancellation, else the message of the failed call; a failed
     // refetch leaves the status changed on the server.
-    QCoro::Task<std::optional<QString>> setStatus(
+    QCoro::Task<std::optional<ShownText>> setStatus(
         ErrorStatus status, CloudAPI &api, Handler handle, CancellationToken cancel = {});
 
 Q_SIGNALS:
@@ -32,7 +32,7 @@ Q_SIGNALS:
     void isUpdatingChanged();
 
 private:
-    QCoro::Task<std::optional<QString>> changeAndRefetch(
+    QCoro::Task<std::optional<ShownText>> changeAndRefetch(
         ErrorStatus status, CloudAPI &api, Handler handle, CancellationToken cancel);
     void setDetail(ErrorGroupDetail &&detail);
 

@@ -82,7 +82,7 @@ QCoro::Task<> ErrorsStore::load(CloudAPI &api, Handler handle, CancellationToken
     return runLoad(m_load, std::move(make), std::move(apply), std::move(handle), std::move(cancel));
 }
 
-QCoro::Task<std::optional<QString>> ErrorsStore::setStatus(
+QCoro::Task<std::optional<ShownText>> ErrorsStore::setStatus(
     qint64 id, ErrorStatus status, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();

@@ -51,7 +51,7 @@ public:
     QCoro::Task<> load(CloudAPI &api, Handler handle, CancellationToken cancel = {});
     // Changes one group's status, then reloads (the reload's failure goes to `error`). Nothing on
     // success or cancellation, else the message of the failed change, which reloads nothing.
-    QCoro::Task<std::optional<QString>> setStatus(
+    QCoro::Task<std::optional<ShownText>> setStatus(
         qint64 id, ErrorStatus status, CloudAPI &api, Handler handle, CancellationToken cancel = {});
     // Forgets the list and the error; keeps the filters.
     void reset();

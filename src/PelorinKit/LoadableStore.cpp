@@ -57,7 +57,7 @@ CloudError LoadableStore::cancelled()
     return CloudError::transport(QStringLiteral("cancelled"), true);
 }
 
-void LoadableStore::setError(std::optional<QString> error)
+void LoadableStore::setError(std::optional<ShownText> error)
 {
     if (!error)
         setUnreadParts({});
@@ -79,7 +79,7 @@ void LoadableStore::setUnreadParts(QStringList parts)
 bool LoadableStore::failWith(const CloudError &error, const Handler &handle)
 {
     const std::shared_ptr<const bool> guard = m_alive;
-    const QString text = handle(error);
+    const ShownText text = handle(error);
     if (!*guard)
         return false;
     setError(text);

@@ -51,16 +51,16 @@ class LoadableStore : public QObject
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 
 public:
-    using Handler = std::function<QString(const CloudError &)>;
+    using Handler = std::function<ShownText(const CloudError &)>;
 
     ~LoadableStore() override;
 
     // The message of the last failed load; cleared by a current successful reply and by reset.
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     // The parts of a load of several (runParts) that the newest load couldn't read, `error` saying
     // why; empty when it read them all, or when the load failed as a whole. Changes notify errorChanged.
     const QStringList &unreadParts() const { return m_unreadParts; }
-    QString errorText() const { return m_error.value_or(QString()); }
+    ShownText errorText() const { return m_error.value_or(ShownText()); }
     // True while at least one counted load runs.
     bool isLoading() const { return m_inFlight > 0; }
     // Counted loads started and not yet ended.
@@ -118,7 +118,7 @@ protected:
 
     // The outcome of a change operation: nothing on success, outdating or cancellation; otherwise
     // the handler's message.
-    template<class T> static std::optional<QString> message(const Current<T> &result, const Handler &handle)
+    template<class T> static std::optional<ShownText> message(const Current<T> &result, const Handler &handle)
     {
         if (!result || *result || result->error().isCancellation())
             return std::nullopt;
@@ -126,7 +126,7 @@ protected:
     }
 
     // No error also means no unread part.
-    void setError(std::optional<QString> error);
+    void setError(std::optional<ShownText> error);
     // A load begins: an error that only said the session ended goes (the load runs under a new one).
     void dropSessionEndedError();
     void setUnreadParts(QStringList parts);
@@ -165,7 +165,7 @@ private:
     static CloudError cancelled();
 
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_errorEndedSession = false; // m_error is a 401's
     QStringList m_unreadParts;
     qint64 m_inFlight = 0;

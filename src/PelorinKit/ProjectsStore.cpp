@@ -34,7 +34,7 @@ QCoro::Task<> ProjectsStore::reloadIfOutdated(CloudAPI &api, Handler handle, Can
     return load(api, std::move(handle), std::move(cancel));
 }
 
-QCoro::Task<std::optional<QString>> ProjectsStore::create(
+QCoro::Task<std::optional<ShownText>> ProjectsStore::create(
     QString name, std::optional<QString> description, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
@@ -59,7 +59,7 @@ QCoro::Task<std::optional<QString>> ProjectsStore::create(
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> ProjectsStore::remove(
+QCoro::Task<std::optional<ShownText>> ProjectsStore::remove(
     QString id, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();

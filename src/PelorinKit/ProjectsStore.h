@@ -23,9 +23,9 @@ public:
     QCoro::Task<> load(CloudAPI &api, Handler handle, CancellationToken cancel = {});
     // Sent unchanged; the page trims and checks. Nothing on success or cancellation, else the
     // handler's message; `error` is left alone.
-    QCoro::Task<std::optional<QString>> create(QString name, std::optional<QString> description,
+    QCoro::Task<std::optional<ShownText>> create(QString name, std::optional<QString> description,
         CloudAPI &api, Handler handle, CancellationToken cancel = {});
-    QCoro::Task<std::optional<QString>> remove(
+    QCoro::Task<std::optional<ShownText>> remove(
         QString id, CloudAPI &api, Handler handle, CancellationToken cancel = {});
     void reset();
 

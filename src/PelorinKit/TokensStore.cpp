@@ -36,15 +36,15 @@ QCoro::Task<> TokensStore::reloadIfOutdated(CloudAPI &api, Handler handle, Cance
     return load(api, std::move(handle), std::move(cancel)); // outdates the running one
 }
 
-QString TokensStore::createdForAnotherUser()
+ShownText TokensStore::createdForAnotherUser()
 {
-    return QStringLiteral(
-        "The token was created, but another account signed in before its secret arrived, "
-        "so it isn't shown here. It shows under Developers when the account that created it "
-        "signs in again.");
+    return ShownText::ours(
+        QStringLiteral("The token was created, but another account signed in before its secret arrived, "
+                       "so it isn't shown here. It shows under Developers when the account that created it "
+                       "signs in again."));
 }
 
-QCoro::Task<std::optional<QString>> TokensStore::create(QString name, CloudAPI &api, Handler handle,
+QCoro::Task<std::optional<ShownText>> TokensStore::create(QString name, CloudAPI &api, Handler handle,
     CancellationToken cancel, std::function<bool()> stillAsker, std::function<void(Outside)> keepForAsker)
 {
     const auto guard = alive();
@@ -70,7 +70,7 @@ QCoro::Task<std::optional<QString>> TokensStore::create(QString name, CloudAPI &
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> TokensStore::revoke(
+QCoro::Task<std::optional<ShownText>> TokensStore::revoke(
     QString id, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
@@ -81,7 +81,7 @@ QCoro::Task<std::optional<QString>> TokensStore::revoke(
     auto revoked = co_await revoking;
     if (!*guard)
         co_return std::nullopt;
-    const std::optional<QString> result = message(revoked, handle);
+    const std::optional<ShownText> result = message(revoked, handle);
     if (!*guard)
         co_return result;
     const bool succeeded = revoked && *revoked;

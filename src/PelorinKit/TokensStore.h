@@ -35,11 +35,11 @@ public:
     // secret is the asking user's: when `stillAsker` says no once the answer is in, nothing of the
     // new token is kept here, the secret goes to `keepForAsker` (which keeps it for that user), and
     // the message says it was made for another account.
-    QCoro::Task<std::optional<QString>> create(QString name, CloudAPI &api, Handler handle,
+    QCoro::Task<std::optional<ShownText>> create(QString name, CloudAPI &api, Handler handle,
         CancellationToken cancel = {}, std::function<bool()> stillAsker = {},
         std::function<void(Outside)> keepForAsker = {});
-    static QString createdForAnotherUser();
-    QCoro::Task<std::optional<QString>> revoke(
+    static ShownText createdForAnotherUser();
+    QCoro::Task<std::optional<ShownText>> revoke(
         QString id, CloudAPI &api, Handler handle, CancellationToken cancel = {});
     // Forgets the list, the error and the secret; a running revocation keeps its busy marker.
     void reset();

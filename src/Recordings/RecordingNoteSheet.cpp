@@ -12,9 +12,9 @@ namespace Pelorin {
 
 namespace {
 // The viewer closed while its prompt stayed: nothing was sent.
-QCoro::Task<std::optional<QString>> viewerGone()
+QCoro::Task<std::optional<ShownText>> viewerGone()
 {
-    co_return QObject::tr("The note wasn't added.");
+    co_return ShownText::ours(QObject::tr("The note wasn't added."));
 }
 } // namespace
 
@@ -51,7 +51,7 @@ void RecordingNoteSheet::add()
 {
     if (!m_add->isEnabled())
         return;
-    submit([model = m_model, text = m_note->text()]() -> QCoro::Task<std::optional<QString>> {
+    submit([model = m_model, text = m_note->text()]() -> QCoro::Task<std::optional<ShownText>> {
         if (!model)
             return viewerGone();
         return model->addAnnotation(text);

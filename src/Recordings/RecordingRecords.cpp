@@ -297,56 +297,100 @@ RecordingSuggestion RecordingSuggestion::decode(JSONDecoder &decoder)
     return suggestion;
 }
 
-QString RecordingSuggestion::describe(const JSONValue &step)
+namespace {
+
+// A piece of a step's line: a text of the runner's, or a number as it came, or a word of ours.
+struct StepPart
+{
+    std::optional<Outside> text;
+    QString ours;
+
+    bool isEmpty() const { return !text && ours.isEmpty(); }
+};
+
+// `use` given the piece as a sentence takes it: the runner's text isolated and bounded, ours as it is.
+template<typename Use> ShownText withPart(const StepPart &part, Use use)
+{
+    if (part.text)
+        return use(*part.text);
+    return use(OutsideText::Ours { part.ours });
+}
+
+} // namespace
+
+ShownText RecordingSuggestion::describe(const JSONValue &step)
 {
     // Every text of the step is the runner's: each isolated and bounded, so a right-to-left one
     // cannot reorder our words after it, nor a megabyte command hold the card. A number is written
     // as it came.
-    const auto part = [&](const char *key, const QString &missing = {}) {
+    const auto part = [&](const char *key, const QString &missing = {}) -> StepPart {
         const JSONValue value = step[key];
         if (value.isNumber())
-            return value.string().value_or(missing);
+            return { std::nullopt, value.string().value_or(missing) };
         if (const std::optional<QString> text = value.string(); text && !text->isEmpty())
-            return OutsideText::sentence(QStringLiteral("%1"), Outside(*text)).text();
-        return missing;
+            return { Outside(*text), {} };
+        return { std::nullopt, missing };
     };
     const QString type = recordingText(step, "type", QStringLiteral("step"));
     const QString unknown = QStringLiteral("?");
     bool known = true;
-    QString detail;
+    // %1 is the type; %2 and %3 the step's parts. No parts: the type alone.
+    QString format = QStringLiteral("%1 %2");
+    QList<StepPart> parts;
     if (type == u"moveMouse" || type == u"browserClickAt") {
-        detail = u'(' + part("x", unknown) + u", " + part("y", unknown) + u')';
+        format = QStringLiteral("%1 (%2, %3)");
+        parts = { part("x", unknown), part("y", unknown) };
     } else if (type == u"click") {
         const std::optional<QString> button = step["button"].string();
-        if (button && *button != u"left")
-            detail = u'[' + part("button") + u']';
+        if (button && *button != u"left") {
+            format = QStringLiteral("%1 [%2]");
+            parts = { part("button") };
+        }
     } else if (type == u"type" || type == u"browserType") {
-        detail = u'“' + part("text") + u'”';
+        format = QStringLiteral("%1 “%2”");
+        parts = { part("text") };
     } else if (type == u"press") {
+        // Each key isolated, so none reorders the "+" between them; the chord bounded as a whole.
         QStringList keys;
         for (const QString &key : step["keys"].stringArray())
-            keys.append(OutsideText::sentence(QStringLiteral("%1"), Outside(key)));
-        detail = keys.join(QStringLiteral(" + "));
+            keys.append(OutsideText::isolated(key));
+        if (!keys.isEmpty())
+            parts = { { Outside(keys.join(QStringLiteral(" + "))), {} } };
     } else if (type == u"wait") {
-        detail = part("ms", unknown) + u" ms";
+        format = QStringLiteral("%1 %2 ms");
+        parts = { part("ms", unknown) };
     } else if (type == u"screenshot" || type == u"browserScreenshot") {
-        detail = part("name");
+        parts = { part("name") };
     } else if (type == u"runShell") {
-        detail = part("command");
+        parts = { part("command") };
     } else if (type == u"browserNavigate") {
-        detail = u"→ " + part("url");
+        format = QStringLiteral("%1 → %2");
+        parts = { part("url") };
     } else if (type == u"aiClick" || type == u"browserAiClick" || type == u"browserClick") {
-        detail = step["description"].string() ? part("description") : part("selector");
+        parts = { step["description"].string() ? part("description") : part("selector") };
     } else if (type == u"aiVerify") {
-        detail = part("condition");
+        parts = { part("condition") };
     } else if (type == u"aiNavigate") {
-        detail = part("goal");
+        parts = { part("goal") };
     } else {
         known = type == u"step";
-        detail = part("description");
+        parts = { part("description") };
     }
-    const QString word = known ? type : OutsideText::sentence(QStringLiteral("%1"), Outside(type));
-    return detail.isEmpty() ? word : word + u' ' + detail;
+    // A type we matched above is one of our own words; any other is the runner's.
+    const StepPart word = known ? StepPart { std::nullopt, type } : StepPart { Outside(type), {} };
+    if (format == u"%1 %2" && parts.size() == 1 && parts.first().isEmpty())
+        parts.clear();
+    return withPart(word, [&](const auto &typeWord) {
+        if (parts.isEmpty())
+            return OutsideText::sentence(QStringLiteral("%1"), typeWord);
+        if (parts.size() == 1)
+            return withPart(parts.first(),
+                [&](const auto &first) { return OutsideText::sentence(format, typeWord, first); });
+        return withPart(parts.first(), [&](const auto &first) {
+            return withPart(parts.at(1),
+                [&](const auto &second) { return OutsideText::sentence(format, typeWord, first, second); });
+        });
+    });
 }
 
 } // namespace Pelorin

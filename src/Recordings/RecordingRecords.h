@@ -11,6 +11,7 @@
 #include "Shared/RowId.h"
 
 #include "Shared/Outside.h"
+#include "Shared/ShownText.h"
 #include <QDateTime>
 #include <QList>
 
@@ -139,7 +140,7 @@ struct RecordingSuggestion
     static RecordingSuggestion decode(JSONDecoder &decoder);
     QString identity() const { return id.wire(); }
     // One line for a workflow step: "click [right]", "wait 500 ms", "press cmd + c"…
-    static QString describe(const JSONValue &step);
+    static ShownText describe(const JSONValue &step);
 
     friend bool operator==(const RecordingSuggestion &, const RecordingSuggestion &) = default;
 };

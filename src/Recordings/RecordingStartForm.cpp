@@ -65,8 +65,8 @@ QCoro::Task<> RecordingStartForm::start()
     Q_EMIT changed();
     QString trimmed = trimmedHorizontally(name);
     JSONValue body = settings();
-    QCoro::Task<std::optional<QString>> starting = m_start(std::move(trimmed), mode, std::move(body));
-    const std::optional<QString> error = co_await starting;
+    QCoro::Task<std::optional<ShownText>> starting = m_start(std::move(trimmed), mode, std::move(body));
+    const std::optional<ShownText> error = co_await starting;
     if (!self)
         co_return;
     m_error = error;

@@ -3,6 +3,7 @@
 // the runner takes, and the start itself with its error. Made anew each time the sheet opens.
 // Main thread.
 #include "Shared/JSONValue.h"
+#include "Shared/ShownText.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -17,7 +18,7 @@ class RecordingStartForm : public QObject
     Q_OBJECT
 public:
     // Takes the trimmed name, the mode and the settings; gives the failure's text, nothing on success.
-    using Start = std::function<QCoro::Task<std::optional<QString>>(QString, QString, JSONValue)>;
+    using Start = std::function<QCoro::Task<std::optional<ShownText>>(QString, QString, JSONValue)>;
 
     static constexpr double minFrameRate = 0.5;
     static constexpr double maxFrameRate = 10.0;
@@ -37,7 +38,7 @@ public:
     bool privacyMode = false;
     int maxMinutes = 0;
 
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     bool starting() const { return m_starting; }
     // Something is captured and no start runs.
     bool canStart() const;
@@ -53,7 +54,7 @@ Q_SIGNALS:
 
 private:
     Start m_start;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_starting = false;
 };
 

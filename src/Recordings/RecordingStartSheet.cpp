@@ -148,7 +148,7 @@ void RecordingStartSheet::sync()
     m_frameRateRow->setVisible(m_form->captureScreen);
     m_startButton->setEnabled(m_form->canStart());
     m_error->setVisible(m_form->error().has_value());
-    m_error->setText(m_form->error().value_or(QString()));
+    m_error->setText(m_form->error().value_or(ShownText()));
 }
 
 } // namespace Pelorin

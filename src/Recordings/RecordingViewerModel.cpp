@@ -117,12 +117,12 @@ bool RecordingViewerModel::isLive() const
     return m_session && m_session->isLive();
 }
 
-QString RecordingViewerModel::title() const
+ShownText RecordingViewerModel::title() const
 {
-    return m_session ? m_session->displayName().shown() : QStringLiteral("Recording");
+    return m_session ? m_session->displayName().shown() : ShownText::ours(QStringLiteral("Recording"));
 }
 
-QString RecordingViewerModel::subtitle() const
+ShownText RecordingViewerModel::subtitle() const
 {
     if (!m_session)
         return {};
@@ -143,7 +143,7 @@ QString RecordingViewerModel::subtitle() const
     pieces.append(Fmt::duration(m_session->durationMs(m_app.clock().now())));
     pieces.append(count(events, QStringLiteral("event")));
     pieces.append(count(frames, QStringLiteral("frame")));
-    return pieces.join(QStringLiteral(" · "));
+    return ShownText::ours(pieces.join(QStringLiteral(" · ")));
 }
 
 QString RecordingViewerModel::frameLabel() const
@@ -210,18 +210,19 @@ void RecordingViewerModel::setPart(Part part, const std::optional<RunnerError> &
         Q_EMIT partsChanged();
 }
 
-QString RecordingViewerModel::partsError() const
+ShownText RecordingViewerModel::partsError() const
 {
     if (m_partErrors.isEmpty())
         return {};
     QStringList names;
-    QStringList reasons;
+    QList<ShownText> reasons;
     for (auto it = m_partErrors.cbegin(); it != m_partErrors.cend(); ++it) {
         names.append(viewerPartName(it.key()));
         if (!reasons.contains(it.value()))
             reasons.append(it.value());
     }
-    return StaleFigures::unread(names) + u'\n' + reasons.join(u'\n');
+    reasons.prepend(ShownText::ours(StaleFigures::unread(names))); // our names of the parts
+    return OutsideText::lines(reasons);
 }
 
 void RecordingViewerModel::retryParts()
@@ -409,7 +410,7 @@ QCoro::Task<> RecordingViewerModel::loadAI()
 
 // ---- notes ----
 
-QCoro::Task<std::optional<QString>> RecordingViewerModel::addAnnotation(QString text)
+QCoro::Task<std::optional<ShownText>> RecordingViewerModel::addAnnotation(QString text)
 {
     const QString trimmed = text.trimmed();
     const std::optional<RecordingFrame> frame = currentFrame();
@@ -450,7 +451,8 @@ QCoro::Task<> RecordingViewerModel::deleteAnnotation(RecordingAnnotation note)
     if (!self)
         co_return;
     if (!reply) {
-        m_actionError.show(QStringLiteral("Couldn't delete the note"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(QStringLiteral("Couldn't delete the note")), reply.error().errorDescription());
         co_return;
     }
     m_annotations.removeIf([&](const RecordingAnnotation &n) { return n.id == note.id; });
@@ -516,8 +518,8 @@ QCoro::Task<> RecordingViewerModel::summarize()
         m_summary = made->summary;
         m_summaryError.reset();
     } else {
-        m_actionError.show(
-            QStringLiteral("Couldn't summarize the recording"), made.error().errorDescription());
+        m_actionError.show(ShownText::ours(QStringLiteral("Couldn't summarize the recording")),
+            made.error().errorDescription());
     }
     m_summarizing = false;
     Q_EMIT aiChanged();
@@ -536,7 +538,8 @@ QCoro::Task<> RecordingViewerModel::analyze()
     if (!self)
         co_return;
     if (!items) {
-        m_actionError.show(QStringLiteral("Analysis failed"), items.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(QStringLiteral("Analysis failed")), items.error().errorDescription());
         m_analyzing = false;
         Q_EMIT aiChanged();
         co_return;
@@ -569,8 +572,8 @@ QCoro::Task<> RecordingViewerModel::markSuggestion(RecordingSuggestion suggestio
     if (!self)
         co_return;
     if (!reply) {
-        m_actionError.show(
-            QStringLiteral("Couldn't update the suggestion"), reply.error().errorDescription());
+        m_actionError.show(ShownText::ours(QStringLiteral("Couldn't update the suggestion")),
+            reply.error().errorDescription());
         co_return;
     }
     for (RecordingSuggestion &item : m_suggestions) {
@@ -607,7 +610,8 @@ QCoro::Task<> RecordingViewerModel::stopRecording(RecordingSession session)
     if (!self)
         co_return;
     if (!stopped && !stopped.error().isUnreadableAnswer()) {
-        m_actionError.show(QStringLiteral("Couldn't stop the recording"), stopped.error().errorDescription());
+        m_actionError.show(ShownText::ours(QStringLiteral("Couldn't stop the recording")),
+            stopped.error().errorDescription());
         co_return;
     }
     if (stopped) {
@@ -645,7 +649,8 @@ QCoro::Task<> RecordingViewerModel::exportFile(QString name, QString filter, Cho
     if (!self)
         co_return;
     if (!reply) {
-        m_actionError.show(QStringLiteral("Export failed"), reply.error().errorDescription());
+        m_actionError.show(
+            ShownText::ours(QStringLiteral("Export failed")), reply.error().errorDescription());
         co_return;
     }
     const std::optional<QString> target = choose(proposedExportName(name), filter);
@@ -657,7 +662,8 @@ QCoro::Task<> RecordingViewerModel::exportFile(QString name, QString filter, Cho
     QSaveFile file(*target);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         file.cancelWriting();
-        m_actionError.show(QStringLiteral("Export failed"), file.errorString());
+        m_actionError.show(ShownText::ours(QStringLiteral("Export failed")),
+            ShownText::ours(file.errorString())); // Qt's words
     }
 }
 

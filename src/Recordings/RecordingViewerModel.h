@@ -26,6 +26,7 @@
 #include "Runner/EventStream.h"
 #include "Shared/ActionError.h"
 #include "Shared/LoadState.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 
 #include <QImage>
@@ -82,18 +83,18 @@ public:
     bool suggestionsLoaded() const { return m_suggestionsLoaded; }
     bool partFailed(Part part) const { return m_partErrors.contains(part); }
     // "Couldn't load: frames and events." and a line per reason, or empty.
-    QString partsError() const;
+    ShownText partsError() const;
     void retryParts();
     const std::optional<Outside> &summary() const { return m_summary; }
     // Why the last read of the summary failed; none once one is read.
-    const std::optional<QString> &summaryError() const { return m_summaryError; }
+    const std::optional<ShownText> &summaryError() const { return m_summaryError; }
     const QList<RecordingSuggestion> &suggestions() const { return m_suggestions; }
     RecordingFrameCache &cache() { return m_cache; }
 
     std::optional<RecordingFrame> currentFrame() const;
     bool isLive() const;
-    QString title() const; // the session's name, "Recording" before it loads
-    QString subtitle() const;
+    ShownText title() const; // the session's name, "Recording" before it loads
+    ShownText subtitle() const;
     QString frameLabel() const; // "Frame 3 of 120 · 10:42:17", "No frames"
     QList<qint64> markers() const; // positions of clicks and key presses
     QList<qint64> noteMarkers() const;
@@ -112,7 +113,7 @@ public:
     // Notes. A note is added to the frame under the playhead; a blank text or no frame sends
     // nothing. An add ends with nothing once the runner took the note, else with why (its prompt
     // shows it); a delete's failure shows in actionError().
-    QCoro::Task<std::optional<QString>> addAnnotation(QString text);
+    QCoro::Task<std::optional<ShownText>> addAnnotation(QString text);
     QCoro::Task<> deleteAnnotation(RecordingAnnotation note);
     QList<RecordingAnnotation> sortedNotes() const; // by frame index, stable
     void openNote(const RecordingAnnotation &note); // its frame on the stage, when listed
@@ -213,13 +214,13 @@ private:
     bool m_loadingEvents = false;
     bool m_eventsRereadDue = false;
     QList<RecordingAnnotation> m_annotations;
-    QMap<Part, QString> m_partErrors;
+    QMap<Part, ShownText> m_partErrors;
     bool m_framesLoaded = false;
     bool m_eventsLoaded = false;
     bool m_notesLoaded = false;
     bool m_suggestionsLoaded = false;
     std::optional<Outside> m_summary;
-    std::optional<QString> m_summaryError;
+    std::optional<ShownText> m_summaryError;
     QList<RecordingSuggestion> m_suggestions;
     bool m_summarizing = false;
     bool m_redactKeys = false;

@@ -359,8 +359,8 @@ RecordingViewerView::RecordingViewerView(
             detach(m_model->analyze());
         }
     });
-    QHBoxLayout *header
-        = pageHeader(tr("Recording"), m_subtitle, { m_hideKeys, m_export, m_stopOrAnalyze }, &m_title);
+    QHBoxLayout *header = pageHeader(
+        ShownText::ours(tr("Recording")), m_subtitle, { m_hideKeys, m_export, m_stopOrAnalyze }, &m_title);
 
     m_stage = new RecordingStage(*m_model);
     m_scrubber = new FrameScrubber;
@@ -472,8 +472,8 @@ RecordingViewerView::RecordingViewerView(
         if (menu.exec(m_notes->viewport()->mapToGlobal(at)) == remove)
             detach(m_model->deleteAnnotation(notes[row]));
     });
-    m_notesEmpty = new EmptyLine(tr("No Notes") + u"\n"
-        + tr("Add a note to the frame on screen with the note button under the scrubber."));
+    m_notesEmpty = new EmptyLine(ShownText::ours(tr("No Notes") + u"\n"
+        + tr("Add a note to the frame on screen with the note button under the scrubber.")));
     m_notesEmpty->setAlignment(Qt::AlignCenter);
     m_notesEmpty->setWordWrap(true);
     auto *notesPane = overlaid(m_notes, m_notesEmpty);
@@ -549,7 +549,7 @@ RecordingViewerView::RecordingViewerView(
 
 void RecordingViewerView::syncParts()
 {
-    const QString error = m_model->partsError();
+    const ShownText error = m_model->partsError();
     if (!error.isEmpty())
         m_partsBanner->setMessage(error);
     m_partsBanner->setVisible(!error.isEmpty());
@@ -691,7 +691,7 @@ void RecordingViewerView::syncAI()
     m_summarize->setEnabled(!m_model->summarizing() && !live);
     const bool empty = !summary || summary->isEmpty();
     // A summary that couldn't be read is not known to be none.
-    const std::optional<QString> &unread = m_model->summaryError();
+    const std::optional<ShownText> &unread = m_model->summaryError();
     m_summaryState->setText(m_model->summarizing() ? tr("Summarizing…")
             : empty && unread ? OutsideText::sentence(tr("Couldn't load the summary: %1"), *unread)
             : empty           ? tr("No summary yet.")

@@ -135,8 +135,8 @@ void RecordingsModel::open(const QString &id)
     // A row the runner gave no id opens nothing: its viewer would ask for an id of ours.
     for (const RecordingSession &session : std::as_const(m_sessions)) {
         if (session.id.key() == id && session.id.isMade()) {
-            m_actionError.show(QStringLiteral("Couldn't open the recording"),
-                QStringLiteral("This item has no ID, so the request wasn't sent."));
+            m_actionError.show(ShownText::ours(QStringLiteral("Couldn't open the recording")),
+                ShownText::ours(QStringLiteral("This item has no ID, so the request wasn't sent.")));
             return;
         }
     }
@@ -167,7 +167,7 @@ void RecordingsModel::setLoadState(LoadState state)
     Q_EMIT loadStateChanged();
 }
 
-void RecordingsModel::setLoadMoreError(std::optional<QString> error)
+void RecordingsModel::setLoadMoreError(std::optional<ShownText> error)
 {
     if (m_loadMoreError == error)
         return;
@@ -237,9 +237,9 @@ bool RecordingsModel::isFiltered() const
     return !m_search.isEmpty() || m_filter != u"all" || !m_tag.isEmpty();
 }
 
-QString RecordingsModel::subtitle() const
+ShownText RecordingsModel::subtitle() const
 {
-    return counted(m_total, u"recording", u"recordings");
+    return ShownText::ours(counted(m_total, u"recording", u"recordings"));
 }
 
 std::optional<QString> RecordingsModel::storageText() const
@@ -451,8 +451,8 @@ QCoro::Task<> RecordingsModel::loadStorage()
     if (!usage) {
         if (!WFRunner::isCancellation(usage.error())
             && assignIfChanged(m_storageError,
-                std::optional(
-                    StaleFigures::unread({ tr("Disk use") }) + u'\n' + usage.error().errorDescription())))
+                std::optional(OutsideText::lines({ ShownText::ours(StaleFigures::unread({ tr("Disk use") })),
+                    usage.error().errorDescription() }))))
             Q_EMIT storageChanged();
         co_return;
     }
@@ -474,7 +474,7 @@ void RecordingsModel::refresh()
     m_storageLoad.start([this](CancellationToken) { return loadAll(); });
 }
 
-std::optional<QString> RecordingsModel::listError() const
+std::optional<ShownText> RecordingsModel::listError() const
 {
     if (m_loadMoreError)
         return m_loadMoreError;
@@ -553,7 +553,7 @@ QCoro::Task<> RecordingsModel::handle(RunnerEvent event)
 
 // ---- actions ----
 
-QCoro::Task<std::optional<QString>> RecordingsModel::startRecording(
+QCoro::Task<std::optional<ShownText>> RecordingsModel::startRecording(
     QString name, QString mode, JSONValue settings)
 {
     QPointer self(this);
@@ -590,8 +590,8 @@ QCoro::Task<> RecordingsModel::update(RecordingSession session, JSONValue fields
         co_return;
     const auto updated = actionSession(reply);
     if (!updated) {
-        m_actionError.show(
-            QStringLiteral("Couldn't update the recording"), updated.error().errorDescription());
+        m_actionError.show(ShownText::ours(QStringLiteral("Couldn't update the recording")),
+            updated.error().errorDescription());
         co_return;
     }
     const std::optional<RecordingSession> &changed = *updated;
@@ -669,7 +669,7 @@ QCoro::Task<> RecordingsModel::remove(QSet<QString> ids)
         co_return;
     const QString what = failures.size() == 1 ? QStringLiteral("a recording")
                                               : QString::number(failures.size()) + u" recordings";
-    m_actionError.show(u"Couldn't delete " + what, keptItemsText(failures));
+    m_actionError.show(ShownText::ours(u"Couldn't delete " + what), keptItemsText(failures));
 }
 
 QCoro::Task<> RecordingsModel::cleanup()
@@ -684,7 +684,8 @@ QCoro::Task<> RecordingsModel::cleanup()
     if (!self)
         co_return;
     if (!reply) {
-        m_actionError.show(QStringLiteral("Couldn't clean up recordings"), reply.error().errorDescription());
+        m_actionError.show(ShownText::ours(QStringLiteral("Couldn't clean up recordings")),
+            reply.error().errorDescription());
         co_return;
     }
     co_await load();
@@ -695,8 +696,8 @@ QCoro::Task<> RecordingsModel::cleanup()
         co_return;
     const std::optional<qint64> deleted = reply->record ? reply->record->deleted : std::nullopt;
     if (!deleted || *deleted == 0)
-        m_actionError.show(
-            QStringLiteral("Nothing to clean up"), QStringLiteral("No recordings are older than 30 days."));
+        m_actionError.show(ShownText::ours(QStringLiteral("Nothing to clean up")),
+            ShownText::ours(QStringLiteral("No recordings are older than 30 days.")));
 }
 
 QCoro::Task<> RecordingsModel::control(RecordingSession session, QString action)
@@ -714,7 +715,9 @@ QCoro::Task<> RecordingsModel::control(RecordingSession session, QString action)
         co_return;
     const auto controlled = actionSession(reply);
     if (!controlled) {
-        m_actionError.show(u"Couldn't " + action + u" the recording", controlled.error().errorDescription());
+        // The action is ours: "stop", "pause" or "resume".
+        m_actionError.show(ShownText::ours(u"Couldn't " + action + u" the recording"),
+            controlled.error().errorDescription());
         co_await load();
         if (self)
             setBusy(false);

@@ -28,6 +28,7 @@
 #include "Shared/HttpCall.h"
 #include "Shared/LoadState.h"
 #include "Shared/NavPath.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 
 #include <QHash>
@@ -104,12 +105,12 @@ public:
     std::optional<RecordingSession> activeSession() const;
     QList<Outside> allTags() const;
     bool isFiltered() const;
-    QString subtitle() const; // "1 recording", "3 recordings"
+    ShownText subtitle() const; // "1 recording", "3 recordings"
     std::optional<QString> storageText() const; // "1.2 MB on disk · 4 sessions"
     qint64 remaining() const; // sessions the runner has beyond those loaded
     // What the banner over the rows says: the last Load More's failure, else a failed reload's
     // while rows are listed, else the disk use's failed read; nothing otherwise.
-    std::optional<QString> listError() const;
+    std::optional<ShownText> listError() const;
     // Counts shown for a session: the larger of the stored and the live one.
     qint64 shownEvents(const RecordingSession &session) const;
     qint64 shownFrames(const RecordingSession &session) const;
@@ -126,7 +127,7 @@ public:
     void retryList(); // the banner's Retry: Load More again after its failure, else refresh
 
     // Actions. startRecording returns the failure's description, nothing on success.
-    QCoro::Task<std::optional<QString>> startRecording(QString name, QString mode, JSONValue settings);
+    QCoro::Task<std::optional<ShownText>> startRecording(QString name, QString mode, JSONValue settings);
     QCoro::Task<> update(RecordingSession session, JSONValue fields);
     QCoro::Task<> remove(QSet<QString> ids);
     QCoro::Task<> cleanup();
@@ -161,7 +162,7 @@ private:
     void setSessions(QList<RecordingSession> sessions);
     void setTotal(qint64 total);
     void setLoadState(LoadState state);
-    void setLoadMoreError(std::optional<QString> error);
+    void setLoadMoreError(std::optional<ShownText> error);
     void setBusy(bool busy);
     void setLive(QHash<QString, LiveStats> live);
     void setStorage(std::optional<Storage> storage);
@@ -170,8 +171,8 @@ private:
     QList<RecordingSession> m_sessions;
     qint64 m_total = 0;
     LoadState m_state;
-    std::optional<QString> m_loadMoreError;
-    std::optional<QString> m_storageError; // the last disk use read failed, with its reason
+    std::optional<ShownText> m_loadMoreError;
+    std::optional<ShownText> m_storageError; // the last disk use read failed, with its reason
     QSet<QString> m_selection;
     QString m_search;
     QString m_filter = QStringLiteral("all");

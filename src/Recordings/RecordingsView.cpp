@@ -186,8 +186,8 @@ QWidget *RecordingsView::buildList()
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_model->refresh(); });
     m_new = new QPushButton(Icons::get(QStringLiteral("record.circle")), tr("New Recording"));
     connect(m_new, &QPushButton::clicked, this, &RecordingsView::showStartSheet);
-    QHBoxLayout *header
-        = pageHeader(tr("Recordings"), m_subtitle, { m_search, m_filter, m_tagButton, m_refresh, m_new });
+    QHBoxLayout *header = pageHeader(
+        ShownText::ours(tr("Recordings")), m_subtitle, { m_search, m_filter, m_tagButton, m_refresh, m_new });
 
     m_liveBanner = new RecordingLiveBanner(*m_model);
     std::function<void()> openSettings;
@@ -335,8 +335,8 @@ void RecordingsView::syncOverlay()
 
 void RecordingsView::syncListError()
 {
-    const std::optional<QString> error = m_model->listError();
-    m_listError->setMessage(error.value_or(QString()));
+    const std::optional<ShownText> error = m_model->listError();
+    m_listError->setMessage(error.value_or(ShownText()));
     m_listError->setVisible(error.has_value());
 }
 
@@ -452,7 +452,7 @@ void RecordingsView::showStartSheet()
         return;
     auto *sheet = new RecordingStartSheet(
         [model = QPointer(m_model)](
-            QString name, QString mode, JSONValue settings) -> QCoro::Task<std::optional<QString>> {
+            QString name, QString mode, JSONValue settings) -> QCoro::Task<std::optional<ShownText>> {
             return model->startRecording(std::move(name), std::move(mode), std::move(settings));
         },
         m_app.clock().now(), this);

@@ -184,7 +184,7 @@ QCoro::Task<> SaveWorkflowModel::save()
     }
     // From here on the file and the registration happen whether or not the sheet is still open.
     const JSONValue keptDocument = keptFrom(*validated, built, id);
-    const std::expected<QUrl, QString> file = WorkflowLibrary::write(keptDocument);
+    const std::expected<QUrl, ShownText> file = WorkflowLibrary::write(keptDocument);
     if (!file) {
         if (self) {
             m_error = file.error();

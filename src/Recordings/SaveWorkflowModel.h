@@ -14,6 +14,7 @@
 //
 // Main thread.
 #include "Recordings/RecordingRecords.h"
+#include "Shared/ShownText.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -42,8 +43,8 @@ public:
     void setDescription(const QString &description);
     bool saving() const { return m_saving; }
     bool canSave() const; // not saving and a name that is not only blanks
-    const std::optional<QString> &error() const { return m_error; }
-    const std::optional<QString> &registerError() const { return m_registerError; }
+    const std::optional<ShownText> &error() const { return m_error; }
+    const std::optional<ShownText> &registerError() const { return m_registerError; }
     const std::optional<QString> &savedPath() const { return m_savedPath; }
     // The library folder as shown: the home folder as "~".
     static QString savedToText();
@@ -70,8 +71,8 @@ private:
     QString m_name;
     QString m_description;
     bool m_saving = false;
-    std::optional<QString> m_error;
-    std::optional<QString> m_registerError;
+    std::optional<ShownText> m_error;
+    std::optional<ShownText> m_registerError;
     std::optional<QString> m_savedPath;
 };
 

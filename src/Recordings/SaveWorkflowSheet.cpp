@@ -128,8 +128,8 @@ void SaveWorkflowSheet::sync()
     m_savedRow->setVisible(saved);
     m_save->setEnabled(m_model.canSave());
     // A failed save says why; a failed registration is told below "Saved".
-    const std::optional<QString> &line = m_model.error() ? m_model.error() : m_model.registerError();
-    m_error->setText(line.value_or(QString()));
+    const std::optional<ShownText> &line = m_model.error() ? m_model.error() : m_model.registerError();
+    m_error->setText(line.value_or(ShownText()));
     m_error->setVisible(line.has_value());
     if (saved) {
         if (auto *done = m_savedRow->findChildren<QPushButton *>().last())

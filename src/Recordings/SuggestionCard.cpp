@@ -2,6 +2,7 @@
 
 #include "PelorinKit/Fmt.h"
 #include "Shared/CountedWords.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
@@ -87,8 +88,8 @@ SuggestionCard::SuggestionCard(const RecordingSuggestion &suggestion, bool expan
             suggestionText(ShownText::ours(QString::number(i + 1) + u'.'), caption, Theme::tertiaryLabel()),
             int(i), 0, Qt::AlignTop);
         QLabel *step = suggestionText(
-            // The step's own texts are in its line, each isolated: the line is bounded as theirs.
-            Outside(RecordingSuggestion::describe(suggestion.steps[i])).shown(), mono);
+            // The step's own texts are in its line, each isolated; the line is bounded as a whole.
+            OutsideText::shownPart(RecordingSuggestion::describe(suggestion.steps[i])), mono);
         step->setWordWrap(true);
         step->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 2 + 2); // two lines at most
         rows->addWidget(step, int(i), 1, Qt::AlignTop);

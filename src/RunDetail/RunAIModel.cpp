@@ -340,10 +340,10 @@ std::optional<RunAI::Card> RunAIModel::reply(const QString &section) const
     return it == m_replies.cend() ? std::nullopt : std::optional<RunAI::Card>(*it);
 }
 
-std::optional<QString> RunAIModel::error(const QString &section) const
+std::optional<ShownText> RunAIModel::error(const QString &section) const
 {
     const auto it = m_errors.constFind(section);
-    return it == m_errors.cend() ? std::nullopt : std::optional<QString>(*it);
+    return it == m_errors.cend() ? std::nullopt : std::optional<ShownText>(*it);
 }
 
 } // namespace Pelorin

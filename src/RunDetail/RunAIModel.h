@@ -99,7 +99,7 @@ public:
     QCoro::Task<> loadTask(QString section, CancellationToken cancel);
 
     std::optional<RunAI::Card> reply(const QString &section) const;
-    std::optional<QString> error(const QString &section) const;
+    std::optional<ShownText> error(const QString &section) const;
     bool isLoading(const QString &section) const { return m_loading.contains(section); }
 
 Q_SIGNALS:
@@ -109,7 +109,7 @@ private:
     WFRunnerLink m_runner;
     QString m_runId;
     QHash<QString, RunAI::Card> m_replies;
-    QHash<QString, QString> m_errors;
+    QHash<QString, ShownText> m_errors;
     QSet<QString> m_loading;
     QHash<QString, std::shared_ptr<TaskRunner>> m_tasks;
 };

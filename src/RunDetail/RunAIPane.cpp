@@ -123,7 +123,7 @@ void RunAIPane::sync(const QString &section)
     m_reloads.value(section)->setIcon(Icons::get(
         loading ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("arrow.clockwise")));
     m_reloads.value(section)->setToolTip(loading ? tr("Analyzing…") : tr("Analyze again"));
-    const std::optional<QString> error = m_model.error(section);
+    const std::optional<ShownText> error = m_model.error(section);
     if (error) {
         // Over an earlier reply, the failed reload is named, and the reply stays.
         const bool shown = m_model.reply(section).has_value();
@@ -225,7 +225,7 @@ void RunAIPane::fill(QVBoxLayout *layout, const QString &section, const RunAI::C
     } else {
         const QList<RunAI::Suggestion> items = reply.suggestions.value_or(QList<RunAI::Suggestion>());
         if (items.isEmpty())
-            layout->addWidget(new EmptyLine(tr("No suggestions for this run.")));
+            layout->addWidget(new EmptyLine(ShownText::ours(tr("No suggestions for this run."))));
         else
             layout->addWidget(suggestionList(items));
     }

@@ -168,8 +168,9 @@ void RunArtifactsPane::rebuild()
     column->setSpacing(16);
     const QList<Outside> &artifacts = m_page.artifacts();
     if (artifacts.isEmpty()) {
-        m_empty = RunDetailKit::unavailable(QStringLiteral("photo.on.rectangle"), tr("No Artifacts"),
-            tr("Screenshots and files the run saves appear here."), 220);
+        m_empty = RunDetailKit::unavailable(QStringLiteral("photo.on.rectangle"),
+            ShownText::ours(tr("No Artifacts")),
+            ShownText::ours(tr("Screenshots and files the run saves appear here.")), 220);
         column->addWidget(m_empty);
         column->addStretch(1);
         return;

@@ -183,7 +183,7 @@ void RunCollaborateModel::start(QCoro::Task<> &&task)
     detach(std::move(task));
 }
 
-void RunCollaborateModel::fail(QString text, std::function<QCoro::Task<>()> retry, bool isLoad)
+void RunCollaborateModel::fail(ShownText text, std::function<QCoro::Task<>()> retry, bool isLoad)
 {
     m_error = std::move(text);
     m_retry = std::move(retry);
@@ -292,7 +292,7 @@ QCoro::Task<> RunCollaborateModel::addTag(RunTagItem tag)
     QPointer self(this);
     if (tag.id.isMade()) {
         // A key of ours names nothing on the runner.
-        fail(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment), {}, false);
+        fail(ShownText::ours(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment)), {}, false);
         co_return;
     }
     HttpRequest request { .method = "POST",

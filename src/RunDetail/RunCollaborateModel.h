@@ -84,7 +84,7 @@ public:
     bool tagsLoaded() const { return m_tagsLoaded; }
     // The banner's text: a failed load names the lists it couldn't read (the others are shown), a
     // failed action says why. A load that reads every list clears a load's failure.
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     void clearError();
     // Clears the failure and sends what failed again: the load, or the action as it was asked.
     void retry();
@@ -115,7 +115,7 @@ Q_SIGNALS:
     void accountChanged();
 
 private:
-    void fail(QString text, std::function<QCoro::Task<>()> retry, bool isLoad);
+    void fail(ShownText text, std::function<QCoro::Task<>()> retry, bool isLoad);
     QCoro::Task<bool> act(HttpRequest request);
     // What Retry sends after the action that just failed.
     void retryWith(std::function<QCoro::Task<>()> again);
@@ -130,7 +130,7 @@ private:
     std::optional<QString> m_editing;
     QString m_editText;
     std::optional<RunShareLink> m_share;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     std::function<QCoro::Task<>()> m_retry;
     bool m_retryIsLoad = false;
     bool m_actionFailed = false;

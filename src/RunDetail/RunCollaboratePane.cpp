@@ -212,8 +212,8 @@ void RunCollaboratePane::syncTags()
     collaborateClear(m_tags);
     auto *layout = static_cast<QVBoxLayout *>(m_tags->layout());
     if (m_model.tagsLoaded() && m_model.runTags().isEmpty()) {
-        QLabel *none
-            = new EmptyLine(tr("No tags. Tags group runs across workflows (release, flaky, customer…)."));
+        QLabel *none = new EmptyLine(
+            ShownText::ours(tr("No tags. Tags group runs across workflows (release, flaky, customer…).")));
         none->setFont(Theme::callout(font()));
         layout->addWidget(none);
     } else if (!m_model.runTags().isEmpty()) {
@@ -254,7 +254,7 @@ void RunCollaboratePane::syncComments()
     m_commentsTitle->setText(u"Comments (" + QString::number(m_model.comments().size()) + u')');
     auto *layout = m_comments->layout();
     if (m_model.commentsLoaded() && m_model.comments().isEmpty()) {
-        QLabel *none = new EmptyLine(tr("No comments yet."));
+        QLabel *none = new EmptyLine(ShownText::ours(tr("No comments yet.")));
         none->setFont(Theme::callout(font()));
         layout->addWidget(none);
     }
@@ -361,7 +361,7 @@ void RunCollaboratePane::openTagSheet()
         return;
     delete m_tagSheetModel;
     m_tagSheetModel = new RunsTagSheetModel(
-        m_model.dependencies(), { m_model.runId() }, m_sheetTasks.token(), [](const QString &) {}, this);
+        m_model.dependencies(), { m_model.runId() }, m_sheetTasks.token(), [](const ShownText &) {}, this);
     auto *sheet = new RunsTagSheet(*m_tagSheetModel, this);
     m_tagSheet = sheet;
     sheet->setAttribute(Qt::WA_DeleteOnClose);

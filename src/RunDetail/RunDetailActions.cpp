@@ -118,7 +118,7 @@ QCoro::Task<> RunDetailModel::stop()
     if (!self || cancel.isCancelled())
         co_return;
     if (actionFailed(reply)) {
-        setMessage(RunDetailMessage { Outside(RunDetailRequests::text(reply.error())).shown(), true });
+        setMessage(RunDetailMessage { RunDetailRequests::text(reply.error()), true });
     } else if (reply && reply->success && !*reply->success) {
         setMessage(RunDetailMessage { reply->message
                 ? reply->message->shown()

@@ -3,6 +3,7 @@
 #include "PelorinKit/Fmt.h"
 #include "RunDetail/RunDetailHeaderText.h"
 #include "RunDetail/RunDetailKit.h"
+#include "Shared/Outside.h"
 #include "Shared/RunStatus.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
@@ -272,12 +273,14 @@ void RunDetailHeader::syncTiles()
         return;
     const NamedColor statusColor = RunStatus::color(run->status.wire());
     setTile(0,
-        { tr("Status"), statusTitle(run->status), RunDetailHeaderText::statusDetail(*run), {},
-            RunStatus::symbol(run->status.wire()), headerNamed(statusColor) },
+        // A status the runner named shows as its own bounded word; a known one reads the same.
+        { ShownText::ours(tr("Status")), Outside(statusTitle(run->status)).shown(),
+            RunDetailHeaderText::statusDetail(*run), {}, RunStatus::symbol(run->status.wire()),
+            headerNamed(statusColor) },
         int(statusColor));
     setTile(1,
-        { tr("Steps"), run->progressLabel(), m_model.failedStepLabel(), {}, QStringLiteral("list.number"),
-            {} });
+        { ShownText::ours(tr("Steps")), ShownText::ours(run->progressLabel()), m_model.failedStepLabel(), {},
+            QStringLiteral("list.number"), {} });
     syncDuration();
     const auto progress = RunDetailHeaderText::progress(*run);
     m_progress->setVisible(progress.has_value());
@@ -311,12 +314,14 @@ void RunDetailHeader::syncDuration()
     if (!run)
         return;
     setTile(2,
-        { tr("Duration"), RunDetailHeaderText::duration(*run, m_model.now()),
-            RunDetailHeaderText::durationDetail(*run), {}, QStringLiteral("timer"), {} });
+        { ShownText::ours(tr("Duration")),
+            ShownText::ours(RunDetailHeaderText::duration(*run, m_model.now())),
+            ShownText::ours(RunDetailHeaderText::durationDetail(*run)), {}, QStringLiteral("timer"), {} });
     // "just now" becomes "2 min. ago" as the clock runs, as the duration does.
     setTile(3,
-        { tr("Started"), startedText(*run), RunDetailHeaderText::dateTime(run->startedAt), {},
-            QStringLiteral("clock"), {} });
+        { ShownText::ours(tr("Started")), ShownText::ours(startedText(*run)),
+            ShownText::ours(RunDetailHeaderText::dateTime(run->startedAt)), {}, QStringLiteral("clock"),
+            {} });
 }
 
 void RunDetailHeader::syncBanners()

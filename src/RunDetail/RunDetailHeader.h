@@ -88,8 +88,8 @@ private:
     // What a tile shows, less its fixed title.
     struct TileShown
     {
-        QString value;
-        std::optional<QString> detail;
+        ShownText value;
+        std::optional<ShownText> detail;
         QString symbol;
         int tint = -1;
         friend bool operator==(const TileShown &, const TileShown &) = default;

@@ -9,10 +9,10 @@
 
 namespace Pelorin::RunDetailHeaderText {
 
-std::optional<QString> statusDetail(const WorkflowRun &run)
+std::optional<ShownText> statusDetail(const WorkflowRun &run)
 {
     if (run.dryRun)
-        return QStringLiteral("Dry run");
+        return ShownText::ours(QStringLiteral("Dry run"));
     if (run.priority) {
         // A priority of the runner's own goes into our words as its isolated start.
         QString word = run.priority->row();

@@ -1,6 +1,7 @@
 #pragma once
 // The texts of the run detail's header tiles, from the run record and the time to measure to.
 // Pure; any thread.
+#include "Shared/ShownText.h"
 #include "Workflows/RunRecords.h"
 
 #include <QDateTime>
@@ -11,7 +12,7 @@
 namespace Pelorin::RunDetailHeaderText {
 
 // "Dry run", else "<Priority> priority", else nothing.
-std::optional<QString> statusDetail(const WorkflowRun &run);
+std::optional<ShownText> statusDetail(const WorkflowRun &run);
 // From the start (now when absent) to the end (now when absent); "—" when that span is negative.
 QString duration(const WorkflowRun &run, const QDateTime &now);
 // "Running" while active, else the end's date and time, "—" without one.

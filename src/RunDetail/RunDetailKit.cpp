@@ -33,8 +33,8 @@ RunDetailViewHooks RunDetailViewHooks::withDefaults() const
 
 namespace RunDetailKit {
 
-QWidget *unavailable(
-    const QString &symbol, const QString &title, const QString &description, int minHeight, QWidget *parent)
+QWidget *unavailable(const QString &symbol, const ShownText &title, const ShownText &description,
+    int minHeight, QWidget *parent)
 {
     auto *view = new EmptyState(symbol, title, description, parent);
     view->setMinimumHeight(minHeight);

@@ -1,6 +1,8 @@
 #pragma once
 // Small pieces the run detail's views share: the content-unavailable view, tinted banner rows,
 // caption and secondary labels, and the default desktop hooks. Main thread.
+#include "Shared/ShownText.h"
+
 #include <QColor>
 #include <QString>
 #include <QUrl>
@@ -23,7 +25,7 @@ struct RunDetailViewHooks
 namespace RunDetailKit {
 
 // A symbol, a title and a description, centred, at least `minHeight` high.
-QWidget *unavailable(const QString &symbol, const QString &title, const QString &description = {},
+QWidget *unavailable(const QString &symbol, const ShownText &title, const ShownText &description = {},
     int minHeight = 200, QWidget *parent = nullptr);
 // A plain-text label in the secondary colour, optionally at caption size.
 QLabel *secondary(const QString &text = {}, bool caption = false);

@@ -281,7 +281,7 @@ QString RunDetailModel::tabLabel(RunDetailTab tab) const
     }
 }
 
-std::optional<QString> RunDetailModel::failedStepLabel() const
+std::optional<ShownText> RunDetailModel::failedStepLabel() const
 {
     const QList<RunStepItem> &all = steps();
     const auto failed = std::find_if(
@@ -293,7 +293,7 @@ std::optional<QString> RunDetailModel::failedStepLabel() const
         return OutsideText::sentence(text, failed->stepIndex + 1, failed->stepType);
     }
     if (m_run && m_run->resumedFromCheckpoint)
-        return u"Resumed from step " + QString::number(*m_run->resumedFromCheckpoint + 1);
+        return ShownText::ours(u"Resumed from step " + QString::number(*m_run->resumedFromCheckpoint + 1));
     return std::nullopt;
 }
 
@@ -374,7 +374,7 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
     if (!self)
         co_return;
     const auto failed = [this](const RunnerError &error) {
-        const QString text = RunDetailRequests::text(error);
+        const ShownText text = RunDetailRequests::text(error);
         if (!m_run)
             setState(LoadState::failed(text));
         else
@@ -400,7 +400,7 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
             co_return;
         if (*snapshot) {
             QStringList unread;
-            QStringList reasons;
+            QList<ShownText> reasons;
             for (const auto &[part, error] : { std::pair { tr("the timeline"), (*snapshot)->timelineError },
                      std::pair { tr("the events"), (*snapshot)->eventsError } }) {
                 if (!error)
@@ -408,7 +408,7 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
                 if (detailCancelled(*error, cancel))
                     co_return;
                 unread.append(part);
-                if (const QString reason = RunDetailRequests::text(*error); !reasons.contains(reason))
+                if (const ShownText reason = RunDetailRequests::text(*error); !reasons.contains(reason))
                     reasons.append(reason);
             }
             apply(std::move(**snapshot));
@@ -416,7 +416,7 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
             if (!unread.isEmpty())
                 setMessage(RunDetailMessage {
                     OutsideText::sentence(QStringLiteral("%1\n%2"),
-                        OutsideText::Ours { StaleFigures::unread(unread) }, Outside(reasons.join(u'\n'))),
+                        OutsideText::Ours { StaleFigures::unread(unread) }, OutsideText::lines(reasons)),
                     true, true });
             else if (m_message && m_message->retry)
                 setMessage(std::nullopt);

@@ -142,7 +142,7 @@ public:
     // --- what the header shows ---
     QString tabLabel(RunDetailTab tab) const;
     // "Failed at 3 · Click", else "Resumed from step 5", else nothing.
-    std::optional<QString> failedStepLabel() const;
+    std::optional<ShownText> failedStepLabel() const;
     // An approval of this run waits in the queue.
     bool awaitingApproval() const;
     // Presents this run's first waiting approval.

@@ -65,7 +65,7 @@ QCoro::Task<std::expected<QByteArray, RunnerError>> sendRaw(WFRunnerLink runner,
     co_return std::move(reply->body);
 }
 
-QString text(const RunnerError &error)
+ShownText text(const RunnerError &error)
 {
     return WFRunner::message(error);
 }

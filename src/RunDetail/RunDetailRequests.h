@@ -52,6 +52,6 @@ QCoro::Task<std::expected<Reply, RunnerError>> getQuietly(WFRunnerLink runner, H
 QCoro::Task<std::expected<void, RunnerError>> act(WFRunnerLink runner, HttpRequest request);
 
 // The user's text of a failure: WFRunner::message.
-QString text(const RunnerError &error);
+ShownText text(const RunnerError &error);
 
 } // namespace Pelorin::RunDetailRequests

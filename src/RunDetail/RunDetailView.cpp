@@ -176,8 +176,9 @@ QWidget *RunDetailView::buildTopBar()
 
 QWidget *RunDetailView::buildFailure()
 {
-    m_failure = new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load run"));
-    m_failure->setAction(tr("Try Again"), [this] { m_model->startReload(); });
+    m_failure = new EmptyState(
+        QStringLiteral("exclamationmark.triangle"), ShownText::ours(tr("Couldn't load run")));
+    m_failure->setAction(ShownText::ours(tr("Try Again")), [this] { m_model->startReload(); });
     m_failureText = m_failure->messageLabel();
     m_tryAgain = m_failure->actionButton();
     setPointer(m_tryAgain);
@@ -204,7 +205,8 @@ void RunDetailView::sync()
     const std::optional<WorkflowRun> &run = m_model->run();
     const LoadState &state = m_model->state();
     if (m_title)
-        run ? setHeaderText(m_title, run->workflowName) : setHeaderText(m_title, tr("Workflow Run"));
+        run ? setHeaderText(m_title, run->workflowName)
+            : setHeaderText(m_title, ShownText::ours(tr("Workflow Run")));
     if (m_toolbarActions) {
         m_toolbarActions->setVisible(run.has_value());
         m_toolbarActions->sync();
@@ -295,7 +297,8 @@ QWidget *RunDetailView::makePane(RunDetailTab tab)
     default:
         break;
     }
-    return RunDetailKit::unavailable(QStringLiteral("square.dashed"), m_model->tabLabel(tab));
+    return RunDetailKit::unavailable(
+        QStringLiteral("square.dashed"), ShownText::ours(m_model->tabLabel(tab)));
 }
 
 } // namespace Pelorin

@@ -116,7 +116,7 @@ RunEventsPane::RunEventsPane(RunDetailModel &page, QWidget *parent)
 
     const bool active = page.run() && RunStatus::isActive(page.run()->status.wire());
     m_placeholder = RunDetailKit::unavailable(QStringLiteral("list.bullet.rectangle"),
-        active ? tr("Waiting for Events…") : tr("No Events"), {}, 120, m_table->viewport());
+        ShownText::ours(active ? tr("Waiting for Events…") : tr("No Events")), {}, 120, m_table->viewport());
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto *payloadColumn = new QVBoxLayout(m_payloadBox);

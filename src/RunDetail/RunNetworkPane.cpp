@@ -94,8 +94,8 @@ RunNetworkPane::RunNetworkPane(
     tableLayout->addWidget(m_table);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_loader.load(); },
-        RunDetailKit::unavailable(QStringLiteral("network"), tr("No Network Requests"),
-            tr("Browser steps record their requests here.")),
+        RunDetailKit::unavailable(QStringLiteral("network"), ShownText::ours(tr("No Network Requests")),
+            ShownText::ours(tr("Browser steps record their requests here."))),
         m_tableBox);
 
     auto *column = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 // rows, which follows the page model's step list and remembers which rows are expanded.
 // Main thread for the model; the functions are pure.
 #include "RunDetail/RunRefreshPacer.h"
+#include "Shared/ShownText.h"
 #include "Workflows/RunRecords.h"
 #include "Workflows/RunsModels.h"
 
@@ -81,9 +82,9 @@ Q_SIGNALS:
 private:
     struct RowTexts
     {
-        QString summary;
+        ShownText summary;
         Outside errorMadeFrom;
-        QString error;
+        ShownText error;
     };
     RunDetailModel &m_page;
     void flush();

@@ -432,8 +432,8 @@ RunTimelinePane::RunTimelinePane(RunDetailModel &page, RunnerSupervisor &supervi
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
-    m_empty
-        = RunDetailKit::unavailable(QStringLiteral("chart.bar.doc.horizontal"), QString(), QString(), 200);
+    m_empty = RunDetailKit::unavailable(
+        QStringLiteral("chart.bar.doc.horizontal"), ShownText(), ShownText(), 200);
     column->addWidget(m_empty);
 
     m_content = new QWidget;

@@ -50,8 +50,9 @@ RunVariablesPane::RunVariablesPane(
     layout->addWidget(m_table);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_loader.load(); },
-        RunDetailKit::unavailable(QStringLiteral("x.squareroot"), tr("No Variables"),
-            tr("Values from AI Extract, Browser Extract, Transform and inputs appear here.")),
+        RunDetailKit::unavailable(QStringLiteral("x.squareroot"), ShownText::ours(tr("No Variables")),
+            ShownText::ours(
+                tr("Values from AI Extract, Browser Extract, Transform and inputs appear here."))),
         this);
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex index = m_table->indexAt(pos);

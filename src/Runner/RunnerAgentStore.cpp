@@ -163,10 +163,10 @@ std::optional<RunnerAgentStore::Progress> RunnerAgentStore::progress(const QStri
     return it == m_progress.cend() ? std::nullopt : std::optional<Progress>(*it);
 }
 
-std::optional<QString> RunnerAgentStore::error(const QString &id) const
+std::optional<ShownText> RunnerAgentStore::error(const QString &id) const
 {
     const auto it = m_errors.constFind(id);
-    return it == m_errors.cend() ? std::nullopt : std::optional<QString>(*it);
+    return it == m_errors.cend() ? std::nullopt : std::optional(*it);
 }
 
 void RunnerAgentStore::setDraft(const QString &id, const QString &text)
@@ -200,7 +200,7 @@ void RunnerAgentStore::setMessages(const QString &id, QList<RunnerAgentMessage> 
     Q_EMIT conversationChanged(id);
 }
 
-void RunnerAgentStore::setError(const QString &id, std::optional<QString> text)
+void RunnerAgentStore::setError(const QString &id, std::optional<ShownText> text)
 {
     if (text)
         m_errors.insert(id, *text);
@@ -492,7 +492,8 @@ QCoro::Task<> RunnerAgentStore::send(std::optional<QString> text)
     if (graphemeCount(trimmed) > messageLimit) {
         if (conversation)
             setError(*conversation,
-                u"Messages are limited to "_s + QLocale().toString(messageLimit) + u" characters."_s);
+                ShownText::ours(
+                    u"Messages are limited to "_s + QLocale().toString(messageLimit) + u" characters."_s));
         co_return;
     }
     if (!conversation) {

@@ -79,7 +79,7 @@ public:
     std::optional<Progress> progress(const QString &id) const;
     QString draft(const QString &id) const;
     void setDraft(const QString &id, const QString &text);
-    std::optional<QString> error(const QString &id) const;
+    std::optional<ShownText> error(const QString &id) const;
     // Whether error(id) is a failed read of the transcript (a good read clears it) rather than a
     // failed turn.
     bool loadFailed(const QString &id) const { return m_loadFailed.contains(id); }
@@ -118,7 +118,7 @@ private:
     void setConversations(QList<RunnerConversation> conversations);
     void setListState(LoadState state);
     void setMessages(const QString &id, QList<RunnerAgentMessage> messages);
-    void setError(const QString &id, std::optional<QString> text);
+    void setError(const QString &id, std::optional<ShownText> text);
     void forgetAccount();
     // What the user wrote for the runner account current now.
     std::shared_ptr<RunnerAgentWriting> writing() const;
@@ -141,7 +141,7 @@ private:
     // Each event carries the whole reply so far: it is kept as the event holds it, not read.
     QHash<QString, JSONValue> m_streaming;
     QHash<QString, Progress> m_progress;
-    QHash<QString, QString> m_errors;
+    QHash<QString, ShownText> m_errors;
     QSet<QString> m_loadFailed;
     bool m_listening = false;
     quint64 m_listGeneration = 0;

@@ -152,7 +152,7 @@ public:
     // Why the keyring will not keep a session (KeychainError::userMessage()): it refused the last
     // session written, or the stored session could not be read at launch. None once a session is
     // kept. It outlives a sign-out, so the form can say it before the next sign-in.
-    const std::optional<QString> &keyringRefusal() const { return m_keyringRefusal; }
+    const std::optional<ShownText> &keyringRefusal() const { return m_keyringRefusal; }
 
     // --- account model ---
     // Derives the state from the runner. Never fails; a failure is kept in lastError().
@@ -254,7 +254,7 @@ private:
     AccountOwners m_owners; // by the account's name, which the runner (single-user) reports
     std::optional<QString> m_lastError;
     std::optional<SignInReason> m_signInReason;
-    std::optional<QString> m_keyringRefusal;
+    std::optional<ShownText> m_keyringRefusal;
     bool m_busy = false;
     std::optional<QString> m_pendingRecoveryKey;
     bool m_onboardingActive = false;

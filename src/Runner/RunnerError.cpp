@@ -1,5 +1,8 @@
 #include "RunnerError.h"
 
+#include "Shared/Outside.h"
+#include "Shared/OutsideText.h"
+
 namespace Pelorin {
 
 RunnerError RunnerError::unreachable(QString detail)
@@ -51,19 +54,22 @@ RunnerError RunnerError::brokenOff(QString transportText)
     return error;
 }
 
-QString RunnerError::errorDescription() const
+ShownText RunnerError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::Unreachable:
         if (m_answered)
-            return QStringLiteral(
-                "The runner answered, but the connection closed before the whole answer came.");
-        return u"The runner is not reachable (" % m_text % u").";
+            return ShownText::ours(QStringLiteral(
+                "The runner answered, but the connection closed before the whole answer came."));
+        // The transport's own words (Qt's or ours), not the runner's.
+        return OutsideText::sentence(
+            QStringLiteral("The runner is not reachable (%1)."), OutsideText::Ours { m_text });
     case Kind::Server:
+        return Outside(m_text).detail();
     case Kind::NotSent:
-        return m_text;
+        return ShownText::ours(m_text);
     case Kind::Unauthorized:
-        return QStringLiteral("Your runner session has expired. Sign in again.");
+        return ShownText::ours(QStringLiteral("Your runner session has expired. Sign in again."));
     }
     return {};
 }

@@ -7,6 +7,7 @@
 // part of the value: equality ignores it, and the session the request went out under (session()).
 #include "Shared/Cancellation.h"
 #include "Shared/JSONValue.h"
+#include "Shared/ShownText.h"
 
 #include <QString>
 #include <coroutine>
@@ -69,8 +70,8 @@ public:
         return *this;
     }
 
-    // The user-visible text.
-    QString errorDescription() const;
+    // The user-visible text; the runner's own message bounded.
+    ShownText errorDescription() const;
 
     // Identity for logs and error reports (Log::describe): the case index.
     qint64 code() const { return qint64(m_kind); }

@@ -61,8 +61,8 @@ RunnerGate::RunnerGate(AppModel &model, PageFactory page, QWidget *parent)
     // down by then, so nothing is asked twice.
     connect(&model.auth(), &RunnerAuth::sessionResumed, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            QTimer::singleShot(
-                0, this, [this] { m_kept->retryFailures(RunnerError::unauthorized().errorDescription()); });
+            QTimer::singleShot(0, this,
+                [this] { m_kept->retryFailures(RunnerError::unauthorized().errorDescription().text()); });
         });
     });
     m_presentation = RunnerGateModel::presentation(model.supervisor().phase(), model.auth().state());

@@ -119,7 +119,7 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     column->addWidget(group, 0, Qt::AlignHCenter);
 
     // A warning, as the banner that says it once signed in.
-    m_keyring = ErrorBanner::note(QString(), this);
+    m_keyring = ErrorBanner::note(ShownText(), this);
     m_keyring->setObjectName(u"keyringNote"_s);
     m_keyring->setFixedWidth(columnWidth);
     column->addWidget(m_keyring, 0, Qt::AlignHCenter);
@@ -292,7 +292,7 @@ void RunnerSignInView::update()
     }
 
     const auto keyring = m_model.keyringNote();
-    m_keyring->setMessage(keyring.value_or(QString()));
+    m_keyring->setMessage(keyring.value_or(ShownText()));
     m_keyring->setVisible(bool(keyring));
     m_keyring->setMinimumHeight(keyring ? m_keyring->heightForWidth(columnWidth) : 0);
 

@@ -278,7 +278,7 @@ QCoro::Task<> SetupAIProviderModel::store(CancellationToken cancel)
         co_return;
     if (m_load != Load::Loaded) {
         m_error = m_loadError ? m_loadError->errorDescription()
-                              : u"The runner's AI settings could not be read."_s;
+                              : ShownText::ours(u"The runner's AI settings could not be read."_s);
         m_saving = false;
         Q_EMIT changed();
         co_return;

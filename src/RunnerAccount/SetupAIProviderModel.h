@@ -47,7 +47,7 @@ public:
     void setBaseURL(const QString &url);
     const std::optional<PaneTestResult> &test() const { return m_test; }
     bool saving() const { return m_saving; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
 
     bool isOllama() const { return provider().id == u"ollama"; }
     QString keyPrompt() const;
@@ -83,7 +83,7 @@ private:
     QString m_baseURL;
     std::optional<PaneTestResult> m_test;
     bool m_saving = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     JSONValue m_existing;
     Load m_load = Load::Idle;
     std::optional<RunnerError> m_loadError;

@@ -116,7 +116,7 @@ void SetupAIProviderStep::update()
     m_url->setVisible(ollama);
     m_urlLabel->setVisible(ollama);
     m_error->setVisible(bool(m_model.error()));
-    m_error->setText(m_model.error().value_or(QString()));
+    m_error->setText(m_model.error().value_or(ShownText()));
     m_result->setResult(m_model.test());
     m_test->setVisible(!ollama);
     m_test->setEnabled(m_model.testEnabled());

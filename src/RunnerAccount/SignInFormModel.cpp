@@ -178,7 +178,7 @@ bool SignInFormModel::canSubmit() const
     return !m_recoveryKey.isEmpty() && !m_password.isEmpty();
 }
 
-QString SignInFormModel::noKeyringText()
+ShownText SignInFormModel::noKeyringText()
 {
     return keyringMissingNote();
 }
@@ -188,7 +188,7 @@ bool SignInFormModel::noKeyringNoteDue() const
     return !m_auth.keyringAvailable() && !m_auth.defaults().get(RunnerAccountSettings::noKeyringNoticeShown);
 }
 
-std::optional<QString> SignInFormModel::keyringNote() const
+std::optional<ShownText> SignInFormModel::keyringNote() const
 {
     // A keyring that refused is said every time: its note is news, the missing one is said once.
     if (noKeyringNoteDue())

@@ -52,8 +52,8 @@ public:
     bool backShown() const { return mode() == Mode::TwoFactor; }
     // Where no keyring keeps the session, said on the form until the first sign-in after it; where
     // the keyring refused the session or its reading, said until a sign-in it keeps.
-    std::optional<QString> keyringNote() const;
-    static QString noKeyringText();
+    std::optional<ShownText> keyringNote() const;
+    static ShownText noKeyringText();
     // The rate-limit countdown while limited, else the last error; nothing: no line.
     std::optional<QString> statusLine() const;
     // Why the user signs in again (the session ended, the runner asked), in sign-in mode.

@@ -17,7 +17,7 @@ namespace {
 // Runs one store action to its end; its failure reaches the page's alert only while the page lives.
 template<typename T>
 QCoro::Task<> runnerAgentPageAction(
-    QPointer<RunnerAgentPageModel> page, QCoro::Task<std::expected<T, RunnerError>> action, QString title)
+    QPointer<RunnerAgentPageModel> page, QCoro::Task<std::expected<T, RunnerError>> action, ShownText title)
 {
     const std::expected<T, RunnerError> result = co_await std::move(action);
     if (page && !result)
@@ -72,16 +72,17 @@ std::optional<RunnerConversation> RunnerAgentPageModel::selectedConversation() c
     return std::nullopt;
 }
 
-QString RunnerAgentPageModel::subtitle() const
+ShownText RunnerAgentPageModel::subtitle() const
 {
     const std::optional<RunnerConversation> selected = selectedConversation();
     // The header's subtitle wraps: a long word in the title gets places to wrap at.
-    return selected ? selected->displayTitle().wrapped() : QString();
+    return selected ? selected->displayTitle().wrapped() : ShownText();
 }
 
 void RunnerAgentPageModel::newConversation()
 {
-    detach(runnerAgentPageAction(QPointer(this), m_store.create(), u"Couldn't start a conversation"_s));
+    detach(runnerAgentPageAction(
+        QPointer(this), m_store.create(), ShownText::ours(u"Couldn't start a conversation"_s)));
 }
 
 void RunnerAgentPageModel::reload()
@@ -101,8 +102,8 @@ void RunnerAgentPageModel::confirmRename()
         return;
     const QString id = m_renaming->id.key();
     setRenaming(std::nullopt);
-    detach(runnerAgentPageAction(
-        QPointer(this), m_store.rename(id, m_renameText.trimmed()), u"Couldn't rename the conversation"_s));
+    detach(runnerAgentPageAction(QPointer(this), m_store.rename(id, m_renameText.trimmed()),
+        ShownText::ours(u"Couldn't rename the conversation"_s)));
 }
 
 void RunnerAgentPageModel::cancelRename()
@@ -129,7 +130,8 @@ void RunnerAgentPageModel::confirmDelete()
         return;
     const QString id = m_deleting->id.key();
     setDeleting(std::nullopt);
-    detach(runnerAgentPageAction(QPointer(this), m_store.remove(id), u"Couldn't delete the conversation"_s));
+    detach(runnerAgentPageAction(
+        QPointer(this), m_store.remove(id), ShownText::ours(u"Couldn't delete the conversation"_s)));
 }
 
 void RunnerAgentPageModel::cancelDelete()
@@ -137,7 +139,7 @@ void RunnerAgentPageModel::cancelDelete()
     setDeleting(std::nullopt);
 }
 
-QString RunnerAgentPageModel::deleteTitle(const RunnerConversation &conversation)
+ShownText RunnerAgentPageModel::deleteTitle(const RunnerConversation &conversation)
 {
     return OutsideText::sentence(u"Delete “%1”?"_s, conversation.displayTitle());
 }

@@ -31,7 +31,7 @@ public:
 
     // The selected conversation's display title, for the header's wrapping subtitle; empty
     // without one.
-    QString subtitle() const;
+    ShownText subtitle() const;
     std::optional<RunnerConversation> selectedConversation() const;
 
     void newConversation();
@@ -53,7 +53,7 @@ public:
     void confirmDelete();
     void cancelDelete();
     // "Delete “<title>”?"
-    static QString deleteTitle(const RunnerConversation &conversation);
+    static ShownText deleteTitle(const RunnerConversation &conversation);
 
     ActionErrorSlot &actionError() { return m_actionError; }
 

@@ -79,7 +79,7 @@ RunnerAgentView::RunnerAgentView(AppModel &app, QWidget *parent)
     m_new->setToolTip(tr("New conversation (Ctrl+N)"));
     // The page's Refresh, which Ctrl+R presses as on every list page.
     m_refresh = new RefreshButton;
-    QHBoxLayout *bar = pageHeader(tr("Desktop Agent"), m_subtitle, { m_refresh, m_new });
+    QHBoxLayout *bar = pageHeader(ShownText::ours(tr("Desktop Agent")), m_subtitle, { m_refresh, m_new });
 
     m_list = new QListWidget;
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -87,7 +87,7 @@ RunnerAgentView::RunnerAgentView(AppModel &app, QWidget *parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setAccessibleName(tr("Conversations"));
-    auto *empty = new EmptyLine(tr("No conversations"));
+    auto *empty = new EmptyLine(ShownText::ours(tr("No conversations")));
     empty->setAlignment(Qt::AlignCenter);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->reload(); }, empty);
@@ -333,8 +333,8 @@ void RunnerAgentView::syncDeleting()
     if (m_deleteDialog)
         return;
     m_deleteDialog = askDestructive(this, RunnerAgentPageModel::deleteTitle(*held),
-        tr("This permanently deletes the conversation and its messages."), tr("Delete"),
-        [this](bool confirmed) {
+        ShownText::ours(tr("This permanently deletes the conversation and its messages.")),
+        ShownText::ours(tr("Delete")), [this](bool confirmed) {
             if (confirmed)
                 m_model->confirmDelete();
             else

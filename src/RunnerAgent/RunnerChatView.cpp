@@ -6,6 +6,7 @@
 #include "RunnerAgent/RunnerMessageRow.h"
 #include "RunnerAgent/RunnerTranscriptModel.h"
 #include "Shared/Graphemes.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/AgentComposer.h"
 #include "Widgets/ChatPieces.h"
@@ -345,7 +346,7 @@ bool RunnerChatView::updateRow(QWidget *widget, int row)
         return false;
     case RunnerTranscriptModel::Kind::Error:
         if (auto *banner = qobject_cast<ErrorBanner *>(widget)) {
-            banner->setMessage(m_store.error(m_id).value_or(QString()));
+            banner->setMessage(m_store.error(m_id).value_or(ShownText()));
             // A failed read of the transcript is read again; a failed turn has each message's Retry.
             if (m_store.loadFailed(m_id))
                 banner->setRetry([this] { detach(m_store.loadMessages(m_id)); });

@@ -107,9 +107,9 @@ QList<RunCompareDurationPoint> RunCompareModel::durationPoints() const
     return points;
 }
 
-QString RunCompareModel::subtitle() const
+ShownText RunCompareModel::subtitle() const
 {
-    return QString::number(m_runIds.size()) + QStringLiteral(" runs");
+    return ShownText::ours(QString::number(m_runIds.size()) + QStringLiteral(" runs"));
 }
 
 void RunCompareModel::setState(LoadState state)
@@ -180,7 +180,7 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
     QPointer self(this);
     setState(LoadState::loading());
     if (m_runIds.size() < 2 || m_runIds.size() > 4) {
-        setState(LoadState::failed(QStringLiteral("Pick between 2 and 4 runs to compare.")));
+        setState(LoadState::failed(ShownText::ours(QStringLiteral("Pick between 2 and 4 runs to compare."))));
         co_return;
     }
     HttpRequest request { .path = "/runs/compare", .cancel = cancel };
@@ -209,7 +209,7 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
     if (runs.isEmpty()) {
         // Nothing to show would otherwise leave a spinner up for ever.
         m_runs.clear();
-        setState(LoadState::failed(QStringLiteral("None of these runs is on the runner.")));
+        setState(LoadState::failed(ShownText::ours(QStringLiteral("None of these runs is on the runner."))));
         co_return;
     }
     m_runs = runs;

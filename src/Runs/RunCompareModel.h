@@ -7,6 +7,7 @@
 #include "Shared/JSONDecoder.h"
 #include "Shared/LoadState.h"
 #include "Shared/Outside.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/RunRecords.h"
 #include "Workflows/WFRunner.h"
@@ -68,7 +69,7 @@ public:
     QList<RunCompareStepRow> visibleSteps() const;
     // Every step with a duration, run by run, each run's steps ascending (the filter does not apply).
     QList<RunCompareDurationPoint> durationPoints() const;
-    QString subtitle() const; // "<n> runs", always plural
+    ShownText subtitle() const; // "<n> runs", always plural
     QDateTime now() const { return m_clock.now(); }
 
     // Starts a load, cancelling one that runs.

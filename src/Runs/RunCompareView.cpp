@@ -78,11 +78,11 @@ protected:
 RunCompareView::RunCompareView(RunCompareModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_subtitle(compareLabel(ShownText::ours(model.subtitle()), Theme::secondaryLabel()))
+    , m_subtitle(compareLabel(model.subtitle(), Theme::secondaryLabel()))
     , m_toggle(new QToolButton)
     , m_body(new QStackedWidget)
     , m_content(new QWidget)
-    , m_failure(new EmptyState(EmptyState::failureSymbol(), tr("Couldn't compare runs")))
+    , m_failure(new EmptyState(EmptyState::failureSymbol(), ShownText::ours(tr("Couldn't compare runs"))))
     , m_unreadLine(compareLabel(ShownText(), Theme::color(NamedColor::Orange)))
     , m_summary(new QWidget)
     , m_chart(new GroupedBarChart)
@@ -115,7 +115,7 @@ RunCompareView::RunCompareView(RunCompareModel &model, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
 
     // The failure kit's view: what an ended session refused is read again when the account is back.
-    m_failure->setAction(tr("Try Again"), [this] { m_model.reload(); });
+    m_failure->setAction(ShownText::ours(tr("Try Again")), [this] { m_model.reload(); });
 
     auto *busy = new QWidget;
     Column { Stretch(), align(new BusyIndicator(32), Qt::AlignCenter), Stretch() }.attachTo(busy);
@@ -300,8 +300,9 @@ void RunCompareView::rebuildGrid()
         ++r;
     }
     if (rows.isEmpty())
-        grid->addWidget(new EmptyLine(m_model.onlyDifferences() ? tr("Every step had the same outcome.")
-                                                                : tr("No step data.")),
+        grid->addWidget(
+            new EmptyLine(ShownText::ours(
+                m_model.onlyDifferences() ? tr("Every step had the same outcome.") : tr("No step data."))),
             r, 0, 1, int(runs.size()) + 1);
     for (int c = 1; c <= runs.size(); ++c)
         grid->setColumnStretch(c, 1);

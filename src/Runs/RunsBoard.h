@@ -3,6 +3,7 @@
 // none of their sets ("passed", "error", "skipped" ...) is on no column. Cards are what one run
 // shows, worked out at the time they are drawn.
 #include "Shared/NamedColor.h"
+#include "Shared/ShownText.h"
 #include "Workflows/RunRecords.h"
 
 #include <QAbstractListModel>
@@ -22,12 +23,12 @@ struct RunsBoardColumn
 
 struct RunsBoardCard
 {
-    QString name;
+    ShownText name;
     QString started; // relative, "—" without a start
     QString duration;
     std::optional<std::pair<qint64, qint64>> progress; // (value, total) when the run has steps
     NamedColor tint; // the status's colour
-    std::optional<QString> error;
+    std::optional<ShownText> error;
     bool active = false;
 };
 

@@ -36,8 +36,8 @@ QCoro::Task<> RunsHistoryModel::exportCSV()
     if (!self || !path || path->isEmpty())
         co_return;
     if (writeFile(*path, bytes))
-        setMessage(
-            RunsMessage { QStringLiteral("Exported to ") + QFileInfo(*path).fileName() + u'.', false });
+        setMessage(RunsMessage {
+            OutsideText::sentence(QStringLiteral("Exported to %1."), QFileInfo(*path).fileName()), false });
 }
 
 void RunsHistoryModel::exportSelected(const QList<WorkflowRun> &runs)
@@ -50,8 +50,8 @@ void RunsHistoryModel::exportSelected(const QList<WorkflowRun> &runs)
     if (!self || !path || path->isEmpty())
         return;
     if (writeFile(*path, bytes))
-        setMessage(RunsMessage { QStringLiteral("Exported ") + QString::number(runs.size())
-                + QStringLiteral(" runs to ") + QFileInfo(*path).fileName() + u'.',
+        setMessage(RunsMessage { OutsideText::sentence(QStringLiteral("Exported %1 runs to %2."), runs.size(),
+                                     QFileInfo(*path).fileName()),
             false });
 }
 
@@ -60,7 +60,10 @@ bool RunsHistoryModel::writeFile(const QString &path, const QByteArray &bytes)
     // Written aside and moved into place: a failure leaves any older file as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        setMessage(RunsMessage { QStringLiteral("Export failed: ") + file.errorString(), true });
+        // Qt's words.
+        setMessage(RunsMessage { OutsideText::sentence(QStringLiteral("Export failed: %1"),
+                                     OutsideText::Ours { file.errorString() }),
+            true });
         file.cancelWriting();
         return false;
     }

@@ -353,7 +353,7 @@ QCoro::Task<> RunsHistoryModel::load(CancellationToken cancel)
 
 void RunsHistoryModel::fail(const RunnerError &error)
 {
-    const QString text = WFRunner::message(error);
+    const ShownText text = WFRunner::message(error);
     setState(LoadState::failed(text));
     if (!runs().isEmpty())
         setMessage(
@@ -521,7 +521,7 @@ void RunsHistoryModel::applyNavigation()
 
 // --- what the layout shows ---------------------------------------------------------------------
 
-QString RunsHistoryModel::subtitle() const
+ShownText RunsHistoryModel::subtitle() const
 {
     QString text = QString::number(m_total) + QStringLiteral(" run")
         + (m_total == 1 ? QString() : QStringLiteral("s"));
@@ -531,7 +531,7 @@ QString RunsHistoryModel::subtitle() const
         [](const WorkflowRun &run) { return RunStatus::isActive(run.status.wire()); });
     if (active > 0)
         text += QStringLiteral(" · ") + QString::number(active) + QStringLiteral(" running");
-    return text;
+    return ShownText::ours(text);
 }
 
 RunsPager RunsHistoryModel::pager() const
@@ -657,8 +657,9 @@ void RunsHistoryModel::openSheets()
             [self](qint64 deleted) {
                 if (!self)
                     return;
-                self->setMessage(RunsMessage { QStringLiteral("Deleted ") + QString::number(deleted)
-                        + QStringLiteral(" run") + (deleted == 1 ? QString() : QStringLiteral("s")) + u'.',
+                self->setMessage(RunsMessage {
+                    ShownText::ours(QStringLiteral("Deleted ") + QString::number(deleted)
+                        + QStringLiteral(" run") + (deleted == 1 ? QString() : QStringLiteral("s")) + u'.'),
                     false });
                 self->reload();
             },
@@ -669,7 +670,7 @@ void RunsHistoryModel::openSheets()
     if (m_tagging && !m_tagSheet) {
         m_tagSheet = new RunsTagSheetModel(
             m_deps.runner, QStringList(m_selection.cbegin(), m_selection.cend()), m_actions.token(),
-            [self](const QString &summary) {
+            [self](const ShownText &summary) {
                 if (self)
                     self->setMessage(RunsMessage { summary, false });
             },

@@ -18,6 +18,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/NamedColor.h"
 #include "Shared/NavPath.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/UserDefaults.h"
 #include "Workflows/RunRecords.h"
@@ -43,7 +44,7 @@ inline const Setting<QString> viewMode { "runs.viewMode", QStringLiteral("Table"
 
 struct RunsMessage
 {
-    QString text;
+    ShownText text;
     bool isError = false;
     bool retry = false; // a failed refresh: the line offers Retry, which loads again
     friend bool operator==(const RunsMessage &, const RunsMessage &) = default;
@@ -129,7 +130,7 @@ public:
     bool setSortOrder(int column, bool ascending);
     const QList<WorkflowChoice> &workflows() const { return m_workflows; }
     // Why the workflows of the filter couldn't be listed; none once they are. A reload asks again.
-    const std::optional<QString> &workflowsError() const { return m_workflowsError; }
+    const std::optional<ShownText> &workflowsError() const { return m_workflowsError; }
     bool useDates() const { return m_useDates; }
     void setUseDates(bool on);
     QDate fromDate() const { return m_fromDate; }
@@ -148,7 +149,7 @@ public:
     void reload(); // adds 1 to the reload tick
 
     // --- what the layout shows ---
-    QString subtitle() const;
+    ShownText subtitle() const;
     RunsPager pager() const;
     QList<WorkflowRun> selectedRuns() const;
     void setStatusFilter(WFRunStatusFilter status);
@@ -237,7 +238,7 @@ private:
     int m_sortColumn = RunsTableModel::Started;
     bool m_sortAscending = false;
     QList<WorkflowChoice> m_workflows;
-    std::optional<QString> m_workflowsError;
+    std::optional<ShownText> m_workflowsError;
     bool m_useDates = false;
     QDate m_fromDate;
     QDate m_toDate;

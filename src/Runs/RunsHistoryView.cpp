@@ -73,7 +73,7 @@ QWidget *historyDivider()
 } // namespace
 
 // A content-unavailable view: a large symbol, a title and a description, centred.
-QWidget *runsUnavailableView(const QString &title, const QString &symbol, const QString &description)
+QWidget *runsUnavailableView(const ShownText &title, const QString &symbol, const ShownText &description)
 {
     return new EmptyState(symbol, title, description);
 }
@@ -259,7 +259,8 @@ QWidget *RunsHistoryView::buildHeader()
     // The page's title over the count, as every page shows; short of room the controls go under
     // them instead of squeezing the count, the search prompt and the view segments.
     auto *header = new QWidget;
-    header->setLayout(pageHeader(tr("Runs"), m_subtitle, { m_search, m_mode, m_actions, m_refresh }));
+    header->setLayout(
+        pageHeader(ShownText::ours(tr("Runs")), m_subtitle, { m_search, m_mode, m_actions, m_refresh }));
     return header;
 }
 
@@ -348,10 +349,13 @@ QWidget *RunsHistoryView::buildBody()
 
     QWidget *empty = new QStackedWidget;
     auto *emptyStack = static_cast<QStackedWidget *>(empty);
-    emptyStack->addWidget(runsUnavailableView(tr("No Runs Yet"), QStringLiteral("clock.arrow.circlepath"),
-        tr("Workflow runs from this computer, schedules, the CLI and the agent appear here.")));
-    emptyStack->addWidget(runsUnavailableView(tr("No Matching Runs"),
-        QStringLiteral("line.3.horizontal.decrease.circle"), tr("No run matches these filters.")));
+    emptyStack->addWidget(
+        runsUnavailableView(ShownText::ours(tr("No Runs Yet")), QStringLiteral("clock.arrow.circlepath"),
+            ShownText::ours(
+                tr("Workflow runs from this computer, schedules, the CLI and the agent appear here."))));
+    emptyStack->addWidget(runsUnavailableView(ShownText::ours(tr("No Matching Runs")),
+        QStringLiteral("line.3.horizontal.decrease.circle"),
+        ShownText::ours(tr("No run matches these filters."))));
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model.reload(); }, empty);
     connect(&m_model, &RunsHistoryModel::queryChanged, emptyStack,
@@ -517,12 +521,12 @@ void RunsHistoryView::syncMessage()
     const bool reloadFailed = message && message->retry;
     // The workflows of the filter that couldn't be listed are said in the same banner: its Retry
     // reloads both.
-    QStringList failures;
+    QList<ShownText> failures;
     if (reloadFailed)
         failures.append(message->text);
-    if (const std::optional<QString> &workflows = m_model.workflowsError())
+    if (const std::optional<ShownText> &workflows = m_model.workflowsError())
         failures.append(*workflows);
-    m_reloadError->setMessage(failures.join(u'\n'));
+    m_reloadError->setMessage(OutsideText::lines(failures));
     m_reloadError->setVisible(!failures.isEmpty());
     m_messageLine->setVisible(message.has_value() && !reloadFailed);
     if (!message || reloadFailed)
@@ -583,8 +587,9 @@ void RunsHistoryView::syncDetail()
     if (!id.isEmpty() && m_factories.runDetail)
         m_detailContent = m_factories.runDetail(id, true);
     else
-        m_detailContent = runsUnavailableView(tr("Select a Run"), QStringLiteral("rectangle.split.2x1"),
-            tr("Its timeline, variables, network and AI analysis appear here."));
+        m_detailContent
+            = runsUnavailableView(ShownText::ours(tr("Select a Run")), QStringLiteral("rectangle.split.2x1"),
+                ShownText::ours(tr("Its timeline, variables, network and AI analysis appear here.")));
     m_detail->layout()->addWidget(m_detailContent);
 }
 

@@ -94,7 +94,8 @@ public:
         const QFontMetrics nameMetrics(name);
         painter->drawText(QRect(r.left(), r.top(), r.width(), nameMetrics.height()),
             Qt::AlignLeft | Qt::AlignVCenter,
-            nameMetrics.elidedText(QString(card.name).replace(u'\n', u' '), Qt::ElideRight, r.width()));
+            nameMetrics.elidedText(
+                QString(card.name.text()).replace(u'\n', u' '), Qt::ElideRight, r.width()));
         r.setTop(r.top() + nameMetrics.height() + 4);
 
         const QFont caption = small(option.font);

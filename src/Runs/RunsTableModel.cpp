@@ -45,7 +45,7 @@ void RunsTableModel::setRuns(const QList<WorkflowRun> &runs)
 
 RunsTableModel::Shown RunsTableModel::shownOf(const WorkflowRun &run)
 {
-    return { run.workflowName.row(), run.error ? run.error->row() : QString() };
+    return { run.workflowName.row(), run.error ? run.error->row() : ShownText() };
 }
 
 void RunsTableModel::updateRun(int row, const WorkflowRun &run)

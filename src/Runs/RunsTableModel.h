@@ -2,6 +2,7 @@
 // The runs of one page as table rows, in the order the runner sent them: the table never sorts
 // them itself; a click on a sortable head asks the runner for another order (RunsHistoryModel).
 // Columns are the data table `columns()`. Main thread.
+#include "Shared/ShownText.h"
 #include "Workflows/RunRecords.h"
 
 #include <QAbstractTableModel>
@@ -62,8 +63,8 @@ private:
     // What a row's name and error cells draw, made when the row is set.
     struct Shown
     {
-        QString name;
-        QString error;
+        ShownText name;
+        ShownText error;
     };
     static Shown shownOf(const WorkflowRun &run);
 

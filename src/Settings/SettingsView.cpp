@@ -57,7 +57,7 @@ SettingsView::SettingsView(AppModel &model, DiagnosticsExporter exportDiagnostic
     , m_viewModel(new SettingsViewModel(model.defaults(), this))
     , m_search(new QLineEdit)
     , m_list(new QListWidget)
-    , m_noMatches(new EmptyLine(tr("No matches")))
+    , m_noMatches(new EmptyLine(ShownText::ours(tr("No matches"))))
     , m_detail(new QVBoxLayout)
 {
     m_search->setPlaceholderText(tr("Search settings"));

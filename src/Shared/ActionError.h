@@ -5,6 +5,7 @@
 // A page model keeps one ActionErrorSlot; the alert shows while it holds a value and empties it
 // when the user closes the alert. Main thread.
 #include "AssignIfChanged.h"
+#include "Outside.h"
 #include "OutsideText.h"
 
 #include <QList>
@@ -18,15 +19,23 @@ namespace Pelorin {
 
 struct ActionError
 {
-    ActionError(QString title, QString message)
+    ActionError(ShownText title, ShownText message)
         : id(QUuid::createUuid())
         , title(std::move(title))
         , message(std::move(message))
     { }
+    // An outside message kept whole, for the alert's details and Copy.
+    ActionError(ShownText title, const Outside &message)
+        : id(QUuid::createUuid())
+        , title(std::move(title))
+        , message(message.detail())
+        , whole(message)
+    { }
 
     QUuid id;
-    QString title;
-    QString message;
+    ShownText title;
+    ShownText message;
+    std::optional<Outside> whole;
     friend bool operator==(const ActionError &, const ActionError &) = default;
 };
 
@@ -43,7 +52,8 @@ public:
         if (assignIfChanged(m_value, std::move(value)))
             Q_EMIT changed();
     }
-    void show(const QString &title, const QString &message) { set(ActionError(title, message)); }
+    void show(const ShownText &title, const ShownText &message) { set(ActionError(title, message)); }
+    void show(const ShownText &title, const Outside &message) { set(ActionError(title, message)); }
     void clear() { set(std::nullopt); }
 
 Q_SIGNALS:
@@ -57,16 +67,16 @@ private:
 // "“name” stayed: reason", the name and the reason (often the runner's) isolated.
 struct KeptItem
 {
-    QString name;
-    QString reason;
+    QString name; // outside text: bounded and isolated in the line
+    ShownText reason;
 };
-inline QString keptItemsText(const QList<KeptItem> &kept)
+inline ShownText keptItemsText(const QList<KeptItem> &kept)
 {
-    QStringList lines;
+    QList<ShownText> lines;
     for (const KeptItem &item : kept)
         lines.append(
             OutsideText::sentence(QStringLiteral("\u201c%1\u201d stayed: %2"), item.name, item.reason));
-    return lines.join(u'\n');
+    return OutsideText::lines(lines);
 }
 
 } // namespace Pelorin

@@ -2,27 +2,28 @@
 
 namespace Pelorin {
 
-QString keyringMissingNote()
+ShownText keyringMissingNote()
 {
-    return QStringLiteral("This desktop has no keyring (Secret Service), so Pelorin can't keep your "
-                          "sign-in: you'll be asked to sign in each time it starts.");
+    return ShownText::ours(
+        QStringLiteral("This desktop has no keyring (Secret Service), so Pelorin can't keep "
+                       "your sign-in: you'll be asked to sign in each time it starts."));
 }
 
-QString KeychainError::userMessage() const
+ShownText KeychainError::userMessage() const
 {
     switch (m_kind) {
     case Kind::Unavailable:
-        return QStringLiteral(
-            "No system keyring is available, so the sign-in can't be saved. Start a keyring "
-            "service such as GNOME Keyring or KWallet and sign in again.");
+        return ShownText::ours(
+            QStringLiteral("No system keyring is available, so the sign-in can't be saved. Start a keyring "
+                           "service such as GNOME Keyring or KWallet and sign in again."));
     case Kind::Denied:
-        return QStringLiteral(
-            "The system keyring is locked or refused access, so the sign-in can't be saved. "
-            "Unlock the keyring and sign in again.");
+        return ShownText::ours(
+            QStringLiteral("The system keyring is locked or refused access, so the sign-in can't be saved. "
+                           "Unlock the keyring and sign in again."));
     case Kind::Failed:
         break;
     }
-    return QStringLiteral("The system keyring couldn't save the sign-in. Sign in again.");
+    return ShownText::ours(QStringLiteral("The system keyring couldn't save the sign-in. Sign in again."));
 }
 
 QCoro::Task<std::optional<QString>> Keychain::read(QString account)

@@ -15,8 +15,10 @@
 //
 // Operations of one Keychain complete in the order they were started. No value is ever kept
 // anywhere but in the secret store: there is no plain-text fallback.
+#include "Shared/ShownText.h"
 #include <QCoroTask>
 #include <QString>
+
 #include <expected>
 #include <optional>
 
@@ -42,7 +44,7 @@ public:
     static QString domain() { return QStringLiteral("Pelorin::KeychainError"); }
 
     // One sentence for the user.
-    QString userMessage() const;
+    ShownText userMessage() const;
 
     friend bool operator==(const KeychainError &, const KeychainError &) = default;
 
@@ -52,7 +54,7 @@ private:
 };
 
 // What a sign-in form says when no secret store is reachable: the sign-in lasts this launch only.
-QString keyringMissingNote();
+ShownText keyringMissingNote();
 
 class Keychain
 {

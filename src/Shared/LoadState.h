@@ -1,5 +1,7 @@
 #pragma once
 // The load state of a page or pane. A load ended by its own cancellation goes back to Idle.
+#include "Shared/ShownText.h"
+
 #include <QString>
 #include <variant>
 
@@ -9,12 +11,12 @@ struct LoadState
 {
     enum class Kind { Idle, Loading, Loaded, Failed };
     Kind kind = Kind::Idle;
-    QString message; // only for Failed: the text shown to the user
+    ShownText message; // only for Failed: the text shown to the user
 
     static LoadState idle() { return {}; }
     static LoadState loading() { return { Kind::Loading, {} }; }
     static LoadState loaded() { return { Kind::Loaded, {} }; }
-    static LoadState failed(QString message) { return { Kind::Failed, std::move(message) }; }
+    static LoadState failed(ShownText message) { return { Kind::Failed, std::move(message) }; }
 
     bool isFailed() const { return kind == Kind::Failed; }
     friend bool operator==(const LoadState &, const LoadState &) = default;

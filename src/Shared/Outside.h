@@ -41,6 +41,9 @@ public:
     {
         return OutsideText::Internal::shownForm(OutsideText::shownPart(m_text, limit, lines));
     }
+    // The form of a failure's message, for a banner, an alert's details and their Copy: its first
+    // lines and characters up to the details' limits, nothing added; where it shows it is cut further.
+    ShownText detail() const { return shown(OutsideText::detailLimit, OutsideText::detailLines); }
     // The same, with break opportunities in long unbroken runs, for a wrapping label.
     ShownText wrapped(qsizetype limit = OutsideText::shownLimit, qsizetype lines = OutsideText::shownLines,
         qsizetype run = OutsideText::unbrokenRun) const

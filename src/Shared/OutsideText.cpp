@@ -311,10 +311,24 @@ QString sentenceValue(QStringView text)
 
 QString sentenceValue(const ShownText &text)
 {
-    return isolated(text.text());
+    // A failure's message is shown to its details' limits; in a sentence, to a label's.
+    return isolated(shownPart(text.text()));
 }
 
 } // namespace Internal
+
+ShownText lines(const QList<ShownText> &texts)
+{
+    QString out;
+    for (const ShownText &text : texts) {
+        if (text.isEmpty())
+            continue;
+        if (!out.isEmpty())
+            out += u'\n';
+        out += text.text();
+    }
+    return Internal::shownForm(std::move(out));
+}
 
 QString exactStart(const QString &text, qsizetype limit)
 {

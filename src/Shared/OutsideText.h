@@ -49,7 +49,8 @@ inline const QString &sentenceValue(const Ours &ours)
 // alert held the window for seconds.
 QString sentenceValue(QStringView text);
 QString sentenceValue(const Outside &text); // Shared/Outside.h
-// A shown form or a sentence is bounded already: it is isolated, so it cannot reorder ours.
+// A shown form or a sentence is bounded already: it is isolated, so it cannot reorder ours, and
+// cut to a label's limits like any name.
 QString sentenceValue(const ShownText &text);
 // A number is ours and cannot reorder a word: it goes in as written.
 template<typename Number>
@@ -68,6 +69,10 @@ template<typename... Values> ShownText sentence(const QString &text, const Value
 {
     return Internal::shownForm(text.arg(Internal::sentenceValue(values)...));
 }
+
+// Shown texts one to a line: each line is its own paragraph, so none reorders another's words, and
+// each is bounded as it was made (an error and our line under it, the items a removal left).
+ShownText lines(const QList<ShownText> &texts);
 
 // Whether `c` can draw nothing, or look like another character, or change how the text around it
 // reads: a default-ignorable code point, any format (Cf), control (Cc), unassigned (Cn, the

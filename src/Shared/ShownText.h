@@ -26,6 +26,8 @@ public:
     // Words of our own: translated, literal, or made of our numbers and dates. Never an outside
     // text's wire(), nor a QString one went into: that is what Outside's forms and sentence are for.
     static ShownText ours(QString text) { return ShownText(std::move(text)); }
+    // A shown text is one already: it stays as it was made.
+    static ShownText ours(const ShownText &) = delete;
 
     const QString &text() const { return m_text; }
     operator const QString &() const { return m_text; }

@@ -57,10 +57,13 @@ inline bool isVocabularyWord(QStringView word, QChar separator = QChar::Space)
 // reads "Timed Out"). Any other word shows as it came, in its row form (one line, bounded), never
 // recased: "<b>b</b><img src=x>" read "<b>b</b><img Src=x>", and a megabyte "status" is never
 // lowered and cased whole.
-inline QString titleCased(const Outside &text, QChar separator = QChar::Space)
+inline ShownText titleCased(const Outside &text, QChar separator = QChar::Space)
 {
-    const QString row = text.row();
-    return isVocabularyWord(row, separator) ? titleCased(QStringView(row), separator) : row;
+    ShownText row = text.row();
+    // Letters, digits and separators only: cased, it is still one bounded line.
+    return isVocabularyWord(row.text(), separator)
+        ? Outside(titleCased(QStringView(row.text()), separator)).row()
+        : row;
 }
 
 } // namespace Pelorin

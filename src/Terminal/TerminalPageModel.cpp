@@ -179,12 +179,13 @@ QString TerminalPageModel::abbreviatedHome(const QString &path, const QString &h
     return path;
 }
 
-QString TerminalPageModel::subtitle() const
+ShownText TerminalPageModel::subtitle() const
 {
     const TerminalSession *current = m_launch.current();
     if (!current || !current->directory())
         return {};
-    return abbreviatedHome(*current->directory(), QDir::homePath());
+    // The shell's own report of where it is.
+    return Outside(abbreviatedHome(*current->directory(), QDir::homePath())).shown();
 }
 
 QString TerminalPageModel::disconnectText(const TerminalSession::Phase &phase) const

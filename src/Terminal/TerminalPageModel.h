@@ -50,7 +50,7 @@ public:
 
     const std::optional<TerminalEnvInfo> &env() const { return m_env; }
     // Why the last look at the runner's tools failed; none once one succeeds.
-    const std::optional<QString> &envError() const { return m_envError; }
+    const std::optional<ShownText> &envError() const { return m_envError; }
     // The failure's Retry: looks again.
     void retryEnv();
     // Awaitable for tests and callers that must wait; the page starts it on appearing.
@@ -75,7 +75,7 @@ public:
 
     // --- texts ---
     // The current tab's folder, the home folder as "~"; empty without one.
-    QString subtitle() const;
+    ShownText subtitle() const;
     static QString abbreviatedHome(const QString &path, const QString &home);
     // The disconnect card's text.
     QString disconnectText(const TerminalSession::Phase &phase) const;
@@ -95,7 +95,7 @@ private:
     bool m_shown = false;
     QString m_runnerText;
     std::optional<TerminalEnvInfo> m_env;
-    std::optional<QString> m_envError;
+    std::optional<ShownText> m_envError;
     TaskRunner m_envLoad;
 };
 

@@ -196,7 +196,7 @@ TerminalPageView::TerminalPageView(AppModel &app, TerminalLaunch &launch, QWidge
     m_newTabAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     m_newTabAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(m_newTabAction);
-    QHBoxLayout *toolbar = pageHeader(tr("Terminal"), m_subtitle, { m_claude, m_newTab });
+    QHBoxLayout *toolbar = pageHeader(ShownText::ours(tr("Terminal")), m_subtitle, { m_claude, m_newTab });
 
     // The tab strip.
     auto *stripContent = new QWidget;
@@ -370,7 +370,7 @@ void TerminalPageView::syncSubtitle()
 void TerminalPageView::syncClaude()
 {
     m_envError->setVisible(m_model->envError().has_value());
-    m_envError->setMessage(m_model->envError().value_or(QString()));
+    m_envError->setMessage(m_model->envError().value_or(ShownText()));
     const auto &env = m_model->env();
     m_claude->setVisible(env.has_value());
     if (!env)

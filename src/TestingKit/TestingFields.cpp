@@ -285,7 +285,7 @@ TestingWebhookSecretView::TestingWebhookSecretView(const Outside &secret, const 
               const QString shown = value->fontMetrics().elidedText(line, Qt::ElideMiddle, room);
               value->setText(shown);
               const bool cut = shown != line || line.size() != text.wire().size();
-              value->setToolTip(tip && cut ? text.toolTip() : QString());
+              value->setToolTip(tip && cut ? text.toolTip() : ShownText());
               grid->addWidget(value, row, 1);
               setPointer(copy);
               grid->addWidget(copy, row, 2);

@@ -17,7 +17,7 @@
 
 namespace Pelorin {
 
-TestingLiveFrame::TestingLiveFrame(QWidget *page, const QString &source, const QString &title,
+TestingLiveFrame::TestingLiveFrame(QWidget *page, const QString &source, const ShownText &title,
     Qt::Orientation split, QWidget *first, QWidget *second, std::function<void()> refresh,
     std::function<void()> stop, QWidget *above)
 {

@@ -27,7 +27,7 @@ public:
     // Lays `page` out around `first` and `second`, side by side or one above the other, under
     // `above` when there is one. `source` names the page's file for the banner's log
     // ("Module/File.cpp").
-    TestingLiveFrame(QWidget *page, const QString &source, const QString &title, Qt::Orientation split,
+    TestingLiveFrame(QWidget *page, const QString &source, const ShownText &title, Qt::Orientation split,
         QWidget *first, QWidget *second, std::function<void()> refresh, std::function<void()> stop,
         QWidget *above = nullptr);
 

@@ -79,21 +79,22 @@ std::optional<QString> TestingCron::describe(const QString &cron)
     return QStringLiteral("A cron expression has 5 fields: minute hour day month weekday.");
 }
 
-QString TestingText::failure(const RunnerError &error)
+ShownText TestingText::failure(const RunnerError &error)
 {
     if (error.isUnreachable())
-        return QStringLiteral("The runner isn't responding. It may be restarting; try again in a moment.");
+        return ShownText::ours(
+            QStringLiteral("The runner isn't responding. It may be restarting; try again in a moment."));
     return error.errorDescription();
 }
 
-QString TestingText::noRunId()
+ShownText TestingText::noRunId()
 {
-    return QStringLiteral("The runner didn't return a run ID.");
+    return ShownText::ours(QStringLiteral("The runner didn't return a run ID."));
 }
 
-QString TestingText::noSessionId()
+ShownText TestingText::noSessionId()
 {
-    return QStringLiteral("The runner didn't return a session ID.");
+    return ShownText::ours(QStringLiteral("The runner didn't return a session ID."));
 }
 
 std::optional<QString> TestingStart::runId(const JSONValue &reply, QStringView field)

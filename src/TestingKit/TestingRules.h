@@ -7,6 +7,7 @@
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
 #include "Shared/Outside.h"
+#include "Shared/ShownText.h"
 
 #include <QList>
 #include <QString>
@@ -60,11 +61,11 @@ std::optional<QString> describe(const QString &cron);
 namespace TestingText {
 // The one line a testing page shows for a failed runner call: a runner without an HTTP answer is
 // "isn't responding"; anything else shows its own description.
-QString failure(const RunnerError &error);
+ShownText failure(const RunnerError &error);
 // What a start sheet shows, staying open, for a reply that names no run.
-QString noRunId(); // "The runner didn't return a run ID."
+ShownText noRunId(); // "The runner didn't return a run ID."
 // The same for a start that names a session (Auto Testing's).
-QString noSessionId(); // "The runner didn't return a session ID."
+ShownText noSessionId(); // "The runner didn't return a session ID."
 } // namespace TestingText
 
 namespace TestingStart {

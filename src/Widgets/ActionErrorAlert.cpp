@@ -40,7 +40,10 @@ void ActionErrorAlert::sync()
         });
     }
     m_box->setText(value->title);
-    setPlainInformativeText(m_box, value->message);
+    if (value->whole)
+        setPlainInformativeText(m_box, *value->whole);
+    else
+        setPlainInformativeText(m_box, value->message);
     m_box->open();
 }
 

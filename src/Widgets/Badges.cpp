@@ -117,7 +117,7 @@ int paintCapsule(QPainter *painter, QPoint topLeft, int height, const QString &t
     return width;
 }
 
-QString statusTitle(const QString &status)
+ShownText statusTitle(const QString &status)
 {
     // A status of the runner's own shows as its bounded first line: a cell draws this at each
     // paint, and only that much is worked on.
@@ -160,7 +160,9 @@ Capsule *makeSeverityBadge(const QString &severity, QWidget *parent)
     return badge;
 }
 
-Capsule *makeTagCapsule(const QString &text, std::function<QColor()> tint, QWidget *parent)
+namespace {
+
+Capsule *tagCapsule(const QString &text, std::function<QColor()> tint, QWidget *parent)
 {
     // A tag keeps its ideal width: a long one from outside shows its start, whole in the tooltip,
     // so it never widens its row.
@@ -172,6 +174,18 @@ Capsule *makeTagCapsule(const QString &text, std::function<QColor()> tint, QWidg
     if (look.text != text)
         capsule->setToolTip(OutsideText::toolTip(text));
     return capsule;
+}
+
+} // namespace
+
+Capsule *makeTagCapsule(const Outside &text, std::function<QColor()> tint, QWidget *parent)
+{
+    return tagCapsule(text.wire(), std::move(tint), parent);
+}
+
+Capsule *makeTagCapsule(const ShownText &text, std::function<QColor()> tint, QWidget *parent)
+{
+    return tagCapsule(text, std::move(tint), parent);
 }
 
 namespace {

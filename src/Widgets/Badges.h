@@ -94,15 +94,16 @@ inline QString severityBadgeText(const Outside &severity)
 // The most characters a tag shows; a longer one ends in "…", whole in its tooltip.
 inline constexpr qsizetype tagLimit = 32;
 // A small tinted capsule label.
-Capsule *makeTagCapsule(const QString &text, std::function<QColor()> tint, QWidget *parent = nullptr);
+Capsule *makeTagCapsule(const Outside &text, std::function<QColor()> tint, QWidget *parent = nullptr);
+Capsule *makeTagCapsule(const ShownText &text, std::function<QColor()> tint, QWidget *parent = nullptr);
 // A count in white on an accent capsule, hidden at 0.
 Capsule *makeCountBadge(int count, QWidget *parent = nullptr);
 void setCount(Capsule *badge, qint64 count);
 
 // The status word as shown: a word of the runner's vocabulary with "_" to space, each word
 // capitalised; any other as it came, one line, bounded (titleCased()).
-QString statusTitle(const QString &status);
-inline QString statusTitle(const Outside &status)
+ShownText statusTitle(const QString &status);
+inline ShownText statusTitle(const Outside &status)
 {
     return statusTitle(status.wire());
 }

@@ -141,12 +141,12 @@ void StatTile::setContent(Content content)
     m_title->setText(OutsideText::shownPart(m_content.title));
     m_value->setText(m_shownValue);
     // A single space keeps the detail line's height, so all tiles of a grid stay equal.
-    m_detail->setText(OutsideText::shownPart(m_content.detail.value_or(QStringLiteral(" "))));
-    setToolTip(OutsideText::toolTip(
-        m_content.detail ? QString(
-            m_content.title + OutsideText::sentence(QStringLiteral(" \u2014 %1"), *m_content.detail).text())
-                         : m_content.title));
-    setAccessibleName(m_content.title + u' ' + m_content.value);
+    m_detail->setText(
+        OutsideText::shownPart(m_content.detail.value_or(ShownText::ours(QStringLiteral(" ")))));
+    setToolTip(OutsideText::toolTip(m_content.detail ? m_content.title.text()
+                + OutsideText::sentence(QStringLiteral(" \u2014 %1"), *m_content.detail).text()
+                                                     : m_content.title.text()));
+    setAccessibleName(m_content.title.text() + u' ' + m_content.value.text());
     restyle();
 }
 

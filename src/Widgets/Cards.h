@@ -58,9 +58,9 @@ class StatTile : public CardFrame
 public:
     struct Content
     {
-        QString title;
-        QString value;
-        std::optional<QString> detail;
+        ShownText title;
+        ShownText value;
+        std::optional<ShownText> detail;
         std::function<QColor()> detailColor; // secondary when empty
         QString symbol; // none when empty
         std::function<QColor()> tint; // accent when empty

@@ -276,8 +276,8 @@ void CommandLineLabel::fit()
     }
 }
 
-CommandConfirmation::CommandConfirmation(const QString &title, const QString &question,
-    const QString &command, const QString &action, QWidget *parent)
+CommandConfirmation::CommandConfirmation(const ShownText &title, const ShownText &question,
+    const QString &command, const ShownText &action, QWidget *parent)
     : QDialog(parent)
 {
     setWindowModality(Qt::WindowModal);

@@ -5,6 +5,8 @@
 // and Cancel, which is the default. Nothing in the command is read as markup;
 // "\n" starts a line, and every character that could draw nothing or pass for another shows as its
 // code, so what runs is what the box shows. The dialog deletes itself once it has finished.
+#include "Shared/ShownText.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -45,8 +47,8 @@ class CommandConfirmation : public QDialog
 {
     Q_OBJECT
 public:
-    CommandConfirmation(const QString &title, const QString &question, const QString &command,
-        const QString &action, QWidget *parent);
+    CommandConfirmation(const ShownText &title, const ShownText &question, const QString &command,
+        const ShownText &action, QWidget *parent);
 
     QPlainTextEdit *commandView() const { return m_command; }
     ApprovedTextBox *commandBox() const { return m_box; }

@@ -6,8 +6,8 @@
 
 namespace Pelorin {
 
-QMessageBox *askDestructive(QWidget *parent, const QString &text, const QString &detail,
-    const QString &action, std::function<void(bool confirmed)> done)
+QMessageBox *askDestructive(QWidget *parent, const ShownText &text, const ShownText &detail,
+    const ShownText &action, std::function<void(bool confirmed)> done)
 {
     QMessageBox *box = plainMessageBox(parent, QMessageBox::Warning, text, detail);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -3,6 +3,8 @@
 // optional `detail` below it, the destructive `action` button and Cancel, which is the default.
 // `done(true)` when the action was chosen, `done(false)` however else it closed; the box deletes
 // itself once closed.
+#include "Shared/ShownText.h"
+
 #include <QString>
 #include <functional>
 
@@ -11,7 +13,7 @@ class QWidget;
 
 namespace Pelorin {
 
-QMessageBox *askDestructive(QWidget *parent, const QString &text, const QString &detail,
-    const QString &action, std::function<void(bool confirmed)> done);
+QMessageBox *askDestructive(QWidget *parent, const ShownText &text, const ShownText &detail,
+    const ShownText &action, std::function<void(bool confirmed)> done);
 
 } // namespace Pelorin

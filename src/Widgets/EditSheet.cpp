@@ -311,8 +311,8 @@ void HeldFields::join()
 
 QMessageBox *askDiscardChanges(QWidget *over, std::function<void(bool discard)> done)
 {
-    return askDestructive(over, QStringLiteral("Discard unsaved changes?"), QString(),
-        QStringLiteral("Discard Changes"), std::move(done));
+    return askDestructive(over, ShownText::ours(QStringLiteral("Discard unsaved changes?")), ShownText(),
+        ShownText::ours(QStringLiteral("Discard Changes")), std::move(done));
 }
 
 void guardEdit(QWidget *owner, EditGuard &guard, std::function<bool()> edited, std::function<void()> discard,

@@ -13,6 +13,7 @@
 // A sheet whose Save goes to the runner or the cloud saves through submit(): it stays open, with
 // what was typed, until the save succeeds, and a failed save says why inside the sheet. Main thread.
 #include "Shared/EditGuard.h"
+#include "Shared/ShownText.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -192,7 +193,7 @@ public:
     void setVisible(bool visible) override;
 
     // A save that ends with nothing when it succeeded, or with the failure's text.
-    using Save = std::function<QCoro::Task<std::optional<QString>>()>;
+    using Save = std::function<QCoro::Task<std::optional<ShownText>>()>;
     // Runs `save` with the sheet open: it closes (accept()) once the save succeeded; a failure's
     // text shows in saveError() and the sheet stays as it was. A press while a save runs does
     // nothing; the sheet's own save button follows submittingChanged().

@@ -77,13 +77,14 @@ EmptyState::EmptyState(QWidget *parent)
     applyScheme();
 }
 
-EmptyState::EmptyState(const QString &symbol, const QString &title, const QString &message, QWidget *parent)
+EmptyState::EmptyState(
+    const QString &symbol, const ShownText &title, const ShownText &message, QWidget *parent)
     : EmptyState(parent)
 {
     set(symbol, title, message);
 }
 
-void EmptyState::set(const QString &symbol, const QString &title, const QString &message)
+void EmptyState::set(const QString &symbol, const ShownText &title, const ShownText &message)
 {
     setSymbol(symbol);
     setTitle(title);
@@ -100,25 +101,34 @@ void EmptyState::setSymbol(const QString &symbol)
     updateGeometry();
 }
 
-void EmptyState::setTitle(const QString &title)
+void EmptyState::setTitle(const ShownText &title)
 {
     if (title == m_title->outsideText())
         return;
-    m_title->setOutsideText(Outside(title)); // the label bounds it
+    m_title->setOutsideText(title);
     m_title->setVisible(!title.isEmpty());
     textsChanged();
 }
 
-void EmptyState::setMessage(const QString &message)
+void EmptyState::setMessage(const ShownText &message)
 {
     if (message == m_message->outsideText())
         return;
-    m_message->setOutsideText(Outside(message));
+    m_message->setOutsideText(message);
     m_message->setVisible(!message.isEmpty());
     textsChanged();
 }
 
-void EmptyState::setAction(const QString &text, std::function<void()> action)
+void EmptyState::setMessage(const Outside &message)
+{
+    if (message.wire() == m_message->outsideText())
+        return;
+    m_message->setOutsideText(message);
+    m_message->setVisible(!message.isEmpty());
+    textsChanged();
+}
+
+void EmptyState::setAction(const ShownText &text, std::function<void()> action)
 {
     m_run = std::move(action);
     m_action->setText(text);
@@ -240,7 +250,7 @@ void EmptyState::forgetHints()
     m_hfwWidth = -1;
 }
 
-EmptyLine::EmptyLine(const QString &text, double scale, QWidget *parent)
+EmptyLine::EmptyLine(const ShownText &text, double scale, QWidget *parent)
     : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);

@@ -29,16 +29,18 @@ public:
     static constexpr int symbolSize = 40;
 
     explicit EmptyState(QWidget *parent = nullptr);
-    EmptyState(
-        const QString &symbol, const QString &title, const QString &message = {}, QWidget *parent = nullptr);
+    EmptyState(const QString &symbol, const ShownText &title, const ShownText &message = {},
+        QWidget *parent = nullptr);
 
     // Any of the three may change at any time; an empty message hides its line.
-    void set(const QString &symbol, const QString &title, const QString &message = {});
+    void set(const QString &symbol, const ShownText &title, const ShownText &message = {});
     void setSymbol(const QString &symbol);
-    void setTitle(const QString &title);
-    void setMessage(const QString &message);
+    void setTitle(const ShownText &title);
+    void setMessage(const ShownText &message);
+    // An outside text kept whole for the tooltip and Copy; shown bounded.
+    void setMessage(const Outside &message);
     // The button's text and what it does; an empty text hides the button.
-    void setAction(const QString &text, std::function<void()> action);
+    void setAction(const ShownText &text, std::function<void()> action);
     // Runs what the button runs; nothing without an action.
     void runAction();
 
@@ -92,7 +94,7 @@ class EmptyLine : public QLabel
 {
     Q_OBJECT
 public:
-    explicit EmptyLine(const QString &text = {}, double scale = 1.0, QWidget *parent = nullptr);
+    explicit EmptyLine(const ShownText &text = {}, double scale = 1.0, QWidget *parent = nullptr);
 };
 
 } // namespace Pelorin

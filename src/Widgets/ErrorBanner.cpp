@@ -102,7 +102,7 @@ ErrorBanner::ErrorBanner(QString source, QWidget *parent)
     row->addWidget(m_retry, 0, Qt::AlignVCenter);
 }
 
-ErrorBanner *ErrorBanner::note(const QString &message, QWidget *parent)
+ErrorBanner *ErrorBanner::note(const ShownText &message, QWidget *parent)
 {
     auto *banner = new ErrorBanner(QString(), parent);
     banner->m_logged = false;
@@ -132,11 +132,24 @@ QString ErrorBanner::sourceName(const QString &source)
     return parts.isEmpty() ? source : parts.last();
 }
 
-void ErrorBanner::setMessage(const QString &message)
+void ErrorBanner::setMessage(const ShownText &message)
 {
     if (message == m_text->outsideText())
         return;
-    m_text->setOutsideText(Outside(message)); // it may hold the peer's words: bounded
+    m_text->setOutsideText(message);
+    messageChanged();
+}
+
+void ErrorBanner::setMessage(const Outside &message)
+{
+    if (message.wire() == m_text->outsideText())
+        return;
+    m_text->setOutsideText(message);
+    messageChanged();
+}
+
+void ErrorBanner::messageChanged()
+{
     fitText();
     if (isVisible())
         log();

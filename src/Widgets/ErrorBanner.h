@@ -9,6 +9,7 @@
 //   m_loadError = ErrorBanner::forReload("Module/File.cpp", [this] { m_model->refresh(); });
 //   ... m_loadError->showReload(m_model->loadState(), rowsShown);   // in the page's sync
 #include "Shared/LoadState.h"
+#include "Shared/ShownText.h"
 
 #include <QWidget>
 #include <functional>
@@ -18,6 +19,7 @@ class QPushButton;
 
 namespace Pelorin {
 
+class Outside;
 class OutsideTextLabel;
 
 class ErrorBanner : public QWidget
@@ -27,9 +29,11 @@ public:
     // `source` names the calling page's source file, "Module/File.cpp"; its last part is logged.
     ErrorBanner(QString source, QWidget *parent = nullptr);
     // The banner's look for a standing warning that is no failure (no keyring, say): never logged.
-    static ErrorBanner *note(const QString &message, QWidget *parent = nullptr);
+    static ErrorBanner *note(const ShownText &message, QWidget *parent = nullptr);
 
-    void setMessage(const QString &message);
+    void setMessage(const ShownText &message);
+    // An outside text kept whole for the tooltip and Copy; shown bounded.
+    void setMessage(const Outside &message);
     QString message() const;
     // No retry hides the button.
     void setRetry(std::function<void()> retry);
@@ -53,6 +57,7 @@ protected:
 
 private:
     void log();
+    void messageChanged();
     // Shows as many whole lines of the message as the banner holds at the label's width.
     void fitText();
 

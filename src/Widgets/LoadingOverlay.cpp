@@ -27,7 +27,8 @@ LoadingOverlay::LoadingOverlay(Mode mode, std::function<void()> retry, QWidget *
     , m_mode(mode)
     , m_stack(new QStackedLayout(this))
     , m_spinner(new BusyIndicator(32))
-    , m_failure(new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load")))
+    , m_failure(
+          new EmptyState(QStringLiteral("exclamationmark.triangle"), ShownText::ours(tr("Couldn't load"))))
     , m_message(failureView(m_failure)->messageLabel())
     , m_tryAgain(failureView(m_failure)->actionButton())
     , m_empty(empty ? empty : new QWidget)
@@ -40,7 +41,7 @@ LoadingOverlay::LoadingOverlay(Mode mode, std::function<void()> retry, QWidget *
     failureView(m_failure)->titleLabel()->setObjectName(QStringLiteral("failureTitle"));
     failureView(m_failure)->messageLabel()->setObjectName(QStringLiteral("failureText"));
     failureView(m_failure)->actionButton()->setObjectName(QStringLiteral("failureAction"));
-    failureView(m_failure)->setAction(tr("Try Again"), [retry = std::move(retry)] {
+    failureView(m_failure)->setAction(ShownText::ours(tr("Try Again")), [retry = std::move(retry)] {
         if (retry)
             retry();
     });
@@ -65,7 +66,7 @@ void LoadingOverlay::setState(const LoadState &state, bool isEmpty)
     else if (isEmpty && state.kind == K::Loaded)
         showing = Showing::Empty;
     m_showing = showing;
-    failureView(m_failure)->setMessage(state.kind == K::Failed ? state.message : QString());
+    failureView(m_failure)->setMessage(state.kind == K::Failed ? state.message : ShownText());
     m_stack->setCurrentIndex(int(showing));
     // Showing nothing lets clicks reach the page beneath.
     setAttribute(Qt::WA_TransparentForMouseEvents, showing == Showing::Nothing);

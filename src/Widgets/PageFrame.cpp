@@ -82,7 +82,7 @@ QScrollArea *leastHeightColumn(QVBoxLayout *&column)
     return scroll;
 }
 
-PageFrame::PageFrame(const QString &title, std::initializer_list<QWidget *> controls, QWidget *parent)
+PageFrame::PageFrame(const ShownText &title, std::initializer_list<QWidget *> controls, QWidget *parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
     , m_back(new QToolButton)

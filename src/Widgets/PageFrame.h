@@ -44,7 +44,7 @@ class PageFrame : public QWidget
 {
     Q_OBJECT
 public:
-    PageFrame(const QString &title, std::initializer_list<QWidget *> controls, QWidget *parent = nullptr);
+    PageFrame(const ShownText &title, std::initializer_list<QWidget *> controls, QWidget *parent = nullptr);
 
     void setTitle(const ShownText &title);
     void setSubtitle(const ShownText &subtitle);

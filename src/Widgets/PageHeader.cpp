@@ -151,20 +151,29 @@ private:
 
 } // namespace
 
-void setHeaderText(QLabel *label, const QString &text)
+namespace {
+
+void showHeader(QLabel *label, const QString &text)
 {
     const QString shown = OutsideText::shownPart(text);
     label->setText(shown);
     label->setToolTip(shown == text ? QString() : OutsideText::toolTip(text));
 }
 
+} // namespace
+
+void setHeaderText(QLabel *label, const ShownText &text)
+{
+    showHeader(label, text);
+}
+
 void setHeaderText(QLabel *label, const Outside &text)
 {
-    setHeaderText(label, text.wire());
+    showHeader(label, text.wire());
 }
 
 QHBoxLayout *pageHeader(
-    const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls, QLabel **titleOut)
+    const ShownText &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls, QLabel **titleOut)
 {
     // One line that ends in "…" where the page is narrower than the title (a narrowing sidebar, a
     // long name), instead of being cut mid-letter at the page's edge.

@@ -1,5 +1,7 @@
 #pragma once
 // The top row a page opens with: its title over a subtitle, then the page's controls on the right.
+#include "Shared/ShownText.h"
+
 #include <QFont>
 #include <initializer_list>
 
@@ -21,13 +23,13 @@ QFont pageTitleFont(QFont body);
 // When the titles and the controls do not both fit on one line, the controls take a row of their
 // own under the titles, wrapping there. The title label (plain text, named "pageTitle") is handed
 // back through `titleLabel` when given.
-QHBoxLayout *pageHeader(const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls,
+QHBoxLayout *pageHeader(const ShownText &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls,
     QLabel **titleLabel = nullptr);
 
 // Shows `text` in a page's title or subtitle label, often an outside name or message: its beginning
 // (OutsideText::shownPart), with more of it in the tooltip when it is cut. A whole log laid out in a
 // title held the window at every paint.
-void setHeaderText(QLabel *label, const QString &text);
+void setHeaderText(QLabel *label, const ShownText &text);
 void setHeaderText(QLabel *label, const Outside &text);
 
 // The same row for a page that builds its own titles: `titles` beside `controls` while both fit

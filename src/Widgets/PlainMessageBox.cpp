@@ -1,5 +1,6 @@
 #include "Widgets/PlainMessageBox.h"
 
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 
 #include <QClipboard>
@@ -81,7 +82,9 @@ protected:
 
 } // namespace
 
-void setPlainInformativeText(QMessageBox *box, const QString &text)
+namespace {
+
+void setInformative(QMessageBox *box, const QString &text)
 {
     // Past the shown part a box would outgrow the screen: the label shows the beginning, the
     // details the whole.
@@ -114,8 +117,20 @@ void setPlainInformativeText(QMessageBox *box, const QString &text)
         box->setInformativeText(OutsideText::toolTip(shown));
 }
 
+} // namespace
+
+void setPlainInformativeText(QMessageBox *box, const ShownText &text)
+{
+    setInformative(box, text);
+}
+
+void setPlainInformativeText(QMessageBox *box, const Outside &text)
+{
+    setInformative(box, text.wire());
+}
+
 QMessageBox *plainMessageBox(
-    QWidget *parent, QMessageBox::Icon icon, const QString &text, const QString &detail)
+    QWidget *parent, QMessageBox::Icon icon, const ShownText &text, const ShownText &detail)
 {
     auto *box = new QMessageBox(parent);
     box->setWindowModality(Qt::WindowModal);

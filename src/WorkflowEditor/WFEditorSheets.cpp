@@ -87,7 +87,7 @@ QMessageBox *WFEditorSheets::messageBox(const Question &question, QWidget *paren
 WFEditorSheets::Question wfDeleteScheduleQuestion(const Outside &workflowName, std::function<void()> remove)
 {
     WFEditorSheets::Question question;
-    question.title = QStringLiteral("Delete Schedule");
+    question.title = ShownText::ours(QStringLiteral("Delete Schedule"));
     question.text = OutsideText::sentence(QStringLiteral("Delete the schedule for “%1”?"), workflowName);
     question.answers = { { QString(), QMessageBox::RejectRole, {} },
         { QStringLiteral("Delete"), QMessageBox::DestructiveRole, std::move(remove) } };

@@ -4,6 +4,7 @@
 // question returns after it. A sheet is built again each time it returns, from what its maker reads
 // then. What an owner still asks is withdrawn when the owner goes. Main thread.
 #include "Shared/Outside.h"
+#include "Shared/ShownText.h"
 #include "Widgets/SheetPresenter.h"
 
 #include <QMessageBox>
@@ -25,9 +26,9 @@ public:
     struct Question
     {
         QMessageBox::Icon icon = QMessageBox::Warning;
-        QString title;
-        QString text;
-        QString informative;
+        ShownText title;
+        ShownText text;
+        ShownText informative;
         QList<Answer> answers; // none: nothing to ask any more
         int defaultAnswer = -1;
     };

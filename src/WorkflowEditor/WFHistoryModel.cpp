@@ -2,6 +2,7 @@
 
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/OutsideText.h"
 #include "WFPaneRunner.h"
 
 namespace Pelorin {
@@ -44,9 +45,9 @@ std::optional<WFVersion> WFHistoryModel::selected() const
     return std::nullopt;
 }
 
-QString WFHistoryModel::confirmTitle(const WFVersion &version)
+ShownText WFHistoryModel::confirmTitle(const WFVersion &version)
 {
-    return u"Revert to version %1?"_s.arg(version.version);
+    return OutsideText::sentence(u"Revert to version %1?"_s, version.version);
 }
 
 QCoro::Task<> WFHistoryModel::load()
@@ -111,7 +112,7 @@ QCoro::Task<> WFHistoryModel::revertTask(QPointer<WFHistoryModel> self, WFRunner
     const std::optional<RevertReply> &answer = reply->record;
     const JSONValue restored
         = answer && answer->workflow && !answer->workflow->isNull() ? *answer->workflow : version.workflow;
-    std::optional<QString> refused = onRestore ? onRestore(restored, version.version) : std::nullopt;
+    std::optional<ShownText> refused = onRestore ? onRestore(restored, version.version) : std::nullopt;
     if (!self)
         co_return;
     if (refused) {

@@ -4,6 +4,7 @@
 // revert's text stays until the next revert starts. Main thread; the list load is tied to the
 // model, a revert runs to its end.
 #include "Shared/LoadState.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/WFRunner.h"
@@ -19,7 +20,7 @@ class WFHistoryModel : public QObject
     Q_OBJECT
 public:
     // Gives the editor a restored document; answers why it refused one, or nothing.
-    using Restore = std::function<std::optional<QString>(const JSONValue &, qint64 version)>;
+    using Restore = std::function<std::optional<ShownText>(const JSONValue &, qint64 version)>;
 
     WFHistoryModel(WFRunnerLink runner, QString workflowId, Restore onRestore, QObject *parent = nullptr);
 
@@ -29,12 +30,12 @@ public:
     void setSelection(std::optional<qint64> id);
     std::optional<WFVersion> selected() const;
     bool reverting() const { return m_reverting; }
-    std::optional<QString> error() const { return m_error; }
+    std::optional<ShownText> error() const { return m_error; }
 
     QCoro::Task<> load();
     QCoro::Task<> revert(WFVersion version);
 
-    static QString confirmTitle(const WFVersion &version);
+    static ShownText confirmTitle(const WFVersion &version);
 
 Q_SIGNALS:
     void changed();
@@ -51,7 +52,7 @@ private:
     LoadState m_state;
     std::optional<qint64> m_selection;
     bool m_reverting = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     TaskRunner m_load;
 };
 

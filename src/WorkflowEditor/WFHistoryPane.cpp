@@ -30,7 +30,7 @@ namespace Pelorin {
 
 WFLineDiffView::WFLineDiffView(QWidget *parent)
     : QWidget(parent)
-    , m_same(new EmptyLine(QStringLiteral("No differences."), 1.0, this))
+    , m_same(new EmptyLine(ShownText::ours(QStringLiteral("No differences.")), 1.0, this))
     , m_text(new QPlainTextEdit(this))
 {
     auto *column = new QVBoxLayout(this);
@@ -96,7 +96,7 @@ WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, SheetPresenter *sheets
     QPointer<WorkflowEditorModel> guard(&editor);
     m_model = new WFHistoryModel(
         editor.runner(), editor.editorKey(),
-        [guard](const JSONValue &doc, qint64 version) -> std::optional<QString> {
+        [guard](const JSONValue &doc, qint64 version) -> std::optional<ShownText> {
             if (!guard)
                 return std::nullopt;
             return guard->restore(doc, version);
@@ -127,8 +127,10 @@ WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, SheetPresenter *sheets
     fitTableColumns(m_table, { { 70, 70 }, { wholeCellsWidth, 160 }, { 50, 120 }, { 50, 50 } }, 2);
     m_table->setWordWrap(false);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_empty = new EmptyState(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("No Versions Yet"),
-        QStringLiteral("Each save records a version in the runner, so you can compare and roll back."));
+    m_empty = new EmptyState(QStringLiteral("clock.arrow.circlepath"),
+        ShownText::ours(QStringLiteral("No Versions Yet")),
+        ShownText::ours(
+            QStringLiteral("Each save records a version in the runner, so you can compare and roll back.")));
     m_empty->setObjectName(QStringLiteral("noVersions"));
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { detach(m_model->load()); }, m_empty);
@@ -158,9 +160,9 @@ WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, SheetPresenter *sheets
     detailColumn->addWidget(m_error);
     m_diff = new WFLineDiffView(m_detail);
     detailColumn->addWidget(m_diff, 1);
-    m_placeholder
-        = new EmptyState(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("Select a Version"),
-            QStringLiteral("See what changed between a saved version and the editor."), right);
+    m_placeholder = new EmptyState(QStringLiteral("arrow.left.arrow.right"),
+        ShownText::ours(QStringLiteral("Select a Version")),
+        ShownText::ours(QStringLiteral("See what changed between a saved version and the editor.")), right);
     m_placeholder->setObjectName(QStringLiteral("noSelection"));
     rightColumn->addWidget(m_detail);
     rightColumn->addWidget(m_placeholder);
@@ -208,8 +210,8 @@ void WFHistoryPane::confirmRevert(const WFVersion &version)
         question.icon = QMessageBox::Question;
         question.title = WFHistoryModel::confirmTitle(version);
         question.text = question.title;
-        question.informative = QStringLiteral(
-            "The runner records the revert as a new version. Unsaved edits in the editor are replaced.");
+        question.informative = ShownText::ours(QStringLiteral(
+            "The runner records the revert as a new version. Unsaved edits in the editor are replaced."));
         question.answers = { { QString(), QMessageBox::RejectRole, {} },
             { QStringLiteral("Revert"), QMessageBox::AcceptRole, [model, version] {
                  if (model)

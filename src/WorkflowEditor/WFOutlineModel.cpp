@@ -53,7 +53,9 @@ WFOutlineModel::Row::Texts textsOf(const JSONValue &step)
     WFOutlineModel::Row::Texts texts;
     const std::optional<QString> type = step["type"].string();
     texts.kind = WFStepCatalog::kind(type);
-    texts.title = texts.kind ? texts.kind->label : type ? Outside(*type).row() : QStringLiteral("Unknown");
+    texts.title = texts.kind ? ShownText::ours(texts.kind->label)
+        : type               ? Outside(*type).row()
+                             : ShownText::ours(QStringLiteral("Unknown"));
     texts.summary = OutsideText::rowText(WFStepCatalog::describe(step));
     if (const std::optional<QString> id = step["stepId"].string(); id && !id->isEmpty())
         texts.tag = OutsideText::sentence(QStringLiteral("#%1"), OutsideText::rowText(*id));

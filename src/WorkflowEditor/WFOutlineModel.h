@@ -8,6 +8,7 @@
 // Steps drag as their path key (text/plain) and every row takes drops; a drop whose text is no path
 // key is refused. Main thread.
 #include "Shared/JSONValue.h"
+#include "Shared/ShownText.h"
 #include "Workflows/WFStepTree.h"
 #include "Workflows/WFValidator.h"
 
@@ -37,9 +38,9 @@ public:
         // and its step id isolated (empty without one).
         struct Texts
         {
-            QString title;
-            QString summary;
-            QString tag;
+            ShownText title;
+            ShownText summary;
+            ShownText tag;
             const WFStepKind *kind = nullptr; // null for an unknown type
         };
         // Made the first time the row is asked for them (texts()), so a long document's rows

@@ -262,7 +262,8 @@ QCoro::Task<> WFScheduleEditorModel::previewRequest(CancellationToken cancel)
     const QString trimmed = trimmedHorizontally(m_cron);
     if (trimmed.split(u' ', Qt::SkipEmptyParts).size() < 5) {
         m_preview.clear();
-        m_previewError = u"A cron expression has five fields: minute hour day month weekday."_s;
+        m_previewError
+            = ShownText::ours(u"A cron expression has five fields: minute hour day month weekday."_s);
         Q_EMIT changed();
         co_return;
     }
@@ -284,7 +285,7 @@ QCoro::Task<> WFScheduleEditorModel::previewRequest(CancellationToken cancel)
             m_previewError = WFRunner::message(error);
         } else if (error.isServer()) {
             m_preview.clear();
-            m_previewError = error.message();
+            m_previewError = Outside(error.message()).detail(); // the runner's own words
         } else {
             m_previewError = WFRunner::message(error);
         }
@@ -320,7 +321,7 @@ QCoro::Task<> WFScheduleEditorModel::save()
         { u"workflowJson"_s, WorkflowLibrary::runnerPayload(m_inputs.savedDoc) },
         { u"cronExpr"_s, JSONValue(trimmedHorizontally(m_cron)) }, { u"timezone"_s, JSONValue(m_timezone) },
         { u"enabled"_s, JSONValue(m_enabled) } });
-    return change(QByteArray("PUT"), schedulePath(), body, u"Schedule saved."_s, false);
+    return change(QByteArray("PUT"), schedulePath(), body, ShownText::ours(u"Schedule saved."_s), false);
 }
 
 QCoro::Task<> WFScheduleEditorModel::toggle(bool enabled)
@@ -331,11 +332,12 @@ QCoro::Task<> WFScheduleEditorModel::toggle(bool enabled)
 
 QCoro::Task<> WFScheduleEditorModel::remove()
 {
-    return change(QByteArray("DELETE"), schedulePath(), std::nullopt, u"Schedule deleted."_s, true);
+    return change(
+        QByteArray("DELETE"), schedulePath(), std::nullopt, ShownText::ours(u"Schedule deleted."_s), true);
 }
 
 QCoro::Task<> WFScheduleEditorModel::change(QByteArray method, UrlPath path, std::optional<JSONValue> body,
-    std::optional<QString> done, bool clearExisting)
+    std::optional<ShownText> done, bool clearExisting)
 {
     QPointer self(this);
     m_busy = true;

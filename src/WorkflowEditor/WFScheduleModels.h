@@ -4,6 +4,7 @@
 // deleting), and the schedules page's state over every schedule. Both read the library's
 // schedules and reload them after each change. Main thread.
 #include "Shared/Clock.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/WorkflowLibrary.h"
 
@@ -38,7 +39,7 @@ public:
     };
     struct Message
     {
-        QString text;
+        ShownText text;
         bool isError = false;
     };
 
@@ -63,7 +64,7 @@ public:
     // A preview row: the date in local time, in full with a short time, then how far it is from
     // now ("Monday, December 28, 2026 9:00 AM · in 21 hr.").
     QString previewLine(const QDateTime &date) const;
-    std::optional<QString> previewError() const { return m_previewError; }
+    std::optional<ShownText> previewError() const { return m_previewError; }
     bool busy() const { return m_busy; }
     std::optional<Message> message() const { return m_message; }
     bool loaded() const { return m_loaded; }
@@ -93,7 +94,7 @@ private:
     QCoro::Task<> previewTask(CancellationToken cancel);
     QCoro::Task<> previewRequest(CancellationToken cancel);
     QCoro::Task<> change(QByteArray method, UrlPath path, std::optional<JSONValue> body,
-        std::optional<QString> done, bool clearExisting);
+        std::optional<ShownText> done, bool clearExisting);
     UrlPath schedulePath(bool toggle = false) const;
 
     QPointer<WorkflowLibrary> m_library;
@@ -114,7 +115,7 @@ private:
     Form form() const { return { m_cron, m_timezone, m_enabled }; }
     std::optional<Form> m_read; // the form as the last read showed it
     QList<QDateTime> m_preview;
-    std::optional<QString> m_previewError;
+    std::optional<ShownText> m_previewError;
     bool m_busy = false;
     std::optional<Message> m_message;
     bool m_loaded = false;
@@ -139,7 +140,7 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     QString subtitle() const; // "<n> enabled"; nothing while no list was read
     // Why the last reload or action failed; the schedules read before stay under it.
-    std::optional<QString> error() const { return m_error; }
+    std::optional<ShownText> error() const { return m_error; }
     void clearError();
     bool loading() const { return m_loading; }
     // The context menu's target: the first schedule in the library's order among `ids`.
@@ -161,7 +162,7 @@ private:
     WFRunnerLink m_runner;
     Column m_sortColumn = Column::Workflow;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_read = false; // a reload read the list
     bool m_loading = false;
     TaskRunner m_reload;

@@ -153,7 +153,8 @@ void WorkflowEditorModel::wrapSelected(const QString &type)
         && std::all_of(paths.cbegin(), paths.cend(),
             [&](const WFStepPath &path) { return editsSameList(path, paths.first()); });
     if (!sameList) {
-        setMessage(Message { QStringLiteral("Select steps at the same level to wrap them."), true });
+        setMessage(Message {
+            ShownText::ours(QStringLiteral("Select steps at the same level to wrap them.")), true });
         return;
     }
     // The steps all sit in one list: one rewrite of it takes them out and puts the wrapper in.

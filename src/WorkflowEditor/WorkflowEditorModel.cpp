@@ -2,6 +2,7 @@
 
 #include "Runner/RunnerAuth.h"
 #include "Shared/CountedWords.h"
+#include "Shared/OutsideText.h"
 #include "WFEditorDrafts.h"
 #include "WFJSONEditorModel.h"
 #include "Workflows/WorkflowJSON.h"
@@ -249,8 +250,8 @@ QCoro::Task<> WorkflowEditorModel::loadTask(CancellationToken cancel)
             co_return;
         }
         if (!*definition) {
-            m_loadError = QStringLiteral(
-                "The runner has no stored definition for this workflow. Import its JSON file to edit it.");
+            m_loadError = ShownText::ours(QStringLiteral(
+                "The runner has no stored definition for this workflow. Import its JSON file to edit it."));
             Q_EMIT stateChanged();
             co_return;
         }
@@ -375,10 +376,10 @@ void WorkflowEditorModel::setStep(const WFStepPath &path, const JSONValue &step)
 
 // ---- revert ----
 
-std::optional<QString> WorkflowEditorModel::restore(const JSONValue &document, qint64 version)
+std::optional<ShownText> WorkflowEditorModel::restore(const JSONValue &document, qint64 version)
 {
     if (auto problem = WFJSONEditorModel::check(document))
-        return problem;
+        return ShownText::ours(*problem);
     JSONValue restored = WorkflowLibrary::normalized(document);
     // The project set in this client survives a revert.
     for (const QString &key : WorkflowLibrary::localOnlyKeys()) {
@@ -408,16 +409,17 @@ QCoro::Task<> WorkflowEditorModel::persistRevert(JSONValue restored, qint64 vers
 {
     QPointer self(this);
     const QString prefix
-        = QStringLiteral("Reverted in the editor, but the library file couldn't be written: ");
+        = QStringLiteral("Reverted in the editor, but the library file couldn't be written: %1");
     const QString key = restored["id"].string().value_or(QString());
     if (revertTargetChanged(key)) {
-        setMessage(Message {
-            prefix + QStringLiteral("the file changed on disk since the editor opened it."), true });
+        setMessage(Message { ShownText::ours(prefix.arg(
+                                 QStringLiteral("the file changed on disk since the editor opened it."))),
+            true });
         co_return;
     }
     const auto url = WorkflowLibrary::write(restored);
     if (!url) {
-        setMessage(Message { prefix + url.error(), true });
+        setMessage(Message { OutsideText::sentence(prefix, url.error()), true });
         co_return;
     }
     setSaved(restored);
@@ -427,7 +429,7 @@ QCoro::Task<> WorkflowEditorModel::persistRevert(JSONValue restored, qint64 vers
         co_await m_library->load(m_runner);
     if (!self)
         co_return;
-    setMessage(Message { QStringLiteral("Reverted to version %1.").arg(version), false });
+    setMessage(Message { ShownText::ours(QStringLiteral("Reverted to version %1.").arg(version)), false });
 }
 
 QCoro::Task<> WorkflowEditorModel::reloadLibrary()

@@ -16,6 +16,7 @@
 // page is still shown. Main thread; runner calls suspend, and a task that outlives the model (a
 // save awaited by the quit prompt, a revert's write) checks its guard.
 #include "Shared/Clock.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "WFEditorUndo.h"
 #include "WFOutlineModel.h"
@@ -41,7 +42,7 @@ class WorkflowEditorModel : public QObject
 public:
     struct Message
     {
-        QString text;
+        ShownText text;
         bool isError = false;
         friend bool operator==(const Message &, const Message &) = default;
     };
@@ -69,7 +70,7 @@ public:
     const JSONValue &doc() const { return m_doc; }
     const JSONValue &saved() const { return m_saved; }
     bool loaded() const { return m_loaded; }
-    std::optional<QString> loadError() const { return m_loadError; }
+    std::optional<ShownText> loadError() const { return m_loadError; }
     bool restoredDraft() const { return m_restoredDraft; }
     bool isNew() const { return m_isNew; }
     WFEditorTab tab() const { return m_tab; }
@@ -136,12 +137,12 @@ public:
     // A version from the history: refused (the parse problem's text) without a "steps" array;
     // otherwise one "Revert to v<n>" change, the Steps tab, and the library file written when it
     // is still the file the editor opened.
-    std::optional<QString> restore(const JSONValue &document, qint64 version);
+    std::optional<ShownText> restore(const JSONValue &document, qint64 version);
 
     // ---- save, conflicts, quit ----
     QCoro::Task<bool> save(bool force);
-    QString conflictTitle() const;
-    QString conflictMessage() const;
+    ShownText conflictTitle() const;
+    ShownText conflictMessage() const;
     void reloadFromDisk(const JSONValue &document);
     void registerForQuit();
     // The back button: leaves when clean, else asks for the close confirmation.
@@ -152,12 +153,12 @@ public:
     QCoro::Task<> saveAndClose();
     // The restored-draft strip's "Discard".
     void discardRestoredDraft();
-    QString closeMessage() const;
+    ShownText closeMessage() const;
 
     // ---- run and checks ----
     void startRun();
     // Nothing once the run started, else why it did not (shown in the message too).
-    QCoro::Task<std::optional<QString>> run(JSONValue inputs);
+    QCoro::Task<std::optional<ShownText>> run(JSONValue inputs);
     QList<WorkflowInput> declaredInputs() const;
     // The local and the runner issues of the current document.
     const QList<WFIssue> &issues() const;
@@ -217,7 +218,7 @@ private:
     JSONValue m_doc;
     JSONValue m_saved;
     bool m_loaded = false;
-    std::optional<QString> m_loadError;
+    std::optional<ShownText> m_loadError;
     bool m_restoredDraft = false;
     bool m_isNew = false;
     WFEditorTab m_tab = WFEditorTab::Steps;

@@ -20,9 +20,9 @@ void WorkflowEditorModel::startRun()
         errors += issue.severity == WFIssue::Severity::Error ? 1 : 0;
     if (errors > 0) {
         setShowIssues(true);
-        setMessage(Message { QStringLiteral("Fix %1 problem%2 before running.")
-                                 .arg(errors)
-                                 .arg(errors == 1 ? QString() : QStringLiteral("s")),
+        setMessage(Message { ShownText::ours(QStringLiteral("Fix %1 problem%2 before running.")
+                                                 .arg(errors)
+                                                 .arg(errors == 1 ? QString() : QStringLiteral("s"))),
             true });
         return;
     }
@@ -47,7 +47,7 @@ QList<WorkflowInput> WorkflowEditorModel::declaredInputs() const
     return inputs;
 }
 
-QCoro::Task<std::optional<QString>> WorkflowEditorModel::run(JSONValue inputs)
+QCoro::Task<std::optional<ShownText>> WorkflowEditorModel::run(JSONValue inputs)
 {
     QPointer self(this);
     QList<JSONValue::Member> body { { QStringLiteral("workflow"),
@@ -59,7 +59,7 @@ QCoro::Task<std::optional<QString>> WorkflowEditorModel::run(JSONValue inputs)
     };
     const auto reply = co_await WFRunner::get<IfObject<WFStartedRun>>(m_runner, std::move(request));
     if (!reply) {
-        const QString failed = OutsideText::sentence(
+        const ShownText failed = OutsideText::sentence(
             QStringLiteral("Couldn't start the run: %1"), WFRunner::message(reply.error()));
         if (self)
             setMessage(Message { failed, true });
@@ -193,7 +193,8 @@ QCoro::Task<> WorkflowEditorModel::validateOnServer()
         // A result for a document edited meanwhile describes nothing on screen and is dropped.
         setServerIssues(*result);
         if (result->isEmpty())
-            setMessage(Message { QStringLiteral("The runner accepted this workflow."), false });
+            setMessage(
+                Message { ShownText::ours(QStringLiteral("The runner accepted this workflow.")), false });
     }
     Q_EMIT stateChanged();
 }

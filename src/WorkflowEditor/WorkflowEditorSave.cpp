@@ -28,8 +28,9 @@ QCoro::Task<bool> WorkflowEditorModel::save(bool force)
         const auto parsed = WFJSONEditorModel::parse(*m_jsonDraft);
         if (!parsed) {
             setTab(WFEditorTab::JSON);
-            setMessage(Message { QStringLiteral("Not saved — the JSON tab has a problem: ") + parsed.error()
-                    + QStringLiteral(" Fix it, or Revert it."),
+            // The parser's description is ours: Qt's words and a place in the text.
+            setMessage(Message { ShownText::ours(QStringLiteral("Not saved — the JSON tab has a problem: ")
+                                     + parsed.error() + QStringLiteral(" Fix it, or Revert it.")),
                 true });
             co_return false;
         }
@@ -95,7 +96,8 @@ QCoro::Task<bool> WorkflowEditorModel::save(bool force)
     } else {
         const QString version
             = result->version ? QStringLiteral(" · version %1").arg(*result->version) : QString();
-        setMessage(Message { QStringLiteral("Saved") + version + QStringLiteral("."), false });
+        setMessage(
+            Message { ShownText::ours(QStringLiteral("Saved") + version + QStringLiteral(".")), false });
         const quint64 serial = m_messageSerial;
         m_messageClear.start(
             [this, serial](CancellationToken cancel) { return clearMessageLater(serial, cancel); });
@@ -122,16 +124,16 @@ QCoro::Task<> WorkflowEditorModel::clearMessageLater(quint64 serial, Cancellatio
         setMessage(std::nullopt);
 }
 
-QString WorkflowEditorModel::conflictTitle() const
+ShownText WorkflowEditorModel::conflictTitle() const
 {
     if (!m_conflict)
         return {};
     if (m_conflict->kind == WorkflowLibrary::SaveError::Kind::IdInUse)
-        return QStringLiteral("Another workflow uses this id");
+        return ShownText::ours(QStringLiteral("Another workflow uses this id"));
     return OutsideText::sentence(QStringLiteral("“%1” changed on disk"), title());
 }
 
-QString WorkflowEditorModel::conflictMessage() const
+ShownText WorkflowEditorModel::conflictMessage() const
 {
     if (!m_conflict)
         return {};
@@ -141,11 +143,13 @@ QString WorkflowEditorModel::conflictMessage() const
                            "Change the id in Settings or JSON to keep both."),
             m_conflict->name, m_conflict->id);
     if (m_conflict->current)
-        return QStringLiteral("Someone (the agent, the CLI or another window) saved this workflow since you "
-                              "opened it. Reload to see their version and lose your edits, or overwrite it "
-                              "with yours.");
-    return QStringLiteral("The library file was deleted or can't be read since you opened it. Overwrite "
-                          "recreates it from the editor.");
+        return ShownText::ours(
+            QStringLiteral("Someone (the agent, the CLI or another window) saved this workflow since you "
+                           "opened it. Reload to see their version and lose your edits, or overwrite it "
+                           "with yours."));
+    return ShownText::ours(
+        QStringLiteral("The library file was deleted or can't be read since you opened it. Overwrite "
+                       "recreates it from the editor."));
 }
 
 void WorkflowEditorModel::reloadFromDisk(const JSONValue &document)
@@ -159,7 +163,7 @@ void WorkflowEditorModel::reloadFromDisk(const JSONValue &document)
     m_origin = { id, m_library ? m_library->stampOf(key) : WorkflowLibrary::stamp(key) };
     m_drafts->docs().remove(draftKey());
     m_drafts->jsonText().remove(draftKey());
-    setMessage(Message { QStringLiteral("Reloaded the version on disk."), false });
+    setMessage(Message { ShownText::ours(QStringLiteral("Reloaded the version on disk.")), false });
     Q_EMIT stateChanged();
     detach(reloadLibrary());
 }
@@ -183,11 +187,11 @@ void WorkflowEditorModel::back()
     Q_EMIT closeConfirmationRequested();
 }
 
-QString WorkflowEditorModel::closeMessage() const
+ShownText WorkflowEditorModel::closeMessage() const
 {
-    return m_jsonDraft
-        ? QStringLiteral("Your edits, including unapplied JSON, aren't saved to the library yet.")
-        : QStringLiteral("Your edits aren't saved to the library yet.");
+    return ShownText::ours(m_jsonDraft
+            ? QStringLiteral("Your edits, including unapplied JSON, aren't saved to the library yet.")
+            : QStringLiteral("Your edits aren't saved to the library yet."));
 }
 
 void WorkflowEditorModel::closeWithoutSaving()

@@ -47,12 +47,12 @@ namespace Pelorin {
 namespace {
 
 // The editor closed while its sheet stayed: nothing was sent.
-QCoro::Task<std::optional<QString>> editorGone()
+QCoro::Task<std::optional<ShownText>> editorGone()
 {
-    co_return QObject::tr("The run wasn't started.");
+    co_return ShownText::ours(QObject::tr("The run wasn't started."));
 }
 
-QLabel *editorStripLabel(const QString &text, QWidget *parent)
+QLabel *editorStripLabel(const ShownText &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -62,8 +62,8 @@ QLabel *editorStripLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-QWidget *editorStrip(
-    const QString &text, const QString &symbol, const QColor &tint, QList<QWidget *> actions, QWidget *parent)
+QWidget *editorStrip(const ShownText &text, const QString &symbol, const QColor &tint,
+    QList<QWidget *> actions, QWidget *parent)
 {
     auto *strip = new QWidget(parent);
     strip->setObjectName(QStringLiteral("strip"));
@@ -546,15 +546,17 @@ void WorkflowEditorView::syncBanners()
         return b;
     };
     if (m_model->jsonDraft() && m_model->tab() != WFEditorTab::JSON)
-        m_banners->addWidget(editorStrip(QStringLiteral("The JSON tab has edits that aren't applied yet."),
-            QStringLiteral("curlybraces"), QColor(0xF0, 0x8C, 0x1A),
-            { button(QStringLiteral("Show"), [this] { m_model->setTab(WFEditorTab::JSON); }),
-                button(QStringLiteral("Discard"), [this] { m_model->setJsonDraft(std::nullopt); }) },
-            m_body));
+        m_banners->addWidget(
+            editorStrip(ShownText::ours(QStringLiteral("The JSON tab has edits that aren't applied yet.")),
+                QStringLiteral("curlybraces"), QColor(0xF0, 0x8C, 0x1A),
+                { button(QStringLiteral("Show"), [this] { m_model->setTab(WFEditorTab::JSON); }),
+                    button(QStringLiteral("Discard"), [this] { m_model->setJsonDraft(std::nullopt); }) },
+                m_body));
     if (m_model->restoredDraft())
-        m_banners->addWidget(editorStrip(QStringLiteral("Restored unsaved changes from earlier."),
-            QStringLiteral("arrow.uturn.backward.circle"), Theme::accent(),
-            { button(QStringLiteral("Discard"), [this] { m_model->discardRestoredDraft(); }) }, m_body));
+        m_banners->addWidget(
+            editorStrip(ShownText::ours(QStringLiteral("Restored unsaved changes from earlier.")),
+                QStringLiteral("arrow.uturn.backward.circle"), Theme::accent(),
+                { button(QStringLiteral("Discard"), [this] { m_model->discardRestoredDraft(); }) }, m_body));
     if (message) {
         auto *close = new QToolButton;
         close->setIcon(Icons::get(QStringLiteral("xmark")));
@@ -747,7 +749,7 @@ void WorkflowEditorView::askToClose()
         WFEditorSheets::Question question;
         if (!model)
             return question;
-        question.title = QStringLiteral("Save changes");
+        question.title = ShownText::ours(QStringLiteral("Save changes"));
         question.text = OutsideText::sentence(QStringLiteral("Save changes to “%1”?"), model->title());
         question.informative = model->closeMessage();
         question.answers = {
@@ -824,7 +826,7 @@ void WorkflowEditorView::showInputsSheet()
                 return nullptr;
             auto *sheet = new WFInputsSheet(
                 model->title(), model->declaredInputs(),
-                [model](JSONValue values) -> QCoro::Task<std::optional<QString>> {
+                [model](JSONValue values) -> QCoro::Task<std::optional<ShownText>> {
                     if (!model)
                         return editorGone();
                     return model->run(std::move(values));

@@ -156,7 +156,7 @@ private:
     struct ToolbarShown
     {
         bool loaded = false;
-        std::optional<QString> loadError;
+        std::optional<ShownText> loadError;
         Outside title;
         bool dirty = false;
         QString subtitle;

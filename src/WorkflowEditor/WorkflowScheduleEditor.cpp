@@ -168,7 +168,7 @@ void WorkflowScheduleEditor::sync()
     if (m_model->previewError()) {
         // The runner's words isolated after our mark, and wrapped inside the group.
         m_preview->setText(OutsideText::shownWrapped(
-            OutsideText::sentence(QStringLiteral("✕ %1"), Outside(*m_model->previewError()))));
+            OutsideText::sentence(QStringLiteral("✕ %1"), *m_model->previewError())));
         m_preview->setStyleSheet(QStringLiteral("color: #E03E3E"));
     } else if (!m_model->preview().isEmpty()) {
         QStringList lines;
@@ -183,7 +183,8 @@ void WorkflowScheduleEditor::sync()
         m_preview->setStyleSheet(secondary);
     }
     if (const auto message = m_model->message()) {
-        m_message->setText((message->isError ? QStringLiteral("⚠ ") : QStringLiteral("✓ ")) + message->text);
+        m_message->setText(OutsideText::sentence(
+            message->isError ? QStringLiteral("⚠ %1") : QStringLiteral("✓ %1"), message->text));
         m_message->setStyleSheet(
             message->isError ? QStringLiteral("color: #F08C1A") : QStringLiteral("color: #2EA043"));
     }

@@ -76,8 +76,8 @@ WorkflowSchedulesView::WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerL
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(m_table, 1);
     m_empty = new EmptyLine(
-        QStringLiteral(
-            "No Schedules\n\nOpen a workflow and use its Schedule tab to run it on a cron schedule."),
+        ShownText::ours(QStringLiteral(
+            "No Schedules\n\nOpen a workflow and use its Schedule tab to run it on a cron schedule.")),
         1.0, m_table);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);

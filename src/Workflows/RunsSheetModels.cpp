@@ -109,7 +109,7 @@ QCoro::Task<> RunsBulkDeleteModel::run()
 // --- tags --------------------------------------------------------------------------------------
 
 RunsTagSheetModel::RunsTagSheetModel(WFRunnerLink runner, QStringList runIds, CancellationToken cancel,
-    std::function<void(QString)> onDone, QObject *parent)
+    std::function<void(ShownText)> onDone, QObject *parent)
     : QObject(parent)
     , m_runner(runner)
     , m_runIds(std::move(runIds))
@@ -222,7 +222,7 @@ QCoro::Task<> RunsTagSheetModel::apply()
             [this](const RunTagItem &tag) { return tag.id.key() == *m_picked; });
         if (picked != m_tags.cend() && picked->id.isMade()) {
             // Its key is ours: the runner knows no such tag.
-            m_error = HttpFailure::refusalText(HttpFailure::Kind::MissingSegment);
+            m_error = ShownText::ours(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
             m_errorEndedSession = false;
             setBusy(false);
             co_return;
@@ -274,7 +274,7 @@ QCoro::Task<> RunsTagSheetModel::apply()
         }
     }
     const qsizetype n = m_runIds.size();
-    const QString summary = OutsideText::sentence(
+    const ShownText summary = OutsideText::sentence(
         n == 1 ? QStringLiteral("Tagged %1 run “%2”.") : QStringLiteral("Tagged %1 runs “%2”."), n, tagName);
     if (m_onDone)
         m_onDone(summary);

@@ -5,6 +5,7 @@
 // Main thread. changed() fires on any change of the published state.
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
+#include "Shared/ShownText.h"
 #include "Workflows/RunsModels.h"
 #include "Workflows/WFRunner.h"
 
@@ -30,7 +31,7 @@ public:
     // Today: no later day can be chosen.
     QDate latestDate() const;
     bool busy() const { return m_busy; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     // "Delete all runs before <long date>?"
     QString confirmationTitle() const;
     // The local midnight that begins `day`, in UTC: runs that started before it go.
@@ -51,7 +52,7 @@ private:
     std::function<void(qint64)> m_onDone;
     QDate m_date;
     bool m_busy = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_errorEndedSession = false; // m_error is a 401's
 };
 
@@ -63,7 +64,7 @@ public:
 
     // `onDone` gets the summary line ("Tagged 3 runs “flaky”.").
     RunsTagSheetModel(WFRunnerLink runner, QStringList runIds, CancellationToken cancel,
-        std::function<void(QString)> onDone, QObject *parent = nullptr);
+        std::function<void(ShownText)> onDone, QObject *parent = nullptr);
 
     const QStringList &runIds() const { return m_runIds; }
     // "Tag Run", else "Tag <n> Runs".
@@ -78,7 +79,7 @@ public:
     QColor newColor() const { return m_newColor; }
     void setNewColor(const QColor &color);
     bool busy() const { return m_busy; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     bool canApply() const;
 
     // The runner's tags; a failure (or a reply that isn't a list) sets error() and tagsFailed().
@@ -99,14 +100,14 @@ private:
     WFRunnerLink m_runner;
     QStringList m_runIds;
     CancellationToken m_cancel;
-    std::function<void(QString)> m_onDone;
+    std::function<void(ShownText)> m_onDone;
     QList<RunTagItem> m_tags;
     std::optional<QString> m_picked;
     QString m_newName;
     QColor m_newColor = QColor::fromRgb(defaultColor);
     bool m_busy = false;
     bool m_tagsFailed = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_errorEndedSession = false; // m_error is a 401's
 };
 

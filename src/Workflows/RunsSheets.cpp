@@ -155,7 +155,7 @@ void RunsBulkDeleteSheet::sync()
     m_date->setMaximumDate(m_model.latestDate());
     m_date->setDate(m_model.date());
     m_banner->setVisible(m_model.error().has_value());
-    m_banner->setMessage(m_model.error().value_or(QString()));
+    m_banner->setMessage(m_model.error().value_or(ShownText()));
     m_delete->setEnabled(!m_model.busy());
 }
 
@@ -211,7 +211,7 @@ void RunsTagSheet::sync()
         m_name->setText(m_model.newName());
     sheetPaintSwatch(m_color, m_model.newColor());
     m_banner->setVisible(m_model.error().has_value());
-    m_banner->setMessage(m_model.error().value_or(QString()));
+    m_banner->setMessage(m_model.error().value_or(ShownText()));
     if (m_model.tagsFailed())
         m_banner->setRetry([this] { detach(m_model.loadTags()); });
     else

@@ -21,7 +21,7 @@ class WFInputsSheet : public EditSheet
     Q_OBJECT
 public:
     // Starts the run: nothing once it started, else why it did not.
-    using OnRun = std::function<QCoro::Task<std::optional<QString>>(JSONValue values)>;
+    using OnRun = std::function<QCoro::Task<std::optional<ShownText>>(JSONValue values)>;
 
     WFInputsSheet(Outside name, QList<WorkflowInput> inputs, OnRun onRun, QWidget *parent = nullptr);
 

@@ -17,7 +17,7 @@ bool isCancellation(const RunnerError &error)
     return error.isUnreachable() && error.unreachableDetail().contains(u"cancel", Qt::CaseInsensitive);
 }
 
-QString message(const RunnerError &error)
+ShownText message(const RunnerError &error)
 {
     return error.errorDescription();
 }

@@ -5,6 +5,7 @@
 #include "Shared/Cancellation.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
+#include "Shared/ShownText.h"
 #include "Shared/UrlPath.h"
 
 #include <QCoroTask>
@@ -33,8 +34,8 @@ namespace WFRunner {
 // an unreachable runner whose transport text mentions "cancel". Server and unauthorized errors
 // never count. Pages drop such failures silently.
 bool isCancellation(const RunnerError &error);
-// One line for the user.
-QString message(const RunnerError &error);
+// One line for the user: the error's description, the runner's own words bounded.
+ShownText message(const RunnerError &error);
 
 // One authenticated request to the runner in use, its answer decoded as `Reply` (RunnerClient::get).
 // A failure, or an answer of another shape, is handed to the account (a 401 signs it out) and to the

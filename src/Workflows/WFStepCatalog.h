@@ -4,6 +4,7 @@
 // read-only afterwards; lookups by type go through one hash table.
 #include "RecordHash.h"
 #include "Shared/JSONValue.h"
+#include "Shared/ShownText.h"
 
 #include <QList>
 #include <QString>
@@ -98,7 +99,7 @@ const QStringList &selectorTypes();
 const QStringList &mouseButtons();
 
 // One line about a step, shown next to its kind's label; may be empty. Never fails.
-QString describe(const JSONValue &step);
+ShownText describe(const JSONValue &step);
 // "Then", "Else", "On error", "Steps"; any other key unchanged.
 QString slotLabel(const QString &key);
 

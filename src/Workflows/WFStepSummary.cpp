@@ -1,6 +1,7 @@
 // The one-line summaries of steps and the labels of slots.
 #include "PelorinKit/Fmt.h"
 #include "Shared/CountedWords.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "WFStepCatalog.h"
 
@@ -55,52 +56,115 @@ QString prefixOf(const JSONValue &step, const char *key, int count)
     return prefix(textOr(step, key, {}), count);
 }
 
-// A member's text isolated, so a text of the workflow's can't reorder its neighbours.
-std::optional<QString> outsideText(const JSONValue &step, const char *key)
+// A member's text as the workflow wrote it, bounded; nothing when it has none.
+ShownText shownText(const std::optional<QString> &text)
 {
-    const std::optional<QString> text = memberText(step, key);
-    return text ? std::optional(OutsideText::isolated(*text)) : std::nullopt;
+    return text ? Outside(*text).shown() : ShownText();
 }
 
-// The texts that exist, joined.
-QString joined(std::initializer_list<std::optional<QString>> parts, const QString &separator)
+ShownText shownMember(const JSONValue &step, const char *key)
 {
-    QStringList present;
-    for (const std::optional<QString> &part : parts) {
+    return shownText(memberText(step, key));
+}
+
+// A piece of a line: the workflow's text, or a word of ours (a duration).
+struct Part
+{
+    std::optional<Outside> text;
+    QString ours;
+};
+
+std::optional<Part> outsidePart(const JSONValue &step, const char *key)
+{
+    const std::optional<QString> text = memberText(step, key);
+    return text ? std::optional(Part { Outside(*text), {} }) : std::nullopt;
+}
+
+std::optional<Part> durationPart(const JSONValue &step, const char *key)
+{
+    const std::optional<QString> text = durationText(step, key);
+    return text ? std::optional(Part { std::nullopt, *text }) : std::nullopt;
+}
+
+template<typename Use> ShownText withPart(const Part &part, Use use)
+{
+    if (part.text)
+        return use(*part.text);
+    return use(OutsideText::Ours { part.ours });
+}
+
+// The parts that exist, between `separator`s: each of the workflow's isolated, so none can reorder
+// its neighbours.
+ShownText joined(std::initializer_list<std::optional<Part>> parts, const QString &separator)
+{
+    QList<Part> present;
+    for (const std::optional<Part> &part : parts) {
         if (part)
             present.append(*part);
     }
-    return present.join(separator);
+    Q_ASSERT(present.size() <= 3);
+    switch (present.size()) {
+    case 0:
+        return {};
+    case 1:
+        return withPart(present.at(0), [](const auto &a) { return OutsideText::sentence(u"%1"_s, a); });
+    case 2:
+        return withPart(present.at(0), [&](const auto &a) {
+            return withPart(present.at(1),
+                [&](const auto &b) { return OutsideText::sentence(u"%1" + separator + u"%2", a, b); });
+        });
+    default:
+        return withPart(present.at(0), [&](const auto &a) {
+            return withPart(present.at(1), [&](const auto &b) {
+                return withPart(present.at(2), [&](const auto &c) {
+                    return OutsideText::sentence(u"%1" + separator + u"%2" + separator + u"%3", a, b, c);
+                });
+            });
+        });
+    }
 }
 
-QString extract(const JSONValue &step, const char *source)
+ShownText extract(const JSONValue &step, const char *source)
 {
     const std::optional<QString> saveAs = memberText(step, "saveAs");
     const std::optional<QString> from = memberText(step, source);
-    const QString to = saveAs ? OutsideText::sentence(u"→ %1"_s, *saveAs) : QString();
-    if (!from)
-        return to;
-    return saveAs ? OutsideText::isolated(*from) + u' ' + to : *from;
+    if (saveAs && from)
+        return OutsideText::sentence(u"%1 → %2"_s, *from, *saveAs);
+    if (saveAs)
+        return OutsideText::sentence(u"→ %1"_s, *saveAs);
+    return shownText(from);
 }
 
-QString actionSelectorURL(const JSONValue &step)
+ShownText actionSelectorURL(const JSONValue &step)
 {
     return joined(
-        { outsideText(step, "action"), outsideText(step, "selector"), outsideText(step, "url") }, u" "_s);
+        { outsidePart(step, "action"), outsidePart(step, "selector"), outsidePart(step, "url") }, u" "_s);
 }
 
-QString coordinates(const JSONValue &step)
+ShownText coordinates(const JSONValue &step)
 {
-    return u"(" + integerText(step, "x") + u", " + integerText(step, "y") + u")";
+    return ShownText::ours(u"(" + integerText(step, "x") + u", " + integerText(step, "y") + u")");
 }
 
-QString quotedText(const JSONValue &step)
+ShownText quotedText(const JSONValue &step)
 {
     const std::optional<QString> text = memberText(step, "text");
-    return text ? OutsideText::sentence(u"“%1”"_s, prefix(*text, 60)) : QString();
+    return text ? OutsideText::sentence(u"“%1”"_s, prefix(*text, 60)) : ShownText();
 }
 
-using Describe = QString (*)(const JSONValue &);
+ShownText member(const JSONValue &step, const char *key)
+{
+    return shownMember(step, key);
+}
+
+// The first `count` characters of a member's text, without an ellipsis.
+ShownText member(const JSONValue &step, const char *key, int count)
+{
+    const QString start = prefixOf(step, key, count);
+    return start.isEmpty() ? ShownText() : Outside(start).shown();
+}
+
+using Describe = ShownText (*)(const JSONValue &);
 
 const QHash<QString, Describe> &formats()
 {
@@ -108,106 +172,112 @@ const QHash<QString, Describe> &formats()
         { "moveMouse", coordinates },
         { "browserClickAt", coordinates },
         { "click",
-            [](const JSONValue &s) -> QString {
+            [](const JSONValue &s) {
                 return OutsideText::sentence(u"%1 button"_s, textOr(s, "button", u"left"_s));
             } },
         { "type", quotedText },
         { "browserType", quotedText },
-        { "press", [](const JSONValue &s) { return s["keys"].stringArray().join(u'+'); } },
-        { "wait", [](const JSONValue &s) { return Fmt::duration(s["ms"].doubleValue()); } },
-        { "screenshot", [](const JSONValue &s) { return textOr(s, "name", {}); } },
-        { "browserScreenshot", [](const JSONValue &s) { return textOr(s, "name", {}); } },
+        // The chord and the command line are each the workflow's one text, bounded as a whole.
+        { "press",
+            [](const JSONValue &s) {
+                const QStringList keys = s["keys"].stringArray();
+                return keys.isEmpty() ? ShownText() : Outside(keys.join(u'+')).shown();
+            } },
+        { "wait", [](const JSONValue &s) { return ShownText::ours(Fmt::duration(s["ms"].doubleValue())); } },
+        { "screenshot", [](const JSONValue &s) { return member(s, "name"); } },
+        { "browserScreenshot", [](const JSONValue &s) { return member(s, "name"); } },
         { "runShell",
             [](const JSONValue &s) {
                 QStringList words = s["args"].stringArray();
                 if (const std::optional<QString> command = memberText(s, "command"))
                     words.prepend(*command);
-                return words.join(u' ');
+                return words.isEmpty() ? ShownText() : Outside(words.join(u' ')).shown();
             } },
-        { "aiClick", [](const JSONValue &s) { return textOr(s, "description", {}); } },
-        { "browserAiClick", [](const JSONValue &s) { return textOr(s, "description", {}); } },
-        { "aiVerify", [](const JSONValue &s) { return textOr(s, "condition", {}); } },
+        { "aiClick", [](const JSONValue &s) { return member(s, "description"); } },
+        { "browserAiClick", [](const JSONValue &s) { return member(s, "description"); } },
+        { "aiVerify", [](const JSONValue &s) { return member(s, "condition"); } },
         { "aiExtract", [](const JSONValue &s) { return extract(s, "target"); } },
-        { "aiNavigate", [](const JSONValue &s) { return textOr(s, "goal", {}); } },
-        { "browserNavigate", [](const JSONValue &s) { return textOr(s, "url", {}); } },
+        { "aiNavigate", [](const JSONValue &s) { return member(s, "goal"); } },
+        { "browserNavigate", [](const JSONValue &s) { return member(s, "url"); } },
         { "browserWait",
             [](const JSONValue &s) {
                 return joined(
-                    { outsideText(s, "waitType"), outsideText(s, "selector"), durationText(s, "ms") },
+                    { outsidePart(s, "waitType"), outsidePart(s, "selector"), durationPart(s, "ms") },
                     u" · "_s);
             } },
-        { "browserEvaluate", [](const JSONValue &s) { return prefixOf(s, "script", 60); } },
+        { "browserEvaluate", [](const JSONValue &s) { return member(s, "script", 60); } },
         { "browserExtract", [](const JSONValue &s) { return extract(s, "selector"); } },
         { "browserFill",
-            [](const JSONValue &s) -> QString {
+            [](const JSONValue &s) {
                 const JSONValue fields = s["fields"];
-                return counted(fields.isObject() ? fields.count() : 0, u"field", u"fields");
+                return ShownText::ours(counted(fields.isObject() ? fields.count() : 0, u"field", u"fields"));
             } },
-        { "browserKeyPress", [](const JSONValue &s) { return textOr(s, "key", {}); } },
+        { "browserKeyPress", [](const JSONValue &s) { return member(s, "key"); } },
         { "browserWaitFor",
             [](const JSONValue &s) {
                 if (std::optional<QString> text = memberText(s, "text"))
-                    return *text;
+                    return shownText(text);
                 if (std::optional<QString> selector = memberText(s, "selector"))
-                    return *selector;
-                return durationText(s, "ms").value_or(QString());
+                    return shownText(selector);
+                return ShownText::ours(durationText(s, "ms").value_or(QString()));
             } },
         { "browserHandleDialog", actionSelectorURL },
         { "browserTab", actionSelectorURL },
         { "browserFrame", actionSelectorURL },
-        { "browserExportPdf", [](const JSONValue &s) { return textOr(s, "outputPath", {}); } },
-        { "browserSnapshot", [](const JSONValue &s) { return textOr(s, "format", {}); } },
+        { "browserExportPdf", [](const JSONValue &s) { return member(s, "outputPath"); } },
+        { "browserSnapshot", [](const JSONValue &s) { return member(s, "format"); } },
         { "browserSetViewport",
-            [](const JSONValue &s) -> QString {
-                return integerText(s, "width") + u"×" + integerText(s, "height");
+            [](const JSONValue &s) {
+                return ShownText::ours(integerText(s, "width") + u"×" + integerText(s, "height"));
             } },
         { "browserDragDrop",
-            [](const JSONValue &s) -> QString {
+            [](const JSONValue &s) {
                 return OutsideText::sentence(
                     u"%1 → %2"_s, textOr(s, "source", u"?"_s), textOr(s, "target", u"?"_s));
             } },
-        { "ifCondition", [](const JSONValue &s) { return textOr(s, "condition", {}); } },
+        { "ifCondition", [](const JSONValue &s) { return member(s, "condition"); } },
         { "forEach",
-            [](const JSONValue &s) -> QString {
+            [](const JSONValue &s) {
                 return OutsideText::sentence(
                     u"%1 in %2"_s, textOr(s, "itemVar", u"item"_s), textOr(s, "arrayVar", u"?"_s));
             } },
         { "transform",
-            [](const JSONValue &s) -> QString {
+            [](const JSONValue &s) {
                 return OutsideText::sentence(
                     u"%1 = %2"_s, textOr(s, "storeAs", u"?"_s), prefixOf(s, "expression", 50));
             } },
-        { "callWorkflow", [](const JSONValue &s) { return textOr(s, "workflowId", {}); } },
+        { "callWorkflow", [](const JSONValue &s) { return member(s, "workflowId"); } },
         { "waitForEvent",
-            [](const JSONValue &s) -> QString {
+            [](const JSONValue &s) {
                 return OutsideText::sentence(u"%1 · %2"_s, textOr(s, "eventName", u"?"_s),
                     OutsideText::Ours { Fmt::duration(s["timeoutMs"].doubleValue()) });
             } },
         { "paginationLoop",
-            [](const JSONValue &s) -> QString {
+            [](const JSONValue &s) {
                 return OutsideText::sentence(u"%1 · up to %2 pages"_s, textOr(s, "nextSelector", u"?"_s),
                     s["maxPages"].intValue().value_or(0));
             } },
         { "parallel",
-            [](const JSONValue &s) -> QString {
+            [](const JSONValue &s) {
                 const JSONValue branches = s["branches"];
-                return counted(branches.isArray() ? branches.count() : 0, u"branch", u"branches");
+                return ShownText::ours(
+                    counted(branches.isArray() ? branches.count() : 0, u"branch", u"branches"));
             } },
-        { "claudeCodePrint", [](const JSONValue &s) { return prefixOf(s, "prompt", 60); } },
-        { "claudeCodeSdk", [](const JSONValue &s) { return prefixOf(s, "prompt", 60); } },
-        { "claudeCodeInteractive", [](const JSONValue &s) { return prefixOf(s, "initialPrompt", 60); } },
+        { "claudeCodePrint", [](const JSONValue &s) { return member(s, "prompt", 60); } },
+        { "claudeCodeSdk", [](const JSONValue &s) { return member(s, "prompt", 60); } },
+        { "claudeCodeInteractive", [](const JSONValue &s) { return member(s, "initialPrompt", 60); } },
     };
     return table;
 }
 
 } // namespace
 
-QString describe(const JSONValue &step)
+ShownText describe(const JSONValue &step)
 {
     const QString type = step["type"].string().value_or(u"?"_s);
     if (const Describe format = formats().value(type, nullptr))
         return format(step);
-    return textOr(step, "selector", {});
+    return shownMember(step, "selector");
 }
 
 QString slotLabel(const QString &key)

@@ -66,7 +66,7 @@ void WorkflowLibrary::setState(const LoadState &state)
     Q_EMIT stateChanged();
 }
 
-void WorkflowLibrary::setWarning(const std::optional<QString> &warning)
+void WorkflowLibrary::setWarning(const std::optional<ShownText> &warning)
 {
     if (warning == m_warning)
         return;
@@ -137,7 +137,7 @@ void WorkflowLibrary::applyLoad(FolderRead read, const Reply<LibraryDefinitions>
     m_listing = std::move(read.listing);
     QList<WorkflowItem> merged = std::move(read.items);
     // A list that failed, or came of the wrong shape, keeps the one shown, and the warning says so.
-    std::optional<QString> warning;
+    std::optional<ShownText> warning;
     for (const RunnerError *error : { definitionList ? nullptr : &definitionList.error(),
              projectList ? nullptr : &projectList.error(), scheduleList ? nullptr : &scheduleList.error() })
         if (error && !warning)
@@ -365,13 +365,13 @@ QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> WorkflowLibrar
     co_return co_await definition(*found, runner);
 }
 
-std::expected<void, QString> WorkflowLibrary::trash(const WorkflowItem &item)
+std::expected<void, ShownText> WorkflowLibrary::trash(const WorkflowItem &item)
 {
     if (!item.fileURL)
         return {};
     QFile file(item.fileURL->toLocalFile());
     if (!file.moveToTrash())
-        return std::unexpected(file.errorString());
+        return std::unexpected(ShownText::ours(file.errorString())); // Qt's words
     QList<WorkflowItem> items = m_items;
     items.removeIf([&](const WorkflowItem &entry) { return entry.id == item.id; });
     ++m_itemsSerial;
@@ -387,7 +387,7 @@ JSONValue WorkflowLibrary::changed(const JSONValue &document, const QList<JSONVa
     return out;
 }
 
-QCoro::Task<std::expected<std::optional<JSONValue>, QString>> WorkflowLibrary::duplicate(
+QCoro::Task<std::expected<std::optional<JSONValue>, ShownText>> WorkflowLibrary::duplicate(
     WorkflowItem item, WFRunnerLink runner)
 {
     QPointer<WorkflowLibrary> self(this);
@@ -410,7 +410,7 @@ QCoro::Task<std::expected<std::optional<JSONValue>, QString>> WorkflowLibrary::d
     co_return copy;
 }
 
-QCoro::Task<std::expected<void, QString>> WorkflowLibrary::rewrite(
+QCoro::Task<std::expected<void, ShownText>> WorkflowLibrary::rewrite(
     WorkflowItem item, QList<JSONValue::Member> members, WFRunnerLink runner)
 {
     QPointer<WorkflowLibrary> self(this);
@@ -431,7 +431,7 @@ QCoro::Task<std::expected<void, QString>> WorkflowLibrary::rewrite(
     co_return {};
 }
 
-QCoro::Task<std::expected<void, QString>> WorkflowLibrary::setTags(
+QCoro::Task<std::expected<void, ShownText>> WorkflowLibrary::setTags(
     QStringList tags, WorkflowItem item, WFRunnerLink runner)
 {
     QList<JSONValue::Member> members;
@@ -439,7 +439,7 @@ QCoro::Task<std::expected<void, QString>> WorkflowLibrary::setTags(
     co_return co_await rewrite(std::move(item), std::move(members), runner);
 }
 
-QCoro::Task<std::expected<void, QString>> WorkflowLibrary::setProject(
+QCoro::Task<std::expected<void, ShownText>> WorkflowLibrary::setProject(
     std::optional<QString> projectId, WorkflowItem item, WFRunnerLink runner)
 {
     QList<JSONValue::Member> members;
@@ -459,8 +459,8 @@ QCoro::Task<std::expected<QByteArray, WorkflowLibrary::SaveError>> WorkflowLibra
             continue;
         const QString text = wfPrettyText(**stored);
         if (text.isEmpty())
-            co_return std::unexpected(
-                SaveError::file(QStringLiteral("The workflow holds a number that cannot be saved.")));
+            co_return std::unexpected(SaveError::file(
+                ShownText::ours(QStringLiteral("The workflow holds a number that cannot be saved."))));
         WFFiles::ZipEntry entry;
         entry.name
             = WFFiles::safeFileName(item.name.wire()) + u'_' + WFFiles::safeFileName(item.id) + u".json";
@@ -468,11 +468,11 @@ QCoro::Task<std::expected<QByteArray, WorkflowLibrary::SaveError>> WorkflowLibra
         entries.append(std::move(entry));
     }
     if (entries.isEmpty())
-        co_return std::unexpected(SaveError::file(
-            QStringLiteral("None of the selected workflows has a stored definition to export.")));
+        co_return std::unexpected(SaveError::file(ShownText::ours(
+            QStringLiteral("None of the selected workflows has a stored definition to export."))));
     const auto archive = WFFiles::zip(entries);
     if (!archive)
-        co_return std::unexpected(SaveError::file(archive.error()));
+        co_return std::unexpected(SaveError::file(ShownText::ours(archive.error()))); // libzip's words
     co_return *archive;
 }
 

@@ -8,6 +8,7 @@
 #include "Shared/Gcc12Coroutines.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
+#include "Shared/ShownText.h"
 #include "WFFiles.h"
 #include "WFLibraryListing.h"
 #include "WFRunner.h"
@@ -53,21 +54,21 @@ public:
         std::optional<JSONValue> current; // ChangedOnDisk: the document now in the file, when readable
         QString id; // IdInUse
         Outside name; // IdInUse
-        QString fileError; // File
+        ShownText fileError; // File
 
-        static SaveError file(QString message)
+        static SaveError file(ShownText message)
         {
             return { Kind::File, std::nullopt, {}, {}, std::move(message) };
         }
         bool isConflict() const { return kind != Kind::File; }
-        QString errorDescription() const;
+        ShownText errorDescription() const;
     };
 
     struct SaveResult
     {
         QUrl url;
         std::optional<qint64> version; // what the runner recorded
-        std::optional<QString> runnerNote; // only when the runner call failed
+        std::optional<ShownText> runnerNote; // only when the runner call failed
         std::optional<FileStamp> stamp; // of the bytes written
     };
 
@@ -76,7 +77,7 @@ public:
     {
         enum class Kind { Idle, Loading, Loaded, Failed };
         Kind kind = Kind::Idle;
-        QString message;
+        ShownText message;
         friend bool operator==(const LoadState &, const LoadState &) = default;
     };
 
@@ -91,8 +92,8 @@ public:
     void setSchedules(const QList<WFSchedule> &schedules);
     LoadState state() const { return m_state; }
     void setState(const LoadState &state);
-    std::optional<QString> warning() const { return m_warning; }
-    void setWarning(const std::optional<QString> &warning);
+    std::optional<ShownText> warning() const { return m_warning; }
+    void setWarning(const std::optional<ShownText> &warning);
 
     // The library files, then the registry's workflows no file holds, with the runner's projects
     // and schedules; a failed list keeps the previous one, a failed registry sets the warning.
@@ -132,15 +133,15 @@ public:
 
     // Moves the item's library file to the trash and drops the entries with its id; an item with
     // no file is left alone.
-    std::expected<void, QString> trash(const WorkflowItem &item);
+    std::expected<void, ShownText> trash(const WorkflowItem &item);
     // The stored document as a new workflow ("<name> (copy)", a new id, version 1), then a reload.
-    QCoro::Task<std::expected<std::optional<JSONValue>, QString>> duplicate(
+    QCoro::Task<std::expected<std::optional<JSONValue>, ShownText>> duplicate(
         WorkflowItem item, WFRunnerLink runner);
     // Replaces the document's tags (none: no "tags" member), then a reload.
-    QCoro::Task<std::expected<void, QString>> setTags(
+    QCoro::Task<std::expected<void, ShownText>> setTags(
         QStringList tags, WorkflowItem item, WFRunnerLink runner);
     // Sets or removes the library-only "projectId", then a reload.
-    QCoro::Task<std::expected<void, QString>> setProject(
+    QCoro::Task<std::expected<void, ShownText>> setProject(
         std::optional<QString> projectId, WorkflowItem item, WFRunnerLink runner);
     // One archive of the items' stored documents, "<safe name>_<safe id>.json" each; items without
     // one are left out, and a selection where none has one fails (an error of kind File).
@@ -173,7 +174,7 @@ public:
     // Writes the document atomically into its library file and gives the file: the file that holds
     // its id already, else one named after the id that no other file uses (compared ignoring case).
     // A document the canonical form cannot hold (a non-finite number) is refused, touching no file.
-    static std::expected<QUrl, QString> write(const JSONValue &document);
+    static std::expected<QUrl, ShownText> write(const JSONValue &document);
 
     // An object with a valid id (a new one when missing or invalid), a non-blank name, a version
     // of at least 1 and a "steps" member; a document that needs none of that comes back as it is.
@@ -199,7 +200,7 @@ private:
     static std::optional<JSONValue> readDocument(const QString &path);
     // write(), giving the stamp of the bytes written; with `index`, its listing stands for the
     // folder's, and it holds the chosen file before the file is written.
-    static std::expected<FileStamp, QString> writeStamped(
+    static std::expected<FileStamp, ShownText> writeStamped(
         const JSONValue &document, WorkflowLibrary *index = nullptr);
     // Where the newest listing puts a workflow: in a file, in none, or unknown when no folder was
     // listed yet.
@@ -214,7 +215,7 @@ private:
         const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force);
     static HttpRequest historyRequest(const QString &id);
     static JSONValue changed(const JSONValue &document, const QList<JSONValue::Member> &members);
-    QCoro::Task<std::expected<void, QString>> rewrite(
+    QCoro::Task<std::expected<void, ShownText>> rewrite(
         WorkflowItem item, QList<JSONValue::Member> members, WFRunnerLink runner);
     static HttpRequest versionRequest(const PreparedSave &saved, const std::optional<QString> &label);
     void applySaved(const QUrl &url, const JSONValue &document);
@@ -229,7 +230,7 @@ private:
     QList<WFProject> m_projects;
     QList<WFSchedule> m_schedules;
     LoadState m_state;
-    std::optional<QString> m_warning;
+    std::optional<ShownText> m_warning;
     quint64 m_loadSerial = 0; // the newest load
     quint64 m_itemsSerial = 0; // bumped by every change of items outside a load
     // The newest listing of the folder: a hint, the folder decides where it can no longer tell.

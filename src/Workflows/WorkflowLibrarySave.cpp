@@ -63,11 +63,11 @@ struct WorkflowLibrary::PreparedSave
     QString id;
 };
 
-QString WorkflowLibrary::SaveError::errorDescription() const
+ShownText WorkflowLibrary::SaveError::errorDescription() const
 {
     switch (kind) {
     case Kind::ChangedOnDisk:
-        return QStringLiteral("This workflow changed on disk since you opened it.");
+        return ShownText::ours(QStringLiteral("This workflow changed on disk since you opened it."));
     case Kind::IdInUse:
         return OutsideText::sentence(
             QStringLiteral("The id \u201c%1\u201d already belongs to \u201c%2\u201d."), id, name);
@@ -120,23 +120,25 @@ std::optional<WorkflowLibrary::FileStamp> WorkflowLibrary::stamp(const QString &
     return std::nullopt;
 }
 
-std::expected<QUrl, QString> WorkflowLibrary::write(const JSONValue &document)
+std::expected<QUrl, ShownText> WorkflowLibrary::write(const JSONValue &document)
 {
-    const std::expected<FileStamp, QString> written = writeStamped(document);
+    const std::expected<FileStamp, ShownText> written = writeStamped(document);
     if (!written)
         return std::unexpected(written.error());
     return written->url;
 }
 
-std::expected<WorkflowLibrary::FileStamp, QString> WorkflowLibrary::writeStamped(
+std::expected<WorkflowLibrary::FileStamp, ShownText> WorkflowLibrary::writeStamped(
     const JSONValue &document, WorkflowLibrary *index)
 {
     const QString text = wfPrettyText(document);
     if (text.isEmpty())
-        return std::unexpected(QStringLiteral("The workflow holds a number that cannot be saved."));
+        return std::unexpected(
+            ShownText::ours(QStringLiteral("The workflow holds a number that cannot be saved.")));
     const QString path = folder();
     if (!QDir().mkpath(path))
-        return std::unexpected(QStringLiteral("The folder %1 could not be created.").arg(path));
+        return std::unexpected(
+            OutsideText::sentence(QStringLiteral("The folder %1 could not be created."), path));
     const std::optional<QString> given = document["id"].string();
     const QString id = given ? *given : wfNewID(QStringLiteral("wf"));
 
@@ -176,11 +178,12 @@ std::expected<WorkflowLibrary::FileStamp, QString> WorkflowLibrary::writeStamped
         index->m_listing->hold(QFileInfo(target).fileName(), id);
 
     QSaveFile file(target);
+    // Qt's words, naming no file.
     if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
+        return std::unexpected(ShownText::ours(file.errorString()));
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(file.errorString());
+        return std::unexpected(ShownText::ours(file.errorString()));
     return FileStamp { QUrl::fromLocalFile(target),
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) };
 }
@@ -214,7 +217,7 @@ std::expected<WorkflowLibrary::PreparedSave, WorkflowLibrary::SaveError> Workflo
             }
         }
     }
-    const std::expected<FileStamp, QString> written = writeStamped(fileDocument, this);
+    const std::expected<FileStamp, ShownText> written = writeStamped(fileDocument, this);
     if (!written)
         return std::unexpected(SaveError::file(written.error()));
     return PreparedSave { *written, fileDocument, id };
@@ -249,12 +252,14 @@ QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveErro
     FileChoiceTurn::Wait wait = turn.wait();
     co_await wait;
     if (!guard)
-        co_return std::unexpected(SaveError::file(QStringLiteral("The library was closed.")));
+        co_return std::unexpected(
+            SaveError::file(ShownText::ours(QStringLiteral("The library was closed."))));
     if (indexedFile(document["id"].string().value_or(QString())).kind != IndexedFile::Kind::Listed) {
         Listing previous = m_listing.value_or(Listing {});
         Listing listing = co_await Listing::relistedOnPool(folder(), std::move(previous));
         if (!guard)
-            co_return std::unexpected(SaveError::file(QStringLiteral("The library was closed.")));
+            co_return std::unexpected(
+                SaveError::file(ShownText::ours(QStringLiteral("The library was closed."))));
         m_listing = std::move(listing);
     }
     std::expected<PreparedSave, SaveError> prepared = checkAndWrite(document, origin, force);
@@ -277,8 +282,8 @@ QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveErro
             if (*reply)
                 result.version = (*reply)->version;
         } else if (reply.error().isUnreadableAnswer()) {
-            result.runnerNote = QStringLiteral(
-                "Saved to the library, but the runner's answer about the version couldn't be read.");
+            result.runnerNote = ShownText::ours(QStringLiteral(
+                "Saved to the library, but the runner's answer about the version couldn't be read."));
         } else {
             result.runnerNote = OutsideText::sentence(
                 QStringLiteral("Saved to the library, but the runner didn't record a version: %1"),

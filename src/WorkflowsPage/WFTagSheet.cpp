@@ -13,7 +13,7 @@
 namespace Pelorin {
 
 WFTagSheet::WFTagSheet(const WorkflowItem &item, const QList<Outside> &suggestions,
-    std::function<QCoro::Task<std::optional<QString>>(QStringList tags)> onSave, QWidget *parent)
+    std::function<QCoro::Task<std::optional<ShownText>>(QStringList tags)> onSave, QWidget *parent)
     : EditSheet(parent)
     , m_editor(new WFTagEditor)
     , m_save(new QPushButton(tr("Save")))

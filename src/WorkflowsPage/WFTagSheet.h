@@ -20,7 +20,7 @@ class WFTagSheet : public EditSheet
     Q_OBJECT
 public:
     WFTagSheet(const WorkflowItem &item, const QList<Outside> &suggestions,
-        std::function<QCoro::Task<std::optional<QString>>(QStringList tags)> onSave,
+        std::function<QCoro::Task<std::optional<ShownText>>(QStringList tags)> onSave,
         QWidget *parent = nullptr);
 
     WFTagEditor *editor() const { return m_editor; }

@@ -2,6 +2,7 @@
 // The template preview's state: the template's workflow document, fetched when the sheet shows
 // (GET /workflow-templates/<id>), or the fetch's error text. The fetch ends with the model.
 // Main thread.
+#include "Shared/ShownText.h"
 #include "WorkflowTemplatesModel.h"
 
 #include "Workflows/LibraryRecords.h"
@@ -17,7 +18,7 @@ public:
     const WFTemplate &templ() const { return m_template; }
     // The reply's "template" → "workflow" (JSON null when either is missing); none until it came.
     const std::optional<JSONValue> &workflow() const { return m_workflow; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
 
     // The inputs section: present only for an object whose "inputs" is a non-empty array.
     bool hasInputs() const;
@@ -38,7 +39,7 @@ private:
     WorkflowsHost &m_host;
     WFTemplate m_template;
     std::optional<JSONValue> m_workflow;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     TaskRunner m_fetch;
 };
 

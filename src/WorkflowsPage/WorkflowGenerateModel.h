@@ -3,6 +3,7 @@
 // 180 s), the current document and whether the runner flagged dangerous steps, and the last error.
 // A new generation cancels the one in flight; the previous document stays until a new one comes.
 // Cancelling (Cancel, the sheet closing) shows no error. Main thread.
+#include "Shared/ShownText.h"
 #include "WorkflowTemplatesModel.h"
 
 namespace Pelorin {
@@ -21,7 +22,7 @@ public:
     bool generating() const { return m_generating; }
     const std::optional<JSONValue> &result() const { return m_result; }
     bool dangerous() const { return m_dangerous; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
 
     bool canGenerate() const; // not generating, and a prompt that is not blank
     void generate();
@@ -48,7 +49,7 @@ private:
     bool m_generating = false;
     std::optional<JSONValue> m_result;
     bool m_dangerous = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     TaskRunner m_task;
 };
 

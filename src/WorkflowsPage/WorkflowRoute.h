@@ -2,6 +2,7 @@
 // The routes of the workflows page's stack, and the small values of the page's state: the project
 // filter, the project alert's edit, an import request and the page's one-line message. Plain values
 // compared field by field (a route is an element of the page's NavPath).
+#include "Shared/ShownText.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/WFEditorSeed.h"
 
@@ -78,7 +79,7 @@ struct WFImportRequest
 // The page's result strip: a success, or a warning.
 struct PageMessage
 {
-    QString text;
+    ShownText text;
     bool warning = false;
     friend bool operator==(const PageMessage &, const PageMessage &) = default;
 };

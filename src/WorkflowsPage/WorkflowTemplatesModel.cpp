@@ -91,9 +91,9 @@ QList<WFTemplate> WorkflowTemplatesModel::visible() const
     return out;
 }
 
-QString WorkflowTemplatesModel::subtitle() const
+ShownText WorkflowTemplatesModel::subtitle() const
 {
-    return counted(m_templates.size(), u"template", u"templates");
+    return ShownText::ours(counted(m_templates.size(), u"template", u"templates"));
 }
 
 void WorkflowTemplatesModel::load()
@@ -138,8 +138,7 @@ QList<WFStepRow> wfStepRows(const JSONValue &document)
         row.title = kind ? ShownText::ours(kind->label)
             : type       ? Outside(*type).shown(unknownTypeLimit, 1)
                          : ShownText::ours(QStringLiteral("?"));
-        // The description holds the step's own texts, so it is bounded as theirs.
-        row.summary = Outside(WFStepCatalog::describe(*step)).row();
+        row.summary = OutsideText::rowText(WFStepCatalog::describe(*step));
         row.dangerous = kind && kind->dangerous;
         row.requiresReview = (*step)["requiresReview"].boolValue().value_or(false);
         row.depth = int(path.hops.size()) - 1;

@@ -9,6 +9,7 @@
 #include "Shared/JSONValue.h"
 #include "Shared/LoadState.h"
 #include "Shared/Outside.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 
 #include <QObject>
@@ -52,7 +53,7 @@ public:
     QList<Outside> categories() const;
     // The templates in the category whose name, description or a tag holds the search text.
     QList<WFTemplate> visible() const;
-    QString subtitle() const; // "<n> templates"
+    ShownText subtitle() const; // "<n> templates"
 
     // GET /workflow-templates; a new load cancels the one running. Cancelled: stays loading.
     void load();

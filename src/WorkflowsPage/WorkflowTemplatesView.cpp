@@ -360,7 +360,8 @@ WFTemplatePreview::WFTemplatePreview(WorkflowsHost &host, const WFTemplate &temp
     , m_stack(new QStackedWidget)
     , m_list(new QWidget)
     , m_rows(new QVBoxLayout(m_list))
-    , m_error(new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load template")))
+    , m_error(new EmptyState(
+          QStringLiteral("exclamationmark.triangle"), ShownText::ours(tr("Couldn't load template"))))
     , m_use(new QPushButton(tr("Use Template")))
 {
     setWindowTitle(templ.name.shown(OutsideText::shownLimit, 1));
@@ -433,7 +434,7 @@ void WFTemplatePreview::sync()
     m_use->setEnabled(m_model->workflow().has_value());
     if (!m_model->workflow()) {
         m_stack->setCurrentIndex(m_model->error() ? 1 : 0);
-        m_error->setMessage(m_model->error().value_or(QString()));
+        m_error->setMessage(m_model->error().value_or(ShownText()));
         return;
     }
     m_stack->setCurrentIndex(2);

@@ -122,7 +122,7 @@ WFStrip::WFStrip(QWidget *parent)
     row->addLayout(m_actions);
 }
 
-void WFStrip::setContent(const QString &text, const QString &symbol, std::function<QColor()> tint)
+void WFStrip::setContent(const ShownText &text, const QString &symbol, std::function<QColor()> tint)
 {
     m_text->setText(text);
     m_symbol = symbol;
@@ -314,8 +314,8 @@ QWidget *WorkflowsLibraryPane::header()
 
     // Short of room the controls go on a row of their own under the titles.
     auto *bar = new QWidget;
-    bar->setLayout(pageHeader(
-        tr("Workflows"), m_subtitle, { m_new, m_export, m_schedules, m_folder, m_refresh, m_search }));
+    bar->setLayout(pageHeader(ShownText::ours(tr("Workflows")), m_subtitle,
+        { m_new, m_export, m_schedules, m_folder, m_refresh, m_search }));
     return bar;
 }
 
@@ -502,7 +502,7 @@ void WorkflowsLibraryPane::syncStrips()
                              : QStringLiteral("checkmark.circle.fill"),
             message->warning ? orange() : [] { return Theme::color(NamedColor::Green); });
     }
-    const std::optional<QString> warning = m_model.libraryWarningText();
+    const std::optional<ShownText> warning = m_model.libraryWarningText();
     if (warning)
         m_warning->setMessage(*warning);
     m_warning->setVisible(warning.has_value());

@@ -4,6 +4,8 @@
 // banner; the message strip or the library warning strip; the table with its load and empty states
 // over it; and the page's keys (Ctrl+N, Ctrl+O, Ctrl+Shift+G), which act only while it shows.
 // It keeps no state: everything is the page model's. Main thread.
+#include "Shared/ShownText.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 #include <functional>
@@ -31,7 +33,7 @@ class WFStrip : public QWidget
     Q_OBJECT
 public:
     explicit WFStrip(QWidget *parent = nullptr);
-    void setContent(const QString &text, const QString &symbol, std::function<QColor()> tint);
+    void setContent(const ShownText &text, const QString &symbol, std::function<QColor()> tint);
     QLabel *label() const { return m_text; }
     QHBoxLayout *actions() const { return m_actions; }
 

@@ -59,24 +59,24 @@ void WorkflowsPageModel::start(const WorkflowItem &item)
     detach(run(item, {}));
 }
 
-QCoro::Task<std::optional<QString>> WorkflowsPageModel::run(
+QCoro::Task<std::optional<ShownText>> WorkflowsPageModel::run(
     WorkflowItem item, QMap<QString, JSONValue> inputs)
 {
     QPointer self(this);
     const WFRunnerLink runner = m_host.runner();
-    const auto startFailed = [&item](const QString &text) {
+    const auto startFailed = [&item](const ShownText &text) {
         return OutsideText::sentence(tr("Couldn't start \u201c%1\u201d: %2"), item.name, text);
     };
     auto definition = co_await m_library.definition(item, runner);
     if (!self)
         co_return std::nullopt;
     if (!definition) {
-        const QString failed = startFailed(WFRunner::message(definition.error()));
+        const ShownText failed = startFailed(WFRunner::message(definition.error()));
         warn(failed);
         co_return failed;
     }
     if (!*definition) {
-        const QString failed = OutsideText::sentence(
+        const ShownText failed = OutsideText::sentence(
             tr("The runner has no stored definition for \u201c%1\u201d. Import its JSON file to run it."),
             item.name);
         warn(failed);
@@ -97,7 +97,7 @@ QCoro::Task<std::optional<QString>> WorkflowsPageModel::run(
     if (!self)
         co_return std::nullopt;
     if (!reply) {
-        const QString failed = startFailed(WFRunner::message(reply.error()));
+        const ShownText failed = startFailed(WFRunner::message(reply.error()));
         warn(failed);
         co_return failed;
     }
@@ -235,7 +235,8 @@ void WorkflowsPageModel::importFinished(const WFImportRequest &request, int impo
 {
     if (imported > 0)
         setMessage(PageMessage {
-            plural(imported, tr("Imported 1 workflow."), tr("Imported %1 workflows.")), false });
+            ShownText::ours(plural(imported, tr("Imported 1 workflow."), tr("Imported %1 workflows."))),
+            false });
     if (!request.docs)
         setTauriFound(0);
 }
@@ -279,7 +280,7 @@ QCoro::Task<> WorkflowsPageModel::exportItems(QList<WorkflowItem> items, FileCho
     if (!self)
         co_return;
     if (!archive) {
-        warn(tr("Export failed: %1").arg(archive.error().errorDescription()));
+        warn(OutsideText::sentence(tr("Export failed: %1"), archive.error().errorDescription()));
         co_return;
     }
     const std::optional<QString> path
@@ -291,14 +292,15 @@ QCoro::Task<> WorkflowsPageModel::exportItems(QList<WorkflowItem> items, FileCho
     const qsizetype written = entries ? entries->size() : items.size();
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*archive) != archive->size() || !file.commit()) {
-        warn(tr("Export failed: %1").arg(file.errorString()));
+        warn(OutsideText::sentence(
+            tr("Export failed: %1"), OutsideText::Ours { file.errorString() })); // Qt's words
         co_return;
     }
     const QString name = QFileInfo(*path).fileName();
-    // One pass over both values: a file name holding "%1" is shown as it stands.
+    // One pass over both values: a file name holding "%1" is shown as it stands, isolated.
     setMessage(
-        PageMessage { written == 1 ? tr("Exported 1 workflow to %1.").arg(name)
-                                   : tr("Exported %1 workflows to %2.").arg(QString::number(written), name),
+        PageMessage { written == 1 ? OutsideText::sentence(tr("Exported 1 workflow to %1."), name)
+                                   : OutsideText::sentence(tr("Exported %1 workflows to %2."), written, name),
             false });
 }
 
@@ -371,7 +373,7 @@ void WorkflowsPageModel::trashConfirmed()
     setSelection({});
 }
 
-QCoro::Task<std::optional<QString>> WorkflowsPageModel::saveTags(WorkflowItem item, QStringList tags)
+QCoro::Task<std::optional<ShownText>> WorkflowsPageModel::saveTags(WorkflowItem item, QStringList tags)
 {
     QPointer self(this);
     auto saved = co_await m_library.setTags(tags, item, m_host.runner());

@@ -195,10 +195,10 @@ QList<WorkflowItem> WorkflowsPageModel::selectedItems() const
     return resolve(m_selection);
 }
 
-QString WorkflowsPageModel::subtitle() const
+ShownText WorkflowsPageModel::subtitle() const
 {
-    return counted(m_library.items().size(), u"workflow", u"workflows") + u" · "
-        + QString::number(m_host.activeWorkflowRuns().size()) + u" running";
+    return ShownText::ours(counted(m_library.items().size(), u"workflow", u"workflows") + u" · "
+        + QString::number(m_host.activeWorkflowRuns().size()) + u" running");
 }
 
 bool WorkflowsPageModel::showsImportBanner() const
@@ -208,13 +208,14 @@ bool WorkflowsPageModel::showsImportBanner() const
         && !defaults.get(tauriWorkflowImportDismissed);
 }
 
-QString WorkflowsPageModel::importBannerText() const
+ShownText WorkflowsPageModel::importBannerText() const
 {
-    return m_tauriFound == 1 ? tr("Found 1 workflow from the old Pelorin desktop app.")
-                             : tr("Found %1 workflows from the old Pelorin desktop app.").arg(m_tauriFound);
+    return ShownText::ours(m_tauriFound == 1
+            ? tr("Found 1 workflow from the old Pelorin desktop app.")
+            : tr("Found %1 workflows from the old Pelorin desktop app.").arg(m_tauriFound));
 }
 
-std::optional<QString> WorkflowsPageModel::libraryWarningText() const
+std::optional<ShownText> WorkflowsPageModel::libraryWarningText() const
 {
     if (m_message || !m_library.warning() || m_library.items().isEmpty())
         return std::nullopt;

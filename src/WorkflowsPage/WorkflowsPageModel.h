@@ -21,6 +21,7 @@
 #include "WorkflowsHost.h"
 
 #include "Shared/NavPath.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/UserDefaults.h"
 #include "Workflows/WorkflowLibrary.h"
@@ -92,12 +93,12 @@ public:
     // The library's items with these ids, in the library's order.
     QList<WorkflowItem> resolve(const QSet<QString> &ids) const;
     // "<n> workflows · <m> running": every library item, whatever the filters.
-    QString subtitle() const;
+    ShownText subtitle() const;
     // The previous app's workflows were found, and neither imported nor declined.
     bool showsImportBanner() const;
-    QString importBannerText() const;
+    ShownText importBannerText() const;
     // The library warning strip: no message, a warning, and at least one workflow.
-    std::optional<QString> libraryWarningText() const;
+    std::optional<ShownText> libraryWarningText() const;
     // Project menu entries for the filtered project, when the library knows it.
     std::optional<WFProject> filteredProject() const;
 
@@ -131,7 +132,7 @@ public:
     // Inputs declared: the inputs sheet; otherwise a run with no inputs.
     void start(const WorkflowItem &item);
     // Nothing once the run started, else why it did not (warned too).
-    QCoro::Task<std::optional<QString>> run(WorkflowItem item, QMap<QString, JSONValue> inputs);
+    QCoro::Task<std::optional<ShownText>> run(WorkflowItem item, QMap<QString, JSONValue> inputs);
 
     // --- Projects -----------------------------------------------------------------------------
     void newProject();
@@ -167,7 +168,7 @@ public:
     // The confirmation's "Move to Trash".
     void trashConfirmed();
     // Nothing once saved, else why not (warned too).
-    QCoro::Task<std::optional<QString>> saveTags(WorkflowItem item, QStringList tags);
+    QCoro::Task<std::optional<ShownText>> saveTags(WorkflowItem item, QStringList tags);
     QCoro::Task<> create(JSONValue document, QString label);
 
     // The export's proposed file name: the one workflow's safe name, else
@@ -204,7 +205,7 @@ private:
     QCoro::Task<> scanTask(CancellationToken cancel);
     QCoro::Task<> eventsTask(CancellationToken cancel);
     void fail(const RunnerError &error);
-    void warn(const QString &text) { setMessage(PageMessage { text, true }); }
+    void warn(const ShownText &text) { setMessage(PageMessage { text, true }); }
 
     WorkflowsHost &m_host;
     WorkflowLibrary m_library;

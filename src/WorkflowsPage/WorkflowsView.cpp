@@ -38,14 +38,14 @@ namespace Pelorin {
 namespace {
 
 // The page closed while its sheet stayed: nothing was sent.
-QCoro::Task<std::optional<QString>> pageGone()
+QCoro::Task<std::optional<ShownText>> pageGone()
 {
-    co_return QObject::tr("The run wasn't started.");
+    co_return ShownText::ours(QObject::tr("The run wasn't started."));
 }
 
-QCoro::Task<std::optional<QString>> tagsNotSaved()
+QCoro::Task<std::optional<ShownText>> tagsNotSaved()
 {
-    co_return QObject::tr("The tags weren't saved.");
+    co_return ShownText::ours(QObject::tr("The tags weren't saved."));
 }
 
 QStringList openWithPanel(QWidget *parent)
@@ -386,7 +386,7 @@ QDialog *WorkflowsView::inputsSheet(QWidget *parent, const WorkflowItem &item)
     QPointer<WorkflowsPageModel> model(m_model);
     return new WFInputsSheet(
         item.name, item.inputs,
-        [model, item](JSONValue values) -> QCoro::Task<std::optional<QString>> {
+        [model, item](JSONValue values) -> QCoro::Task<std::optional<ShownText>> {
             if (!model)
                 return pageGone();
             QMap<QString, JSONValue> inputs;
@@ -414,7 +414,7 @@ QDialog *WorkflowsView::tagSheet(QWidget *parent, const WorkflowItem &item)
     QPointer<WorkflowsPageModel> model(m_model);
     return new WFTagSheet(
         item, m_model->library().allTags(),
-        [model, item](QStringList tags) -> QCoro::Task<std::optional<QString>> {
+        [model, item](QStringList tags) -> QCoro::Task<std::optional<ShownText>> {
             if (!model)
                 return tagsNotSaved();
             return model->saveTags(item, std::move(tags));

@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("mfa"); // -1 unknown, 0 off, 1 on
         QTest::addColumn<QString>("error"); // the banner naming the status; empty: none
         const QString unread = u"Couldn't load: two-factor status.\n"_s;
-        const QString unreadable = unread + RunnerError::unreadable().errorDescription();
+        const QString unreadable = unread + RunnerError::unreadable().errorDescription().text();
         QTest::newRow("on") << QByteArray(R"({"enabled":true})") << 1 << QString();
         QTest::newRow("off") << QByteArray(R"({"enabled":false})") << 0 << QString();
         QTest::newRow("null, totpEnabled true")
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QTest::newRow("other text, totp not looked at")
             << QByteArray(R"({"enabled":"nope","totpEnabled":true})") << 0 << QString();
         QTest::newRow("empty object")
-            << QByteArray("{}") << -1 << unread + RunnerError::unreadable().errorDescription();
+            << QByteArray("{}") << -1 << unread + RunnerError::unreadable().errorDescription().text();
         QTest::newRow("failed request") << QByteArray() << -1 << unread + u"Internal Server Error"_s;
     }
     void loadReadsProfileAndTwoFactor()
@@ -145,7 +145,8 @@ private Q_SLOTS:
             ProfileHarness fresh;
             fresh.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(profile));
             fresh.load();
-            QCOMPARE(fresh.model->state().phase(), LoadState::failed(unreadable));
+            QCOMPARE(fresh.model->state().phase().kind, LoadState::Kind::Failed);
+            QCOMPARE(fresh.model->state().phase().message, unreadable);
         }
         // The runner's other forms read: a number id as its digits, a number name as its text, a
         // date that is none as no date.
@@ -466,7 +467,7 @@ private Q_SLOTS:
         // Nothing is left behind, not even the partial temporary.
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
-        QCOMPARE(h.model->state().error().value_or(QString()), error);
+        QCOMPARE(h.model->state().error().value_or(ShownText()), error);
         QCOMPARE(h.auth().state().kind == RunnerAuth::State::Kind::NeedsLogin, signedOut);
         QVERIFY(!h.model->exportProgress());
     }
@@ -507,7 +508,7 @@ private Q_SLOTS:
         h.model->setSaveExport(
             [&](const QString &) { return std::optional<QString>(dir.filePath(u"missing/x.json"_s)); });
         QCoro::waitFor(h.model->exportData());
-        QVERIFY(h.model->state().error().value_or(QString()).startsWith(u"Export failed: "_s));
+        QVERIFY(h.model->state().error().value_or(ShownText()).text().startsWith(u"Export failed: "_s));
         QCOMPARE(h.f->runner.requests().size(), asked);
         QVERIFY(!h.model->exportProgress());
         // 23:30 in New York on the 6th is already the 7th in UTC.
@@ -539,8 +540,9 @@ private Q_SLOTS:
         const auto deleted = QCoro::waitFor(h.model->deleteAccount(marker));
         QCoro::waitFor(h.model->exportData());
         const QStringList leaks = sinks.leaks(marker,
-            { h.model->state().error().value_or(QString()), h.model->state().notice().value_or(QString()),
-                deleted.value_or(QString()) },
+            { h.model->state().error().value_or(ShownText()).text(),
+                h.model->state().notice().value_or(ShownText()).text(),
+                deleted.value_or(ShownText()).text() },
             { exported });
         QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
         // The password went only to the runner.
@@ -574,8 +576,9 @@ private Q_SLOTS:
             << login;
         QTest::newRow("unlink 404, delete 500 relinks")
             << linked << 404 << 500 << true << QStringList { get, unlink, del, relink } << u"boom"_s << in;
-        QTest::newRow("unlink 500 stops") << linked << 500 << 200 << true << QStringList { get, unlink }
-                                          << u"Couldn't turn off Pelorin Cloud sync first: boom"_s << in;
+        QTest::newRow("unlink 500 stops")
+            << linked << 500 << 200 << true << QStringList { get, unlink }
+            << u"Couldn't turn off Pelorin Cloud sync first: \u2068boom\u2069"_s << in;
         QTest::newRow("not linked, wrong password")
             << QByteArray(R"({"connected":false})") << 200 << 401 << true
             << QStringList { get, del, validate } << u"That password is incorrect."_s << in;
@@ -620,7 +623,7 @@ private Q_SLOTS:
         h.app().setSelection(SidebarItem::Profile);
 
         const auto result = QCoro::waitFor(h.model->deleteAccount(u"pw \u00e9"_s));
-        QCOMPARE(result.value_or(QString()), text);
+        QCOMPARE(result.value_or(ShownText()), text);
         QCOMPARE(h.calls(), requests);
         QCOMPARE(int(h.auth().state().kind), state);
         if (requests.contains(u"DELETE /api/auth/account"_s))

@@ -82,7 +82,7 @@ private Q_SLOTS:
         const QList<AnalyticsOverviewText::Tile> tiles = AnalyticsOverviewText::tiles(AnalyticsData());
         QStringList shown;
         for (const auto &tile : tiles)
-            shown.append(tile.value + u" | "_s + tile.detail.value_or(u"-"_s));
+            shown.append(tile.value.text() + u" | "_s + (tile.detail ? tile.detail->text() : u"-"_s));
         // Totals no load read show no zeros, and no "No Runs in This Period".
         QCOMPARE(shown, (QStringList { u"— | -"_s, u"— | -"_s, u"— | -"_s, u"— | -"_s, u"— / — | p99 —"_s }));
         QVERIFY(!AnalyticsOverviewText::showsEmptyState(AnalyticsData()));
@@ -92,7 +92,7 @@ private Q_SLOTS:
         // Figures the runner left out show as none, never as zeros.
         shown.clear();
         for (const auto &tile : AnalyticsOverviewText::tiles(none))
-            shown.append(tile.value + u" | "_s + tile.detail.value_or(u"-"_s));
+            shown.append(tile.value.text() + u" | "_s + (tile.detail ? tile.detail->text() : u"-"_s));
         QCOMPARE(shown, (QStringList { u"0 | -"_s, u"— | -"_s, u"— | -"_s, u"— | -"_s, u"— / — | p99 —"_s }));
         AnalyticsData negative;
         negative.stats = textRecord<AnalyticsStats>(R"({"totalRuns":-1})");
@@ -470,7 +470,7 @@ private Q_SLOTS:
         AnalyticsData data;
         QStringList shown;
         for (const auto &tile : AnalyticsQualityText::tiles(data, 50))
-            shown.append(tile.value + u" | "_s + tile.detail.value_or(QString()));
+            shown.append(tile.value.text() + u" | "_s + (tile.detail ? tile.detail->text() : QString()));
         QCOMPARE(shown,
             (QStringList { u"— | — of — runs needed approval"_s, u"— | — successful runs × — min"_s,
                 u"— | at $50/hour"_s }));
@@ -480,7 +480,7 @@ private Q_SLOTS:
             R"({"estimatedHoursSaved":12.26,"totalRuns":49,"avgManualMinutes":15,"dollarValue":612.9})");
         shown.clear();
         for (const auto &tile : AnalyticsQualityText::tiles(data, 62.4))
-            shown.append(tile.value + u" | "_s + tile.detail.value_or(QString()));
+            shown.append(tile.value.text() + u" | "_s + (tile.detail ? tile.detail->text() : QString()));
         QCOMPARE(shown,
             (QStringList { u"25% | 3 of 12 runs needed approval"_s, u"12.3 h | 49 successful runs × 15 min"_s,
                 u"$613 | at $62/hour"_s }));
@@ -523,7 +523,7 @@ private Q_SLOTS:
         QCOMPARE(recent.at(2), u"{}"_s);
         QStringList none;
         for (const auto &tile : tiles(textRecord<AnalyticsProductivity>(R"({"topApps":[]})")))
-            none.append(tile.value + u" | "_s + tile.detail.value_or(QString()));
+            none.append(tile.value.text() + u" | "_s + (tile.detail ? tile.detail->text() : QString()));
         QCOMPARE(none,
             (QStringList { u"— | last 7 days"_s, u"— | — of tracked time"_s, u"— | average"_s,
                 u"— | repetitive work found"_s }));

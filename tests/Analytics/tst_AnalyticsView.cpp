@@ -122,7 +122,7 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->answerLabel()->text(), u"5"_s);
         f.runner.route("POST", u"/api/insights/query"_s, Test::FakeResponse::json(R"([5])"));
         QTest::mouseClick(tab->askButton(), Qt::LeftButton);
-        QTRY_COMPARE(tab->answerLabel()->text(), RunnerError::unreadable().errorDescription());
+        QTRY_COMPARE(tab->answerLabel()->text(), RunnerError::unreadable().errorDescription().text());
         QCOMPARE(tab->answerCaption()->text(), QString());
 
         // A new return on investment, which the overview does not show, leaves its sections be;

@@ -112,7 +112,7 @@ private Q_SLOTS:
         else
             f.replies[u"/api/stats"_s] = reply;
         QCoro::waitFor(model.load());
-        QCOMPARE(model.error().value_or(QString()), error);
+        QCOMPARE(model.error().value_or(ShownText()), error);
         AnalyticsData shown = model.data();
         QCOMPARE(shown.stale, AnalyticsRequests::shownFigures(loaded));
         shown.stale.clear();
@@ -129,8 +129,8 @@ private Q_SLOTS:
         RunnerAnalyticsModel model(*f.model);
         f.runner.close();
         QCoro::waitFor(model.load());
-        QVERIFY2(model.error().value_or(QString()).startsWith(u"The runner is not reachable ("_s),
-            qPrintable(model.error().value_or(u"none"_s)));
+        QVERIFY2(model.error().value_or(ShownText()).text().startsWith(u"The runner is not reachable ("_s),
+            qPrintable(model.error() ? model.error()->text() : u"none"_s));
         QVERIFY(model.data() == AnalyticsData());
     }
 
@@ -464,11 +464,11 @@ private Q_SLOTS:
         // A failed write shows; an empty reply still offers a file; a cancel keeps the error line.
         choose = u"/proc/forbidden/runs.json"_s;
         QCoro::waitFor(model.exportRuns(false));
-        QCOMPARE(model.error(), std::optional(u"Export failed: Permission denied"_s));
+        QCOMPARE(model.error(), std::optional(u"Export failed: \u2068Permission denied\u2069"_s));
         QCOMPARE(asked.last(), u"pelorin-analytics-7d.json json"_s);
         choose.reset();
         QCoro::waitFor(model.exportRuns(true));
-        QCOMPARE(model.error(), std::optional(u"Export failed: Permission denied"_s));
+        QCOMPARE(model.error(), std::optional(u"Export failed: \u2068Permission denied\u2069"_s));
 
         // A failed request opens no panel.
         f.runner.route(

@@ -295,7 +295,7 @@ private Q_SLOTS:
         f.replies[u"/api/stats/ai-insights"_s] = R"([1])";
         QCoro::waitFor(model.loadAI());
         QVERIFY(model.ai());
-        QCOMPARE(model.ai()->reason, Outside(RunnerError::unreadable().errorDescription()));
+        QCOMPARE(model.ai()->reason, Outside(RunnerError::unreadable().errorDescription().text()));
         QVERIFY(!model.ai()->summary);
         // A period change keeps the answer.
         model.setPeriod(AnalyticsPeriod::Week);

@@ -144,7 +144,7 @@ const QHash<QString, Place> &places()
                         [](SecretsModel &m) { QCoro::waitFor(m.load()); },
                         [](const SecretsModel &m) {
                             const auto secret = m.secret(u"s1"_s);
-                            return secret && m.deleteMessage(*secret).startsWith(u"1 workflow "_s);
+                            return secret && m.deleteMessage(*secret).text().startsWith(u"1 workflow "_s);
                         });
                 } } },
         { u"a settings pane's content"_s,

@@ -2,6 +2,7 @@
 // post meets a 401 and the session ends. Once the same user signs in again the way the program
 // signs in (the gate's "Sign In with Browser", then the callback the browser hands the
 // application), the answer is posted again, once, and the agent's step goes on.
+#include "App/RootView.h"
 #include "AppModel/AppModel.h"
 #include "PelorinKit/AgentChat.h"
 #include "PelorinKit/AgentChatStore.h"

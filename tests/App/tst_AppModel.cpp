@@ -218,7 +218,7 @@ private Q_SLOTS:
         m.setSelection(SidebarItem::CloudErrors);
         m.setPinnedDetail(PinnedDetail(PinnedError { 42 }));
         QCOMPARE(m.webPath(), QStringLiteral("/errors/42"));
-        m.setNavigationNotice(QStringLiteral("gone"));
+        m.setNavigationNotice(ShownText::ours(QStringLiteral("gone")));
         m.deepLinks().setId(DeepLinks::Target::AppTestRun, QStringLiteral("r1"));
         QSignalSpy selection(&m, &AppModel::selectionChanged);
         m.setSelection(SidebarItem::CloudErrors); // the same page again
@@ -658,7 +658,7 @@ private Q_SLOTS:
         m.navigate(QStringLiteral("/findings/f2"));
         QTRY_VERIFY(!m.cloud().user());
         QTRY_COMPARE(h.cloud.server().requests().last().path, QStringLiteral("/api/runner/findings/f2"));
-        QVERIFY2(!m.navigationNotice(), qPrintable(m.navigationNotice().value_or(QString())));
+        QVERIFY2(!m.navigationNotice(), qPrintable(m.navigationNotice().value_or(ShownText()).text()));
     }
 
     void openHandlesOnlyOurSchemeAndKnownHosts()
@@ -757,7 +757,7 @@ private Q_SLOTS:
         if (m.pinnedDetail())
             seen = u"pinned=" + m.webPath();
         QCOMPARE(seen, target);
-        QVERIFY(m.navigationNotice().value_or(QString()).startsWith(notice));
+        QVERIFY(m.navigationNotice().value_or(ShownText()).text().startsWith(notice));
         QCOMPARE(m.navigationNotice().has_value(), !notice.isEmpty());
     }
 

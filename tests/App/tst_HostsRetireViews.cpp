@@ -126,7 +126,7 @@ private Q_SLOTS:
             }
             change = [&f, state, next] {
                 if (state)
-                    state->flash(u"Saved"_s);
+                    state->flash(ShownText::ours(u"Saved"_s));
                 f.defaults->set(AppSettings::settingsTab, SettingsCatalog::rawValue(next));
             };
             const QPointer<QWidget> before = view;

@@ -187,18 +187,18 @@ private Q_SLOTS:
         Test::NavHarness h;
         RootModel root(*h.model, h.clock);
         root.appeared();
-        h.model->setNavigationNotice(QStringLiteral("first"));
+        h.model->setNavigationNotice(ShownText::ours(QStringLiteral("first")));
         h.clock.advance(7000);
-        h.model->setNavigationNotice(QStringLiteral("second")); // restarts the eight seconds
+        h.model->setNavigationNotice(ShownText::ours(QStringLiteral("second"))); // restarts the eight seconds
         h.clock.advance(7000);
         QCOMPARE(h.model->navigationNotice(), QStringLiteral("second"));
         h.clock.advance(1000);
         QVERIFY(!h.model->navigationNotice());
 
-        h.model->setNavigationNotice(QStringLiteral("third"));
+        h.model->setNavigationNotice(ShownText::ours(QStringLiteral("third")));
         root.dismissNotice();
         QVERIFY(!h.model->navigationNotice());
-        h.model->setNavigationNotice(QStringLiteral("fourth"));
+        h.model->setNavigationNotice(ShownText::ours(QStringLiteral("fourth")));
         h.model->setSelection(SidebarItem::Runs);
         QVERIFY(!h.model->navigationNotice());
     }

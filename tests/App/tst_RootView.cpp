@@ -712,7 +712,7 @@ private Q_SLOTS:
         QCOMPARE(view.detailTitle(), QStringLiteral("Settings"));
         QCOMPARE(view.window()->windowTitle(), QStringLiteral("Settings"));
         QVERIFY(!view.noticeBar()); // built with the first notice
-        h.model->setNavigationNotice(QStringLiteral("That run is not on this computer."));
+        h.model->setNavigationNotice(ShownText::ours(QStringLiteral("That run is not on this computer.")));
         QVERIFY(view.noticeBar());
         QVERIFY(view.noticeBar()->isVisible());
         // Between the header and the page.
@@ -756,7 +756,8 @@ private Q_SLOTS:
         view.resize(size);
         view.show();
         h.model->setSelection(SidebarItem::Workflows);
-        h.model->setNavigationNotice(QStringLiteral("Couldn't find that run on this computer."));
+        h.model->setNavigationNotice(
+            ShownText::ours(QStringLiteral("Couldn't find that run on this computer.")));
         if (size.width() > 1400)
             h.model->setPaletteOpen(true);
         QCoreApplication::processEvents();

@@ -72,8 +72,9 @@ private Q_SLOTS:
         LoadState state;
         AppTestCoverageRows::take(json(reply), coverage, state);
         QCOMPARE(coverage.has_value(), read);
-        QCOMPARE(
-            state, read ? LoadState::loaded() : LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(state,
+            read ? LoadState::loaded()
+                 : LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         if (!read)
             return;
         QTEST(coverage->percent, "percent");
@@ -198,12 +199,12 @@ private Q_SLOTS:
         QCOMPARE(view.statusText(), u"Maps the app's routes to scenarios and to the repo's own tests."_s);
         view.setCoverage(std::nullopt, LoadState::loading());
         QCOMPARE(view.statusText(), u"Reading the repository's routes\u2026"_s);
-        view.setCoverage(std::nullopt, LoadState::failed(u"boom"_s));
+        view.setCoverage(std::nullopt, LoadState::failed(Outside(u"boom"_s).shown()));
         QCOMPARE(view.statusText(), u"boom"_s);
         // A shown coverage stays through a later failure, and the filter keeps its choice.
         view.setCoverage(coverageOf(mixed), LoadState::loaded());
         view.setFilterIndex(2);
-        view.setCoverage(coverageOf(mixed), LoadState::failed(u"later"_s));
+        view.setCoverage(coverageOf(mixed), LoadState::failed(Outside(u"later"_s).shown()));
         QCOMPARE(view.filterIndex(), 2);
         QCOMPARE(view.rowTexts().size(), 4);
     }

@@ -610,7 +610,7 @@ private Q_SLOTS:
         f.makeReady();
         StartAppTestModel model(linkOf(f), Test::decoded<AppTestProject>(json(R"({"id":"p"})")));
         QCoro::waitFor(model.loadScenarioNames());
-        QCOMPARE(model.namesState(), LoadState::failed(message));
+        QCOMPARE(model.namesState(), LoadState::failed(Outside(message).shown()));
     }
 
     // A result without its scenario's name offers none; a name of a number offers its text.

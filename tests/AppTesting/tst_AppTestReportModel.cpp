@@ -128,7 +128,7 @@ private Q_SLOTS:
         f.reply(runKey, run);
         f.reply(resultsKey, results);
         QCoro::waitFor(report->load());
-        QCOMPARE(report->loadState(), LoadState::failed(message));
+        QCOMPARE(report->loadState(), LoadState::failed(Outside(message).shown()));
         QCOMPARE(report->run()->scenariosTotal, total);
         QCOMPARE(report->results().size(), shownResults);
     }
@@ -140,7 +140,9 @@ private Q_SLOTS:
         f.makeReady();
         Report report(f);
         QCoro::waitFor(report->load()); // the run answers 404
-        QCOMPARE(report->loadState(), LoadState::failed(u"Couldn't load: the run.\nNot Found"_s));
+        QCOMPARE(report->loadState(),
+            LoadState::failed(OutsideText::lines(
+                { ShownText::ours(u"Couldn't load: the run."_s), Outside(u"Not Found"_s).shown() })));
         QVERIFY(!report->run());
         f.reply(runKey, R"({"run":{"scenarioName":"S","id":"r1","status":"passed"}})");
         QCoro::waitFor(report->load());
@@ -148,7 +150,9 @@ private Q_SLOTS:
         f.runner.close();
         QCoro::waitFor(report->load());
         QCOMPARE(report->loadState(),
-            LoadState::failed(u"Couldn't load: the run and its results.\n"_s + runnerDown));
+            LoadState::failed(
+                OutsideText::lines({ ShownText::ours(u"Couldn't load: the run and its results."_s),
+                    ShownText::ours(runnerDown) })));
         QCOMPARE(report->run()->status, u"passed"_s);
     }
 
@@ -164,7 +168,8 @@ private Q_SLOTS:
         f.reply(resultsKey, "<html>Bad Gateway</html>");
         QCoro::waitFor(report->load());
         QCOMPARE(report->loadState(),
-            LoadState::failed(u"Couldn't load: its results.\nThe runner's reply couldn't be read."_s));
+            LoadState::failed(OutsideText::lines({ ShownText::ours(u"Couldn't load: its results."_s),
+                ShownText::ours(u"The runner's reply couldn't be read."_s) })));
         QCOMPARE(report->results().size(), 1); // what was shown stays
     }
 
@@ -215,7 +220,8 @@ private Q_SLOTS:
         QCOMPARE(report->sparkline().size(), 2);
         f.reply(trendKey, trend, status);
         QCoro::waitFor(report->load());
-        QCOMPARE(report->loadState(), message.isEmpty() ? LoadState::loaded() : LoadState::failed(message));
+        QCOMPARE(report->loadState(),
+            message.isEmpty() ? LoadState::loaded() : LoadState::failed(Outside(message).shown()));
         QCOMPARE(report->sparkline().size(), values);
         QCOMPARE(report->run()->projectId, u"p1"_s);
     }
@@ -389,7 +395,7 @@ private Q_SLOTS:
         f.makeReady();
         Report report(f);
         QCoro::waitFor(report->loadCoverage(u"p1"_s));
-        QCOMPARE(report->coverageState(), LoadState::failed(u"nope"_s));
+        QCOMPARE(report->coverageState(), LoadState::failed(Outside(u"nope"_s).shown()));
         QVERIFY(!report->coverage());
         f.reply(key, R"({"coverage":{"routes":[{"path":"/a"}],"coveragePercent":50}})");
         QCoro::waitFor(report->loadCoverage(u"p1"_s));

@@ -132,7 +132,8 @@ private Q_SLOTS:
         view->resize(1280, 820); // rows are built only near the screen
         view->show();
         QTRY_COMPARE(view->model().loadState(),
-            LoadState::failed(u"Couldn't load: the run.\nThe runner's reply couldn't be read."_s));
+            LoadState::failed(OutsideText::lines({ ShownText::ours(u"Couldn't load: the run."_s),
+                ShownText::ours(u"The runner's reply couldn't be read."_s) })));
         QTRY_VERIFY(visibleTexts(*view).contains(u"Cart"_s));
         QVERIFY(
             visibleTexts(*view).contains(u"Couldn't load: the run.\nThe runner's reply couldn't be read."_s));
@@ -153,7 +154,8 @@ private Q_SLOTS:
         view->resize(1280, 820);
         view->show();
         QTRY_COMPARE(view->model().loadState(),
-            LoadState::failed(u"Couldn't load: its results.\nThe runner's reply couldn't be read."_s));
+            LoadState::failed(OutsideText::lines({ ShownText::ours(u"Couldn't load: its results."_s),
+                ShownText::ours(u"The runner's reply couldn't be read."_s) })));
         QTRY_VERIFY(visibleTexts(*view).contains(u"Couldn't load the results."_s));
         const QStringList texts = visibleTexts(*view);
         QVERIFY2(

@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(d->loadState(), LoadState::loaded());
         serveDetail(f, run, results);
         QCoro::waitFor(d->load());
-        QCOMPARE(d->loadState(), LoadState::failed(message));
+        QCOMPARE(d->loadState(), LoadState::failed(Outside(message).shown()));
         QCOMPARE(d->run()->scenariosTotal, total);
         QCOMPARE(d.ids(), ids);
     }
@@ -207,8 +207,9 @@ private Q_SLOTS:
         DetailPage d(f);
         QCoro::waitFor(d->load());
         QCOMPARE(d->loadState(),
-            LoadState::failed((runFails ? u"Couldn't load: the run.\n"_s : u"Couldn't load: its results.\n"_s)
-                + u"Walk failure"_s));
+            LoadState::failed(OutsideText::lines(
+                { ShownText::ours(runFails ? u"Couldn't load: the run."_s : u"Couldn't load: its results."_s),
+                    Outside(u"Walk failure"_s).shown() })));
         if (runFails) {
             QVERIFY(!d->run());
             QCOMPARE(d.ids(), QStringList { "x" });
@@ -283,7 +284,9 @@ private Q_SLOTS:
         f.makeReady();
         DetailPage d(f);
         QCoro::waitFor(d->load()); // the run answers 404
-        QCOMPARE(d->loadState(), LoadState::failed(u"Couldn't load: the run.\nNot Found"_s));
+        QCOMPARE(d->loadState(),
+            LoadState::failed(OutsideText::lines(
+                { ShownText::ours(u"Couldn't load: the run."_s), Outside(u"Not Found"_s).shown() })));
         QVERIFY(!d->run());
         QVERIFY(!d->emptyText()); // no "Waiting for results" of a run not read
         serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"running"}})",
@@ -292,12 +295,16 @@ private Q_SLOTS:
         QCOMPARE(d->run()->status, u"running"_s);
         f.reply(detailResultsKey, R"({"error":"Broken results"})", 500);
         QCoro::waitFor(d->load());
-        QCOMPARE(d->loadState(), LoadState::failed(u"Couldn't load: its results.\nBroken results"_s));
+        QCOMPARE(d->loadState(),
+            LoadState::failed(OutsideText::lines({ ShownText::ours(u"Couldn't load: its results."_s),
+                Outside(u"Broken results"_s).shown() })));
         QCOMPARE(d.ids(), QStringList { "x" });
         f.runner.close();
         QCoro::waitFor(d->load());
         QCOMPARE(d->loadState(),
-            LoadState::failed(u"Couldn't load: the run and its results.\n"_s + detailRunnerDown));
+            LoadState::failed(
+                OutsideText::lines({ ShownText::ours(u"Couldn't load: the run and its results."_s),
+                    ShownText::ours(detailRunnerDown) })));
         QCOMPARE(d->run()->status, u"running"_s);
     }
 
@@ -538,7 +545,9 @@ private Q_SLOTS:
         d->setStatusFilter(filter);
         QCOMPARE(d.filteredIds(), rows);
         const auto text = d->emptyText();
-        QCOMPARE(text ? text->title + (text->text ? u": " + *text->text : QString()) : QString(), empty);
+        QCOMPARE(
+            text ? text->title.text() + (text->text ? u": " + text->text->text() : QString()) : QString(),
+            empty);
     }
 
     void theResultsSortByOneColumnEitherWayTiesInReplyOrder()
@@ -747,7 +756,7 @@ private Q_SLOTS:
         QCoro::waitFor(d->load());
         QCoro::waitFor(d->createIssue(d->results()[0]));
         QCOMPARE(d->toast().text().value_or(QString()), toast);
-        QCOMPARE(d->actionError().value_or(QString()), error);
+        QCOMPARE(d->actionError().value_or(ShownText()), error);
         QCOMPARE(f.opened.isEmpty() ? QString() : f.opened.last().toString(), opened);
     }
 

@@ -102,7 +102,9 @@ private Q_SLOTS:
         // A failed reload keeps the run on screen and ends the busy refresh.
         f.reply(pageRunKey, R"({"error":"Down"})", 500);
         page->refreshButton()->click();
-        QTRY_COMPARE(page->model().loadState(), LoadState::failed(u"Couldn't load: the run.\nDown"_s));
+        QTRY_COMPARE(page->model().loadState(),
+            LoadState::failed(OutsideText::lines(
+                { ShownText::ours(u"Couldn't load: the run."_s), Outside(u"Down"_s).shown() })));
         QCOMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
         QVERIFY(!page->refreshButton()->isLoading());
     }

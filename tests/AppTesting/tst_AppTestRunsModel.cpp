@@ -92,12 +92,13 @@ private Q_SLOTS:
         QCOMPARE(page.model.activeCount(), 1);
         f.reply(runsKey, R"({"error":"Busy"})", 503);
         QCoro::waitFor(page.model.load());
-        QCOMPARE(page.model.loadState(), LoadState::failed(u"Busy"_s));
+        QCOMPARE(page.model.loadState(), LoadState::failed(Outside(u"Busy"_s).shown()));
         QCOMPARE(page.ids(), (QStringList { "a", "b" }));
         // Read as none, runs of the wrong shape would say there are none.
         f.reply(runsKey, R"({"runs":{"a":1}})");
         QCoro::waitFor(page.model.load());
-        QCOMPARE(page.model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(page.model.loadState(),
+            LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         QCOMPARE(page.ids(), (QStringList { "a", "b" }));
     }
 

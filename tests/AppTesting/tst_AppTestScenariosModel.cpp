@@ -183,26 +183,30 @@ private Q_SLOTS:
         f.makeReady();
         Library library(f);
         QCoro::waitFor(library->load());
-        QCOMPARE(library->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(library->loadState(),
+            LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         QVERIFY(library->scenarios().isEmpty());
         f.reply(listKey, R"({"scenarios":[{"name":"a","id":"a"}]})");
         library.loaded();
         QCOMPARE(library->scenarios().size(), 1);
         f.reply(listKey, R"({"scenarios":[1,"two",null]})");
         QCoro::waitFor(library->load());
-        QCOMPARE(library->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(library->loadState(),
+            LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         QCOMPARE(library->scenarios().size(), 1);
         f.reply(listKey, R"({"scenarios":[{"id":true,"name":"b"}]})");
         QCoro::waitFor(library->load());
-        QCOMPARE(library->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(library->loadState(),
+            LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         QCOMPARE(library->scenarios().size(), 1);
         f.reply(listKey, R"({"scenarios":{"id":"b"}})");
         QCoro::waitFor(library->load());
-        QCOMPARE(library->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(library->loadState(),
+            LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         QCOMPARE(library->scenarios().size(), 1);
         f.runner.close();
         QCoro::waitFor(library->load());
-        QCOMPARE(library->loadState(), LoadState::failed(unreachable));
+        QCOMPARE(library->loadState(), LoadState::failed(ShownText::ours(unreachable)));
         QCOMPARE(library->scenarios().size(), 1);
     }
 

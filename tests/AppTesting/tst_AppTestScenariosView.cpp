@@ -658,7 +658,7 @@ private Q_SLOTS:
         QVERIFY(!files->actions()[1]->isEnabled());
         QVERIFY(!view->filterBar()->isVisibleTo(view.get()));
         view->searchField()->setText(u"zz"_s);
-        QCOMPARE(view->emptyTitle(), u"No Results for \u201Czz\u201D"_s);
+        QCOMPARE(view->emptyTitle(), u"No Results for \u201C\u2068zz\u2069\u201D"_s);
         QPushButton *create = shownButton(*view, u"New Scenario"_s);
         view->searchField()->clear();
         create = shownButton(*view, u"New Scenario"_s);

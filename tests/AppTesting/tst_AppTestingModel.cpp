@@ -95,8 +95,8 @@ private Q_SLOTS:
         f.runner.close();
         QCoro::waitFor(model.load());
         QCOMPARE(model.loadState(),
-            LoadState::failed(
-                u"The runner isn't responding. It may be restarting; try again in a moment."_s));
+            LoadState::failed(ShownText::ours(
+                u"The runner isn't responding. It may be restarting; try again in a moment."_s)));
         QCOMPARE(model.projects().size(), 1);
     }
 
@@ -108,7 +108,8 @@ private Q_SLOTS:
         f.makeReady();
         AppTestingModel model(*f.model);
         model.start();
-        QTRY_COMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QTRY_COMPARE(
+            model.loadState(), LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         QVERIFY(model.projects().isEmpty());
     }
 

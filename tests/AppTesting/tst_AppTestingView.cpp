@@ -163,7 +163,7 @@ private Q_SLOTS:
         const auto title = [&] { return view.findChild<QLabel *>(u"emptyTitle"_s)->text(); };
         QCOMPARE(title(), u"All Projects Archived"_s);
         view.searchField()->setText(u"zzz"_s);
-        QCOMPARE(title(), u"No Results for “zzz”"_s);
+        QCOMPARE(title(), u"No Results for “\u2068zzz\u2069”"_s);
         view.searchField()->clear();
         view.findChild<QPushButton *>(u"emptyAction"_s)->click();
         QTRY_COMPARE(view.rows()->rowCount(), 1);

@@ -221,7 +221,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!center.resolving());
         QCOMPARE(f.posts(), status ? QStringList { u"POST "_qs + path } : QStringList());
         QTEST(center.pending().isEmpty(), "removed");
-        QTEST(center.notice().value_or(QString()), "notice");
+        QTEST(center.notice().value_or(ShownText()).text(), "notice");
         QTEST(center.lastError().has_value(), "error");
         if (status)
             QCOMPARE(f.runner.lastRequest().body, QByteArray("{}"));

@@ -10,7 +10,8 @@ using Test::FakeResponse;
 
 namespace {
 QCoro::Task<> markDone(QCoro::Task<> task, bool *done);
-QCoro::Task<> keepError(QCoro::Task<std::optional<QString>> task, std::optional<QString> *error, bool *done);
+QCoro::Task<> keepError(
+    QCoro::Task<std::optional<ShownText>> task, std::optional<ShownText> *error, bool *done);
 WFPendingConfirmation item(const QString &runId, qint64 step, const QString &hash);
 QStringList ids(const WorkflowConfirmationCenter &center);
 } // namespace
@@ -264,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(ids(center), QStringList({ u"r1:0:p"_qs }));
         QCOMPARE(center.notice(),
             std::optional(
-                u"Couldn't check the steps waiting for approval: The runner's reply couldn't be read."_qs));
+                u"Couldn't check the steps waiting for approval: \u2068The runner's reply couldn't be read.\u2069"_qs));
         QCOMPARE(center.pending().first().workflowName, std::optional(Outside(u"Flow"_qs)));
         QCOMPARE(f.alerts.size(), 1);
 
@@ -346,7 +347,8 @@ private Q_SLOTS:
             << QByteArray(R"({"approved":true,"planHash":"h"})");
         QTest::newRow("plan changed, nothing found")
             << true << true << QByteArray() << 409 << QByteArray(R"({"code":"PLAN_CHANGED"})")
-            << QStringList { u"r1:2:h"_qs } << QString() << WorkflowConfirmationCenter::planChangedError()
+            << QStringList { u"r1:2:h"_qs } << QString()
+            << WorkflowConfirmationCenter::planChangedError().text()
             << QByteArray(R"({"approved":true,"planHash":"h"})");
         QTest::newRow("404") << false << true << QByteArray() << 404 << QByteArray("{}") << QStringList()
                              << gone << QString() << QByteArray(R"({"approved":false,"planHash":"h"})");
@@ -392,7 +394,7 @@ private Q_SLOTS:
         if (status == 0)
             f.runner.close(); // the runner is gone
 
-        std::optional<QString> shown;
+        std::optional<ShownText> shown;
         bool done = false;
         QCoro::Task<> task = keepError(center.answer(it, approve, u"  \n"_qs), &shown, &done);
         QVERIFY(center.isAnswering(it.id()));
@@ -403,11 +405,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!center.isAnswering(it.id()));
 
         QTEST(ids(center), "after");
-        QTEST(center.notice().value_or(QString()), "notice");
+        QTEST(center.notice().value_or(ShownText()).text(), "notice");
         if (error == u"*")
             QVERIFY(shown && !shown->isEmpty());
         else
-            QCOMPARE(shown.value_or(QString()), error);
+            QCOMPARE(shown.value_or(ShownText()), error);
         const qsizetype posts = f.count("POST", "/api/runs/r1/confirm/2");
         QCOMPARE(posts, sent.isEmpty() ? 0 : 1);
         for (const auto &request : f.runner.requests()) {
@@ -475,7 +477,8 @@ QCoro::Task<> markDone(QCoro::Task<> task, bool *done)
     *done = true;
 }
 
-QCoro::Task<> keepError(QCoro::Task<std::optional<QString>> task, std::optional<QString> *error, bool *done)
+QCoro::Task<> keepError(
+    QCoro::Task<std::optional<ShownText>> task, std::optional<ShownText> *error, bool *done)
 {
     auto result = co_await std::move(task);
     if (result)

@@ -148,7 +148,7 @@ private Q_SLOTS:
         // A failed load keeps the list.
         f.reply(u"GET /api/auto-testing/sessions"_s, R"({"error":"Down"})", 500);
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.loadState(), LoadState::failed(u"Down"_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"Down"_s));
         QCOMPARE(model.sessions().size(), 3);
     }
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
         f.makeReady();
         AutoTestSessionModel model(*f.model, u"a/b"_s);
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.loadState(), LoadState::failed(u"Unknown session"_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"Unknown session"_s));
         QCOMPARE(model.title(), u"Session"_s);
         QCOMPARE(model.subtitle(), QString());
         // Progress before any load changes nothing.
@@ -263,7 +263,7 @@ private Q_SLOTS:
         // A reply without "session" can't be read: the session shown stays.
         f.reply(key, "{}");
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"The runner's reply couldn't be read."_s));
         QCOMPARE(model.session()->status, u"completed"_s);
         // Nor can one of another session, or of an id that is none.
         for (const QByteArray &body : { R"({"session":{"id":"c","status":"running_tests"}})"_ba,
@@ -271,7 +271,7 @@ private Q_SLOTS:
                  R"({"session":{"inputUrl":"https:\/\/app.test"}})"_ba }) {
             f.reply(key, body);
             QCoro::waitFor(model.reload());
-            QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+            QCOMPARE(model.loadState(), Test::failedShowing(u"The runner's reply couldn't be read."_s));
             QCOMPARE(model.session()->id.wire(), u"a/b"_s);
             QCOMPARE(model.session()->status, u"completed"_s);
         }
@@ -296,7 +296,7 @@ private Q_SLOTS:
         f.makeReady();
         AutoTestingModel model(*f.model);
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"The runner's reply couldn't be read."_s));
         QVERIFY(model.sessions().isEmpty());
         QCOMPARE(model.subtitle(), QString()); // no count of a list never read
         f.reply(u"GET /api/auto-testing/sessions"_s, R"({"sessions":[{"status":"scanning"}]})");

@@ -147,8 +147,9 @@ private Q_SLOTS:
         f.pane->start();
         QTRY_VERIFY(f.pane->loadState().isFailed());
         QCOMPARE(tileValues(*f.pane), values);
-        QVERIFY2(f.pane->failureText().contains(named), qPrintable(f.pane->failureText()));
-        QVERIFY2(f.pane->failureText().contains(u"couldn't be read"_s), qPrintable(f.pane->failureText()));
+        QVERIFY2(f.pane->failureText().text().contains(named), qPrintable(f.pane->failureText()));
+        QVERIFY2(
+            f.pane->failureText().text().contains(u"couldn't be read"_s), qPrintable(f.pane->failureText()));
     }
 
     // A count as text is the runner's number.
@@ -220,7 +221,8 @@ private Q_SLOTS:
         f.actions.insert(failing, answer);
         QCoro::waitFor(f.pane->reload());
         QCOMPARE(tileValues(*f.pane), QStringList({ u"7"_s, u"5"_s, u"6"_s, u"3"_s, u"80"_s }));
-        QVERIFY2(f.pane->failureText().contains(u"Not refreshed: "_s), qPrintable(f.pane->failureText()));
+        QVERIFY2(
+            f.pane->failureText().text().contains(u"Not refreshed: "_s), qPrintable(f.pane->failureText()));
     }
 
     void rowsPutTheMostCriticalLatestRunFirst()
@@ -325,7 +327,7 @@ private Q_SLOTS:
         f.actions.insert(overviewRunsKey(u"w1"_s),
             FakeResponse::json(R"({"runs":[{"id":"r","status":"completed","criticalCount":2}]})"));
         QCoro::waitFor(f.pane->reload());
-        QCOMPARE(f.pane->loadState(), LoadState::failed(u"totals broke"_s));
+        QCOMPARE(f.pane->loadState(), LoadState::failed(Outside(u"totals broke"_s).shown()));
         QCOMPARE(tileValues(*f.pane)[1], u"5"_s);
         QVERIFY(f.pane->latest(u"w1"_s));
         QCOMPARE(f.pane->latest(u"w1"_s)->criticalCount, 2);

@@ -202,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(f.pane->slaCount(), 1);
         f.actions.insert(ageKey, answer);
         f.pane->setProjectId(u"old"_s);
-        QTRY_COMPARE(f.pane->loadState(), LoadState::failed(message));
+        QTRY_COMPARE(f.pane->loadState(), LoadState::failed(Outside(message).shown()));
         QCOMPARE(f.pane->findings().size(), 0);
         QCOMPARE(f.pane->table().rowCount(), 0);
         QCOMPARE(f.pane->slaCount(), 0);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         f.load(reply({ finding("kept", day) }));
         f.actions.insert(ageKey, FakeResponse::json(R"({"error":"report broke"})", 500));
         QCoro::waitFor(f.pane->reload());
-        QCOMPARE(f.pane->loadState(), LoadState::failed(u"report broke"_s));
+        QCOMPARE(f.pane->loadState(), LoadState::failed(Outside(u"report broke"_s).shown()));
         QCOMPARE(Test::findingIds(f.pane->rows()), QStringList({ u"kept"_s }));
 
         // A reply for a webapp no longer chosen is dropped.

@@ -393,7 +393,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.shown().assigneeId, u"Ada Lovelace"_s);
 
         // Another finding: the drafts follow it, the error stays.
-        f.inspector->setError(u"earlier"_s);
+        f.inspector->setError(ShownText::ours(u"earlier"_s));
         f.inspector->setFindingId(u"other"_s);
         QCOMPARE(f.inspector->assigneeDraft(), QString());
         QCOMPARE(f.inspector->error(), u"earlier"_s);
@@ -677,7 +677,7 @@ private Q_SLOTS:
             QCoro::waitFor(f.inspector->post(kind, JSONValue::object(QList<JSONValue::Member> {})));
         QCOMPARE(f.inspector->toast().text().value_or(QString()), toast);
         QCOMPARE(f.opened.value(0).toString(), opened);
-        QCOMPARE(f.inspector->error().value_or(QString()), error);
+        QCOMPARE(f.inspector->error().value_or(ShownText()), error);
         if (kind == u"github" && status == 200 && error.isEmpty())
             QCOMPARE(f.shown().githubIssueNumber.value_or(-1), issue);
         else

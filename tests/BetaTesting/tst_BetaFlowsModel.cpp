@@ -69,13 +69,14 @@ private Q_SLOTS:
 
         f.actions.insert(flowListKey, FakeResponse::json(R"({"error":"flows broke"})", 500));
         QCoro::waitFor(f.tab->load());
-        QCOMPARE(f.tab->loadState(), LoadState::failed(u"flows broke"_s));
+        QCOMPARE(f.tab->loadState(), LoadState::failed(Outside(u"flows broke"_s).shown()));
         QCOMPARE(f.tab->flows().size(), 2);
 
         // A reply without its list fails the same way: read as none, it would say "No Concurrent Flows".
         f.actions.insert(flowListKey, FakeResponse::json(R"({"flows":{"id":"f9"}})"));
         QCoro::waitFor(f.tab->load());
-        QCOMPARE(f.tab->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.tab->loadState(),
+            LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         QCOMPARE(f.tab->flows().size(), 2);
         f.actions.insert(flowListKey, FakeResponse::json(R"({"flows":[]})"));
         QCoro::waitFor(f.tab->load());
@@ -111,11 +112,12 @@ private Q_SLOTS:
         f.actions.insert(flowRunsA, FakeResponse::json(R"({"error":"x"})", 500));
         QCoro::waitFor(f.tab->loadRuns());
         QCOMPARE(f.runStatuses(), QStringList({ u"failed"_s, u"completed"_s, u"running"_s }));
-        QCOMPARE(f.tab->runsState(), LoadState::failed(u"x"_s));
+        QCOMPARE(f.tab->runsState(), LoadState::failed(Outside(u"x"_s).shown()));
         QVERIFY(!f.tab->error());
         f.actions.insert(flowRunsB, FakeResponse::json(R"({"ok":true})"));
         f.tab->setSelection(u"f2"_s);
-        QTRY_COMPARE(f.tab->runsState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QTRY_COMPARE(f.tab->runsState(),
+            LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         QVERIFY(f.tab->flowRuns().isEmpty());
         QVERIFY(!f.tab->error());
         // No selection, no runs.

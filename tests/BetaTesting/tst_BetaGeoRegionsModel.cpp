@@ -70,7 +70,9 @@ private Q_SLOTS:
         f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"regions":[]})"));
         f.actions.insert(geoRunsKey, FakeResponse::json(R"({"error":"runs broke"})", 500));
         QCoro::waitFor(f.tab->load());
-        QCOMPARE(f.tab->loadState(), LoadState::failed(u"runs broke\nCouldn't load: Runs."_s));
+        QCOMPARE(f.tab->loadState(),
+            LoadState::failed(OutsideText::lines(
+                { Outside(u"runs broke"_s).shown(), ShownText::ours(u"Couldn't load: Runs."_s) })));
         QCOMPARE(f.tab->regionsState(), LoadState::loaded());
         QVERIFY(f.tab->regions().isEmpty()); // read, whatever the runs did
         QCOMPARE(f.tab->runs().size(), 4);
@@ -79,14 +81,16 @@ private Q_SLOTS:
         f.actions.insert(geoRunsKey, FakeResponse::json(R"({"runs":[]})"));
         QCoro::waitFor(f.tab->load());
         QCOMPARE(f.tab->loadState(),
-            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: Geo regions."_s));
+            LoadState::failed(OutsideText::lines({ ShownText::ours(u"The runner's reply couldn't be read."_s),
+                ShownText::ours(u"Couldn't load: Geo regions."_s) })));
         QCOMPARE(f.tab->regionsState(), f.tab->loadState());
         QVERIFY(f.tab->runs().isEmpty());
 
         f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"error":"regions broke"})", 500));
         f.actions.insert(geoRunsKey, FakeResponse::json("[]"));
         QCoro::waitFor(f.tab->load());
-        QCOMPARE(f.tab->loadState(), LoadState::failed(u"regions broke"_s)); // both: no list named
+        QCOMPARE(f.tab->loadState(),
+            LoadState::failed(Outside(u"regions broke"_s).shown())); // both: no list named
         f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"regions":[{"id":"g3"}]})"));
         f.actions.insert(geoRunsKey, FakeResponse::json(R"({"runs":[]})"));
         QCoro::waitFor(f.tab->load());
@@ -121,10 +125,11 @@ private Q_SLOTS:
         f.actions.insert(geoComparisonKey, FakeResponse::json(R"({"error":"no"})", 500));
         QCoro::waitFor(f.tab->loadComparison());
         QVERIFY(!f.tab->comparison() && f.tab->comparisonRows().isEmpty());
-        QCOMPARE(f.tab->comparisonState(), LoadState::failed(u"no"_s));
+        QCOMPARE(f.tab->comparisonState(), LoadState::failed(Outside(u"no"_s).shown()));
         f.actions.insert(geoComparisonKey, FakeResponse::json(R"({"ok":true})"));
         QCoro::waitFor(f.tab->loadComparison());
-        QCOMPARE(f.tab->comparisonState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.tab->comparisonState(),
+            LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         f.tab->setCompareRun(std::nullopt);
         QTRY_VERIFY(!f.tab->comparison());
     }

@@ -471,7 +471,8 @@ private Q_SLOTS:
         QCoro::waitFor(page->model().reloadFindings());
         QCOMPARE(page->content(), page->resultsView());
         QVERIFY(page->loadError()->isVisible());
-        QCOMPARE(page->loadError()->message(), u"Couldn't load the earlier run's findings: a broke"_s);
+        QCOMPARE(
+            page->loadError()->message(), u"Couldn't load the earlier run's findings: \u2068a broke\u2069"_s);
         f.actions.insert(findingsA, FakeResponse::json(R"({"findings":[{"id":"fa","title":"Gone"}]})"));
         const int asked = f.count("GET", "/api/beta-testing/runs/a/findings");
         page->loadError()->retryButton()->click();

@@ -63,7 +63,7 @@ struct ReportReady : Test::BetaTestingFixture
         const BetaReportModel &p = *page;
         const auto n = [](qsizetype count) { return QString::number(count); };
         QStringList parts {
-            p.loadState().isFailed() ? u"failed: "_s + p.loadState().message
+            p.loadState().isFailed() ? u"failed: "_s + p.loadState().message.text()
                                      : (p.loadState() == LoadState::loaded() ? u"loaded"_s : u"other"_s),
             u"run "_s + (p.run() ? p.run()->projectId.wire() : u"-"_s),
             u"findings "_s + n(p.findings().size()),
@@ -240,7 +240,7 @@ private Q_SLOTS:
         f.actions.insert(reportRunKey, FakeResponse::json(R"({"error":"Gone"})", 500));
         f.actions.insert(reportFindingsKey, FakeResponse::json(R"({"error":"Gone"})", 500));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(f.page->loadState(), LoadState::failed(u"Gone"_s));
+        QCOMPARE(f.page->loadState(), LoadState::failed(Outside(u"Gone"_s).shown()));
         QCOMPARE(f.asked(), (QStringList { reportRunKey, reportFindingsKey }));
         QVERIFY(!f.page->run());
     }
@@ -252,7 +252,8 @@ private Q_SLOTS:
         QCoro::waitFor(f.page->reload());
         // The run's reply may come before the session ends, or be dropped as it ends.
         QVERIFY(f.page->loadState().isFailed());
-        QVERIFY2(f.page->loadState().message.startsWith(u"Your runner session has expired. Sign in again."_s),
+        QVERIFY2(f.page->loadState().message.text().startsWith(
+                     u"Your runner session has expired. Sign in again."_s),
             qPrintable(f.page->loadState().message));
         QTRY_VERIFY(f.auth().state().kind == RunnerAuth::State::Kind::NeedsLogin);
     }
@@ -279,8 +280,9 @@ private Q_SLOTS:
         QCOMPARE(f.page->run()->findingsCount, 9);
         QCOMPARE(f.page->pages().size(), 1); // the failed section keeps what it showed, and says so
         QCOMPARE(f.page->loadState(),
-            LoadState::failed(
-                u"x\nNot refreshed: Pages visited. These show figures from an earlier load."_s));
+            LoadState::failed(OutsideText::lines({ Outside(u"x"_s).shown(),
+                ShownText::ours(
+                    u"Not refreshed: Pages visited. These show figures from an earlier load."_s) })));
         QVERIFY(!f.page->sectionUnread(BetaReportModel::Section::Pages));
 
         const QString shown = f.described();
@@ -358,7 +360,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         QFETCH(QString, error);
         QCOMPARE(f.page->toast().text().value_or(QString()), toast);
-        QCOMPARE(f.page->error().value_or(QString()), error);
+        QCOMPARE(f.page->error().value_or(ShownText()), error);
         QCOMPARE(f.saved.size(), reply.isEmpty() ? 0 : 1);
         if (!reply.isEmpty())
             QTEST(f.saved.first().first, "saved");
@@ -419,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(f.copied, copied.isEmpty() ? QStringList() : QStringList { copied });
         QCOMPARE(f.page->toast().text().has_value(), !copied.isEmpty());
         QFETCH(QString, error);
-        QCOMPARE(f.page->error().value_or(QString()), error);
+        QCOMPARE(f.page->error().value_or(ShownText()), error);
     }
 
     void shareRefusedSignsOut()

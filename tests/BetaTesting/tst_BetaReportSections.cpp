@@ -63,8 +63,8 @@ private Q_SLOTS:
         const QList<BetaReport::Tile> tiles = BetaReport::summaryTiles(BetaRun {}, {},
             sectionOptional<BetaReport::ReliabilityRecord>(reliability.constData()),
             QDateTime::currentDateTimeUtc());
-        QTEST(tiles.first().value, "value");
-        QCOMPARE(tiles.first().detail.value_or(QString()), detail);
+        QTEST(tiles.first().value.text(), "value");
+        QCOMPARE(tiles.first().detail.value_or(ShownText()), detail);
         QTEST(int(tiles.first().tint), "tint");
     }
 

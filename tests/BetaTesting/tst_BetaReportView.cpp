@@ -652,7 +652,7 @@ private Q_SLOTS:
         const RunnerError error = status == 0 ? RunnerError::unreachable(u"refused"_s)
             : status == 401                   ? RunnerError::unauthorized()
                                               : RunnerError::server(status, message);
-        QTEST(BetaRequests::aiError(error), "text");
+        QTEST(BetaRequests::aiError(error).text(), "text");
     }
 
     void aiFailuresAndLinks()

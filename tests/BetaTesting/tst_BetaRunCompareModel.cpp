@@ -252,7 +252,7 @@ private Q_SLOTS:
         f.actions.insert(compareFindingsKey(u"r1"_s), FakeResponse::json(bodyA, statusA));
         f.actions.insert(compareFindingsKey(u"r3"_s), FakeResponse::json(bodyB, statusB));
         QCoro::waitFor(f.pane->reloadFindings());
-        QCOMPARE(f.pane->loadState(), LoadState::failed(message));
+        QCOMPARE(f.pane->loadState(), LoadState::failed(Outside(message).shown()));
         QCOMPARE(f.pane->failedSide(),
             later ? BetaRunCompareModel::Side::Later : BetaRunCompareModel::Side::Earlier);
         QCOMPARE(Test::findingIds(f.pane->a()), QStringList({ u"kept"_s }));
@@ -271,13 +271,14 @@ private Q_SLOTS:
         QCOMPARE(f.pane->runsState(), LoadState::loaded());
         f.actions.insert(compareFindingsKey(u"r2"_s), FakeResponse::json(R"({"error":"r2 broke"})", 500));
         f.pane->setRunA(u"r2"_s);
-        QTRY_COMPARE(f.pane->loadState(), LoadState::failed(u"r2 broke"_s));
+        QTRY_COMPARE(f.pane->loadState(), LoadState::failed(Outside(u"r2 broke"_s).shown()));
         QVERIFY(f.pane->a().isEmpty());
         QVERIFY(f.pane->split().fixed.isEmpty());
 
         f.actions.insert(compareRunsKey, FakeResponse::json(R"({"runs":{}})"));
         QCoro::waitFor(f.pane->reloadRuns());
-        QCOMPARE(f.pane->runsState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.pane->runsState(),
+            LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         QCOMPARE(f.pane->runs().size(), 5);
     }
 

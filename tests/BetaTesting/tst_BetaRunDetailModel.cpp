@@ -97,7 +97,8 @@ private Q_SLOTS:
         f.actions.insert(findingsKey, FakeResponse::json(R"({"findings":[{"id":"new","severity":"low"}]})"));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->loadState(),
-            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: Run."_s));
+            LoadState::failed(OutsideText::lines({ ShownText::ours(u"The runner's reply couldn't be read."_s),
+                ShownText::ours(u"Couldn't load: Run."_s) })));
         QCOMPARE(f.page->run()->status, status); // what was shown stays
         QCOMPARE(Test::idsOf(f.page->findings()), QStringList { u"new"_s }); // what the other read shows
         // No findings under tiles that count them.
@@ -106,18 +107,22 @@ private Q_SLOTS:
         f.actions.insert(findingsKey, FakeResponse::json(R"({"findings":[]})"));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->loadState(),
-            LoadState::failed(u"The runner didn't return the run's findings.\nCouldn't load: Findings."_s));
+            LoadState::failed(
+                OutsideText::lines({ ShownText::ours(u"The runner didn't return the run's findings."_s),
+                    ShownText::ours(u"Couldn't load: Findings."_s) })));
         QCOMPARE(f.page->findings().size(), 1);
         QCOMPARE(f.page->run()->status, u"completed"_s);
 
         f.actions.insert(findingsKey, FakeResponse::json(R"({"error":"gone"})", 500));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(f.page->loadState(), LoadState::failed(u"gone\nCouldn't load: Findings."_s));
+        QCOMPARE(f.page->loadState(),
+            LoadState::failed(OutsideText::lines(
+                { Outside(u"gone"_s).shown(), ShownText::ours(u"Couldn't load: Findings."_s) })));
         QVERIFY(f.page->run().has_value());
         // Both failing: the one reason, nothing named.
         f.actions.insert(runKey, FakeResponse::json(R"({"error":"gone"})", 500));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(f.page->loadState(), LoadState::failed(u"gone"_s));
+        QCOMPARE(f.page->loadState(), LoadState::failed(Outside(u"gone"_s).shown()));
     }
 
     // A run of the wrong shape, or another run, never shows as the one asked for: Stop would go to
@@ -163,7 +168,8 @@ private Q_SLOTS:
         f.actions.insert(runKey, FakeResponse::json(body));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->loadState(),
-            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: Run."_s));
+            LoadState::failed(OutsideText::lines({ ShownText::ours(u"The runner's reply couldn't be read."_s),
+                ShownText::ours(u"Couldn't load: Run."_s) })));
         QVERIFY(f.page->run());
         QCOMPARE(f.page->run()->id.key(), u"r/1"_s);
         QCOMPARE(f.page->run()->status, u"running"_s); // what was shown stays
@@ -185,7 +191,9 @@ private Q_SLOTS:
         f.actions.insert(findingsKey, FakeResponse::json(reply));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->loadState(),
-            LoadState::failed(u"The runner didn't return the run's findings.\nCouldn't load: Findings."_s));
+            LoadState::failed(
+                OutsideText::lines({ ShownText::ours(u"The runner didn't return the run's findings."_s),
+                    ShownText::ours(u"Couldn't load: Findings."_s) })));
         QCOMPARE(f.page->findings().size(), 3); // what was shown stays; the run read is applied
         QCOMPARE(f.page->run()->status, u"completed"_s);
         QCOMPARE(f.page->selection(), u"crit"_s);
@@ -540,7 +548,7 @@ private Q_SLOTS:
 
         f.actions.insert(u"POST /api/beta-testing/runs/r%2F1/provide-2fa"_s, FakeResponse::json("{}", 404));
         QVERIFY(!QCoro::waitFor(f.page->sendCode(u"1"_s)));
-        QVERIFY(f.page->actionError()->startsWith(u"The run is no longer waiting for a code."_s));
+        QVERIFY(f.page->actionError()->text().startsWith(u"The run is no longer waiting for a code."_s));
         QVERIFY(!f.page->isSendingCode());
     }
 };

@@ -631,7 +631,7 @@ private Q_SLOTS:
         QCOMPARE(BetaRunDetail::emptyTable(std::nullopt, false, QString()).title, u"No findings"_s);
         QCOMPARE(
             BetaRunDetail::emptyTable(active, true, QString()).title, u"No findings match the filters"_s);
-        QVERIFY(BetaRunDetail::emptyTable(active, true, u"cart"_s).title.contains(u"cart"_s));
+        QVERIFY(BetaRunDetail::emptyTable(active, true, u"cart"_s).title.text().contains(u"cart"_s));
     }
 
     void findingsTableRowsAndMenu()

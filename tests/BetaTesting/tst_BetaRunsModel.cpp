@@ -55,14 +55,17 @@ private Q_SLOTS:
         f.actions.insert(runsKey, FakeResponse::json(R"({"runs":[{"id":"only","status":"completed"}]})"));
         f.actions.insert(testsKey, FakeResponse::json(R"({"error":"tests broke"})", 500));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(f.page->loadState(), LoadState::failed(u"tests broke\nCouldn't load: Tests."_s));
+        QCOMPARE(f.page->loadState(),
+            LoadState::failed(OutsideText::lines(
+                { Outside(u"tests broke"_s).shown(), ShownText::ours(u"Couldn't load: Tests."_s) })));
         QCOMPARE(f.page->runs().size(), 1);
         QCOMPARE(f.page->tests().size(), 1);
         // Lists of the wrong shape fail too: read as none, the page would say there are no runs.
         f.actions.insert(runsKey, FakeResponse::json(R"({"runs":{}})"));
         f.actions.insert(testsKey, FakeResponse::json("[]"));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(f.page->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.page->loadState(),
+            LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         QCOMPARE(f.page->runs().size(), 1);
         f.actions.insert(runsKey, FakeResponse::json(R"({"runs":[]})"));
         f.actions.insert(testsKey, FakeResponse::json(R"({"tests":[]})"));

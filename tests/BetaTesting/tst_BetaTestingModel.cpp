@@ -66,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(f.page.subtitle(), u"3 webapps"_s);
         f.projects = FakeResponse::json(R"({"error":"Runner broke"})", 500);
         QCoro::waitFor(f.page.reload());
-        QCOMPARE(f.page.loadState(), LoadState::failed(u"Runner broke"_s));
+        QCOMPARE(f.page.loadState(), LoadState::failed(Outside(u"Runner broke"_s).shown()));
         QCOMPARE(f.page.projects().size(), 3);
         QCOMPARE(f.runner.lastRequest().header("Authorization"), QByteArray("Bearer session-token"));
     }
@@ -89,7 +89,8 @@ private Q_SLOTS:
             QCOMPARE(f.page.loadState(), LoadState::loaded());
             QCOMPARE(f.page.subtitle(), u"0 webapps"_s);
         } else {
-            QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+            QCOMPARE(f.page.loadState(),
+                LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
             QCOMPARE(f.page.projects().size(), 3);
         }
     }

@@ -79,7 +79,7 @@ private Q_SLOTS:
         // A failed reload keeps the list and the selection and shows nothing over them.
         f.actions.insert(queueKey, FakeResponse::json(R"({"error":"queue broke"})", 500));
         QCoro::waitFor(f.pane->reload());
-        QCOMPARE(f.pane->loadState(), LoadState::failed(u"queue broke"_s));
+        QCOMPARE(f.pane->loadState(), LoadState::failed(Outside(u"queue broke"_s).shown()));
         QCOMPARE(f.pane->findings().size(), 2);
         QCOMPARE(f.selected(), u"m"_s);
     }
@@ -137,7 +137,8 @@ private Q_SLOTS:
         QueueReady f(reply);
         QVERIFY(f.pane->findings().isEmpty());
         QVERIFY(!f.pane->selection());
-        QCOMPARE(f.pane->loadState(), failure.isEmpty() ? LoadState::loaded() : LoadState::failed(failure));
+        QCOMPARE(f.pane->loadState(),
+            failure.isEmpty() ? LoadState::loaded() : LoadState::failed(Outside(failure).shown()));
         QVERIFY(f.pane->handleKey(u'c')); // handled, nothing sent
         QVERIFY(f.pane->handleKey(u'j'));
         QCOMPARE(f.runner.requests().size(), 0);
@@ -324,7 +325,7 @@ private Q_SLOTS:
         f.actions.insert(searchKey, answer);
         pane.setQuery(u"Order"_s);
         QCoro::waitFor(pane.search());
-        QCOMPARE(pane.loadState(), LoadState::failed(message));
+        QCOMPARE(pane.loadState(), LoadState::failed(Outside(message).shown()));
         QVERIFY(pane.findings().isEmpty());
         const BetaKnowledgeBaseModel::EmptyState shown = pane.emptyState();
         QCOMPARE(shown.title, u"Couldn't search for “\u2068Order\u2069”"_s);

@@ -85,7 +85,7 @@ private Q_SLOTS:
         f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"error":"x"})", 500);
         QCoro::waitFor(model.reload());
         QCOMPARE(model.suites().size(), 2);
-        QCOMPARE(model.loadState(), LoadState::failed(u"x\nCouldn't load: AI suites."_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"x\nCouldn't load: AI suites."_s));
         // Failed runs keep theirs, and the suites are still read.
         f.reply(u"GET /api/browser-testing/projects/p1/runs"_s, R"({"runs":"none"})");
         f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"suites":[]})");
@@ -94,11 +94,11 @@ private Q_SLOTS:
         QVERIFY(model.suites().isEmpty());
         QVERIFY(model.runsFailed() && !model.suitesFailed());
         QCOMPARE(model.loadState(),
-            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: Runs."_s));
+            Test::failedShowing(u"The runner's reply couldn't be read.\nCouldn't load: Runs."_s));
         // A project that left the list fails the load and keeps what was shown.
         f.reply(u"GET /api/browser-testing/projects"_s, R"({"projects":[]})");
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.loadState(), LoadState::failed(u"This project no longer exists."_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"This project no longer exists."_s));
         QCOMPARE(model.title(), u"Shop"_s);
         QCOMPARE(model.runs().size(), 4);
     }
@@ -109,7 +109,7 @@ private Q_SLOTS:
         BrowserProjectModel model(*f.model, u"p/1"_s, f.path);
         QCoro::waitFor(model.reload());
         QVERIFY(!model.project());
-        QCOMPARE(model.loadState(), LoadState::failed(u"This project no longer exists."_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"This project no longer exists."_s));
         QCOMPARE(model.subtitle(), QString());
         QCOMPARE(f.count(u"GET /api/browser-testing/projects/p%2F1/runs"_s), 0);
     }
@@ -366,7 +366,7 @@ private Q_SLOTS:
         f.reply(suites, R"({"suites":[1,"two",null]})");
         f.pushEvent(R"({"type":"browser_test_suite_generated","projectId":"p1"})");
         QTRY_COMPARE(model.loadState(),
-            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: AI suites."_s));
+            Test::failedShowing(u"The runner's reply couldn't be read.\nCouldn't load: AI suites."_s));
         QCOMPARE(model.suites().size(), 2); // kept
         QVERIFY(model.suitesFailed());
         f.reply(suites, R"({"suites":[]})");
@@ -378,8 +378,8 @@ private Q_SLOTS:
         f.reply(u"GET /api/browser-testing/runs/new"_s, R"({"run":{"id":"r1","status":"running"}})");
         f.pushEvent(R"({"type":"browser_test_progress","runId":"new","projectId":"p1"})");
         QTRY_COMPARE(model.loadState(),
-            LoadState::failed(
-                u"The runner's reply couldn't be read.\nCouldn't load: the run \u2068new\u2069."_s));
+            Test::failedShowing(
+                u"The runner's reply couldn't be read.\nCouldn't load: \u2068the run \u2068new\u2069\u2069."_s));
         QCOMPARE(model.runs().size(), 4);
         f.reply(u"GET /api/browser-testing/runs/new"_s, R"({"run":{"id":"new","status":"running"}})");
         f.pushEvent(R"({"type":"browser_test_progress","runId":"new","projectId":"p1"})");
@@ -404,7 +404,7 @@ private Q_SLOTS:
                 u"GET /api/browser-testing/projects/p1/suites"_s }));
         QCOMPARE(model.title(), u"Shop"_s); // kept
         QCOMPARE(projectRunIds(model.runs()), QStringList { u"r9:passed"_s });
-        QCOMPARE(model.loadState(), LoadState::failed(u"Runner broke\nCouldn't load: Project."_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"Runner broke\nCouldn't load: Project."_s));
     }
 
     // Rows the runner sent without an id show, but nothing names them: their actions send nothing.

@@ -124,7 +124,7 @@ private Q_SLOTS:
         f.makeReady();
         BrowserRunDetailModel model(*f.model, u"r"_s);
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.loadState(), LoadState::failed(u"Nope"_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"Nope"_s));
         QVERIFY(!model.run());
         // With no run to show them under, its results are not asked for.
         QCOMPARE(f.count(u"GET /api/browser-testing/runs/r/results"_s), 0);
@@ -137,14 +137,14 @@ private Q_SLOTS:
         // A reply without "run" can't be read: no run of defaults shows.
         f.reply(u"GET /api/browser-testing/runs/r"_s, "{}");
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"The runner's reply couldn't be read."_s));
         QVERIFY(!model.run());
         // Failed results show the run and fail the load, so "No Per-Test Results" never says it alone;
         // results of a runner that reported only the summary load.
         f.reply(u"GET /api/browser-testing/runs/r"_s, R"({"run":{"id":"r","status":"completed"}})");
         QCoro::waitFor(model.reload());
         QCOMPARE(model.run()->status, u"completed"_s);
-        QCOMPARE(model.loadState(), LoadState::failed(u"Couldn't load: its results.\nNot Found"_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"Couldn't load: its results.\nNot Found"_s));
         QCOMPARE(model.totalValue(), u"—"_s);
         QVERIFY(!model.exitCodeText());
         // Nor does a results reply without its list; an empty list is a runner that reported only
@@ -152,7 +152,7 @@ private Q_SLOTS:
         f.reply(u"GET /api/browser-testing/runs/r/results"_s, "{}");
         QCoro::waitFor(model.reload());
         QCOMPARE(model.loadState(),
-            LoadState::failed(u"Couldn't load: its results.\nThe runner's reply couldn't be read."_s));
+            Test::failedShowing(u"Couldn't load: its results.\nThe runner's reply couldn't be read."_s));
         f.reply(u"GET /api/browser-testing/runs/r/results"_s, R"({"results":[]})");
         QCoro::waitFor(model.reload());
         QCOMPARE(model.loadState(), LoadState::loaded());
@@ -209,7 +209,7 @@ private Q_SLOTS:
         BrowserRunDetailModel model(*f.model, u"r"_s);
         QCoro::waitFor(model.reload());
         QVERIFY(!model.run());
-        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"The runner's reply couldn't be read."_s));
         // Shown once, the run stays over a later reply of the same kind, and the page says so.
         f.reply(runKey, R"({"run":{"id":"r","status":"running"}})");
         QCoro::waitFor(model.reload());
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(model.run()->id.wire(), u"r"_s);
         QCOMPARE(model.run()->status, u"running"_s);
         QCOMPARE(model.loadState(),
-            LoadState::failed(u"Couldn't load: the run.\nThe runner's reply couldn't be read."_s));
+            Test::failedShowing(u"Couldn't load: the run.\nThe runner's reply couldn't be read."_s));
         // Beside a run shown, the results are read on their own and show; with none shown, the
         // failed first load read none.
         QVERIFY(model.results().isEmpty());
@@ -238,7 +238,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QVERIFY(model.results().isEmpty());
         QCOMPARE(model.loadState(),
-            LoadState::failed(u"Couldn't load: its results.\nThe runner's reply couldn't be read."_s));
+            Test::failedShowing(u"Couldn't load: its results.\nThe runner's reply couldn't be read."_s));
     }
 
     void stopAndTheTerminalHandOver()

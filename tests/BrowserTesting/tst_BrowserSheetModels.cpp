@@ -248,7 +248,7 @@ private Q_SLOTS:
         BrowserRunSheetModel form(*f.model,
             browserProject(R"({"id":"p1","enabledRunners":["playwright","claude-code"]})"), std::nullopt, {});
         form.loadSuites();
-        QTRY_COMPARE(form.suitesState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QTRY_COMPARE(form.suitesState(), Test::failedShowing(u"The runner's reply couldn't be read."_s));
         QVERIFY(form.suites().isEmpty());
         form.runner = BrowserRunnerKind::ClaudeCode;
         f.reply(suites, R"({"suites":[{"id":"s1","suiteType":"smoke","isActive":true}]})");

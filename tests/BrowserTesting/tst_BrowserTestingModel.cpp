@@ -65,7 +65,8 @@ private Q_SLOTS:
         BrowserTestingModel model(*f.model);
         QCoro::waitFor(model.reload());
         // A run in progress that couldn't be read is named; the rest shows.
-        QCOMPARE(model.loadState(), LoadState::failed(u"Gone\nCouldn't load: the run \u2068r/2\u2069."_s));
+        QCOMPARE(model.loadState(),
+            Test::failedShowing(u"Gone\nCouldn't load: \u2068the run \u2068r/2\u2069\u2069."_s));
         QCOMPARE(model.projects().size(), 5);
         QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r1:running"_s });
         QCOMPARE(f.count(u"GET /api/browser-testing/runs/r1"_s), 1);
@@ -85,14 +86,14 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r1:running"_s });
         QCOMPARE(model.projects().size(), 5);
-        QCOMPARE(model.loadState(), LoadState::failed(u"Busy\nCouldn't load: Runs in progress."_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"Busy\nCouldn't load: Runs in progress."_s));
 
         // A failed projects request keeps the projects, names them and still reads the runs in
         // progress.
         f.reply(u"GET /api/browser-testing/active"_s, R"({"activeRunIds":[]})");
         f.reply(u"GET /api/browser-testing/projects"_s, R"({"error":"Runner broke"})", 500);
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.loadState(), LoadState::failed(u"Runner broke\nCouldn't load: Projects."_s));
+        QCOMPARE(model.loadState(), Test::failedShowing(u"Runner broke\nCouldn't load: Projects."_s));
         QCOMPARE(model.projects().size(), 5);
         QVERIFY(model.activeRuns().isEmpty());
         // A reply without a projects array can't be read: read as none, it would list no projects.
@@ -100,7 +101,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QCOMPARE(model.projects().size(), 5);
         QCOMPARE(model.loadState(),
-            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: Projects."_s));
+            Test::failedShowing(u"The runner's reply couldn't be read.\nCouldn't load: Projects."_s));
     }
 
     // A run reply without its record, or with another run's, is never listed as a pending run of
@@ -118,8 +119,9 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r8:pending"_s });
         QCOMPARE(model.loadState(),
-            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: the run \u2068r9\u2069 "
-                              u"and the run \u2068r7\u2069."_s));
+            Test::failedShowing(
+                u"The runner's reply couldn't be read.\nCouldn't load: "
+                u"\u2068the run \u2068r9\u2069\u2069 and \u2068the run \u2068r7\u2069\u2069."_s));
         f.reply(u"GET /api/browser-testing/runs/r9"_s, R"({"run":{"id":"r9","status":"running"}})");
         QCoro::waitFor(model.reload());
         QCOMPARE(browserKeys(model.activeRuns()), (QStringList { u"r8:pending"_s, u"r9:running"_s }));
@@ -287,7 +289,7 @@ private Q_SLOTS:
         QTest::newRow("empty body") << QByteArray() << false << QString();
         QTest::newRow("warnings")
             << QByteArray(R"({"files":[],"warnings":["Kept a.ts.","Kept b.ts."]})") << true
-            << u"Scaffolded 0 files into \u2068/srv/app\u2069. \u2068Kept a.ts.\u2069 \u2068Kept b.ts.\u2069"_s;
+            << u"Scaffolded 0 files into \u2068/srv/app\u2069. \u2068\u2068Kept a.ts.\u2069 \u2068Kept b.ts.\u2069\u2069"_s;
     }
     void scaffoldNamesTheFilesAndTheFolder()
     {
@@ -302,11 +304,11 @@ private Q_SLOTS:
         if (folder)
             p.projectDir = Outside(u"/srv/app"_s);
         QCoro::waitFor(model.scaffold(p));
-        QTEST(model.notice().value_or(QString()), "notice");
+        QTEST(model.notice().value_or(ShownText()).text(), "notice");
         QCOMPARE(f.lastBody(u"POST /api/browser-testing/projects/p/scaffold"_s).isObject(), true);
         f.reply(u"POST /api/browser-testing/projects/p/scaffold"_s, R"({"error":"Read-only"})", 500);
         QCoro::waitFor(model.scaffold(p));
-        QTEST(model.notice().value_or(QString()), "notice"); // kept
+        QTEST(model.notice().value_or(ShownText()).text(), "notice"); // kept
         QCOMPARE(model.actionError().value()->title, u"Couldn't scaffold templates"_s);
     }
 

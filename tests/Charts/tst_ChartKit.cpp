@@ -1,5 +1,7 @@
 #include "Charts/BucketLabel.h"
 #include "Charts/ChartPalette.h"
+#include "Charts/StaleFigures.h"
+#include "Shared/Outside.h"
 #include "TestRegistry.h"
 
 #include <QLocale>
@@ -8,6 +10,7 @@
 #include <unicode/timezone.h>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 namespace {
 QDateTime utc(int day, int hour, int minute = 0)
@@ -118,6 +121,31 @@ private Q_SLOTS:
         QCOMPARE(german, QStringLiteral("5. Jan., 15:05"));
         QCOMPARE(tokyo.replace(QChar(0x202F), ' '), QStringLiteral("Jan 6, 12:05 AM"));
         QCOMPARE(after.replace(QChar(0x202F), ' '), QStringLiteral("Jan 5, 3:05 PM"));
+    }
+
+    // Our labels read as before; a name from outside goes in isolated, and reorders none of ours.
+    void unreadNamesKeepOursAsWrittenAndIsolateTheShown()
+    {
+        using StaleFigures::Figure;
+        const ShownText run = OutsideText::sentence(QStringLiteral("the run %1"), Outside(u"\u05d0/2"_s));
+        QCOMPARE(StaleFigures::unreadNames({}), ShownText());
+        const QStringList ours { u"Project"_s, u"Runs"_s, u"AI suites"_s };
+        QCOMPARE(StaleFigures::unreadNames({ ours[0], ours[1], ours[2] }), StaleFigures::unread(ours));
+        QCOMPARE(StaleFigures::unreadNames({ ours[0] }), u"Couldn't load: Project."_s);
+        QCOMPARE(StaleFigures::unreadNames({ run }),
+            u"Couldn't load: \u2068the run \u2068\u05d0/2\u2069\u2069."_s);
+        QCOMPARE(StaleFigures::unreadNames({ ours[0], ours[1], run }),
+            u"Couldn't load: Project, Runs and \u2068the run \u2068\u05d0/2\u2069\u2069."_s);
+        QCOMPARE(StaleFigures::unreadNames({ ours[0], run, ours[1] }),
+            u"Couldn't load: \u2068Project, \u2068the run \u2068\u05d0/2\u2069\u2069\u2069 and Runs."_s);
+    }
+
+    // The error stays on its own line over ours; an empty one leaves ours alone.
+    void afterErrorPutsOursOnALineOfItsOwn()
+    {
+        QCOMPARE(StaleFigures::afterError(Outside(u"Database is locked"_s).shown()),
+            u"Database is locked\nThe figures shown are from an earlier load."_s);
+        QCOMPARE(StaleFigures::afterError(ShownText()), StaleFigures::all());
     }
 
     void dateAndTimeReadAsTheTwoJoined_data()

@@ -27,6 +27,12 @@ QStringList keys(const QList<ChartSeriesData> &series)
     return result;
 }
 
+// A tile's detail as the tiles make it: our words in their colour.
+KPIDetail kpiDetail(const QString &text, NamedColor color = NamedColor::Secondary)
+{
+    return { ShownText::ours(text), color };
+}
+
 QStringList titles(const QList<KPITile> &tiles)
 {
     QStringList result;
@@ -84,7 +90,7 @@ private Q_SLOTS:
         QFETCH(bool, upIsGood);
         QFETCH(QString, text);
         QFETCH(NamedColor, color);
-        QCOMPARE(kpiComparison(current, previous, upIsGood), (KPIDetail { text, color }));
+        QCOMPARE(kpiComparison(current, previous, upIsGood), kpiDetail(text, color));
     }
 
     void growthLineNamesItsOwnTextForNoPriorFigure()
@@ -139,18 +145,19 @@ private Q_SLOTS:
         overview.previous.pageViews = 0;
         overview.totals.apps = 5;
         const auto tiles = kpiTiles(overview, false);
-        const auto detail = [&](int i) { return tiles.at(i).detail.value_or(KPIDetail { "none" }); };
+        const auto detail
+            = [&](int i) { return tiles.at(i).detail.value_or(kpiDetail(QStringLiteral("none"))); };
         QCOMPARE(tiles.at(0).value, QStringLiteral("1.2K"));
-        QCOMPARE(detail(0), (KPIDetail { "\u25B2 20.0% vs previous", NamedColor::Green }));
+        QCOMPARE(detail(0), kpiDetail(QStringLiteral("\u25B2 20.0% vs previous"), NamedColor::Green));
         QCOMPARE(tiles.at(1).value, QStringLiteral("1.0%"));
-        QCOMPARE(detail(1), (KPIDetail { "\u25BC 50.0% vs previous", NamedColor::Green }));
+        QCOMPARE(detail(1), kpiDetail(QStringLiteral("\u25BC 50.0% vs previous"), NamedColor::Green));
         QCOMPARE(tiles.at(2).value, QStringLiteral("180ms"));
-        QCOMPARE(detail(2), (KPIDetail { "\u25BC 10.0% vs previous", NamedColor::Green }));
+        QCOMPARE(detail(2), kpiDetail(QStringLiteral("\u25BC 10.0% vs previous"), NamedColor::Green));
         QCOMPARE(detail(3).text, QStringLiteral("\u2014 no change vs previous"));
         QCOMPARE(tiles.at(4).value, QStringLiteral("5K"));
-        QCOMPARE(detail(4), (KPIDetail { "No prior data", NamedColor::Secondary }));
+        QCOMPARE(detail(4), kpiDetail(QStringLiteral("No prior data"), NamedColor::Secondary));
         QCOMPARE(tiles.at(5).value, QStringLiteral("3")); // no appsReporting: the count of apps
-        QCOMPARE(detail(5), (KPIDetail { "of 5 apps", NamedColor::Secondary }));
+        QCOMPARE(detail(5), kpiDetail(QStringLiteral("of 5 apps"), NamedColor::Secondary));
 
         overview.totals.appsReporting = 2;
         overview.totals.apps.reset();

@@ -192,7 +192,7 @@ private Q_SLOTS:
         h.cloud.answer("GET", u"/api/projects"_s, Test::FakeCloud::reply(listed.encode()));
         QSignalSpy created(&model, &CloudProjectsModel::created);
         QCoro::waitFor(model.create(u"Checkout"_s, QString()));
-        QVERIFY2(!model.formError(), qPrintable(model.formError().value_or(QString())));
+        QVERIFY2(!model.formError(), qPrintable(model.formError().value_or(ShownText()).text()));
         QCOMPARE(created.size(), 1);
         const auto holds = [&model](const QString &id) {
             const auto &projects = model.store().projects();

@@ -212,7 +212,7 @@ private Q_SLOTS:
         if (accountBody) {
             auto content = std::make_unique<AccountContent>(
                 ShownText::ours(u"Couldn't load billing"_s), [] {}, new QWidget);
-            content->sync(false, error);
+            content->sync(false, Outside(error).wrapped()); // the cloud's message
             page = std::move(content);
         } else {
             page = std::make_unique<CloudAppsView>(f.app(), CloudAnalyticsViews {});
@@ -257,14 +257,14 @@ private Q_SLOTS:
             FakeCloud::errorReply(503, QStringLiteral("down")));
         page.model().refresh();
         QTRY_VERIFY(page.model().error() && shownBanner());
-        QCOMPARE(shownBanner()->message(), *page.model().error() + stale);
+        QCOMPARE(shownBanner()->message(), page.model().error()->text() + stale);
 
         const CloudPageBody body
             = cloudPageBody(ShownText::ours(u"Couldn't load"_s), QStringLiteral("Cloud/Test.cpp"), [] {});
         const std::unique_ptr<QWidget> owner(body.states);
-        body.show(true, QStringLiteral("down"));
+        body.show(true, Outside(QStringLiteral("down")).wrapped());
         QCOMPARE(body.banner->message(), QStringLiteral("down") + stale);
-        body.show(false, QStringLiteral("down"));
+        body.show(false, Outside(QStringLiteral("down")).wrapped());
         QCOMPARE(body.unavailable->message(), QStringLiteral("down"));
     }
 

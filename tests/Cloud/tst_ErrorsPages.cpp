@@ -180,7 +180,7 @@ private Q_SLOTS:
         list.setStatus(42, ErrorStatus::Ignored);
         QTRY_VERIFY(list.actionError().value().has_value());
         QCOMPARE(list.actionError().value()->title, u"Couldn't update issue"_s);
-        QVERIFY(list.actionError().value()->message.contains(u"Group is locked"_s));
+        QVERIFY(list.actionError().value()->message.text().contains(u"Group is locked"_s));
         QCOMPARE(f.countOf("GET", u"/api/v1/errors"_s), 2);
     }
 

@@ -209,14 +209,14 @@ private Q_SLOTS:
         Test::ManualClock clock;
         CommandDetail pane(clock);
         const RunnerCommand command = detailCommand(R"({"id":"c"})");
-        pane.setContent(command, {}, u"Refused"_s);
+        pane.setContent(command, {}, Outside(u"Refused"_s).wrapped()); // the runner's message
         pane.show();
         QCOMPARE(detailCardTitles(pane).last(), u"Executions"_s);
         QVERIFY(detailTexts(pane).contains(u"Couldn't load the executions: \u2068Refused\u2069"_s));
         QVERIFY(detailTexts(pane).filter(u"Not run yet"_s).isEmpty());
         // The runs read before stay, with the failure beside them.
-        pane.setContent(
-            command, { detailExecution(R"({"id":"A","commandId":"c","status":"done"})") }, u"Refused"_s);
+        pane.setContent(command, { detailExecution(R"({"id":"A","commandId":"c","status":"done"})") },
+            Outside(u"Refused"_s).wrapped());
         QCOMPARE(detailCardTitles(pane).last(), u"Executions (1)"_s);
         QVERIFY(detailTexts(pane).contains(u"Couldn't load the executions: \u2068Refused\u2069"_s));
         pane.setContent(command, {});

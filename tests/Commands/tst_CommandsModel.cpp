@@ -131,7 +131,7 @@ private Q_SLOTS:
         f.failing.insert(u"GET /api/commands"_s);
         f.executions = commandsExecutions;
         QCoro::waitFor(model.load());
-        QCOMPARE(model.loadState(), LoadState::failed(u"Refused"_s));
+        QCOMPARE(model.loadState(), LoadState::failed(Outside(u"Refused"_s).wrapped()));
         QCOMPARE(model.commands().size(), 4);
         QCOMPARE(model.selection(), u"c2"_s);
         QCOMPARE(model.executions().size(), 4);
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         // Either list unreadable is said; the commands read stay shown.
         QCOMPARE(model.loadState(),
-            said ? LoadState::failed(u"The runner's reply couldn't be read."_s) : LoadState::loaded());
+            said ? LoadState::failed(RunnerError::unreadable().errorDescription()) : LoadState::loaded());
         QStringList got = commandIds(model.commands());
         if (!got.isEmpty())
             got[0] = got[0].size() == 36 ? u"?"_s : got[0]; // a new UUID of ours

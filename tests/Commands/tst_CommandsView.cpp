@@ -408,7 +408,7 @@ private Q_SLOTS:
         QTRY_COMPARE(view.model().commands().size(), 4);
         f.failing.insert(u"GET /api/commands"_s);
         QCoro::waitFor(view.model().load());
-        QCOMPARE(view.model().loadState(), LoadState::failed(u"Refused"_s));
+        QCOMPARE(view.model().loadState(), LoadState::failed(Outside(u"Refused"_s).wrapped()));
         QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Nothing);
         view.searchField()->setText(u"zzz"_s);
         QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Failure);

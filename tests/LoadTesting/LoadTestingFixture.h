@@ -6,11 +6,20 @@
 // route whose entry in `held` is set waits until the test releases it.
 #include "AppFixture.h"
 #include "AppModel/AppModel.h"
+#include "Shared/LoadState.h"
+#include "Shared/Outside.h"
 
 #include <QHash>
 #include <QSet>
 
 namespace Pelorin::Test {
+
+// A failed load showing exactly `text`: the runner's words and ours under them, as the page holds
+// them (bounded as a peer's text is, which leaves a short one as it is).
+inline LoadState failedShowing(const QString &text)
+{
+    return LoadState::failed(Outside(text).wrapped());
+}
 
 struct LoadTestingFixture : AppFixture
 {

@@ -126,8 +126,8 @@ private Q_SLOTS:
             << QByteArray() << 200 << 200 << u"Down\nCouldn't load: Project."_s << false << false;
         QTest::newRow("projects of the wrong items")
             << QByteArray(R"({"projects":[1,"two",null]})") << 500 << 200
-            << RunnerError::unreadable().errorDescription() + u"\nCouldn't load: Project and Runs."_s << true
-            << false;
+            << RunnerError::unreadable().errorDescription().text() + u"\nCouldn't load: Project and Runs."_s
+            << true << false;
         // Of the runs and the configurations, the one that fails keeps what it showed and is
         // named; the other is still read.
         QTest::newRow("runs fail") << projectList << 500 << 200 << u"Down\nCouldn't load: Runs."_s << true
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QTest::newRow("both fail") << projectList << 500 << 500
                                    << u"Down\nCouldn't load: Runs and Stress configs."_s << true << true;
         // 0: a reply without its list, which must not read as none
-        const QString unreadable = RunnerError::unreadable().errorDescription();
+        const QString unreadable = RunnerError::unreadable().errorDescription().text();
         QTest::newRow("runs of the wrong shape")
             << projectList << 0 << 200 << unreadable + u"\nCouldn't load: Runs."_s << true << false;
         QTest::newRow("configs of the wrong shape")
@@ -162,7 +162,7 @@ private Q_SLOTS:
         f.runs = answer(runsStatus, R"({"runs":[]})");
         f.configs = answer(configsStatus, R"({"configs":[]})");
         QCoro::waitFor(f.page.reload());
-        QCOMPARE(f.page.loadState(), failure.isEmpty() ? LoadState::loaded() : LoadState::failed(failure));
+        QCOMPARE(f.page.loadState(), failure.isEmpty() ? LoadState::loaded() : Test::failedShowing(failure));
         QVERIFY(f.page.project().has_value()); // a project shown before stays
         QCOMPARE(f.page.runs().size(), oldRunsKept ? 5 : 0);
         QCOMPARE(f.page.configs().size(), oldConfigsKept ? 2 : 0);

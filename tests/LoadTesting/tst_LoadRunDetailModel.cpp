@@ -67,14 +67,14 @@ private Q_SLOTS:
         // A failed samples request keeps them and says so.
         f.metrics = FakeResponse::json(R"({"error":"no"})", 500);
         QCoro::waitFor(f.page.reload());
-        QCOMPARE(f.page.loadState(), LoadState::failed(u"no\nCouldn't load: Samples."_s));
+        QCOMPARE(f.page.loadState(), Test::failedShowing(u"no\nCouldn't load: Samples."_s));
         QCOMPARE(f.page.samples().size(), 2);
         QVERIFY(f.page.samplesFailed());
         // A reply without the run can't be read: the run shown stays.
         f.metrics = FakeResponse::json(R"({"metrics":[]})");
         f.run = FakeResponse::json("[]");
         QCoro::waitFor(f.page.reload());
-        QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.page.loadState(), Test::failedShowing(u"The runner's reply couldn't be read."_s));
         QCOMPARE(f.page.run()->status, u"running"_s);
         // A run without its status is pending, and a status of a number is its text.
         f.run = FakeResponse::json(R"({"run":{"id":"r1"}})");
@@ -93,7 +93,7 @@ private Q_SLOTS:
                  R"({"run":{"id":true,"status":"running"}})", R"({"run":{"status":"running"}})" }) {
             f.run = FakeResponse::json(other);
             QCoro::waitFor(f.page.reload());
-            QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+            QCOMPARE(f.page.loadState(), Test::failedShowing(u"The runner's reply couldn't be read."_s));
             QCOMPARE(f.page.run()->status, u"running"_s);
         }
         // A run that says little else is a run of defaults.
@@ -108,7 +108,7 @@ private Q_SLOTS:
 
         f.run = FakeResponse::json(R"({"error":"Run gone"})", 404);
         QCoro::waitFor(f.page.reload());
-        QCOMPARE(f.page.loadState(), LoadState::failed(u"Run gone"_s));
+        QCOMPARE(f.page.loadState(), Test::failedShowing(u"Run gone"_s));
         QVERIFY(f.page.run().has_value()); // the run shown stays
     }
 
@@ -119,7 +119,7 @@ private Q_SLOTS:
         f.makeReady();
         LoadRunDetailModel page(*f.model, u"a/.."_s);
         QCoro::waitFor(page.reload());
-        QCOMPARE(page.loadState(), LoadState::failed(u"Nope"_s));
+        QCOMPARE(page.loadState(), Test::failedShowing(u"Nope"_s));
         QVERIFY(!page.run());
         QCOMPARE(page.title(), u"Run"_s);
         QCOMPARE(page.subtitle(), QString());
@@ -315,7 +315,7 @@ private Q_SLOTS:
         for (const LoadRunHeader::Tile &tile : header.tiles)
             shown.append(tile.value);
         QCOMPARE(shown, values);
-        QCOMPARE(header.tiles.first().detail.value_or(QString()), requestsDetail);
+        QCOMPARE(header.tiles.first().detail.value_or(ShownText()), requestsDetail);
         QCOMPARE(header.tiles.first().detailColor,
             requestsDetail == u"3 failed"_s ? NamedColor::Red : NamedColor::Secondary);
         QCOMPARE(header.tiles.last().title, u"Duration"_s);

@@ -60,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(f.page.loadState(), LoadState::loaded());
         f.projects = FakeResponse::json(R"({"error":"Runner broke"})", 500);
         QCoro::waitFor(f.page.reload());
-        QCOMPARE(f.page.loadState(), LoadState::failed(u"Runner broke"_s));
+        QCOMPARE(f.page.loadState(), Test::failedShowing(u"Runner broke"_s));
         QCOMPARE(f.page.projects().size(), 3);
         const FakeRequest request = f.runner.lastRequest();
         QCOMPARE(request.queryValue(u"limit"_s), u"200"_s);
@@ -78,7 +78,7 @@ private Q_SLOTS:
         LoadReady f;
         f.projects = FakeResponse::json(reply);
         QCoro::waitFor(f.page.reload());
-        QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.page.loadState(), Test::failedShowing(u"The runner's reply couldn't be read."_s));
         QCOMPARE(f.page.projects().size(), 3); // what was shown stays
     }
 

@@ -94,7 +94,7 @@ private Q_SLOTS:
         f.runner.route("GET", QStringLiteral("/api/agent-logs/sources"), reply);
         QCoro::waitFor(model.reload());
         QVERIFY(model.sourcesError());
-        QVERIFY2(model.sourcesError()->startsWith(u"Couldn't load the log sources: "_s),
+        QVERIFY2(model.sourcesError()->text().startsWith(u"Couldn't load the log sources: "_s),
             qPrintable(*model.sourcesError()));
         QCOMPARE(
             model.sources(), (QList<Outside> { Outside(u"Cmd"_s), Outside(u"agent"_s), Outside(u"beta"_s) }));
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(model.logs().size(), size_t(500));
         QCoro::waitFor(model.loadMore());
         QCOMPARE(model.logs().size(), size_t(500));
-        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.loadState(), LoadState::failed(RunnerError::unreadable().errorDescription()));
         QCoro::waitFor(model.load());
         QCOMPARE(model.loadState(), LoadState::loaded());
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.logs().size(), size_t(500));
         QCOMPARE(model.total(), 600);
-        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.loadState(), LoadState::failed(RunnerError::unreadable().errorDescription()));
     }
 
     void theQueryCarriesTheFilters_data()
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(model.selection(), QSet<QString> { u"e1"_s }); // e3 is no longer loaded
         f.pageStatus = 500;
         QCoro::waitFor(model.load());
-        QCOMPARE(model.loadState(), LoadState::failed(u"Logs broke"_s));
+        QCOMPARE(model.loadState(), LoadState::failed(Outside(u"Logs broke"_s).wrapped()));
         QCOMPARE(model.logs().size(), size_t(2));
         QCOMPARE(model.selection(), QSet<QString> { u"e1"_s });
         // No head refresh after a failed load.
@@ -506,7 +506,7 @@ private Q_SLOTS:
         QCOMPARE(f.sent("DELETE", "/api/agent-logs/").size(), 0);
         QCOMPARE(f.sent("DELETE", "/api/agent-logs/" + blank.id.key().toUtf8()).size(), 0);
         QCOMPARE(model.actionError().value()->title, u"Couldn't delete 2 log entries"_s);
-        const QStringList lines = model.actionError().value()->message.split(u'\n');
+        const QStringList lines = model.actionError().value()->message.text().split(u'\n');
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], u"\u201c\u2068line 3\u2069\u201d stayed: \u2068the runner gave it no id.\u2069"_s);
         QVERIFY2(

@@ -109,14 +109,14 @@ private Q_SLOTS:
         NotificationHistoryModel model(*f.model);
         QCoro::waitFor(model.refresh());
         QVERIFY(model.items().isEmpty());
-        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.loadState(), LoadState::failed(RunnerError::unreadable().errorDescription()));
         f.list = historyList;
         QCoro::waitFor(model.refresh());
         QCOMPARE(model.items().size(), 3);
         // A reload that can't be read keeps the rows shown and says so.
         f.list = body;
         QCoro::waitFor(model.refresh());
-        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.loadState(), LoadState::failed(RunnerError::unreadable().errorDescription()));
         QCOMPARE(model.items().size(), 3);
     }
 
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(f.runner.requests().last().body, QByteArray("{}"));
         QCOMPARE(f.model->unreadNotifications(), 1);
         // Nothing left to mark: nothing sent, the error untouched.
-        model.setActionError(u"earlier"_s);
+        model.setActionError(ShownText::ours(u"earlier"_s));
         QCoro::waitFor(model.markRead({ u"a"_s, u"nope"_s }));
         QCOMPARE(f.actions().size(), 1);
         QCOMPARE(model.actionError(), std::optional(u"earlier"_s));
@@ -388,7 +388,7 @@ private Q_SLOTS:
         else
             QCoro::waitFor(model.clearAll());
         QCOMPARE(model.actionError(), std::optional(u"Refused"_s));
-        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.loadState(), LoadState::failed(RunnerError::unreadable().errorDescription()));
         QCOMPARE(historyIds(model.items()), (QStringList { u"a"_s, u"b"_s, u"c"_s }));
         QCOMPARE(f.model->unreadNotifications(), 5);
     }
@@ -531,7 +531,7 @@ private Q_SLOTS:
         f.runner.route("GET", u"/api/notifications"_s, Test::FakeResponse::json(R"({"error":"Down"})", 503));
         QCoro::waitFor(model.refresh());
         QCOMPARE(model.items().size(), 3);
-        QCOMPARE(model.loadState(), LoadState::failed(u"Down"_s));
+        QCOMPARE(model.loadState(), LoadState::failed(Outside(u"Down"_s).wrapped()));
     }
 
     void fiveThousandNotifications()

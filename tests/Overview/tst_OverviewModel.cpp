@@ -208,9 +208,9 @@ private Q_SLOTS:
         f.runner.close();
         loadAndWait(model);
         QVERIFY(model.error());
-        QVERIFY(
-            model.error()->startsWith(u"Couldn't load: recent runs, recent failures, app projects, webapps, "
-                                      u"last hour and anomalies.\nThe runner is not reachable ("_s));
+        QVERIFY(model.error()->text().startsWith(
+            u"Couldn't load: recent runs, recent failures, app projects, webapps, "
+            u"last hour and anomalies.\nThe runner is not reachable ("_s));
         QVERIFY(!model.loading());
     }
 

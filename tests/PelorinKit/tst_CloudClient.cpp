@@ -333,7 +333,8 @@ private Q_SLOTS:
         QVERIFY(!result);
         QCOMPARE(result.error().kind(), CloudError::Kind::Decoding);
         QVERIFY2(result.error().text().contains(u"user.id"_s), qPrintable(result.error().text()));
-        QVERIFY(result.error().userMessage().startsWith(u"Unexpected response from Pelorin Cloud ("_s));
+        QVERIFY(
+            result.error().userMessage().text().startsWith(u"Unexpected response from Pelorin Cloud ("_s));
         const auto lines = linesOf(m_cloud->lastRequest().header("x-request-id"));
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().message.contains(
@@ -551,7 +552,7 @@ private Q_SLOTS:
         QVERIFY(!result);
         QCOMPARE(result.error().kind(), CloudError::Kind::Transport);
         QVERIFY(!result.error().isCancellation());
-        QVERIFY(result.error().userMessage().startsWith(u"Can't reach Pelorin Cloud. "_s));
+        QVERIFY(result.error().userMessage().text().startsWith(u"Can't reach Pelorin Cloud. "_s));
     }
 
     void tokenTravelsOnlyOverHttpsOrToLoopback_data()

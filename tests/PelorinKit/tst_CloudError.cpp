@@ -12,7 +12,7 @@ struct PlainError
 };
 struct DescribedError
 {
-    QString errorDescription() const { return QStringLiteral("The disk is full."); }
+    ShownText errorDescription() const { return ShownText::ours(QStringLiteral("The disk is full.")); }
 };
 } // namespace
 

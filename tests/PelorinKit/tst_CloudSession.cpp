@@ -177,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(logged(before, u"Token revoke on sign-out failed: "_s + described));
         // Not only logged: the session may live on at the cloud, and the user is told where it ends.
         QCOMPARE(fixture.session->lastError(), std::optional(CloudSession::revokeFailedText()));
-        QVERIFY(CloudSession::revokeFailedText().contains(u"Settings › Accounts"_s));
+        QVERIFY(CloudSession::revokeFailedText().text().contains(u"Settings › Accounts"_s));
         QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
         QCOMPARE(fixture.session->tokenBox()->value(), std::nullopt);
         QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"pat"_s)), std::nullopt);

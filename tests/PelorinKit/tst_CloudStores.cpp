@@ -68,9 +68,9 @@ class tst_CloudStores : public QObject
 
     LoadableStore::Handler handler()
     {
-        return [this](const CloudError &error) -> QString {
+        return [this](const CloudError &error) -> ShownText {
             m_log.append(u"handle:"_s + QString::number(error.status()));
-            return u"failed "_s + QString::number(error.status());
+            return ShownText::ours(u"failed "_s + QString::number(error.status()));
         };
     }
 
@@ -130,7 +130,7 @@ private Q_SLOTS:
                 u"stats:"_s + (store->stats() ? QString::number(store->stats()->totals.commits) : u"none"_s));
         });
         connect(store.get(), &CodeStore::errorChanged, this,
-            [&] { m_log.append(u"error:"_s + store->error().value_or(u"none"_s)); });
+            [&] { m_log.append(u"error:"_s + (store->error() ? store->error()->text() : u"none"_s)); });
         connect(store.get(), &CodeStore::rangeChanged, this,
             [&] { m_log.append(u"range:"_s + wireText(store->range())); });
         m_cloud->hold("GET", u"/api/v1/code"_s);

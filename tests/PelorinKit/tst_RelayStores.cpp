@@ -167,9 +167,9 @@ public:
     }
 };
 
-QString failed(const CloudError &error)
+ShownText failed(const CloudError &error)
 {
-    return u"failed "_s + QString::number(error.status());
+    return ShownText::ours(u"failed "_s + QString::number(error.status()));
 }
 
 RunnerFinding relayFinding(const QString &id, qint64 version, const QString &status = u"open"_s)
@@ -354,7 +354,7 @@ private Q_SLOTS:
         int handled = 0;
         auto load = store.load(api, [&handled](const CloudError &) {
             ++handled;
-            return u"handled"_s;
+            return ShownText::ours(u"handled"_s);
         });
         relayFinish(load);
         QCOMPARE(store.error(), u"This run hasn't synced to Pelorin Cloud yet."_s);
@@ -478,7 +478,8 @@ private Q_SLOTS:
         api.ticket.replies = { std::unexpected(CloudError::server(409, u"Computer is OFFLINE"_s)) };
         auto refused = offline.answer(prompt, PromptAnswer::code(u"1"_s), api, failed);
         relayFinish(refused);
-        QCOMPARE(offline.phase(), PromptAnswerStore::Phase::failed(u"Computer is OFFLINE"_s));
+        QCOMPARE(
+            offline.phase(), PromptAnswerStore::Phase::failed(Outside(u"Computer is OFFLINE"_s).wrapped()));
         QVERIFY(offline.settle(u"expired"_s));
         QCOMPARE(offline.phase().kind, PromptAnswerStore::Phase::Kind::Expired);
     }
@@ -511,7 +512,8 @@ private Q_SLOTS:
         auto send = store.send(RunnerCall::resumeRun(u"r"_s), std::nullopt, api, failed,
             std::chrono::seconds(35), std::chrono::seconds(1));
         relayFinish(send);
-        QCOMPARE(store.phase(), RunnerCommandStore::Phase::failed(phase));
+        QCOMPARE(store.phase().kind, RunnerCommandStore::Phase::Kind::Failed);
+        QCOMPARE(store.phase().message, phase);
     }
 
     void commandUnconfirmed()

@@ -237,7 +237,7 @@ private Q_SLOTS:
         QTest::newRow("wait") << QByteArray(R"({"type":"wait","ms":500})") << u"wait 500 ms"_s;
         QTest::newRow("wait, no ms") << QByteArray(R"({"type":"wait"})") << u"wait ? ms"_s;
         QTest::newRow("press") << QByteArray(R"({"type":"press","keys":["cmd","c"]})")
-                               << u"press \u2068cmd\u2069 + \u2068c\u2069"_s;
+                               << u"press \u2068\u2068cmd\u2069 + \u2068c\u2069\u2069"_s;
         QTest::newRow("move, no y") << QByteArray(R"({"type":"moveMouse","x":5})") << u"moveMouse (5, ?)"_s;
         QTest::newRow("move, decimals")
             << QByteArray(R"({"type":"browserClickAt","x":1.5,"y":120})") << u"browserClickAt (1.5, 120)"_s;

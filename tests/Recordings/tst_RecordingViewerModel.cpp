@@ -1,5 +1,6 @@
 #include "Recordings/RecordingViewerModel.h"
 #include "RecordingsFixture.h"
+#include "Shared/Outside.h"
 #include "TestRegistry.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(viewer.summary(), std::optional(Outside(u"<b>Typed</b>"_s)));
         QCOMPARE(viewer.suggestions().first().title.wire(), u"Login"_s);
         QVERIFY(viewer.eventsExhausted());
-        QVERIFY(viewer.subtitle().endsWith(u" · 1m 0s · 120 events · 4 frames"_s));
+        QVERIFY(viewer.subtitle().text().endsWith(u" · 1m 0s · 120 events · 4 frames"_s));
         QCOMPARE(viewer.frameLabel(), u"Frame 1 of 4"_s);
         viewer.seek(1);
         QVERIFY(viewer.frameLabel().startsWith(u"Frame 2 of 4 · "_s));
@@ -105,7 +106,7 @@ private Q_SLOTS:
         f.makeReady();
         RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
         QCoro::waitFor(viewer.loadAll());
-        QCOMPARE(viewer.loadState(), LoadState::failed(u"No such recording"_s));
+        QCOMPARE(viewer.loadState(), LoadState::failed(Outside(u"No such recording"_s).wrapped()));
         QVERIFY(!viewer.session());
         QCOMPARE(f.runner.requestCount(), 1);
     }
@@ -128,7 +129,8 @@ private Q_SLOTS:
         f.makeReady();
         RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
         QCoro::waitFor(viewer.loadAll());
-        QCOMPARE(viewer.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(viewer.loadState(),
+            LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
         QVERIFY(!viewer.session());
         QCOMPARE(f.gets("/frames/list"), 0);
     }
@@ -185,8 +187,8 @@ private Q_SLOTS:
         f.makeReady();
         RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
         QCoro::waitFor(viewer.loadAll());
-        QVERIFY2(viewer.partsError().contains(part), qPrintable(viewer.partsError()));
-        QVERIFY(viewer.partsError().contains(u"The runner's reply couldn't be read."_s));
+        QVERIFY2(viewer.partsError().text().contains(part), qPrintable(viewer.partsError().text()));
+        QVERIFY(viewer.partsError().text().contains(u"The runner's reply couldn't be read."_s));
         QCOMPARE(viewer.loadState(), LoadState::loaded()); // the rest shows
         if (tail == u"/summary") {
             QVERIFY(!viewer.summary());
@@ -211,7 +213,7 @@ private Q_SLOTS:
         RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
         QCoro::waitFor(viewer.loadAll());
         QCOMPARE(viewer.loadState(), LoadState::loaded());
-        QVERIFY2(viewer.partsError().isEmpty(), qPrintable(viewer.partsError()));
+        QVERIFY2(viewer.partsError().isEmpty(), qPrintable(viewer.partsError().text()));
         QCOMPARE(viewer.session()->status, u"5"_s);
         QCOMPARE(viewerIndexes(viewer.frames()), (QList<qint64> { 0, 12, 12 }));
         QCOMPARE(viewer.annotations().size(), 1);

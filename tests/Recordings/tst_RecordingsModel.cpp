@@ -1,6 +1,7 @@
 #include "Recordings/RecordingImages.h"
 #include "Recordings/RecordingsModel.h"
 #include "RecordingsFixture.h"
+#include "Shared/Outside.h"
 #include "TestRegistry.h"
 
 #include <QLocale>
@@ -131,7 +132,8 @@ private Q_SLOTS:
                  R"({"sessions":{}})", R"({"sessions":[{"id":true}]})" }) {
             f.list = bad;
             QCoro::waitFor(page.load());
-            QCOMPARE(page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+            QCOMPARE(page.loadState(),
+                LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
             QCOMPARE(page.sessions().size(), 2);
         }
         // A list of the wrong shape is no list: it fails and keeps the rows, never reads as none.
@@ -146,7 +148,7 @@ private Q_SLOTS:
         RecordingsReady f;
         f.listStatus = 500;
         QCoro::waitFor(f.page.load());
-        QCOMPARE(f.page.loadState(), LoadState::failed(u"List broke"_s));
+        QCOMPARE(f.page.loadState(), LoadState::failed(Outside(u"List broke"_s).wrapped()));
         QCOMPARE(f.page.sessions().size(), 3);
         QCOMPARE(f.page.total(), 3);
     }
@@ -336,8 +338,8 @@ private Q_SLOTS:
         QCoro::waitFor(page.loadStorage());
         QVERIFY(page.storageText()->endsWith(u"7 sessions"_s)); // last known kept
         QVERIFY(page.listError());
-        QVERIFY2(
-            page.listError()->startsWith(u"Couldn't load: Disk use.\n"_s), qPrintable(*page.listError()));
+        QVERIFY2(page.listError()->text().startsWith(u"Couldn't load: Disk use.\n"_s),
+            qPrintable(page.listError()->text()));
         // The list loading after the failure, as it may at open, doesn't end it.
         QCoro::waitFor(page.load());
         QCOMPARE(page.loadState(), LoadState::loaded());
@@ -347,8 +349,8 @@ private Q_SLOTS:
         f.storage = "[]";
         QCoro::waitFor(page.loadStorage());
         QVERIFY(page.storageText()->endsWith(u"7 sessions"_s));
-        QCOMPARE(
-            page.listError(), u"Couldn't load: Disk use.\n"_s + RunnerError::unreadable().errorDescription());
+        QCOMPARE(page.listError(),
+            std::optional(u"Couldn't load: Disk use.\nThe runner's reply couldn't be read."_s));
         QCOMPARE(page.loadState(), LoadState::loaded());
         f.storage = R"({"totalBytes":0,"sessionCount":0})";
         QCoro::waitFor(page.loadStorage());
@@ -464,7 +466,7 @@ private Q_SLOTS:
         f.actions[u"POST /api/recordings/start"_s] = Test::FakeResponse::json(reply);
         f.page.setPermissionWarning(Outside(u"old"_s));
         JSONValue settings = JSONValue::object({ { u"frameRate"_s, JSONValue::number(1.5) } });
-        const std::optional<QString> error
+        const std::optional<ShownText> error
             = QCoro::waitFor(f.page.startRecording(u"Demo"_s, u"manual"_s, settings));
         QVERIFY(!error);
         QCOMPARE(recordingIds(f.page.sessions()), ids);
@@ -543,9 +545,9 @@ private Q_SLOTS:
         QCOMPARE(f.page.actionError().value() ? f.page.actionError().value()->title : QString(), title);
         // One line per recording that stayed, with its reason.
         if (!failing.isEmpty())
-            QCOMPARE(f.page.actionError().value()->message.split(u'\n').size(), failing.size());
+            QCOMPARE(f.page.actionError().value()->message.text().split(u'\n').size(), failing.size());
         for (const QString &id : failing)
-            QVERIFY(f.page.actionError().value()->message.contains(u" stayed: \u2068Busy "_s + id));
+            QVERIFY(f.page.actionError().value()->message.text().contains(u" stayed: \u2068Busy "_s + id));
     }
 
     void cleanupReportsWhenNothingWasDeleted_data()

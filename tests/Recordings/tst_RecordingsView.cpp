@@ -8,6 +8,7 @@
 #include "Recordings/RecordingViewerView.h"
 #include "Recordings/RecordingsView.h"
 #include "RecordingsFixture.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "TextContrast.h"
@@ -400,7 +401,7 @@ private Q_SLOTS:
         QVERIFY(viewer);
         QTRY_VERIFY(!viewer->partsBanner()->isHidden());
         QCOMPARE(viewer->partsBanner()->message(), u"Couldn't load: "_s + named + u".\n"_s + reason);
-        QVERIFY(viewer->model().subtitle().endsWith(u"31 frames"_s));
+        QVERIFY(viewer->model().subtitle().text().endsWith(u"31 frames"_s));
         const bool frames = named == u"frames";
         QCOMPARE(viewer->stage()->stateText().startsWith(u"No Frames"_s), !frames); // read as none otherwise
         QCOMPARE(viewer->stage()->stateText().startsWith(u"Frames Unavailable"_s), frames);
@@ -650,9 +651,9 @@ private Q_SLOTS:
         Test::RecordingsFixture f;
         f.makeReady();
         QList<JSONValue> sent;
-        std::optional<QString> answer = u"No permission"_s;
+        std::optional<ShownText> answer = Outside(u"No permission"_s).wrapped();
         RecordingStartSheet sheet(
-            [&](QString name, QString mode, JSONValue settings) -> QCoro::Task<std::optional<QString>> {
+            [&](QString name, QString mode, JSONValue settings) -> QCoro::Task<std::optional<ShownText>> {
                 sent.append(JSONValue::object(
                     { { u"name"_s, name }, { u"mode"_s, mode }, { u"settings"_s, settings } }));
                 co_return answer;

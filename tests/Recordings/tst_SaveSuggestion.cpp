@@ -228,8 +228,8 @@ private Q_SLOTS:
         for (QLabel *label : card.stepRows()->findChildren<QLabel *>())
             texts.append(label->text());
         QCOMPARE(texts,
-            (QStringList { u"1."_s, u"click"_s, u"90%"_s, u"2."_s, u"press \u2068cmd\u2069 + \u2068c\u2069"_s,
-                u"80%"_s, u"3."_s, u"wait ? ms"_s }));
+            (QStringList { u"1."_s, u"click"_s, u"90%"_s, u"2."_s,
+                u"press \u2068\u2068cmd\u2069 + \u2068c\u2069\u2069"_s, u"80%"_s, u"3."_s, u"wait ? ms"_s }));
         QCOMPARE(card.saveButton()->text(), u"Save as Workflow…"_s);
         QVERIFY(!card.savedLabel()->isVisible());
         card.resize(360, card.sizeHint().height());

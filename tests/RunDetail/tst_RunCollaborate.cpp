@@ -294,7 +294,7 @@ void tst_RunCollaborate::failedActionSignsOutAndShowsTheBanner()
     // Retry asks again for what failed: the same tag.
     f.runner.server.route("POST", "/api/runs/r1/tags", FakeResponse::json(R"({"error":"busy"})", 503));
     pane.banner()->retryButton()->click();
-    QTRY_COMPARE(pane.model().error().value_or(QString()), QStringLiteral("busy"));
+    QTRY_COMPARE(pane.model().error().value_or(ShownText()), QStringLiteral("busy"));
     QCOMPARE(Test::json(f.runner.server.lastRequest().body)["tagId"].string(), QStringLiteral("t0"));
     QCOMPARE(f.runner.server.lastRequest().method, QByteArray("POST"));
 }
@@ -440,7 +440,7 @@ void tst_RunCollaborate::rowsWithoutAnIdSendNothing()
             pane.model().start(pane.model().addTag(pane.model().allTags().at(1)));
             break;
         }
-        QTRY_COMPARE(pane.model().error().value_or(QString()), refused);
+        QTRY_COMPARE(pane.model().error().value_or(ShownText()), refused);
     }
     QCOMPARE(f.runner.server.requests().size(), before);
 }
@@ -493,7 +493,7 @@ void tst_RunCollaborate::shareAndReceipt()
     f.runner.server.route("POST", "/api/runs/r1/share", FakeResponse::json(R"({"url":"http://x"})"));
     pane.createShareButton()->click();
     QTRY_COMPARE(
-        pane.model().error().value_or(QString()), QStringLiteral("The runner's reply couldn't be read."));
+        pane.model().error().value_or(ShownText()), QStringLiteral("The runner's reply couldn't be read."));
     QCOMPARE(f.copied.size(), 2);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Runner/RunnerEvent.h"
 #include "Shared/AsyncQueue.h"
+#include "Shared/Outside.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -133,7 +134,7 @@ void tst_RunDetailModel::repliesItCantReadFailTheLoad()
     f.runner.server.route("GET", path, reply);
     RunDetailModel &model = f.make();
     QVERIFY(f.load());
-    QCOMPARE(model.state(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+    QCOMPARE(model.state(), LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
     QVERIFY(!model.run());
 }
 
@@ -207,7 +208,8 @@ void tst_RunDetailModel::firstLoadFailure()
     f.runner.server.route("GET", path, FakeResponse::json(R"({"error":"boom"})", status));
     RunDetailModel &model = f.make();
     QVERIFY(f.load());
-    QCOMPARE(model.state(), LoadState::failed(text));
+    QVERIFY(model.state().isFailed());
+    QCOMPARE(model.state().message, text);
     QVERIFY(!model.run());
     QVERIFY(!model.message());
     QCOMPARE(f.runner.auth.state().kind == RunnerAuth::State::Kind::NeedsLogin, signedOut);
@@ -302,7 +304,7 @@ void tst_RunDetailModel::runFailureCancelsTheOtherReads()
     f.runner.server.route("GET", "/api/runs/r1/events", FakeResponse::held());
     RunDetailModel &model = f.make();
     QVERIFY(f.load());
-    QCOMPARE(model.state(), LoadState::failed(QStringLiteral("gone")));
+    QCOMPARE(model.state(), LoadState::failed(Outside(u"gone"_s).wrapped()));
     // The two held reads were cancelled: their connections are gone, so nothing can be released.
     QTRY_VERIFY(!f.runner.server.release(0, FakeResponse::json(R"({"timeline":[{"stepIndex":9}]})")));
     QVERIFY(model.steps().isEmpty());
@@ -804,8 +806,8 @@ void tst_RunDetailModel::headerLabels()
     f.runner.server.route("GET", "/api/runs/r1/timeline", FakeResponse::json(huge));
     QVERIFY(f.load());
     QVERIFY(model.failedStepLabel());
-    QVERIFY2(model.failedStepLabel()->size() < 2 * OutsideText::shownLimit,
-        qPrintable(QString::number(model.failedStepLabel()->size())));
+    QVERIFY2(model.failedStepLabel()->text().size() < 2 * OutsideText::shownLimit,
+        qPrintable(QString::number(model.failedStepLabel()->text().size())));
 }
 
 void tst_RunDetailModel::stopReplies_data()

@@ -302,10 +302,11 @@ void tst_RunTabs::aLongMethodShowsItsStart()
 // An empty tab's description wraps over as many lines as it needs, none cut at top or bottom.
 void tst_RunTabs::unavailableDescriptionWrapsWhole()
 {
-    const QString text = QStringLiteral("No network requests were recorded for this run. Requests show here "
-                                        "when the workflow drives a browser with network capture turned on.");
-    std::unique_ptr<QWidget> view(
-        RunDetailKit::unavailable(QStringLiteral("network"), QStringLiteral("No Requests"), text));
+    const ShownText text = ShownText::ours(
+        QStringLiteral("No network requests were recorded for this run. Requests show here "
+                       "when the workflow drives a browser with network capture turned on."));
+    std::unique_ptr<QWidget> view(RunDetailKit::unavailable(
+        QStringLiteral("network"), ShownText::ours(QStringLiteral("No Requests")), text));
     view->resize(420, 400);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));

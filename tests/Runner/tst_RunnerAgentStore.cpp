@@ -403,7 +403,8 @@ private Q_SLOTS:
                  R"({"conversations":[{"id":true}]})", R"({"conversations":[{"id":""}]})", "{}" }) {
             f.routeList(bad);
             QCoro::waitFor(f.store->loadConversations());
-            QCOMPARE(f.store->listState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+            QCOMPARE(f.store->listState(),
+                LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
             QVERIFY(f.store->conversations().isEmpty());
         }
     }

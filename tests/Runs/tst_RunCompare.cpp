@@ -248,7 +248,7 @@ void tst_RunCompare::noneOfTheRunsKnown()
     }
     f.runner.server.route("GET", "/api/runs/compare", FakeResponse::json(R"({"error":"boom"})", 500));
     f.model->reload();
-    QTRY_VERIFY(f.model->state().message.contains("boom"));
+    QTRY_VERIFY(f.model->state().message.text().contains("boom"));
 }
 
 // Runs read as the runner writes them: one without its workflow or name compares, a step index

@@ -172,8 +172,8 @@ void tst_RunsActions::stopGoesOnAfterAFailureAndReloadsOnce()
             QCOMPARE(request.body, "{}");
     }
     QVERIFY(f.model->message() && f.model->message()->isError);
-    QVERIFY(f.model->message()->text.contains("Run is not running"));
-    QVERIFY(!f.model->message()->text.startsWith("Couldn't"));
+    QVERIFY(f.model->message()->text.text().contains("Run is not running"));
+    QVERIFY(!f.model->message()->text.text().startsWith("Couldn't"));
     QTRY_COMPARE(f.runRequests().size(), 2);
 
     // An empty list reloads at once.
@@ -205,8 +205,8 @@ void tst_RunsActions::resumeOpensTheRunTheReplyNames()
     QVERIFY(f.model->path().isEmpty());
     f.model->startResume("r1");
     QTRY_VERIFY(f.model->message().has_value());
-    QCOMPARE(f.model->message()->text.left(17), "Couldn't resume: ");
-    QVERIFY(f.model->message()->text.contains("no checkpoint"));
+    QCOMPARE(f.model->message()->text.text().left(17), "Couldn't resume: ");
+    QVERIFY(f.model->message()->text.text().contains("no checkpoint"));
     QCOMPARE(f.model->reloadTick(), 0);
 }
 
@@ -237,7 +237,7 @@ void tst_RunsActions::runAgainSendsTheStoredDefinition()
     WorkflowRun down;
     down.workflowId = Outside(QStringLiteral("wf-down"));
     f.model->startRerun(down);
-    QTRY_VERIFY(f.model->message()->text.startsWith("Couldn't start: "));
+    QTRY_VERIFY(f.model->message()->text.text().startsWith("Couldn't start: "));
 
     WorkflowRun run;
     run.workflowId = Outside(QStringLiteral("wf-a"));

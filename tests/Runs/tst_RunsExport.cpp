@@ -177,7 +177,7 @@ void tst_RunsExport::matchingExportSendsFiltersOnly()
     f.saveTo = dir.filePath(QStringLiteral("runs.csv"));
     f.model->startExportCSV();
     QTRY_VERIFY(f.model->message().has_value());
-    QCOMPARE(f.model->message()->text, "Exported to runs.csv.");
+    QCOMPARE(f.model->message()->text, "Exported to \u2068runs.csv\u2069.");
     QVERIFY(!f.model->message()->isError);
     const FakeRequest request = exportRequests(f.runner.server).value(0);
     QCOMPARE(request.path, "/api/runs/export/csv");
@@ -220,7 +220,7 @@ void tst_RunsExport::failuresAndCancelLeaveFilesAlone()
     f.saveTo = dir.filePath(QStringLiteral("taken.csv"));
     f.model->exportSelected(f.model->runs());
     QVERIFY(f.model->message()->isError);
-    QVERIFY(f.model->message()->text.startsWith("Export failed: "));
+    QVERIFY(f.model->message()->text.text().startsWith("Export failed: "));
     QCOMPARE(f.proposedNames, QStringList { "pelorin-runs-selected.csv" });
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { "old.csv" });
     QCOMPARE(readAll(target), "old");
@@ -233,7 +233,7 @@ void tst_RunsExport::failuresAndCancelLeaveFilesAlone()
 
     f.saveTo = target;
     f.model->exportSelected(f.model->runs().mid(0, 1));
-    QCOMPARE(f.model->message()->text, "Exported 1 runs to old.csv.");
+    QCOMPARE(f.model->message()->text, "Exported 1 runs to \u2068old.csv\u2069.");
     QVERIFY(readAll(target).startsWith("id,workflow_id,"));
 }
 

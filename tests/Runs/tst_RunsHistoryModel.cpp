@@ -86,8 +86,8 @@ void tst_RunsHistoryModel::replyShapes()
     QVERIFY(f.start([reply](const FakeRequest &) { return FakeResponse::json(reply); }));
     f.model->start();
     if (QByteArray(QTest::currentDataTag()).endsWith(" fails"))
-        QTRY_COMPARE(
-            f.model->state(), LoadState::failed(QStringLiteral("The runner's reply couldn't be read.")));
+        QTRY_COMPARE(f.model->state(),
+            LoadState::failed(ShownText::ours(QStringLiteral("The runner's reply couldn't be read."))));
     else
         QTRY_VERIFY(f.loaded());
     QTEST(Test::idsOf(f.model->runs()), "runs");
@@ -146,7 +146,7 @@ void tst_RunsHistoryModel::failureWithAndWithoutRows()
     }));
     f.model->start();
     QTRY_VERIFY(f.model->state().isFailed());
-    QVERIFY(f.model->state().message.contains("db locked"));
+    QVERIFY(f.model->state().message.text().contains("db locked"));
     QVERIFY(!f.model->message());
     QVERIFY(f.model->runs().isEmpty());
 
@@ -158,8 +158,8 @@ void tst_RunsHistoryModel::failureWithAndWithoutRows()
     QTRY_VERIFY(f.model->state().isFailed());
     QCOMPARE(Test::idsOf(f.model->runs()), QStringList { "a" });
     QVERIFY(f.model->message() && f.model->message()->isError);
-    QVERIFY(f.model->message()->text.startsWith("Couldn't refresh: "));
-    QVERIFY(f.model->message()->text.contains("db locked"));
+    QVERIFY(f.model->message()->text.text().startsWith("Couldn't refresh: "));
+    QVERIFY(f.model->message()->text.text().contains("db locked"));
     QVERIFY(f.model->message()->retry);
     // The next load that succeeds ends what the line told of.
     up = true;
@@ -409,7 +409,7 @@ void tst_RunsHistoryModel::pagerAndSubtitle()
     const RunsPager pager = f.model->pager();
     QTEST(pager.rangeText(), "range");
     QTEST(pager.pageText(), "pageText");
-    QTEST(f.model->subtitle(), "subtitle");
+    QTEST(f.model->subtitle().text(), "subtitle");
     QCOMPARE(pager.canGoBack(), page >= 2);
     QVERIFY(!pager.canGoForward());
 }

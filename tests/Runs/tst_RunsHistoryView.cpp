@@ -6,6 +6,7 @@
 #include "Runs/RunsTableView.h"
 #include "RunsFixture.h"
 #include "Shared/Log.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/ErrorBanner.h"
@@ -186,7 +187,9 @@ void tst_RunsHistoryView::showsRowsPagerAndSubtitle()
     QCOMPARE(f.model->selection(), (QSet<QString> { "r1", "r2" }));
     QCOMPARE(f.view->selectedLabel()->text(), "2 selected");
     QVERIFY(f.view->compareButton()->isEnabled());
-    f.model->setMessage(RunsMessage { "Couldn't resume: runner said no", true });
+    f.model->setMessage(RunsMessage { OutsideText::sentence(QStringLiteral("Couldn't resume: %1"),
+                                          Outside(QStringLiteral("runner said no"))),
+        true });
     f.shot("table");
     QTest::mouseClick(f.view->compareButton(), Qt::LeftButton);
     QCOMPARE(f.model->path().routes(), QVariantList { RunsRoute::compare({ "r1", "r2" }).toVariant() });

@@ -135,7 +135,7 @@ void tst_RunsSheets::bulkDeleteFromThePage()
     QSignalSpy finished(sheet, &RunsBulkDeleteModel::finished);
     sheet->startRun();
     QTRY_VERIFY(!sheet->busy());
-    QVERIFY(sheet->error() && sheet->error()->contains("database is locked"));
+    QVERIFY(sheet->error() && sheet->error()->text().contains("database is locked"));
     QCOMPARE(finished.count(), 0);
     QVERIFY(!f.model->message());
 
@@ -264,7 +264,7 @@ void tst_RunsSheets::tagWithANewTagAndRetryAfterAFailure()
     model.startApply();
     QTRY_VERIFY(model.error().has_value());
     QVERIFY(!model.busy());
-    QVERIFY(model.error()->contains("run r2 is gone"));
+    QVERIFY(model.error()->text().contains("run r2 is gone"));
     QVERIFY(done.isEmpty());
     QCOMPARE(requestsTo(runner.server, "POST", "/api/runs/").size(), 2); // r3 not tried
     const QList<FakeRequest> created = requestsTo(runner.server, "POST", "/api/tags");
@@ -362,7 +362,7 @@ void tst_RunsSheets::tagsThatFailToLoadAreSaidWithRetry()
         return fails ? FakeResponse::json(body, status)
                      : FakeResponse::json(R"([{"id":"t1","name":"build"}])");
     });
-    RunsTagSheetModel model({ *runner.supervisor, runner.auth }, { "r1" }, {}, [](QString) {});
+    RunsTagSheetModel model({ *runner.supervisor, runner.auth }, { "r1" }, {}, [](ShownText) {});
     RunsTagSheet sheet(model);
     sheet.show();
     detach(model.loadTags());
@@ -406,7 +406,7 @@ void tst_RunsSheets::aTagSheetKeptThroughAnEndedSessionForgetsIt()
         return FakeResponse::json(R"([{"id":"t1","name":"build"}])");
     });
     runner.server.routePrefix("POST", "/api/runs/", FakeResponse::json("{}", 401));
-    RunsTagSheetModel model({ *runner.supervisor, runner.auth }, { "r1" }, {}, [](QString) {});
+    RunsTagSheetModel model({ *runner.supervisor, runner.auth }, { "r1" }, {}, [](ShownText) {});
     RunsTagSheet sheet(model);
     sheet.show();
     QCoro::waitFor(model.loadTags());

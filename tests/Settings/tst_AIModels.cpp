@@ -103,9 +103,9 @@ private Q_SLOTS:
     void sheetBodyAndEnabling()
     {
         int calls = 0;
-        AICustomModelSheetModel sheet([&calls](JSONValue) -> QCoro::Task<std::optional<QString>> {
+        AICustomModelSheetModel sheet([&calls](JSONValue) -> QCoro::Task<std::optional<ShownText>> {
             ++calls;
-            return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+            return []() -> QCoro::Task<std::optional<ShownText>> { co_return std::nullopt; }();
         });
         QVERIFY(!sheet.canRegister());
         sheet.setNickname(u"   "_s);

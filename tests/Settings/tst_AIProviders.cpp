@@ -438,10 +438,10 @@ private Q_SLOTS:
         QVERIFY(!model.available());
         QVERIFY(!model.validation());
 
-        const QString unreadable = RunnerError::unreadable().errorDescription();
+        const ShownText unreadable = RunnerError::unreadable().errorDescription();
         a.f.runner.route("GET", u"/api/config/ai/status"_s, FakeResponse::json(R"("walk")"));
         QCoro::waitFor(model.load());
-        QCOMPARE(model.state().error(), u"Couldn't load: provider status.\n"_s + unreadable);
+        QCOMPARE(model.state().error(), u"Couldn't load: provider status.\n"_s + unreadable.text());
         a.f.runner.route("GET", u"/api/config/ai/status"_s, FakeResponse::json(R"({"available":true})"));
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().error(), std::nullopt);
@@ -450,7 +450,7 @@ private Q_SLOTS:
         a.f.runner.route("GET", u"/api/config/ai"_s, FakeResponse::json(R"({"error":"Locked"})", 503));
         AIProvidersModel failing(*a.f.model);
         QCoro::waitFor(failing.load());
-        QCOMPARE(failing.state().phase(), LoadState::failed(u"Locked"_s));
+        QCOMPARE(failing.state().phase(), LoadState::failed(Outside(u"Locked"_s).wrapped()));
         a.f.runner.route("GET", u"/api/config/ai"_s, FakeResponse::json("[]"));
         AIProvidersModel unread(*a.f.model);
         QCoro::waitFor(unread.load());

@@ -159,7 +159,7 @@ private Q_SLOTS:
     {
         Test::SettingsFixture f;
         const auto never
-            = [](AIContentFilter) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+            = [](AIContentFilter) -> QCoro::Task<std::optional<ShownText>> { co_return std::nullopt; };
         AIFilterEditor editor(AIContentFilter(), true, never);
         editor.show();
         QCOMPARE(editor.saveButton()->text(), u"Add"_s);
@@ -192,7 +192,7 @@ private Q_SLOTS:
     {
         Test::SettingsFixture f;
         const auto never
-            = [](AIContentFilter) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+            = [](AIContentFilter) -> QCoro::Task<std::optional<ShownText>> { co_return std::nullopt; };
         AIContentFilter stored;
         stored.name = Outside(QString(1 << 20, u'n'));
         stored.pattern = Outside(QString(1 << 20, u'p'));

@@ -155,7 +155,7 @@ private Q_SLOTS:
         // rows and no empty text; an empty list says so.
         a.f.runner.route("GET", u"/api/ai-safety/review-queue"_s, FakeResponse::json(R"({"items":{}})"));
         tab.model().setStatus(u"all"_s);
-        QTRY_COMPARE(tab.model().state().error(), RunnerError::unreadable().errorDescription());
+        QTRY_COMPARE(tab.model().state().error(), RunnerError::unreadable().errorDescription().text());
         QVERIFY(!a.sent("GET", "/api/ai-safety/review-queue").last().hasQuery);
         QTRY_VERIFY(aiReviewShown(tab, u"item"_s).isEmpty());
         QVERIFY(aiReviewShown(tab, u"emptyText"_s).isEmpty());
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(!model.statsKnown());
         QCOMPARE(model.choiceTitle(u"pending"_s), u"Pending"_s);
         QCOMPARE(model.state().error(),
-            u"Couldn't load: review counts.\n"_s + RunnerError::unreadable().errorDescription());
+            u"Couldn't load: review counts.\n"_s + RunnerError::unreadable().errorDescription().text());
     }
 
     // The items are gone on any success answer; one that is no object says no count.
@@ -284,11 +284,11 @@ private Q_SLOTS:
             item.status = Outside(u"pending"_s);
             item.output = Outside(output);
             QStringList saved;
-            auto *sheet
-                = new AICorrectionSheet(item, [&saved](QString text) -> QCoro::Task<std::optional<QString>> {
-                      saved.append(text);
-                      co_return std::nullopt;
-                  });
+            auto *sheet = new AICorrectionSheet(
+                item, [&saved](QString text) -> QCoro::Task<std::optional<ShownText>> {
+                    saved.append(text);
+                    co_return std::nullopt;
+                });
             QPointer guard(sheet);
             sheet->show();
             QCoreApplication::processEvents();

@@ -26,7 +26,7 @@ class AIHeldSave : public QObject
 {
     Q_OBJECT
 public:
-    std::optional<QString> answer;
+    std::optional<ShownText> answer;
     QList<AIPromptTemplate> received;
     bool finished = false;
 
@@ -36,7 +36,7 @@ Q_SIGNALS:
 
 namespace {
 
-QCoro::Task<std::optional<QString>> aiHeld(AIHeldSave *held, AIPromptTemplate item)
+QCoro::Task<std::optional<ShownText>> aiHeld(AIHeldSave *held, AIPromptTemplate item)
 {
     QPointer guard(held);
     held->received.append(item);
@@ -172,7 +172,7 @@ private Q_SLOTS:
         sheet->contentField()->setPlainText(u"Hi {{who}}"_s);
         QVERIFY(sheet->confirmButton()->isEnabled());
 
-        held.answer = u"Name taken"_s;
+        held.answer = ShownText::ours(u"Name taken"_s);
         sheet->confirmButton()->click();
         QVERIFY(!sheet->confirmButton()->isEnabled());
         QCOMPARE(held.received.size(), 1);
@@ -290,13 +290,13 @@ private Q_SLOTS:
         QWidget parent;
         parent.show();
         int deleted = 0;
-        QPointer box
-            = aiConfirmDelete(&parent, u"Delete “A”?"_s, u"This can't be undone."_s, [&] { ++deleted; });
+        QPointer box = aiConfirmDelete(&parent, ShownText::ours(u"Delete “A”?"_s),
+            ShownText::ours(u"This can't be undone."_s), [&] { ++deleted; });
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
         QTest::keyClick(box, Qt::Key_Return);
         QTRY_VERIFY(!box);
         QCOMPARE(deleted, 0);
-        box = aiConfirmDelete(&parent, u"t"_s, u"m"_s, [&] { ++deleted; });
+        box = aiConfirmDelete(&parent, ShownText::ours(u"t"_s), ShownText::ours(u"m"_s), [&] { ++deleted; });
         box->findChild<QPushButton *>(u"delete"_s)->click();
         QTRY_VERIFY(!box);
         QCOMPARE(deleted, 1);

@@ -189,9 +189,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("500") << FakeResponse::json(R"({"error":"Budget store down"})", 500)
                              << u"Budget store down"_s;
-        QTest::newRow("a list") << FakeResponse::json("[]") << RunnerError::unreadable().errorDescription();
-        QTest::newRow("none of its members")
-            << FakeResponse::json(R"({"currency":"usd"})") << RunnerError::unreadable().errorDescription();
+        QTest::newRow("a list") << FakeResponse::json("[]")
+                                << RunnerError::unreadable().errorDescription().text();
+        QTest::newRow("none of its members") << FakeResponse::json(R"({"currency":"usd"})")
+                                             << RunnerError::unreadable().errorDescription().text();
     }
     void unreadBudgetsKeepTheUsageAndSaveNothing()
     {

@@ -80,7 +80,7 @@ struct AgentRulesFixture
 // An editor of `rule` whose Save keeps what it would send in `saved`.
 AIAgentRuleEditor *savingEditor(const AIAgentRule &rule, std::optional<AIAgentRule> &saved)
 {
-    return new AIAgentRuleEditor(rule, [&saved](AIAgentRule r) -> QCoro::Task<std::optional<QString>> {
+    return new AIAgentRuleEditor(rule, [&saved](AIAgentRule r) -> QCoro::Task<std::optional<ShownText>> {
         saved = std::move(r);
         co_return std::nullopt;
     });
@@ -393,7 +393,8 @@ private Q_SLOTS:
     void editorShowsTheFieldsOfItsCategory()
     {
         Test::SettingsFixture f;
-        const auto never = [](AIAgentRule) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        const auto never
+            = [](AIAgentRule) -> QCoro::Task<std::optional<ShownText>> { co_return std::nullopt; };
         AIAgentRuleEditor actions(
             agentRule(R"({"id":"a","category":"actionRestriction","name":"A","mode":"later",
             "actionTypes":["click"]})"),

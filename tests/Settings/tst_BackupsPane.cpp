@@ -162,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(model.apply(*JSONValue::parse(backupsAnswer)));
         const PaneResult read = model.apply(*JSONValue::parse(answer));
         QVERIFY(!read);
-        QCOMPARE(read.error().description(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(read.error().description(), RunnerError::unreadable().errorDescription().text());
         QCOMPARE(model.backups().size(), 5);
         QCOMPARE(model.settings().schedule, u"weekly"_s);
         QCOMPARE(model.saved().retentionCount, 12);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         BackupsPane pane(*f.model);
         pane.show();
         QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::LoadFailed);
-        QCOMPARE(pane.gate()->failureText()->text(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(pane.gate()->failureText()->text(), RunnerError::unreadable().errorDescription().text());
     }
 
     // The runner's numbers, dates and flags read in the forms it writes them.

@@ -184,8 +184,10 @@ private Q_SLOTS:
                 R"({"connected":true,"agentId":""})", R"({"connected":true,"agentId":true})" }) {
             h.f->runner.route("GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(shape));
             QCoro::waitFor(model.refresh());
-            QVERIFY2(model.error().value_or(QString()).startsWith(
-                         QStringLiteral("Couldn't read the cloud sync status: ")),
+            QVERIFY2(model.error()
+                         .value_or(ShownText())
+                         .text()
+                         .startsWith(QStringLiteral("Couldn't read the cloud sync status: ")),
                 shape);
             QVERIFY2(!model.status(), shape);
         }
@@ -216,7 +218,8 @@ private Q_SLOTS:
         QTest::newRow("409")
             << 409 << "Another account already uses this computer's agent id. \u2068agent taken\u2069";
         // The runner client reads any 401 as the end of the runner session.
-        QTest::newRow("401 ends the runner session") << 401 << RunnerError::unauthorized().errorDescription();
+        QTest::newRow("401 ends the runner session")
+            << 401 << RunnerError::unauthorized().errorDescription().text();
         QTest::newRow("500") << 500 << "agent taken";
     }
     void linkFailureShowsItsLine()

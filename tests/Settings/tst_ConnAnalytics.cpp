@@ -188,7 +188,7 @@ private Q_SLOTS:
     // members of a configuration stay lenient, and workflows of the wrong shape are named.
     void wrongShapesFailOrAreNamed()
     {
-        const QString unreadable = RunnerError::unreadable().errorDescription();
+        const ShownText unreadable = RunnerError::unreadable().errorDescription();
         for (const auto &[config, sla] :
             { std::pair("[]", "[]"), std::pair("{}", R"({"x":1})"), std::pair("{}", "[]"),
                 std::pair(R"({"other":1})", "[]"), std::pair(R"({"anomalyDetection":[]})", "[]"),
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QVERIFY(!view.model().anomalyOn());
         QCOMPARE(view.model().sensitivity(), u"medium"_s);
         QVERIFY(!view.anomalyToggle()->isChecked());
-        QCOMPARE(view.model().state().error(), u"Couldn't load: workflows.\n"_s + unreadable);
+        QCOMPARE(view.model().state().error(), u"Couldn't load: workflows.\n"_s + unreadable.text());
         QVERIFY(!view.model().workflowsRead());
 
         // The runner's other forms: a target as text, a label of a number, a verdict as a word.

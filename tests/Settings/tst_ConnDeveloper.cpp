@@ -204,7 +204,7 @@ private Q_SLOTS:
         ConnTokensModel model(*r.f.model);
         const auto failure = QCoro::waitFor(model.create(u"CI"_s, { u"admin"_s }, std::nullopt));
         QVERIFY(failure);
-        QVERIFY2(failure->contains(text), qPrintable(*failure));
+        QVERIFY2(failure->text().contains(text), qPrintable(failure->text()));
         QVERIFY(!model.state().error()); // moved into the sheet, not the banner
         QVERIFY(!model.reveal());
         QCOMPARE(lists, 0);
@@ -245,9 +245,9 @@ private Q_SLOTS:
         QString gotName;
         QStringList gotScopes;
         std::optional<QDateTime> gotExpiry = QDateTime();
-        std::optional<QString> answer = u"Name taken"_s;
+        std::optional<ShownText> answer = ShownText::ours(u"Name taken"_s);
         auto create = [&](QString name, QStringList scopes,
-                          std::optional<QDateTime> expiry) -> QCoro::Task<std::optional<QString>> {
+                          std::optional<QDateTime> expiry) -> QCoro::Task<std::optional<ShownText>> {
             gotName = name;
             gotScopes = scopes;
             gotExpiry = expiry;

@@ -299,7 +299,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray("{}") << false << u"HTTP 0"_s;
         // A reply of the wrong shape is said, never read as a status of 0.
         QTest::newRow("not an object")
-            << QByteArray("[200]") << false << RunnerError::unreadable().errorDescription();
+            << QByteArray("[200]") << false << RunnerError::unreadable().errorDescription().text();
         // The runner's other forms: a status as text is that status, one that isn't a number is 0.
         QTest::newRow("status as text")
             << QByteArray(R"({"status":"201","latency":"3"})") << true << u"HTTP 201 in 3ms"_s;
@@ -550,7 +550,7 @@ private Q_SLOTS:
         view.model().setDirection(u"all"_s);
         QTRY_COMPARE(r.f.runner.heldCount(), 5);
         r.f.runner.release(4, FakeResponse::json(R"({"events":{}})"));
-        QTRY_COMPARE(view.model().state().error(), RunnerError::unreadable().errorDescription());
+        QTRY_COMPARE(view.model().state().error(), RunnerError::unreadable().errorDescription().text());
         QTRY_COMPARE(view.model().direction(), u"outbound"_s);
         QCOMPARE(view.directionPicker()->currentIndex(), 2);
         QCOMPARE(view.model().rowCount(), 1);

@@ -626,7 +626,7 @@ private Q_SLOTS:
             "GET", u"/api/integrations/github/webhook-log"_s, FakeResponse::json(R"([1,"two",null])"));
         QCoro::waitFor(model->load());
         QCOMPARE(model->unread(),
-            u"Couldn't load: webhook deliveries.\n"_s + RunnerError::unreadable().errorDescription());
+            u"Couldn't load: webhook deliveries.\n"_s + RunnerError::unreadable().errorDescription().text());
         // Linked projects of the wrong shape fail the load, keeping the groups shown.
         // A project without its type is one too: each switch sends the type back.
         for (const char *shape : { R"({"repo":"c/d"})", R"([1,"two",null])", R"([{"projects":7}])",

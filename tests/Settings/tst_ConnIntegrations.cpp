@@ -279,7 +279,7 @@ private Q_SLOTS:
         model->setSecret(u"apiKey"_s, marker);
         QCoro::waitFor(model->save(false));
         QVERIFY(model->error());
-        QVERIFY2(!model->error()->contains(marker), qPrintable(*model->error()));
+        QVERIFY2(!model->error()->text().contains(marker), qPrintable(model->error()->text()));
         QCOMPARE(model->secret(u"apiKey"_s), marker); // the input stays for another try
         QCOMPARE(h.reloads, 0);
         const auto entries = Log::recentEntries();
@@ -424,7 +424,7 @@ private Q_SLOTS:
             FakeResponse::json(QByteArray(R"({"error":"bad secret )") + marker.toUtf8() + "\"}", 500));
         QCoro::waitFor(model->save());
         QVERIFY(model->error());
-        QVERIFY2(!model->error()->contains(marker), qPrintable(*model->error()));
+        QVERIFY2(!model->error()->text().contains(marker), qPrintable(model->error()->text()));
         QCOMPARE(h.reloads, 0);
         QCOMPARE(model->form(), form);
 
@@ -480,7 +480,7 @@ private Q_SLOTS:
                  R"({"oauthApps":[1,"two",null]})", R"({"oauthApps":[],"jira":"odd"})" }) {
             h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json(shape));
             QCoro::waitFor(model.load());
-            QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+            QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription().text());
             QCOMPARE(model.oauthApps().size(), 3);
         }
         // The runner's other forms: a flag as a word or a number, a name of a number as its text.
@@ -507,7 +507,8 @@ private Q_SLOTS:
             h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::json(shape));
             QCoro::waitFor(model.load());
             QCOMPARE(model.state().error(),
-                u"Couldn't load: Zapier webhook address.\n"_s + RunnerError::unreadable().errorDescription());
+                u"Couldn't load: Zapier webhook address.\n"_s
+                    + RunnerError::unreadable().errorDescription().text());
             QVERIFY(model.zapierFailed());
             QVERIFY(!model.webhookAddress());
         }
@@ -553,7 +554,7 @@ private Q_SLOTS:
         list = R"({"oauthApps":[{"name":"B"},{"name":"C"}]})";
         QVERIFY(!QCoro::waitFor(model.removeOAuthAppNow(1)));
         QVERIFY(h.sent("DELETE", u"/api/integrations/oauth-apps/1"_s).isEmpty());
-        QVERIFY(model.state().error()->contains(u"changed"_s));
+        QVERIFY(model.state().error()->text().contains(u"changed"_s));
 
         // A failed removal leaves the list as it was.
         QCoro::waitFor(model.load());

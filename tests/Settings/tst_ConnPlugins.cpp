@@ -172,18 +172,18 @@ private Q_SLOTS:
             h.f->runner.route("GET", u"/api/plugins"_s, FakeResponse::json(shape));
             QCoro::waitFor(model.load());
             QCOMPARE(model.state().error(),
-                u"Couldn't load: plugins.\n"_s + RunnerError::unreadable().errorDescription());
+                u"Couldn't load: plugins.\n"_s + RunnerError::unreadable().errorDescription().text());
             QCOMPARE(model.plugins().size(), 2);
         }
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().error(),
-            u"Couldn't load: plugins.\n"_s + RunnerError::unreadable().errorDescription());
+            u"Couldn't load: plugins.\n"_s + RunnerError::unreadable().errorDescription().text());
         QCOMPARE(model.plugins().size(), 2);
         QCOMPARE(model.skills().size(), 1);
         // Neither read fails the load.
         h.f->runner.route("GET", u"/api/plugins/skills"_s, FakeResponse::json("{}", 500));
         QCoro::waitFor(model.load());
-        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription().text());
         QCOMPARE(model.skills().size(), 1);
         // Plugins never read are no "No plugins installed".
         PluginsModel fresh(h.app());
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(model.state().error(), std::nullopt);
         h.f->runner.route("POST", u"/api/plugins/skills/n/import"_s, FakeResponse::json("[]"));
         QCOMPARE(QCoro::waitFor(model.fetchWorkflow(u"n"_s)), std::nullopt);
-        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription().text());
         h.f->runner.route(
             "POST", u"/api/plugins/skills/e/import"_s, FakeResponse::json(R"({"error":"gone"})", 500));
         QCOMPARE(QCoro::waitFor(model.fetchWorkflow(u"e"_s)), std::nullopt);
@@ -264,8 +264,8 @@ private Q_SLOTS:
         if (message.isEmpty())
             QVERIFY(!model.parseError());
         else
-            QVERIFY2(model.parseError() && model.parseError()->startsWith(message),
-                qPrintable(model.parseError().value_or(u"none"_s)));
+            QVERIFY2(model.parseError() && model.parseError()->text().startsWith(message),
+                qPrintable(model.parseError() ? model.parseError()->text() : u"none"_s));
     }
 
     void configLoadAndSave()
@@ -307,7 +307,7 @@ private Q_SLOTS:
         h.f->runner.route(
             "GET", u"/api/plugins/p%2F..%2Fx/config"_s, FakeResponse::json(R"({"error":"nope"})", 500));
         QCoro::waitFor(model->load());
-        QCOMPARE(model->phase(), LoadState::failed(u"nope"_s));
+        QCOMPARE(model->phase(), LoadState::failed(Outside(u"nope"_s).wrapped()));
         QVERIFY(!model->canSave());
         // A reply without its configuration is unreadable, never "{}" to save over the plugin's.
         for (const char *shape :

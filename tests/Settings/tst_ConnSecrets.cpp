@@ -76,8 +76,8 @@ QCoro::Task<std::optional<JSONValue>> secretsReply(
     co_return answer;
 }
 
-QCoro::Task<std::optional<QString>> secretsSaved(
-    std::optional<QString> answer, QList<ConnSecretDraft> *sent, ConnSecretDraft draft)
+QCoro::Task<std::optional<ShownText>> secretsSaved(
+    std::optional<ShownText> answer, QList<ConnSecretDraft> *sent, ConnSecretDraft draft)
 {
     sent->append(draft);
     co_return answer;
@@ -257,8 +257,11 @@ private Q_SLOTS:
             QCoro::waitFor(model.load());
             QCOMPARE(model.usage().size(), 1);
             QCOMPARE(pane.table()->topLevelItem(1)->text(2), u"1 workflow"_s);
-            QVERIFY2(
-                model.state().error().value_or(QString()).startsWith(u"Couldn't load: workflow usage."_s),
+            QVERIFY2(model.state()
+                         .error()
+                         .value_or(ShownText())
+                         .text()
+                         .startsWith(u"Couldn't load: workflow usage."_s),
                 failure.constData());
         }
         QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets/usage"_s), 5);
@@ -371,8 +374,8 @@ private Q_SLOTS:
         QVERIFY(failed && failed->contains(u"Name taken"_s));
         QVERIFY(!model.state().error());
         QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets"_s), 2);
-        const QStringList leaks
-            = sinks.leaks(u"marker-value"_s, { *failed, model.state().notice().value_or(QString()) });
+        const QStringList leaks = sinks.leaks(
+            u"marker-value"_s, { *failed, model.state().notice().value_or(ShownText()).text() });
         QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
     }
 
@@ -478,7 +481,8 @@ private Q_SLOTS:
         f.runner.route("POST", u"/api/secrets/import-env"_s, FakeResponse::json(R"({"error":"boom"})", 500));
         const JSONValue broken = QCoro::waitFor(model.importEnv(u"TOKEN=marker-env\n"_s));
         const QStringList leaks = sinks.leaks(u"marker-env"_s,
-            { broken["error"].string().value_or(QString()), model.state().error().value_or(QString()) });
+            { broken["error"].string().value_or(QString()),
+                model.state().error().value_or(ShownText()).text() });
         QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
     }
 
@@ -708,8 +712,9 @@ private Q_SLOTS:
     void newSecretNeedsAValueAndKeepsItOnFailure()
     {
         QList<ConnSecretDraft> sent;
-        ConnSecretEditor editor(ConnSecretDraft::fresh(),
-            [&](ConnSecretDraft draft) { return secretsSaved(u"Name taken"_s, &sent, std::move(draft)); });
+        ConnSecretEditor editor(ConnSecretDraft::fresh(), [&](ConnSecretDraft draft) {
+            return secretsSaved(ShownText::ours(u"Name taken"_s), &sent, std::move(draft));
+        });
         editor.show();
         QCOMPARE(editor.header()->text(), u"New secret"_s);
         QTest::keyClicks(editor.nameField(), u"KEY"_s);

@@ -236,7 +236,7 @@ private Q_SLOTS:
             model.state().setError(std::nullopt);
             model.refreshStatus();
             QTRY_VERIFY2(model.state().error(), bad);
-            QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+            QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription().text());
             QCOMPARE(model.serverText(), u"CLI missing"_s);
         }
 
@@ -250,7 +250,7 @@ private Q_SLOTS:
         o.f.runner.route("GET", u"/api/optikon/models"_s, FakeResponse::json(R"({"models":{}})"));
         QCoro::waitFor(model.loadModels());
         QCOMPARE(model.models().size(), 3); // unreadable: never "No models listed"
-        QCOMPARE(model.modelsError(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.modelsError(), RunnerError::unreadable().errorDescription().text());
         o.f.runner.route("GET", u"/api/optikon/models"_s, FakeResponse::json(R"({"models":[]})"));
         QCoro::waitFor(model.loadModels());
         QVERIFY(model.models().isEmpty() && !model.modelsError());

@@ -57,7 +57,7 @@ QCoro::Task<PaneResult> fetchParts(
 
 QCoro::Task<PaneResult> failOther(RunnerClient, CancellationToken)
 {
-    co_return std::unexpected(PaneError::other(u"The reply had no settings."_s));
+    co_return std::unexpected(PaneError::other(ShownText::ours(u"The reply had no settings."_s)));
 }
 
 QByteArray errorBody(const QString &message)
@@ -116,8 +116,12 @@ private Q_SLOTS:
             QCOMPARE(state.phase(), LoadState::loaded());
         }
         QCoro::waitFor(state.load(get(u"/thing"_s)));
-        QCOMPARE(
-            state.phase(), phaseAfter == u"loaded"_s ? LoadState::loaded() : LoadState::failed(phaseAfter));
+        if (phaseAfter == u"loaded"_s) {
+            QCOMPARE(state.phase(), LoadState::loaded());
+        } else {
+            QCOMPARE(state.phase().kind, LoadState::Kind::Failed);
+            QCOMPARE(state.phase().message, phaseAfter);
+        }
         QCOMPARE(state.error(), errorAfter.isEmpty() ? std::nullopt : std::optional(errorAfter));
     }
 
@@ -172,12 +176,12 @@ private Q_SLOTS:
         f.runner.close();
         QCoro::waitFor(state.load(get(u"/thing"_s)));
         QVERIFY(state.phase().isFailed());
-        QVERIFY2(state.phase().message.startsWith(u"The runner is not reachable ("_s),
+        QVERIFY2(state.phase().message.text().startsWith(u"The runner is not reachable ("_s),
             qPrintable(state.phase().message));
 
         PaneState other(*f.model);
         QCoro::waitFor(other.load(failOther));
-        QCOMPARE(other.phase(), LoadState::failed(u"The reply had no settings."_s));
+        QCOMPARE(other.phase(), LoadState::failed(ShownText::ours(u"The reply had no settings."_s)));
     }
 
     // A load that reads all but some parts ends loaded, its banner naming them with their reasons
@@ -265,13 +269,13 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(state.run(u"test"_s, std::nullopt, get(u"/ok"_s))));
         QCOMPARE(state.notice(), std::nullopt); // no success text, no notice
 
-        QVERIFY(!QCoro::waitFor(state.run(u"save"_s, u"Saved."_s, get(u"/bad"_s))));
+        QVERIFY(!QCoro::waitFor(state.run(u"save"_s, ShownText::ours(u"Saved."_s), get(u"/bad"_s))));
         QCOMPARE(state.error(), u"Invalid key"_s);
         QVERIFY(state.busy().isEmpty());
         QCOMPARE(state.phase(), LoadState::idle()); // run never moves the phase
 
         // The next action clears the earlier error as it starts, and stands in busy meanwhile.
-        auto slow = state.run(u"save"_s, u"AI providers saved."_s, get(u"/slow"_s));
+        auto slow = state.run(u"save"_s, ShownText::ours(u"AI providers saved."_s), get(u"/slow"_s));
         QCOMPARE(state.error(), std::nullopt);
         QVERIFY(state.isBusy(u"save"_s));
         QTRY_COMPARE(f.runner.heldCount(), 1);
@@ -296,10 +300,10 @@ private Q_SLOTS:
     {
         Test::AppFixture f;
         PaneState state(*f.model);
-        state.flash(u"First"_s);
+        state.flash(ShownText::ours(u"First"_s));
         f.clock.advance(3000);
         QCOMPARE(state.notice(), u"First"_s);
-        state.flash(u"Second"_s);
+        state.flash(ShownText::ours(u"Second"_s));
         f.clock.advance(1500); // the first flash's four seconds are over
         QCOMPARE(state.notice(), u"Second"_s);
         f.clock.advance(2499);
@@ -313,7 +317,7 @@ private Q_SLOTS:
         Test::AppFixture f;
         f.runner.route("GET", u"/api/slow"_s, FakeResponse::held());
         auto *state = new PaneState(*f.model);
-        state->start(u"save"_s, u"Saved."_s, get(u"/slow"_s));
+        state->start(u"save"_s, ShownText::ours(u"Saved."_s), get(u"/slow"_s));
         QTRY_COMPARE(f.runner.heldCount(), 1);
         delete state; // cancels the request; the task finds its guard empty
         f.runner.release(0, FakeResponse::json("{}"));

@@ -205,8 +205,8 @@ private Q_SLOTS:
         window.resize(600, 200);
         window.show();
         QVERIFY(!banners.isVisible()); // neither: no space taken
-        state.setError(u"<b>Couldn't save</b>"_s);
-        state.flash(u"Saved."_s);
+        state.setError(ShownText::ours(u"<b>Couldn't save</b>"_s));
+        state.flash(ShownText::ours(u"Saved."_s));
         QVERIFY(banners.isVisible());
         QVERIFY(banners.errorBanner()->isVisible() && banners.noticeBanner()->isVisible());
         QVERIFY(banners.errorBanner()->mapTo(&window, QPoint()).y()
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect before = button->geometry();
 
-        state.flash(u"Exported to ~/Downloads/report.html."_s);
+        state.flash(ShownText::ours(u"Exported to ~/Downloads/report.html."_s));
         f.clock.advance(fadeOver);
         QVERIFY(banners->noticeBanner()->isVisible());
         QCOMPARE(banners->noticeText()->text(), u"Exported to ~/Downloads/report.html."_s);
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(button->geometry(), before);
 
-        state.setError(u"Couldn't save"_s); // stays until dismissed: it takes its room
+        state.setError(ShownText::ours(u"Couldn't save"_s)); // stays until dismissed: it takes its room
         QTRY_VERIFY(button->geometry().top() > before.top());
     }
 
@@ -273,7 +273,7 @@ private Q_SLOTS:
         window.resize(600, 200);
         window.show();
         QWidget *notice = banners.noticeBanner();
-        state.flash(u"Saved."_s);
+        state.flash(ShownText::ours(u"Saved."_s));
         QVERIFY(notice->isVisible());
         QCOMPARE(opacity(notice), 0.0);
         f.clock.advance(PaneBanners::fadeDuration.count() / 2);
@@ -292,12 +292,12 @@ private Q_SLOTS:
         QVERIFY(!banners.isVisible()); // no space taken again
 
         // Back before it has gone: it fades in again from where it was.
-        state.setError(u"Couldn't save"_s);
+        state.setError(ShownText::ours(u"Couldn't save"_s));
         f.clock.advance(fadeOver);
         state.setError(std::nullopt);
         f.clock.advance(PaneBanners::fadeDuration.count() / 2);
         const double midway = opacity(banners.errorBanner());
-        state.setError(u"Couldn't save again"_s);
+        state.setError(ShownText::ours(u"Couldn't save again"_s));
         QCOMPARE(opacity(banners.errorBanner()), midway);
         f.clock.advance(fadeOver);
         QCOMPARE(opacity(banners.errorBanner()), 1.0);

@@ -420,7 +420,7 @@ private Q_SLOTS:
         QCOMPARE(model.active(), u"dev"_s);
         p.f.runner.route("GET", u"/api/prompt-library/environments"_s, FakeResponse::json(R"({"items":[]})"));
         const auto message = QCoro::waitFor(model.update(model.environments().at(0)));
-        QVERIFY(message && message->contains(u"nothing was saved"));
+        QVERIFY(message && message->text().contains(u"nothing was saved"));
         QVERIFY(!p.log().contains(u"PUT /prompt-library/environments"_s));
         QCOMPARE(model.environments().size(), 2); // no reload after a failure
 
@@ -428,7 +428,7 @@ private Q_SLOTS:
         p.f.runner.route("GET", u"/api/prompt-library/environments"_s, FakeResponse::json(plEnvironments));
         p.f.runner.route("PUT", u"/api/prompt-library/environments"_s, FakeResponse::closeWithoutAnswer());
         const auto dropped = QCoro::waitFor(model.update(model.environments().at(0)));
-        QVERIFY(dropped && dropped->startsWith(u"The runner is not reachable ("));
+        QVERIFY(dropped && dropped->text().startsWith(u"The runner is not reachable ("));
         QVERIFY(!model.state().error());
     }
 
@@ -476,9 +476,9 @@ private Q_SLOTS:
         bool fail = true;
         AIEnvironment env = plEnv(plJSON(R"({"id":"e","name":"Dev","color":"<HASH>EF4444"})"));
         auto *editor = new AIEnvironmentEditor(
-            env, false, [&](AIEnvironment edited) -> QCoro::Task<std::optional<QString>> {
+            env, false, [&](AIEnvironment edited) -> QCoro::Task<std::optional<ShownText>> {
                 received.append(edited);
-                co_return fail ? std::optional(u"Runner said no"_s) : std::nullopt;
+                co_return fail ? std::optional(ShownText::ours(u"Runner said no"_s)) : std::nullopt;
             });
         QPointer guard(editor);
         editor->show();
@@ -532,7 +532,7 @@ private Q_SLOTS:
         env.variables.append(variable);
         std::optional<AIEnvironment> received;
         auto *editor = new AIEnvironmentEditor(
-            env, false, [&](AIEnvironment edited) -> QCoro::Task<std::optional<QString>> {
+            env, false, [&](AIEnvironment edited) -> QCoro::Task<std::optional<ShownText>> {
                 received = std::move(edited);
                 co_return std::nullopt;
             });

@@ -117,7 +117,7 @@ private Q_SLOTS:
         const auto read = settings.read(JSONValue::parse(reply).value_or(JSONValue()));
         if (sent.isEmpty()) {
             QVERIFY(!read);
-            QCOMPARE(read.error().errorDescription(), RunnerError::unreadable().errorDescription());
+            QCOMPARE(read.error().errorDescription(), RunnerError::unreadable().errorDescription().text());
             QVERIFY(settings.blocksSave());
             return;
         }
@@ -155,8 +155,8 @@ private Q_SLOTS:
         QTest::newRow("ready, loading")
             << Phase::running() << in << LoadState::loading() << Presentation::Spinner;
         QTest::newRow("ready, loaded") << Phase::running() << in << loaded << Presentation::Content;
-        QTest::newRow("ready, failed")
-            << Phase::running() << in << LoadState::failed(u"x"_s) << Presentation::LoadFailed;
+        QTest::newRow("ready, failed") << Phase::running() << in << LoadState::failed(ShownText::ours(u"x"_s))
+                                       << Presentation::LoadFailed;
     }
     void gateChooses()
     {
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QTRY_COMPARE(pane.state.error(), std::nullopt);
 
         // An action's failure offers no Retry.
-        pane.state.setError(u"Invalid key"_s);
+        pane.state.setError(ShownText::ours(u"Invalid key"_s));
         QTRY_VERIFY(banners->errorBanner()->isVisible());
         QVERIFY(!banners->retryButton()->isVisible());
     }

@@ -75,8 +75,8 @@ QList<QByteArray> securityDecoded(const QImage &image)
     return texts;
 }
 
-QCoro::Task<std::optional<QString>> securityAnswer(
-    std::optional<QString> answer, QStringList *seen, QString password)
+QCoro::Task<std::optional<ShownText>> securityAnswer(
+    std::optional<ShownText> answer, QStringList *seen, QString password)
 {
     seen->append(password);
     co_return answer;
@@ -165,7 +165,7 @@ private Q_SLOTS:
     void passwordSheetSubmitsAsTypedAndShowsFailures()
     {
         QStringList seen;
-        std::optional<QString> answer = u"That password is incorrect."_s;
+        std::optional<ShownText> answer = ShownText::ours(u"That password is incorrect."_s);
         ConnPasswordSheet sheet(ShownText::ours(u"T"_s),
             ShownText::ours(
                 u"Enter your runner password. Your current backup codes stop working, and the new ones show once."_s),
@@ -238,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(model.reveal()->fileName, u"pelorin-backup-codes.txt"_s);
         model.clearReveal();
 
-        const std::optional<QString> wrong = QCoro::waitFor(model.regenerateBackupCodes(u"bad-pw"_s));
+        const std::optional<ShownText> wrong = QCoro::waitFor(model.regenerateBackupCodes(u"bad-pw"_s));
         QCOMPARE(wrong, std::optional<QString>(u"That password is incorrect."_s));
         QVERIFY(!model.state().error());
         QVERIFY(!model.reveal());
@@ -252,8 +252,8 @@ private Q_SLOTS:
         // The setup key, the codes and the passwords were shown or sent, never logged, reported or stored.
         for (const QString &secret : { u"JBSWY3DPEHPK3PXP"_s, u"c0de-"_s, u"bad-pw"_s, u"good-pw"_s }) {
             const QStringList leaks = sinks.leaks(secret,
-                { wrong.value_or(QString()), model.state().notice().value_or(QString()),
-                    model.state().error().value_or(QString()) });
+                { wrong.value_or(ShownText()).text(), model.state().notice().value_or(ShownText()).text(),
+                    model.state().error().value_or(ShownText()).text() });
             QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
         }
     }

@@ -205,7 +205,7 @@ private Q_SLOTS:
         runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::held());
         BrowserModel model(*a.f.model);
         QCoro::waitFor(model.load());
-        QCOMPARE(model.state().phase(), LoadState::failed(u"Locked"_s));
+        QCOMPARE(model.state().phase(), LoadState::failed(Outside(u"Locked"_s).wrapped()));
 
         runner.route("GET", u"/api/settings"_s,
             FakeResponse::json(R"({"tunnelProvider":"cloudflare","ngrokAuthToken":"x"})"));
@@ -483,8 +483,8 @@ private Q_SLOTS:
         BrowserModel &model = pane.model();
         QCOMPARE(model.settings().defaultBrowser, u"firefox"_s);
         QCOMPARE(model.state().error(),
-            u"Couldn't load: tunnel programs and tunnels.\n"_s + RunnerError::unreadable().errorDescription()
-                + u"\nTunnels down"_s);
+            u"Couldn't load: tunnel programs and tunnels.\n"_s
+                + RunnerError::unreadable().errorDescription().text() + u"\nTunnels down"_s);
         QVERIFY(!model.tunnelsRead());
         const QList<QLabel *> labels = pane.findChildren<QLabel *>();
         QVERIFY(std::none_of(labels.begin(), labels.end(),
@@ -503,7 +503,7 @@ private Q_SLOTS:
         QTRY_COMPARE(model.tunnels().size(), 1);
         a.f.runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":{}})"));
         model.reloadTunnels();
-        QTRY_COMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+        QTRY_COMPARE(model.state().error(), RunnerError::unreadable().errorDescription().text());
         QCOMPARE(model.tunnels().size(), 1);
         // A load that reads the tunnels takes that banner down.
         a.f.runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":[]})"));
@@ -605,7 +605,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().phase(), LoadState::loaded());
         QCOMPARE(model.state().error(),
-            u"Couldn't load: safety settings.\n"_s + RunnerError::unreadable().errorDescription());
+            u"Couldn't load: safety settings.\n"_s + RunnerError::unreadable().errorDescription().text());
         QVERIFY(!model.safetyKnown());
         auto values = model.values();
         values.runs = 2;
@@ -683,7 +683,7 @@ private Q_SLOTS:
             s.novncPort += 1;
             model.setSettings(s);
             model.save();
-            QTRY_COMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+            QTRY_COMPARE(model.state().error(), RunnerError::unreadable().errorDescription().text());
             QCOMPARE(model.saved().novncPort, 6092);
             model.state().setError(std::nullopt);
         }

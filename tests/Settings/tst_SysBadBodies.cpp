@@ -214,13 +214,13 @@ private Q_SLOTS:
         BadBodyPane model = badBodyPane(pane, *f.model);
         QVERIFY(model.state);
         QCoro::waitFor(model.load());
-        const QString unreadable = RunnerError::unreadable().errorDescription();
+        const ShownText unreadable = RunnerError::unreadable().errorDescription();
         if (part.isEmpty()) {
             QCOMPARE(model.state->phase(), LoadState::failed(unreadable));
             return;
         }
         QCOMPARE(model.state->phase(), LoadState::loaded());
-        QCOMPARE(model.state->error(), u"Couldn't load: "_s + part + u".\n"_s + unreadable);
+        QCOMPARE(model.state->error(), u"Couldn't load: "_s + part + u".\n"_s + unreadable.text());
     }
 
     // A part in the forms the runner writes reads as its value, unnamed.
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().phase(), LoadState::loaded());
         QCOMPARE(model.state().error(),
-            u"Couldn't load: safety settings.\n"_s + RunnerError::unreadable().errorDescription());
+            u"Couldn't load: safety settings.\n"_s + RunnerError::unreadable().errorDescription().text());
         QVERIFY(!model.safetyKnown());
         auto values = model.values();
         values.runs = 2;

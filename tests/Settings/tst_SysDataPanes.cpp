@@ -164,7 +164,7 @@ private Q_SLOTS:
         model.vacuum();
         QTRY_VERIFY(!model.maintenanceBusy());
         QCOMPARE(model.state().notice(), std::optional(u"Database optimized."_s));
-        QVERIFY(model.lastVacuum()->startsWith(u"Database optimized. ("_s));
+        QVERIFY(model.lastVacuum()->text().startsWith(u"Database optimized. ("_s));
         model.cleanup();
         QTRY_VERIFY(!model.maintenanceBusy());
         QCOMPARE(model.lastCleanup(), std::optional(u"Deleted 3 run(s)."_s));
@@ -183,7 +183,7 @@ private Q_SLOTS:
         model.vacuum();
         QTRY_VERIFY(!model.maintenanceBusy());
         QVERIFY(model.lastVacuum());
-        QVERIFY2(model.lastVacuum()->startsWith(u"\u2068\u05d0\u05d1 done\u2069 ("_s),
+        QVERIFY2(model.lastVacuum()->text().startsWith(u"\u2068\u05d0\u05d1 done\u2069 ("_s),
             qPrintable(*model.lastVacuum()));
     }
 
@@ -277,7 +277,7 @@ private Q_SLOTS:
         pane.warningRetry()->click();
         QTRY_COMPARE(pane.warningLabel()->text(),
             OutsideText::sentence(u"Couldn't check the free space: %1"_s,
-                Outside(RunnerError::unreadable().errorDescription())));
+                Outside(RunnerError::unreadable().errorDescription().text())));
         QVERIFY(pane.warningRetry()->isVisible());
 
         f.runner.route("GET", u"/api/data/disk-warning"_s,
@@ -301,7 +301,7 @@ private Q_SLOTS:
         HealthModel model(*f.model);
         model.setThresholdGb(0);
         QCoro::waitFor(model.load());
-        QCOMPARE(model.state().phase(), LoadState::failed(u"Disk gone"_s));
+        QCOMPARE(model.state().phase(), LoadState::failed(Outside(u"Disk gone"_s).wrapped()));
         QCOMPARE(model.thresholdGb(), 0.1);
         const auto check = sysLast(f.runner, "GET", u"/api/data/disk-warning"_s);
         QCOMPARE(check.query, (QList<std::pair<QString, QString>> { { u"thresholdGb"_s, u"0.1"_s } }));
@@ -341,10 +341,14 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QVERIFY(model.health());
         QCOMPARE(model.health()->status, u"ok"_s);
-        QVERIFY(model.state().error().value_or(QString()).startsWith(u"Couldn't load: database health."_s));
+        QVERIFY(model.state()
+                    .error()
+                    .value_or(ShownText())
+                    .text()
+                    .startsWith(u"Couldn't load: database health."_s));
         f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"("walk")"));
         QCoro::waitFor(model.load());
-        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription().text());
         QCOMPARE(model.breakdown().size(), 4);
     }
 
@@ -370,7 +374,7 @@ private Q_SLOTS:
             "GET", u"/api/data/integrity-check"_s, FakeResponse::json(R"({"error":"Not found"})", 404));
         model.runIntegrity();
         QTRY_VERIFY(!model.state().isBusy(u"integrity"_s));
-        QVERIFY(model.state().error()->startsWith(u"This runner doesn't support that yet"_s));
+        QVERIFY(model.state().error()->text().startsWith(u"This runner doesn't support that yet"_s));
         QCOMPARE(model.integrityLine()->text, u"\u2068database disk image is malformed\u2069"_s);
     }
 
@@ -628,7 +632,7 @@ private Q_SLOTS:
         f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json("{}", 500));
         LogsModel failing(*f.model);
         QCoro::waitFor(failing.load());
-        QCOMPARE(failing.state().phase(), LoadState::failed(u"Gone"_s));
+        QCOMPARE(failing.state().phase(), LoadState::failed(Outside(u"Gone"_s).wrapped()));
     }
 
     // A tail that fails or doesn't read, at the first load or on a refresh, never shows as an
@@ -726,7 +730,7 @@ private Q_SLOTS:
         LogsModel model(*f.model);
         model.setLevel(u"warn"_s);
         model.saveLevel();
-        QTRY_COMPARE(model.state().notice(), std::optional(u"Log level set to warn."_s));
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Log level set to \u2068warn\u2069."_s));
         QCOMPARE(model.savedLevel(), u"warn"_s);
         QCOMPARE(sysBody(sysLast(f.runner, "PUT", u"/api/config/logging"_s)),
             *JSONValue::parse(R"({"level":"warn"})"));

@@ -327,8 +327,8 @@ private Q_SLOTS:
 
         mcpWriteFile(home.filePath(u".cursor/mcp.json"_s), "not json");
         model.registerClient(model.clients().at(2));
-        QTRY_COMPARE(
-            model.writeError(), std::optional(u"Couldn't update mcp.json: The file isn't valid JSON."_s));
+        QTRY_COMPARE(model.writeError(),
+            std::optional(u"Couldn't update mcp.json: \u2068The file isn't valid JSON.\u2069"_s));
         QCOMPARE(mcpReadFile(home.filePath(u".cursor/mcp.json"_s)), QByteArray("not json"));
     }
 

@@ -304,9 +304,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("server error") << Test::FakeResponse::json(R"({"error":"boom"})", 500) << u"boom"_s;
         QTest::newRow("not JSON") << Test::FakeResponse::text("<html>")
-                                  << RunnerError::unreadable().errorDescription();
+                                  << RunnerError::unreadable().errorDescription().text();
         QTest::newRow("a bare string")
-            << Test::FakeResponse::json(R"("walk")") << RunnerError::unreadable().errorDescription();
+            << Test::FakeResponse::json(R"("walk")") << RunnerError::unreadable().errorDescription().text();
     }
 
     void aFailedToolsCheckIsSaidWithRetry()

@@ -131,11 +131,12 @@ Shown show(Kind kind, const QString &text)
     Shown out;
     if (kind == Kind::Banner) {
         auto *banner = new ErrorBanner(u"Widgets/tst_BoundedText.cpp"_s);
-        banner->setMessage(text);
+        banner->setMessage(Outside(text));
         out.whole = banner->message();
         out.owner.reset(banner);
     } else if (kind == Kind::EmptyStateMessage) {
-        auto *empty = new EmptyState(u"exclamationmark.triangle"_s, u"Couldn't load"_s, text);
+        auto *empty = new EmptyState(u"exclamationmark.triangle"_s, ShownText::ours(u"Couldn't load"_s));
+        empty->setMessage(Outside(text));
         out.whole = empty->message();
         out.owner.reset(empty);
     } else {
@@ -406,7 +407,7 @@ private Q_SLOTS:
         QWidget page;
         ActionErrorSlot slot;
         ActionErrorAlert alert(slot, &page);
-        slot.show(u"Couldn't save the project"_s, text);
+        slot.show(ShownText::ours(u"Couldn't save the project"_s), Outside(text));
         QVERIFY(alert.box());
         QVERIFY(alert.box()->informativeText().size() <= OutsideText::shownLimit);
         // The details show their beginning, as far as their view lays out at once; Copy copies all.
@@ -646,13 +647,14 @@ private Q_SLOTS:
         const auto show = [part](const QString &text) {
             Shown out;
             if (part < 3) {
-                StatTile::Content content { u"Plan"_s, u"12"_s, u"this month"_s, {}, {}, {} };
-                (part == 1 ? content.title : *content.detail) = text;
+                StatTile::Content content { ShownText::ours(u"Plan"_s), ShownText::ours(u"12"_s),
+                    ShownText::ours(u"this month"_s), {}, {}, {} };
+                (part == 1 ? content.title : *content.detail) = ShownText::ours(text);
                 auto *tile = new StatTile(content);
                 out.owner.reset(tile);
                 out.label = part == 2 ? tile->detailLabel() : tile->findChildren<QLabel *>().at(1);
             } else {
-                auto *frame = new PageFrame(u"Runs"_s, {});
+                auto *frame = new PageFrame(ShownText::ours(u"Runs"_s), {});
                 part == 3 ? frame->setTitle(ShownText::ours(text))
                           : frame->setSubtitle(ShownText::ours(text));
                 out.owner.reset(frame);

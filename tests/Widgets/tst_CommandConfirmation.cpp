@@ -27,8 +27,8 @@ CommandConfirmation *openQuestion(QWidget &window, const QString &command)
 {
     window.resize(800, 600);
     window.show();
-    auto *box
-        = new CommandConfirmation(u"Run in Terminal"_s, u"Run this command?"_s, command, u"Run"_s, &window);
+    auto *box = new CommandConfirmation(ShownText::ours(u"Run in Terminal"_s),
+        ShownText::ours(u"Run this command?"_s), command, ShownText::ours(u"Run"_s), &window);
     box->open();
     return box;
 }

@@ -415,8 +415,8 @@ private Q_SLOTS:
         QWidget host;
         auto *banner = new ErrorBanner(QStringLiteral("Logs/LogsView.cpp"), &host);
         const QString secret = QStringLiteral("ghp_AbCdEfGhIjKlMnOpQrStUvWxYz0123456789");
-        banner->setMessage(QStringLiteral("long failure ") + QString(200'000, u'x') + u" token=" + secret
-            + QStringLiteral("\n-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkq"));
+        banner->setMessage(Outside(QStringLiteral("long failure ") + QString(200'000, u'x') + u" token="
+            + secret + QStringLiteral("\n-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkq")));
         host.show();
         QTRY_COMPARE(bannerLines(QStringLiteral("Error shown on LogsView.cpp: long failure")), 1);
         for (const Log::Entry &e : Log::recentEntries()) {
@@ -432,7 +432,7 @@ private Q_SLOTS:
         {
             QWidget host;
             auto *banner = new ErrorBanner(QStringLiteral("Logs/LogsView.cpp"), &host);
-            banner->setMessage(QStringLiteral("gone failure ") + QString(200'000, u'x'));
+            banner->setMessage(Outside(QStringLiteral("gone failure ") + QString(200'000, u'x')));
             host.show();
         }
         QThreadPool::globalInstance()->waitForDone();
@@ -445,13 +445,13 @@ private Q_SLOTS:
     {
         QWidget host;
         auto *banner = new ErrorBanner(QStringLiteral("Runs/RunsPage.cpp"), &host);
-        banner->setMessage(QStringLiteral("first failure"));
+        banner->setMessage(Outside(QStringLiteral("first failure")));
         QCOMPARE(bannerLines(QStringLiteral("first failure")), 0);
         host.show();
         QCOMPARE(bannerLines(QStringLiteral("Error shown on RunsPage.cpp: first failure")), 1);
-        banner->setMessage(QStringLiteral("first failure"));
+        banner->setMessage(Outside(QStringLiteral("first failure")));
         QCOMPARE(bannerLines(QStringLiteral("first failure")), 1);
-        banner->setMessage(QStringLiteral("second failure"));
+        banner->setMessage(Outside(QStringLiteral("second failure")));
         QCOMPARE(bannerLines(QStringLiteral("second failure")), 1);
         banner->hide();
         banner->show();
@@ -463,7 +463,7 @@ private Q_SLOTS:
         early->hide();
         early->show();
         QCOMPARE(bannerLines(QStringLiteral("Error shown on CloudAppsView.cpp:")), 0);
-        early->setMessage(QStringLiteral("Metrics store unavailable"));
+        early->setMessage(Outside(QStringLiteral("Metrics store unavailable")));
         QCOMPARE(bannerLines(QStringLiteral("Error shown on CloudAppsView.cpp:")), 1);
         QCOMPARE(
             bannerLines(QStringLiteral("Error shown on CloudAppsView.cpp: Metrics store unavailable")), 1);
@@ -491,7 +491,7 @@ private Q_SLOTS:
         QFETCH(bool, cut);
         QWidget host;
         auto *column = new QVBoxLayout(&host);
-        auto *banner = ErrorBanner::note(message);
+        auto *banner = ErrorBanner::note(Outside(message).wrapped());
         column->addWidget(banner);
         column->addStretch();
         host.resize(420, 400);
@@ -530,7 +530,7 @@ private Q_SLOTS:
         host.show();
         QVERIFY(icon->pixmap().isNull());
         QCOMPARE(icon->size(), QSize(16, 16));
-        banner->showReload(LoadState::failed(QStringLiteral("Connection refused")), true);
+        banner->showReload(LoadState::failed(Outside(QStringLiteral("Connection refused")).wrapped()), true);
         QVERIFY(banner->isVisible());
         QVERIFY(!icon->pixmap().isNull());
         QCOMPARE(icon->pixmap().deviceIndependentSize(), QSizeF(16, 16));
@@ -543,10 +543,10 @@ private Q_SLOTS:
         using S = LoadingOverlay::Showing;
         overlay.setState(LoadState::loading(), true);
         QCOMPARE(overlay.showing(), S::Spinner);
-        overlay.setState(LoadState::failed(QStringLiteral("boom")), true);
+        overlay.setState(LoadState::failed(Outside(QStringLiteral("boom")).wrapped()), true);
         QCOMPARE(overlay.showing(), S::Failure);
         QCOMPARE(overlay.failureMessage(), QStringLiteral("boom"));
-        overlay.setState(LoadState::failed(QStringLiteral("boom")), false);
+        overlay.setState(LoadState::failed(Outside(QStringLiteral("boom")).wrapped()), false);
         QCOMPARE(overlay.showing(), S::Nothing);
         overlay.setState(LoadState::loaded(), true);
         QCOMPARE(overlay.showing(), S::Empty);
@@ -558,7 +558,7 @@ private Q_SLOTS:
         const QString error
             = QStringLiteral("The runner refused the request: the logs database is locked by "
                              "another process; close it or restart the runner, then try again.");
-        overlay.setState(LoadState::failed(error), true);
+        overlay.setState(LoadState::failed(Outside(error).wrapped()), true);
         overlay.resize(420, 400);
         overlay.show();
         QVERIFY(QTest::qWaitForWindowExposed(&overlay));
@@ -591,7 +591,7 @@ private Q_SLOTS:
         QVERIFY(!overlay->isVisible());
         QVERIFY(list->isAncestorOf(area->childAt(middle)));
 
-        overlay->setListState(LoadState::failed(QStringLiteral("boom")), true);
+        overlay->setListState(LoadState::failed(Outside(QStringLiteral("boom")).wrapped()), true);
         QVERIFY(overlay->isVisible());
         QCOMPARE(overlay->showing(), LoadingOverlay::Showing::Failure);
     }
@@ -603,15 +603,15 @@ private Q_SLOTS:
         ActionErrorSlot slot;
         ActionErrorAlert alert(slot, &page);
         QVERIFY(!alert.box());
-        slot.show(QStringLiteral("Couldn't delete the project"),
-            QStringLiteral("The runner is not reachable (x)."));
+        slot.show(ShownText::ours(QStringLiteral("Couldn't delete the project")),
+            ShownText::ours(QStringLiteral("The runner is not reachable (x).")));
         QVERIFY(alert.box());
         QCOMPARE(alert.box()->text(), QStringLiteral("Couldn't delete the project"));
         alert.box()->button(QMessageBox::Ok)->click();
         QVERIFY(!slot.value());
         // The same texts again are a new value: the alert shows again.
-        slot.show(QStringLiteral("Couldn't delete the project"),
-            QStringLiteral("The runner is not reachable (x)."));
+        slot.show(ShownText::ours(QStringLiteral("Couldn't delete the project")),
+            ShownText::ours(QStringLiteral("The runner is not reachable (x).")));
         QVERIFY(alert.box());
         slot.clear();
         QVERIFY(!alert.box());

@@ -134,11 +134,13 @@ private Q_SLOTS:
         QFETCH(bool, textsAfterShow);
         Window w(host, width);
         if (!textsAfterShow)
-            w.empty->set(QStringLiteral("exclamationmark.triangle"), title, message);
+            w.empty->set(
+                QStringLiteral("exclamationmark.triangle"), ShownText::ours(title), ShownText::ours(message));
         w.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
         if (textsAfterShow)
-            w.empty->set(QStringLiteral("exclamationmark.triangle"), title, message);
+            w.empty->set(
+                QStringLiteral("exclamationmark.triangle"), ShownText::ours(title), ShownText::ours(message));
         QTRY_COMPARE(firstCut(*w.empty, *w.window), QString());
 
         // The texts keep to a centred column however wide the window.
@@ -159,7 +161,7 @@ private Q_SLOTS:
     void aLineSetThroughItsLabelShowsWhole()
     {
         Window w(Host::Splitter, 260);
-        w.empty->set(QStringLiteral("tray"), QStringLiteral("No Users"));
+        w.empty->set(QStringLiteral("tray"), ShownText::ours(QStringLiteral("No Users")));
         w.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
         const int before = w.empty->heightForWidth(w.empty->width());
@@ -171,16 +173,16 @@ private Q_SLOTS:
 
     void theActionButtonRunsWhatItNames()
     {
-        EmptyState empty(QStringLiteral("tray"), QStringLiteral("No Sessions Yet"));
+        EmptyState empty(QStringLiteral("tray"), ShownText::ours(QStringLiteral("No Sessions Yet")));
         QVERIFY(empty.actionButton()->isHidden());
         int runs = 0;
-        empty.setAction(QStringLiteral("Try Again"), [&runs] { ++runs; });
+        empty.setAction(ShownText::ours(QStringLiteral("Try Again")), [&runs] { ++runs; });
         QVERIFY(!empty.actionButton()->isHidden());
         QCOMPARE(empty.actionButton()->text(), QStringLiteral("Try Again"));
         QTest::mouseClick(empty.actionButton(), Qt::LeftButton);
         QCOMPARE(runs, 1);
         const int withButton = empty.heightForWidth(400);
-        empty.setAction(QString(), {});
+        empty.setAction(ShownText(), {});
         QVERIFY(empty.actionButton()->isHidden());
         QVERIFY(empty.heightForWidth(400) < withButton);
     }
@@ -188,11 +190,12 @@ private Q_SLOTS:
     void outsideTextShowsAsWritten()
     {
         const QString markup = QStringLiteral("<b>bold</b> & <a href=\"x\">link</a>");
-        EmptyState empty(QStringLiteral("xmark.circle"), markup, markup);
+        EmptyState empty(QStringLiteral("xmark.circle"), Outside(markup).shown());
+        empty.setMessage(Outside(markup));
         QCOMPARE(empty.titleLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(empty.messageLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(empty.message(), markup);
-        empty.setMessage(QString());
+        empty.setMessage(ShownText());
         QCOMPARE(empty.message(), QString());
         QVERIFY(empty.messageLabel()->isHidden());
     }
@@ -200,8 +203,8 @@ private Q_SLOTS:
     void theSymbolAndMessageFollowTheScheme()
     {
         const bool wasDark = Theme::isDark();
-        EmptyState empty(
-            QStringLiteral("tray"), QStringLiteral("No Activity"), QStringLiteral("Nothing yet."));
+        EmptyState empty(QStringLiteral("tray"), ShownText::ours(QStringLiteral("No Activity")),
+            ShownText::ours(QStringLiteral("Nothing yet.")));
         const auto symbol = [&] { return empty.findChild<QLabel *>(QStringLiteral("emptySymbol")); };
         const QImage before = symbol()->pixmap().toImage();
         Theme::apply(!wasDark);

@@ -50,8 +50,8 @@ private Q_SLOTS:
         QLabel *subtitle = nullptr;
         QLabel *titleLabel = nullptr;
         auto *layout = new QVBoxLayout(&page);
-        layout->addLayout(
-            pageHeader(title, subtitle, { new QPushButton(QStringLiteral("Refresh")) }, &titleLabel));
+        layout->addLayout(pageHeader(
+            Outside(title).shown(), subtitle, { new QPushButton(QStringLiteral("Refresh")) }, &titleLabel));
         layout->addStretch();
         QVERIFY(titleLabel);
         page.resize(420, 200);
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QTRY_VERIFY(titleLabel->width() <= 420);
         QVERIFY2(elided->shownText().endsWith(u'…') && elided->shownText().startsWith(u"Quarterly"),
             qPrintable(elided->shownText()));
-        setHeaderText(titleLabel, QStringLiteral("Commands"));
+        setHeaderText(titleLabel, ShownText::ours(QStringLiteral("Commands")));
         QTRY_COMPARE(elided->shownText(), QStringLiteral("Commands"));
     }
 

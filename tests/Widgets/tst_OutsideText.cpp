@@ -272,11 +272,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, detail);
         QFETCH(bool, cut);
-        QMessageBox *box
-            = plainMessageBox(nullptr, QMessageBox::Warning, u"<b>Run</b> failed"_s, u"<i>x</i>"_s);
+        QMessageBox *box = plainMessageBox(nullptr, QMessageBox::Warning,
+            Outside(u"<b>Run</b> failed"_s).shown(), Outside(u"<i>x</i>"_s).shown());
         std::unique_ptr<QMessageBox> owner(box);
         // Set again, as an alert does when its message changes.
-        setPlainInformativeText(box, detail);
+        setPlainInformativeText(box, Outside(detail));
         QCOMPARE(box->textFormat(), Qt::PlainText);
         const auto labels = box->findChildren<QLabel *>();
         for (const QLabel *label : labels) {
@@ -325,13 +325,15 @@ private Q_SLOTS:
         ActionErrorSlot slot;
         QPointer<QMessageBox> box;
         if (kind == 0) {
-            box = askDestructive(&page, title, detail, u"Revoke"_s, [](bool) {});
+            box = askDestructive(&page, ShownText::ours(title), ShownText::ours(detail),
+                ShownText::ours(u"Revoke"_s), [](bool) {});
         } else if (kind == 1) {
             auto *alert = new ActionErrorAlert(slot, &page);
-            slot.show(title, detail);
+            slot.show(ShownText::ours(title), ShownText::ours(detail));
             box = alert->box();
         } else {
-            box = plainMessageBox(&page, QMessageBox::Warning, title, detail);
+            box = plainMessageBox(
+                &page, QMessageBox::Warning, ShownText::ours(title), ShownText::ours(detail));
             box->open();
         }
         QVERIFY(box);

@@ -26,7 +26,7 @@ class tst_PageFrame : public QObject
 private Q_SLOTS:
     void titlesArePlainTextAndTheSubtitleHidesWhenEmpty()
     {
-        PageFrame frame(QStringLiteral("Apps"), {});
+        PageFrame frame(ShownText::ours(QStringLiteral("Apps")), {});
         frame.setTitle(Outside(QStringLiteral("<b>Shop</b>")).shown());
         QCOMPARE(frame.titleLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(frame.subtitleLabel()->textFormat(), Qt::PlainText);
@@ -41,7 +41,7 @@ private Q_SLOTS:
     void backButtonShowsOnlyWhenAskedAndEmitsBack()
     {
         auto *control = new QToolButton;
-        PageFrame frame(QStringLiteral("App"), { control });
+        PageFrame frame(ShownText::ours(QStringLiteral("App")), { control });
         QVERIFY(frame.isAncestorOf(control));
         frame.show();
         QVERIFY(frame.backButton()->isHidden());
@@ -58,8 +58,8 @@ private Q_SLOTS:
         QList<QPushButton *> controls;
         for (const char *range : { "Last 24 hours", "Last 7 days", "Last 30 days", "Last 90 days" })
             controls.append(new QPushButton(QString::fromLatin1(range)));
-        PageFrame frame(
-            QStringLiteral("Users & revenue"), { controls[0], controls[1], controls[2], controls[3] });
+        PageFrame frame(ShownText::ours(QStringLiteral("Users & revenue")),
+            { controls[0], controls[1], controls[2], controls[3] });
         frame.setSubtitle(ShownText::ours(QStringLiteral(
             "Sign-ups, active users and revenue over the last 30 days against the 30 before")));
         frame.column();
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QList<QPushButton *> controls;
         for (const char *text : { "1h", "24h", "7d", "30d", "Refresh", "New App", "Open in Browser" })
             controls.append(new QPushButton(QString::fromLatin1(text)));
-        PageFrame frame(QStringLiteral("Overview"),
+        PageFrame frame(ShownText::ours(QStringLiteral("Overview")),
             { controls[0], controls[1], controls[2], controls[3], controls[4], controls[5], controls[6] });
         const QString text = QStringLiteral("Aggregated across 2 apps \u00b7 past 24 hours");
         frame.setSubtitle(ShownText::ours(text));
@@ -145,7 +145,8 @@ private Q_SLOTS:
     // With room, a short title's subtitle stays on one line rather than wrapping in the title's width.
     void aSubtitleWithRoomStaysOnOneLine()
     {
-        PageFrame frame(QStringLiteral("Run"), { new QPushButton(QStringLiteral("Refresh")) });
+        PageFrame frame(
+            ShownText::ours(QStringLiteral("Run")), { new QPushButton(QStringLiteral("Refresh")) });
         frame.setSubtitle(ShownText::ours(QStringLiteral("Staging \u00b7 1 Jan 2026 10:00 \u00b7 chromium")));
         QLabel *subtitle = frame.subtitleLabel();
         const QFontMetrics metrics(subtitle->font());
@@ -203,7 +204,7 @@ private Q_SLOTS:
 
     void aBodyReplacesTheScrollingColumn()
     {
-        PageFrame frame(QStringLiteral("App"), {});
+        PageFrame frame(ShownText::ours(QStringLiteral("App")), {});
         QVBoxLayout *column = frame.column();
         QCOMPARE(frame.column(), column);
         QVERIFY(frame.scrollArea());

@@ -35,7 +35,7 @@ struct HistoryHost
 {
     Test::RunnerFixture runner;
     QList<std::pair<JSONValue, qint64>> restored;
-    std::optional<QString> refuse;
+    std::optional<ShownText> refuse;
     std::unique_ptr<WFHistoryModel> history;
 
     explicit HistoryHost(const QString &workflowId = QStringLiteral("wf1"))
@@ -153,7 +153,8 @@ void tst_WFPaneModels::historyLoad()
     const bool unreadable = versions == u"!";
     QCOMPARE(host.load(), !unreadable);
     if (unreadable)
-        QCOMPARE(host.history->state(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(host.history->state(),
+            LoadState::failed(ShownText::ours(u"The runner's reply couldn't be read."_s)));
     else
         QCOMPARE(modelsVersions(*host.history), versions);
     const Test::FakeRequest request = host.runner.server.lastRequest();
@@ -211,7 +212,7 @@ void tst_WFPaneModels::revertRules()
     host.runner.server.routePrefix(
         "POST", QStringLiteral("/api/workflows/"), FakeResponse::json(reply, status));
     if (!refuse.isEmpty())
-        host.refuse = refuse;
+        host.refuse = ShownText::ours(refuse);
     QVERIFY(host.load());
     const WFVersion version = host.history->versions().first();
     QCOMPARE(WFHistoryModel::confirmTitle(version), QStringLiteral("Revert to version 7?"));
@@ -239,7 +240,8 @@ void tst_WFPaneModels::revertRules()
     if (!refuse.isEmpty())
         QCOMPARE(host.history->error(), refuse);
     if (status >= 400)
-        QVERIFY2(host.history->error()->contains(u"revert failed"), qPrintable(*host.history->error()));
+        QVERIFY2(host.history->error()->text().contains(u"revert failed"),
+            qPrintable(host.history->error()->text()));
 }
 
 void tst_WFPaneModels::revertErrorClearsWhenTheNextRevertStarts()
@@ -355,7 +357,7 @@ void tst_WFPaneModels::previewReplies()
     host.runner.server.route("POST", QStringLiteral("/api/schedule-next"), FakeResponse::json(reply, status));
     QCoro::waitFor(host.schedule->loadPreview());
     QTEST(int(host.schedule->preview().size()), "dates");
-    QTEST(host.schedule->previewError().value_or(QString()), "error");
+    QTEST(host.schedule->previewError().value_or(ShownText()).text(), "error");
     QCOMPARE(host.schedule->canSave(), !host.schedule->previewError());
 
     // A failure without an answer keeps the dates and shows why.

@@ -609,9 +609,10 @@ void tst_WorkflowEditorModel::saveOutcomes()
     editor.setJsonDraft(QStringLiteral("{\n  \"steps\": [1,]\n}"));
     QVERIFY(!QCoro::waitFor(editor.save(false)));
     QCOMPARE(editor.tab(), WFEditorTab::JSON);
-    QVERIFY(editor.message()->text.startsWith(u"Not saved — the JSON tab has a problem: Invalid JSON: "));
-    QVERIFY(editor.message()->text.contains(u"(line 2, column"));
-    QVERIFY(editor.message()->text.endsWith(u" Fix it, or Revert it."));
+    QVERIFY(
+        editor.message()->text.text().startsWith(u"Not saved — the JSON tab has a problem: Invalid JSON: "));
+    QVERIFY(editor.message()->text.text().contains(u"(line 2, column"));
+    QVERIFY(editor.message()->text.text().endsWith(u" Fix it, or Revert it."));
     QVERIFY(editor.jsonDraft());
 
     // A JSON draft without a name applies (one undo entry), then the name error refuses the save.
@@ -643,7 +644,7 @@ void tst_WorkflowEditorModel::saveOutcomes()
     editor.setStep(WFStepPath::top(0), json(R"({"type":"wait","ms":2})"));
     QVERIFY(QCoro::waitFor(editor.save(false)));
     f.clock.advance(1000);
-    editor.setMessage(WorkflowEditorModel::Message { QStringLiteral("Later"), false });
+    editor.setMessage(WorkflowEditorModel::Message { ShownText::ours(QStringLiteral("Later")), false });
     f.clock.advance(3500);
     QCOMPARE(editor.message()->text, QStringLiteral("Later"));
 
@@ -652,8 +653,8 @@ void tst_WorkflowEditorModel::saveOutcomes()
     editor.setStep(WFStepPath::top(0), json(R"({"type":"wait","ms":3})"));
     QVERIFY(QCoro::waitFor(editor.save(false)));
     QVERIFY(editor.message()->isError);
-    QVERIFY(
-        editor.message()->text.startsWith(u"Saved to the library, but the runner didn't record a version: "));
+    QVERIFY(editor.message()->text.text().startsWith(
+        u"Saved to the library, but the runner didn't record a version: "));
     f.clock.advance(5000);
     QVERIFY(editor.message());
 }
@@ -673,7 +674,7 @@ void tst_WorkflowEditorModel::saveConflicts()
     QVERIFY(!QCoro::waitFor(editor.save(false)));
     QVERIFY(editor.conflict() && editor.conflict()->current);
     QCOMPARE(editor.conflictTitle(), QStringLiteral("“\u2068Flow\u2069” changed on disk"));
-    QVERIFY(editor.conflictMessage().startsWith(u"Someone (the agent"));
+    QVERIFY(editor.conflictMessage().text().startsWith(u"Someone (the agent"));
     editor.reloadFromDisk(*editor.conflict()->current);
     editor.clearConflict();
     QCOMPARE(editor.doc()["name"], JSONValue("Theirs"));
@@ -691,7 +692,7 @@ void tst_WorkflowEditorModel::saveConflicts()
     editor.setStep(WFStepPath::top(0), json(R"({"type":"wait","ms":6})"));
     QVERIFY(!QCoro::waitFor(editor.save(false)));
     QVERIFY(editor.conflict() && !editor.conflict()->current);
-    QVERIFY(editor.conflictMessage().startsWith(u"The library file was deleted"));
+    QVERIFY(editor.conflictMessage().text().startsWith(u"The library file was deleted"));
     editor.clearConflict();
     QVERIFY(QCoro::waitFor(editor.save(true)));
 
@@ -780,7 +781,7 @@ void tst_WorkflowEditorModel::restoreRefusesAChangedFile()
     QVERIFY(!editor.restore(json(R"({"id":"wf1","name":"Old","steps":[]})"), 1));
     QTRY_VERIFY(editor.message());
     QVERIFY(editor.message()->isError);
-    QVERIFY(editor.message()->text.startsWith(
+    QVERIFY(editor.message()->text.text().startsWith(
         u"Reverted in the editor, but the library file couldn't be written: "));
     QVERIFY(editor.dirty());
     QVERIFY(!QCoro::waitFor(editor.save(false)));
@@ -903,7 +904,7 @@ void tst_WorkflowEditorModel::startRun()
 
     f.runner.server.route("POST", "/api/runs", FakeResponse::json(R"({"error":"nope"})", 400));
     QCoro::waitFor(editor.run(JSONValue::object(QList<JSONValue::Member>())));
-    QVERIFY(editor.message()->text.startsWith(u"Couldn't start the run: "));
+    QVERIFY(editor.message()->text.text().startsWith(u"Couldn't start the run: "));
 }
 
 PELORIN_TEST(tst_WorkflowEditorModel)

@@ -731,7 +731,7 @@ void tst_WorkflowEditorView::pageShortcuts()
     // Ctrl+Return with errors: no run, the issues and why.
     QTest::keyClick(page, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(model.showIssues());
-    QVERIFY(model.message() && model.message()->text.startsWith(u"Fix "));
+    QVERIFY(model.message() && model.message()->text.text().startsWith(u"Fix "));
     QTRY_VERIFY(host.view->issuesPopover());
     host.view->issuesPopover()->close();
     QVERIFY(host.f.runs.isEmpty());
@@ -767,7 +767,7 @@ void tst_WorkflowEditorView::issuesPopover()
     QCOMPARE(popover->rows().size(), model.issues().size());
     QVERIFY(!model.issues().isEmpty());
     // Signals while it is open refill the same popover, not another one.
-    model.setMessage(WorkflowEditorModel::Message { QStringLiteral("x"), false });
+    model.setMessage(WorkflowEditorModel::Message { ShownText::ours(QStringLiteral("x")), false });
     QCOMPARE(host.view->issuesPopover(), popover.data());
     QCOMPARE(host.view->findChildren<WFIssuesPopover *>().size(), 1);
 
@@ -1337,11 +1337,11 @@ void tst_WorkflowEditorView::namesOfALoadedFileShowTheirStart()
         QVERIFY2(title.startsWith(row == 0 ? u"mmm"_s : hebrew + u"ww"), qPrintable(title.left(10)));
         const WFOutlineModel::Row::Texts *made = rows->texts(row);
         QVERIFY(made);
-        QVERIFY2(
-            made->tag.size() <= OutsideText::rowLimit + 4, qPrintable(QString::number(made->tag.size())));
-        QVERIFY2(made->tag.startsWith(u"#\u2068"), qPrintable(made->tag.left(10)));
+        QVERIFY2(made->tag.text().size() <= OutsideText::rowLimit + 4,
+            qPrintable(QString::number(made->tag.text().size())));
+        QVERIFY2(made->tag.text().startsWith(u"#\u2068"), qPrintable(made->tag.text().left(10)));
     }
-    QVERIFY(rows->texts(1) && rows->texts(1)->tag.startsWith(u"#\u2068" + hebrew + u"ww"));
+    QVERIFY(rows->texts(1) && rows->texts(1)->tag.text().startsWith(u"#\u2068" + hebrew + u"ww"));
 
     auto *inspector = host.view->findChild<WFInspector *>();
     QVERIFY(inspector);

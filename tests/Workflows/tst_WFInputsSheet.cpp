@@ -25,7 +25,7 @@ QList<WorkflowInput> inputsOf(const char *json)
     return out;
 }
 
-QCoro::Task<std::optional<QString>> started()
+QCoro::Task<std::optional<ShownText>> started()
 {
     co_return std::nullopt;
 }

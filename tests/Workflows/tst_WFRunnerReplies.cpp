@@ -93,7 +93,7 @@ void tst_WFRunnerReplies::anActionAnsweredWithNoObjectIsDone()
     QVERIFY(!bulk.error());
 
     QStringList tagged;
-    RunsTagSheetModel tags(runner.link(), { "r1" }, {}, [&tagged](QString s) { tagged.append(s); });
+    RunsTagSheetModel tags(runner.link(), { "r1" }, {}, [&tagged](ShownText s) { tagged.append(s.text()); });
     tags.setNewName(QStringLiteral("qa"));
     tags.startApply();
     QTRY_COMPARE(tags.tags().size(), 1);

@@ -111,7 +111,7 @@ void tst_WorkflowLibraryLoad::load()
     QCOMPARE(states.size(), 2); // loading, then the end
     QCOMPARE(bool(library.warning()), warned);
     if (warned)
-        QVERIFY(library.warning()->startsWith(
+        QVERIFY(library.warning()->text().startsWith(
             runnerUp ? "The runner's reply couldn't be read." : "The runner is not reachable ("));
     if (state == int(State::Kind::Failed))
         QCOMPARE(library.state().message, *library.warning());

@@ -456,9 +456,10 @@ void tst_WorkflowLibrarySave::savesWithoutRunner()
     QVERIFY(result);
     QVERIFY(!result->version);
     QVERIFY(result->runnerNote);
-    QVERIFY2(result->runnerNote->startsWith("Saved to the library, but the runner didn't record a version: "
-                                            "\u2068The runner is not reachable ("),
-        qPrintable(*result->runnerNote));
+    QVERIFY2(
+        result->runnerNote->text().startsWith("Saved to the library, but the runner didn't record a version: "
+                                              "\u2068The runner is not reachable ("),
+        qPrintable(result->runnerNote->text()));
     QCOMPARE(contents("abc.json"), QByteArray(wfPrettyText(json(workflow("abc"))).toUtf8()));
     QCOMPARE(library.items().size(), 1);
 }

@@ -172,7 +172,8 @@ private Q_SLOTS:
         page.model.start(page.item(id));
         if (!message.isEmpty()) {
             QTRY_VERIFY(page.message().has_value());
-            QVERIFY2(page.message()->text.startsWith(message), qPrintable(page.message()->text));
+            QVERIFY2(
+                page.message()->text.text().startsWith(message), qPrintable(page.message()->text.text()));
             QVERIFY(page.message()->warning);
         } else {
             QTRY_COMPARE(page.host.count("POST", "/api/runs"), 1);
@@ -212,8 +213,8 @@ private Q_SLOTS:
         QVERIFY(page.show());
         page.model.start(page.item("w1"));
         QTRY_VERIFY(page.message().has_value());
-        QVERIFY(
-            page.message()->text.startsWith(QStringLiteral("Couldn't start \u201c\u2068w1\u2069\u201d: ")));
+        QVERIFY(page.message()->text.text().startsWith(
+            QStringLiteral("Couldn't start \u201c\u2068w1\u2069\u201d: ")));
         QCOMPARE(page.host.fake.auth.state().kind, RunnerAuth::State::Kind::NeedsLogin);
     }
 
@@ -473,12 +474,12 @@ private Q_SLOTS:
         auto task
             = page.model.exportItems(page.model.library().items(), [&](const QString &) { return path; });
         QTRY_VERIFY(task.isReady());
-        QCOMPARE(page.message()->text, QStringLiteral("Exported 2 workflows to out%1.zip."));
+        QCOMPARE(page.message()->text, QStringLiteral("Exported 2 workflows to \u2068out%1.zip\u2069."));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(WFFiles::unzip(file.readAll())->size(), 2);
         // step: a cancelled panel leaves the message as it was
-        page.model.setMessage(PageMessage { "before", false });
+        page.model.setMessage(PageMessage { ShownText::ours(QStringLiteral("before")), false });
         auto cancelled = page.model.exportItems(
             page.model.library().items(), [](const QString &) { return std::nullopt; });
         QTRY_VERIFY(cancelled.isReady());
@@ -532,7 +533,7 @@ private Q_SLOTS:
         QCOMPARE(page.model.library().item("tpl_daily")->projectId, std::optional<QString>("p3"));
         auto second = page.model.create(doc, "Created from template");
         QTRY_VERIFY(second.isReady());
-        QVERIFY(page.message()->text.startsWith(QStringLiteral("Couldn't create the workflow: ")));
+        QVERIFY(page.message()->text.text().startsWith(QStringLiteral("Couldn't create the workflow: ")));
         // step: a document without anything gets a name and a new id
         page.model.setProjectFilter(WFProjectFilter::all());
         auto empty = page.model.create(JSONValue(), "Created from template");

@@ -2,6 +2,8 @@
 #include "PageWidths.h"
 #include "PostedEvents.h"
 #include "Shared/Log.h"
+#include "Shared/Outside.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Theme.h"
 #include "WorkflowsPage/WFTagSheet.h"
@@ -228,7 +230,7 @@ private Q_SLOTS:
             w.pane().warningStrip()->message().startsWith(QStringLiteral("Showing library files only — ")));
         QCOMPARE(logged(), before + 1);
         // step: a message hides it; closing the message brings it back
-        w.model().setMessage(PageMessage { "Done.", false });
+        w.model().setMessage(PageMessage { ShownText::ours(QStringLiteral("Done.")), false });
         QVERIFY(w.pane().messageStrip()->isVisible());
         QVERIFY(!w.pane().warningStrip()->isVisible());
         w.pane().messageStrip()->findChild<QToolButton *>()->click();
@@ -381,7 +383,7 @@ private Q_SLOTS:
         w.pane().exportButton()->click();
         QTRY_VERIFY(w.model().message().has_value());
         QCOMPARE(w.saved, QStringList { "gamma.zip" });
-        QCOMPARE(w.model().message()->text, QStringLiteral("Exported 1 workflow to out.zip."));
+        QCOMPARE(w.model().message()->text, QStringLiteral("Exported 1 workflow to \u2068out.zip\u2069."));
         QVERIFY(QFileInfo::exists(*w.savePath));
         // step: nothing listed, nothing selected: the export's own failure, no panel
         w.model().setSelection({});
@@ -389,8 +391,8 @@ private Q_SLOTS:
         w.pane().exportButton()->click();
         QTRY_VERIFY(w.model().message()->warning);
         QCOMPARE(w.model().message()->text,
-            QStringLiteral(
-                "Export failed: None of the selected workflows has a stored definition to export."));
+            QStringLiteral("Export failed: \u2068None of the selected workflows has a stored definition to "
+                           "export.\u2069"));
         QCOMPARE(w.saved.size(), 1);
         // step: New Workflow's click and its first entry push a new editor
         w.pane().newButton()->click();
@@ -431,8 +433,9 @@ private Q_SLOTS:
                 R"({"schedules":[{"workflowId":"wf_01","cronExpr":"0 9 * * *","enabled":true},{"workflowId":"wf_04","cronExpr":"0 9 * * *","enabled":false}]})"));
         QVERIFY(w.show());
         w.model().setTauriFound(4);
-        w.model().setMessage(
-            PageMessage { QStringLiteral("Duplicated \u201c\u2068Daily report\u2069\u201d."), false });
+        w.model().setMessage(PageMessage { OutsideText::sentence(QStringLiteral("Duplicated \u201c%1\u201d."),
+                                               Outside(QStringLiteral("Daily report"))),
+            false });
         w.model().setSelection({ "wf_05" });
         Test::handlePosted();
         const QDir out(QString::fromLocal8Bit(folder));

@@ -1,5 +1,6 @@
 #include "PelorinKit/Relay/ActionStores.h"
 
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 
 #include <QCollator>
@@ -99,14 +100,14 @@ QCoro::Task<> PromptAnswerStore::answer(
         if (error.isCancellation() || cancel.isCancelled())
             setPhase(Phase::of(Phase::Kind::Idle));
         else if (actionIsServer(error, 409) && error.text().contains(u"offline"_s, Qt::CaseInsensitive))
-            setPhase(Phase::failed(error.text()));
+            setPhase(Phase::failed(error.errorDescription())); // the cloud's own words, bounded
         else if (actionIsServer(error, 409))
             setPhase(Phase::of(Phase::Kind::AlreadyAnswered));
         else if (actionIsServer(error, 404))
             setPhase(Phase::of(Phase::Kind::Unavailable));
         else if (actionIsServer(error, 410))
             setPhase(Phase::of(Phase::Kind::Expired));
-        else if (const QString text = handle(error); *alive)
+        else if (const ShownText text = handle(error); *alive)
             setPhase(Phase::failed(text));
         co_return;
     }
@@ -129,7 +130,7 @@ QCoro::Task<> PromptAnswerStore::follow(
         // The answer reached the relay: a failed check keeps the ticket, so trying again follows it.
         if (outcome.error().isCancellation() || cancel.isCancelled())
             setPhase(Phase::of(Phase::Kind::Idle));
-        else if (const QString text = handle(outcome.error()); *alive)
+        else if (const ShownText text = handle(outcome.error()); *alive)
             setPhase(Phase::failed(OutsideText::sentence(
                 u"Your answer reached Pelorin Cloud, but checking on your computer failed: %1 Tap Check Again."_s,
                 text)));
@@ -144,12 +145,13 @@ QCoro::Task<> PromptAnswerStore::follow(
         break;
     case O::Expired:
         setTicket(std::nullopt, std::nullopt);
-        setPhase(Phase::failed(u"Your computer didn't pick up the answer in time. The request is still open; "
-                               u"try again once the computer is awake."_s));
+        setPhase(Phase::failed(
+            ShownText::ours(u"Your computer didn't pick up the answer in time. The request is still open; "
+                            u"try again once the computer is awake."_s)));
         break;
     case O::Failed:
         setTicket(std::nullopt, std::nullopt);
-        setPhase(Phase::failed(outcome->message));
+        setPhase(Phase::failed(Outside(outcome->message).detail())); // the runner's words
         break;
     }
 }
@@ -239,12 +241,12 @@ QCoro::Task<> RunnerCommandStore::send(RunnerCall call, std::optional<QString> a
                 setPhase(Phase::of(Phase::Kind::Unconfirmed));
                 break;
             case O::Expired:
-                setPhase(
-                    Phase::failed(u"Your computer didn't pick this up. Check that it's awake and the Pelorin "
-                                  u"runner is running."_s));
+                setPhase(Phase::failed(ShownText::ours(
+                    u"Your computer didn't pick this up. Check that it's awake and the Pelorin "
+                    u"runner is running."_s)));
                 break;
             case O::Failed:
-                setPhase(Phase::failed(outcome->message));
+                setPhase(Phase::failed(Outside(outcome->message).detail())); // the runner's words
                 break;
             }
             co_return;
@@ -258,13 +260,13 @@ QCoro::Task<> RunnerCommandStore::send(RunnerCall call, std::optional<QString> a
         setPhase(Phase::of(Phase::Kind::Idle));
     else if (actionIsServer(error, 409)
         && (error.text().isEmpty() || error.text().contains(u"runner calls"_s, Qt::CaseInsensitive)))
-        setPhase(Phase::failed(
-            u"No connected computer accepts commands. Turn on Pelorin Cloud in the desktop app's settings."_s));
+        setPhase(Phase::failed(ShownText::ours(
+            u"No connected computer accepts commands. Turn on Pelorin Cloud in the desktop app's settings."_s)));
     else if (actionIsServer(error, 409))
-        setPhase(Phase::failed(error.text()));
+        setPhase(Phase::failed(error.errorDescription())); // the cloud's own words, bounded
     else if (actionIsServer(error, 404))
-        setPhase(Phase::failed(u"That computer isn't connected anymore."_s));
-    else if (const QString text = handle(error); *alive)
+        setPhase(Phase::failed(ShownText::ours(u"That computer isn't connected anymore."_s)));
+    else if (const ShownText text = handle(error); *alive)
         setPhase(Phase::failed(text));
 }
 
@@ -280,7 +282,7 @@ RunnerCatalogStore::~RunnerCatalogStore()
     m_life.cancel();
 }
 
-void RunnerCatalogStore::setError(std::optional<QString> error)
+void RunnerCatalogStore::setError(std::optional<ShownText> error)
 {
     if (m_error == error)
         return;
@@ -350,7 +352,7 @@ QCoro::Task<> RunnerCatalogStore::load(
         }
     }
     if (failure && !failure->isCancellation() && !cancel.isCancelled()) {
-        const QString text = handle(*failure);
+        const ShownText text = handle(*failure);
         if (!*alive)
             co_return;
         setError(text);

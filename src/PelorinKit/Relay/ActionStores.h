@@ -15,7 +15,7 @@
 
 namespace Pelorin::Relay {
 
-using RelayHandler = std::function<QString(const CloudError &)>;
+using RelayHandler = std::function<ShownText(const CloudError &)>;
 
 class PromptAnswerStore final : public QObject
 {
@@ -36,10 +36,10 @@ public:
             Failed
         };
         Kind kind = Kind::Idle;
-        QString message; // Failed
+        ShownText message; // Failed
 
         static Phase of(Kind kind) { return { kind, {} }; }
-        static Phase failed(QString message) { return { Kind::Failed, std::move(message) }; }
+        static Phase failed(ShownText message) { return { Kind::Failed, std::move(message) }; }
         // Delivered, queued, already answered, expired or unavailable.
         bool isFinal() const;
         friend bool operator==(const Phase &, const Phase &) = default;
@@ -93,10 +93,10 @@ public:
     {
         enum class Kind { Idle, Sending, Waiting, Succeeded, Unconfirmed, Failed };
         Kind kind = Kind::Idle;
-        QString message; // Failed
+        ShownText message; // Failed
 
         static Phase of(Kind kind) { return { kind, {} }; }
-        static Phase failed(QString message) { return { Kind::Failed, std::move(message) }; }
+        static Phase failed(ShownText message) { return { Kind::Failed, std::move(message) }; }
         friend bool operator==(const Phase &, const Phase &) = default;
     };
 
@@ -141,7 +141,7 @@ public:
     // By name as a file manager sorts (numbers by value); nothing until the first load.
     const std::optional<QList<RunnerWorkflow>> &workflows() const { return m_workflows; }
     // The last failure of any kind; cleared by a success of any kind.
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     // The kinds whose newest load still runs.
     const QSet<RunKind> &loading() const { return m_loading; }
 
@@ -155,12 +155,12 @@ Q_SIGNALS:
     void loadingChanged();
 
 private:
-    void setError(std::optional<QString> error);
+    void setError(std::optional<ShownText> error);
     void setLoading(RunKind kind, bool loading);
 
     QHash<RunKind, QList<RunnerProject>> m_projects;
     std::optional<QList<RunnerWorkflow>> m_workflows;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     QSet<RunKind> m_loading;
     QHash<RunKind, quint64> m_generation;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

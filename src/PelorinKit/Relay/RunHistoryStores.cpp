@@ -95,9 +95,9 @@ RunDetailStore::RunDetailStore(RunKind kind, QString runId, QObject *parent)
     , m_runId(std::move(runId))
 { }
 
-QString RunDetailStore::notSyncedMessage()
+ShownText RunDetailStore::notSyncedMessage()
 {
-    return u"This run hasn't synced to Pelorin Cloud yet."_s;
+    return ShownText::ours(u"This run hasn't synced to Pelorin Cloud yet."_s);
 }
 
 QCoro::Task<> RunDetailStore::load(RunnerAPI &api, Handler handle, CancellationToken cancel)

@@ -65,7 +65,7 @@ public:
     // A run the relay does not know (404) reads "This run hasn't synced to Pelorin Cloud yet."
     QCoro::Task<> load(RunnerAPI &api, Handler handle, CancellationToken cancel = {});
 
-    static QString notSyncedMessage();
+    static ShownText notSyncedMessage();
 
 Q_SIGNALS:
     void detailChanged();

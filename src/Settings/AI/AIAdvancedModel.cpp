@@ -161,7 +161,7 @@ void AIAdvancedModel::save()
 QCoro::Task<> AIAdvancedModel::saveTask(JSONValue body)
 {
     QPointer self(this);
-    auto sent = m_state->run(u"save"_s, u"Advanced settings saved."_s,
+    auto sent = m_state->run(u"save"_s, ShownText::ours(u"Advanced settings saved."_s),
         [this, body](RunnerClient client, CancellationToken cancel) {
             return aiRunnerCall(std::move(client), cancel, "PUT", UrlPath("/ai-models/advanced"), body);
         });

@@ -334,7 +334,7 @@ void AIAgentRuleEditor::refresh()
     const std::optional<QString> problem = rule.problem();
     m_problem->setText(problem.value_or(QString()));
     m_problem->setVisible(problem.has_value());
-    m_error->setText(m_model->error().value_or(QString()));
+    m_error->setText(m_model->error().value_or(ShownText()));
     m_error->setVisible(m_model->error().has_value());
     m_save->setEnabled(m_model->canSave());
 }

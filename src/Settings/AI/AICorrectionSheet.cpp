@@ -59,7 +59,7 @@ AICorrectionSheet::AICorrectionSheet(AIReviewItem item, AICorrectionSheetModel::
 
 void AICorrectionSheet::refresh()
 {
-    m_error->setText(m_model->error().value_or(QString()));
+    m_error->setText(m_model->error().value_or(ShownText()));
     m_error->setVisible(m_model->error().has_value());
     m_save->setEnabled(m_model->canSave());
 }

@@ -74,7 +74,7 @@ AICustomModelSheet::AICustomModelSheet(AICustomModelSheetModel::Save save, QWidg
 
 void AICustomModelSheet::refresh()
 {
-    m_error->setText(m_model->error().value_or(QString()));
+    m_error->setText(m_model->error().value_or(ShownText()));
     m_error->setVisible(m_model->error().has_value());
     m_register->setEnabled(m_model->canRegister());
 }

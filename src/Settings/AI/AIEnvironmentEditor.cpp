@@ -191,7 +191,7 @@ void AIEnvironmentEditor::refresh()
     footer.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
     m_footer->setPalette(footer);
     m_footer->setForegroundRole(model.footerIsWarning() ? QPalette::WindowText : QPalette::PlaceholderText);
-    m_error->setText(model.error().value_or(QString()));
+    m_error->setText(model.error().value_or(ShownText()));
     m_error->setVisible(model.error().has_value());
     m_confirm->setText(model.confirmTitle());
     m_confirm->setEnabled(model.canSave());

@@ -14,7 +14,7 @@ class AIEnvironmentEditorModel : public AISheetModel
 {
     Q_OBJECT
 public:
-    using Save = std::function<QCoro::Task<std::optional<QString>>(AIEnvironment)>;
+    using Save = std::function<QCoro::Task<std::optional<ShownText>>(AIEnvironment)>;
 
     // The swatches, in the order the sheet shows them.
     static const QStringList &palette();

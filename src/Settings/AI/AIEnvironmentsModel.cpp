@@ -46,7 +46,7 @@ struct AIEnvironmentCreated
 
 PaneError aiEnvironmentUnsent()
 {
-    return PaneError::other(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
+    return PaneError::other(ShownText::ours(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment)));
 }
 
 } // namespace
@@ -68,7 +68,7 @@ QString AIEnvironmentsModel::countText(qsizetype count)
     return counted(count, u"variable", u"variables");
 }
 
-QString AIEnvironmentsModel::deleteTitle(const AIEnvironment &env)
+ShownText AIEnvironmentsModel::deleteTitle(const AIEnvironment &env)
 {
     return OutsideText::sentence(u"Delete \u201c%1\u201d?"_s, env.name);
 }
@@ -140,7 +140,7 @@ void AIEnvironmentsModel::activate(const Outside &id)
 }
 
 QCoro::Task<std::optional<bool>> AIEnvironmentsModel::runInTurn(
-    QString id, QString notice, PaneState::Operation operation)
+    QString id, ShownText notice, PaneState::Operation operation)
 {
     QPointer self(this);
     auto turn = m_turns.take();
@@ -162,7 +162,7 @@ QCoro::Task<> AIEnvironmentsModel::activateTask(Outside id)
     const bool made = std::any_of(m_environments.cbegin(), m_environments.cend(),
         [&id](const AIEnvironment &env) { return env.id == id && !env.runnerId; });
     const JSONValue body = JSONValue::object({ { u"environmentId"_s, id.wire() } });
-    auto ran = runInTurn(u"active"_s, u"Active environment changed."_s,
+    auto ran = runInTurn(u"active"_s, ShownText::ours(u"Active environment changed."_s),
         [body, made](RunnerClient client, CancellationToken cancel) {
             if (made)
                 return aiRefused(aiEnvironmentUnsent());
@@ -188,8 +188,8 @@ QCoro::Task<PaneResult> AIEnvironmentsModel::putAll(
         co_return std::unexpected(reply.error());
     const std::optional<JSONValue> body = mergedList(reply->value, env, appendIfMissing);
     if (!body)
-        co_return std::unexpected(PaneError::other(
-            u"The runner's reply held no list of environments, so nothing was saved. Try again."_s));
+        co_return std::unexpected(PaneError::other(ShownText::ours(
+            u"The runner's reply held no list of environments, so nothing was saved. Try again."_s)));
     auto write = aiRunnerCall(std::move(client), cancel, "PUT", aiEnvironmentsPath, *body);
     co_return co_await std::move(write);
 }
@@ -223,11 +223,11 @@ QCoro::Task<PaneResult> AIEnvironmentsModel::postNew(
     co_return written;
 }
 
-QCoro::Task<std::optional<QString>> AIEnvironmentsModel::create(AIEnvironment env)
+QCoro::Task<std::optional<ShownText>> AIEnvironmentsModel::create(AIEnvironment env)
 {
     QPointer self(this);
-    auto ran = runInTurn(
-        u"save"_s, u"Environment created."_s, [this, env](RunnerClient client, CancellationToken cancel) {
+    auto ran = runInTurn(u"save"_s, ShownText::ours(u"Environment created."_s),
+        [this, env](RunnerClient client, CancellationToken cancel) {
             return postNew(std::move(client), cancel, env);
         });
     const std::optional<bool> ok = co_await std::move(ran);
@@ -237,15 +237,15 @@ QCoro::Task<std::optional<QString>> AIEnvironmentsModel::create(AIEnvironment en
     co_return co_await std::move(finished);
 }
 
-QCoro::Task<std::optional<QString>> AIEnvironmentsModel::update(AIEnvironment env)
+QCoro::Task<std::optional<ShownText>> AIEnvironmentsModel::update(AIEnvironment env)
 {
     QPointer self(this);
-    auto ran
-        = runInTurn(u"save"_s, u"Environment saved."_s, [env](RunnerClient client, CancellationToken cancel) {
-              if (!env.runnerId) // it could not be found in the runner's list
-                  return aiRefused(aiEnvironmentUnsent());
-              return putAll(std::move(client), cancel, env, false);
-          });
+    auto ran = runInTurn(u"save"_s, ShownText::ours(u"Environment saved."_s),
+        [env](RunnerClient client, CancellationToken cancel) {
+            if (!env.runnerId) // it could not be found in the runner's list
+                return aiRefused(aiEnvironmentUnsent());
+            return putAll(std::move(client), cancel, env, false);
+        });
     const std::optional<bool> ok = co_await std::move(ran);
     if (!self || !ok)
         co_return std::nullopt; // the tab is gone, and its sheet with it
@@ -253,13 +253,13 @@ QCoro::Task<std::optional<QString>> AIEnvironmentsModel::update(AIEnvironment en
     co_return co_await std::move(finished);
 }
 
-QCoro::Task<std::optional<QString>> AIEnvironmentsModel::finish(bool ok)
+QCoro::Task<std::optional<ShownText>> AIEnvironmentsModel::finish(bool ok)
 {
     if (!ok) {
         // The sheet shows the failure; the pane's banner stays clear.
-        const std::optional<QString> text = m_state->error();
+        const std::optional<ShownText> text = m_state->error();
         m_state->setError(std::nullopt);
-        co_return text.value_or(u"The environment could not be saved."_s);
+        co_return text.value_or(ShownText::ours(u"The environment could not be saved."_s));
     }
     auto reloaded = reload();
     co_await std::move(reloaded);
@@ -278,8 +278,8 @@ QCoro::Task<> AIEnvironmentsModel::removeTask(AIEnvironment env)
     // One the runner gave no id has no segment: the request is refused unsent.
     const UrlPath path = UrlPath::segments(
         { u"prompt-library"_s, u"environments"_s, env.runnerId.value_or(Outside()).wire() });
-    auto ran = runInTurn(
-        u"delete"_s, u"Environment deleted."_s, [path](RunnerClient client, CancellationToken cancel) {
+    auto ran = runInTurn(u"delete"_s, ShownText::ours(u"Environment deleted."_s),
+        [path](RunnerClient client, CancellationToken cancel) {
             return aiRunnerCall(std::move(client), cancel, "DELETE", path);
         });
     const std::optional<bool> ok = co_await std::move(ran);

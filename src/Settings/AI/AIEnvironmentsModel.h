@@ -31,7 +31,7 @@ public:
     static AIEnvironment blank();
     // "1 variable", "3 variables".
     static QString countText(qsizetype count);
-    static QString deleteTitle(const AIEnvironment &env);
+    static ShownText deleteTitle(const AIEnvironment &env);
     // The body of the whole-list write: `reply` with `env` merged into its "environments" (the first
     // element with env's id, members env does not write kept), or appended when missing and asked
     // for. Nothing when the reply holds no list of environments that reads whole.
@@ -44,8 +44,8 @@ public:
     // Nothing for the active id; otherwise the runner's choice, then `active`.
     void activate(const Outside &id);
     // The editor's saves: nothing on success (after the reload), else the text for the sheet.
-    QCoro::Task<std::optional<QString>> create(AIEnvironment env);
-    QCoro::Task<std::optional<QString>> update(AIEnvironment env);
+    QCoro::Task<std::optional<ShownText>> create(AIEnvironment env);
+    QCoro::Task<std::optional<ShownText>> update(AIEnvironment env);
     void remove(const AIEnvironment &env);
 
 Q_SIGNALS:
@@ -58,8 +58,8 @@ private:
     QCoro::Task<> activateTask(Outside id);
     QCoro::Task<> removeTask(AIEnvironment env);
     // Waits for the turn, then runs the action; nothing when the model went away meanwhile.
-    QCoro::Task<std::optional<bool>> runInTurn(QString id, QString notice, PaneState::Operation operation);
-    QCoro::Task<std::optional<QString>> finish(bool ok);
+    QCoro::Task<std::optional<bool>> runInTurn(QString id, ShownText notice, PaneState::Operation operation);
+    QCoro::Task<std::optional<ShownText>> finish(bool ok);
     QCoro::Task<> reload();
     void show(QList<AIEnvironment> environments, const std::optional<Outside> &active);
 

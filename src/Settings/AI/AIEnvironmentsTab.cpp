@@ -69,9 +69,9 @@ void AIEnvironmentsTab::openEditor(const AIEnvironment &env, bool isNew)
     QPointer<AIEnvironmentsModel> model(m_model);
     m_editor = new AIEnvironmentEditor(
         env, isNew,
-        [model, isNew](AIEnvironment edited) -> QCoro::Task<std::optional<QString>> {
+        [model, isNew](AIEnvironment edited) -> QCoro::Task<std::optional<ShownText>> {
             if (!model)
-                return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+                return []() -> QCoro::Task<std::optional<ShownText>> { co_return std::nullopt; }();
             return isNew ? model->create(std::move(edited)) : model->update(std::move(edited));
         },
         this);
@@ -81,8 +81,8 @@ void AIEnvironmentsTab::openEditor(const AIEnvironment &env, bool isNew)
 void AIEnvironmentsTab::confirmDelete(const AIEnvironment &env)
 {
     QPointer<AIEnvironmentsModel> model(m_model);
-    aiConfirmDelete(
-        this, AIEnvironmentsModel::deleteTitle(env), tr("Its variables are removed too."), [model, env] {
+    aiConfirmDelete(this, AIEnvironmentsModel::deleteTitle(env),
+        ShownText::ours(tr("Its variables are removed too.")), [model, env] {
             if (model)
                 model->remove(env);
         });

@@ -101,7 +101,7 @@ void AIFilterEditor::refresh()
     }
     m_enabled->setChecked(filter.enabled);
     m_patternError->setVisible(m_model->patternError().has_value());
-    m_error->setText(m_model->error().value_or(QString()));
+    m_error->setText(m_model->error().value_or(ShownText()));
     m_error->setVisible(m_model->error().has_value());
     m_save->setEnabled(m_model->canSave());
 }

@@ -51,7 +51,7 @@ void AIFiltersModel::setSample(const QString &text)
     Q_EMIT changed();
 }
 
-QString AIFiltersModel::deleteTitle(const AIContentFilter &filter)
+ShownText AIFiltersModel::deleteTitle(const AIContentFilter &filter)
 {
     return OutsideText::sentence(u"Delete filter \u201c%1\u201d?"_s, filter.name);
 }
@@ -113,14 +113,14 @@ QCoro::Task<PaneResult> AIFiltersModel::sendChecked(RunnerClient client, Cancell
     const QList<AIContentFilter> now = aiFiltersFrom(std::move(*current));
     if (shown.id < 0 || shown.id >= now.size() || !now.at(shown.id).sameRule(shown)) {
         m_stale = true;
-        co_return std::unexpected(PaneError::other(staleText));
+        co_return std::unexpected(PaneError::other(ShownText::ours(staleText)));
     }
     const UrlPath target = aiFiltersPath(shown.id);
     auto sent = aiRunnerCall(std::move(client), cancel, method, target, std::move(body));
     co_return co_await std::move(sent);
 }
 
-QCoro::Task<bool> AIFiltersModel::change(QString id, std::optional<QString> notice, QByteArray method,
+QCoro::Task<bool> AIFiltersModel::change(QString id, std::optional<ShownText> notice, QByteArray method,
     AIContentFilter shown, std::optional<JSONValue> body)
 {
     QPointer self(this);
@@ -146,7 +146,7 @@ QCoro::Task<bool> AIFiltersModel::change(QString id, std::optional<QString> noti
     co_return ok;
 }
 
-QCoro::Task<> AIFiltersModel::changeTask(QString id, std::optional<QString> notice, QByteArray method,
+QCoro::Task<> AIFiltersModel::changeTask(QString id, std::optional<ShownText> notice, QByteArray method,
     AIContentFilter shown, std::optional<JSONValue> body)
 {
     auto running
@@ -154,23 +154,24 @@ QCoro::Task<> AIFiltersModel::changeTask(QString id, std::optional<QString> noti
     co_await std::move(running);
 }
 
-QCoro::Task<std::optional<QString>> AIFiltersModel::save(
+QCoro::Task<std::optional<ShownText>> AIFiltersModel::save(
     AIContentFilter edited, AIContentFilter shown, bool isNew)
 {
     QPointer self(this);
     if (m_changing)
-        co_return u"Another change to the filters is still running. Try again in a moment."_s;
-    auto running = change(u"save"_s, isNew ? u"Filter added."_s : u"Filter saved."_s, isNew ? "POST" : "PUT",
-        shown, edited.json());
+        co_return ShownText::ours(
+            u"Another change to the filters is still running. Try again in a moment."_s);
+    auto running = change(u"save"_s, ShownText::ours(isNew ? u"Filter added."_s : u"Filter saved."_s),
+        isNew ? "POST" : "PUT", shown, edited.json());
     const bool ok = co_await std::move(running);
     if (!self)
         co_return std::nullopt;
     if (ok)
         co_return std::nullopt;
     // The sheet shows the failure; the pane's banner stays clean.
-    const std::optional<QString> text = m_state->error();
+    const std::optional<ShownText> text = m_state->error();
     m_state->setError(std::nullopt);
-    co_return text.value_or(u"The filter could not be saved."_s);
+    co_return text.value_or(ShownText::ours(u"The filter could not be saved."_s));
 }
 
 void AIFiltersModel::toggle(const AIContentFilter &filter, bool enabled)
@@ -187,7 +188,7 @@ void AIFiltersModel::remove(const AIContentFilter &filter)
 {
     if (m_changing)
         return;
-    detach(changeTask(u"delete"_s, u"Filter deleted."_s, "DELETE", filter, std::nullopt));
+    detach(changeTask(u"delete"_s, ShownText::ours(u"Filter deleted."_s), "DELETE", filter, std::nullopt));
 }
 
 AIFilterEditorModel::AIFilterEditorModel(AIContentFilter filter, bool isNew, Save save, QObject *parent)

@@ -33,7 +33,7 @@ public:
     bool changing() const { return m_changing; }
 
     // "Delete filter “name”?".
-    static QString deleteTitle(const AIContentFilter &filter);
+    static ShownText deleteTitle(const AIContentFilter &filter);
     static const QString staleText;
 
     QCoro::Task<> load(CancellationToken cancel = {});
@@ -41,7 +41,7 @@ public:
     PaneResult apply(const JSONValue &reply);
     // The editor's save of `edited`, opened on `shown` (its id the position): nothing on success
     // (after the reload), else the failure's text, which the pane's banner does not show.
-    QCoro::Task<std::optional<QString>> save(AIContentFilter edited, AIContentFilter shown, bool isNew);
+    QCoro::Task<std::optional<ShownText>> save(AIContentFilter edited, AIContentFilter shown, bool isNew);
     void toggle(const AIContentFilter &filter, bool enabled);
     void remove(const AIContentFilter &filter);
 
@@ -54,9 +54,9 @@ private:
     // Sends `method` to the filter's position once the runner's list still holds it there.
     QCoro::Task<PaneResult> sendChecked(RunnerClient client, CancellationToken cancel, QByteArray method,
         AIContentFilter shown, std::optional<JSONValue> body);
-    QCoro::Task<bool> change(QString id, std::optional<QString> notice, QByteArray method,
+    QCoro::Task<bool> change(QString id, std::optional<ShownText> notice, QByteArray method,
         AIContentFilter shown, std::optional<JSONValue> body);
-    QCoro::Task<> changeTask(QString id, std::optional<QString> notice, QByteArray method,
+    QCoro::Task<> changeTask(QString id, std::optional<ShownText> notice, QByteArray method,
         AIContentFilter shown, std::optional<JSONValue> body);
     void setChanging(bool changing);
 
@@ -74,7 +74,7 @@ class AIFilterEditorModel : public AISheetModel
 {
     Q_OBJECT
 public:
-    using Save = std::function<QCoro::Task<std::optional<QString>>(AIContentFilter)>;
+    using Save = std::function<QCoro::Task<std::optional<ShownText>>(AIContentFilter)>;
 
     AIFilterEditorModel(AIContentFilter filter, bool isNew, Save save, QObject *parent = nullptr);
 

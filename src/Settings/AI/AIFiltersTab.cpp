@@ -86,9 +86,9 @@ void AIFiltersTab::openEditor(const AIContentFilter &filter, bool isNew)
     QPointer<AIFiltersModel> model(m_model);
     m_editor = new AIFilterEditor(
         filter, isNew,
-        [model, shown = filter, isNew](AIContentFilter edited) -> QCoro::Task<std::optional<QString>> {
+        [model, shown = filter, isNew](AIContentFilter edited) -> QCoro::Task<std::optional<ShownText>> {
             if (!model)
-                return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+                return []() -> QCoro::Task<std::optional<ShownText>> { co_return std::nullopt; }();
             return model->save(std::move(edited), shown, isNew);
         },
         this);
@@ -98,10 +98,11 @@ void AIFiltersTab::openEditor(const AIContentFilter &filter, bool isNew)
 void AIFiltersTab::confirmDelete(const AIContentFilter &filter)
 {
     QPointer<AIFiltersModel> model(m_model);
-    aiConfirmDelete(this, AIFiltersModel::deleteTitle(filter), tr("This can't be undone."), [model, filter] {
-        if (model)
-            model->remove(filter);
-    });
+    aiConfirmDelete(this, AIFiltersModel::deleteTitle(filter), ShownText::ours(tr("This can\'t be undone.")),
+        [model, filter] {
+            if (model)
+                model->remove(filter);
+        });
 }
 
 QMenu *AIFiltersTab::rowMenu(const AIContentFilter &filter)
@@ -130,8 +131,8 @@ void AIFiltersTab::rebuild()
     const bool idle = !m_model->changing();
     m_add->setEnabled(idle);
     if (m_model->filters().isEmpty()) {
-        auto *line = new EmptyLine(
-            tr("No filters. Add keywords or regular expressions that AI output must not contain."));
+        auto *line = new EmptyLine(ShownText::ours(
+            tr("No filters. Add keywords or regular expressions that AI output must not contain.")));
         line->setObjectName(QStringLiteral("emptyText"));
         line->setWordWrap(true);
         m_rows->addWidget(line);

@@ -74,11 +74,11 @@ void AIModelRegistryModel::show(QList<AICustomModel> models)
     Q_EMIT changed();
 }
 
-QCoro::Task<std::optional<QString>> AIModelRegistryModel::registerModel(JSONValue body)
+QCoro::Task<std::optional<ShownText>> AIModelRegistryModel::registerModel(JSONValue body)
 {
     QPointer self(this);
-    auto posted = m_state->run(
-        u"add"_s, u"Model registered."_s, [this, body](RunnerClient client, CancellationToken c) {
+    auto posted = m_state->run(u"add"_s, ShownText::ours(u"Model registered."_s),
+        [this, body](RunnerClient client, CancellationToken c) {
             return aiRunnerCall(std::move(client), c, "POST", UrlPath("/ai-models/custom"), body);
         });
     const bool ok = co_await std::move(posted);
@@ -86,9 +86,9 @@ QCoro::Task<std::optional<QString>> AIModelRegistryModel::registerModel(JSONValu
         co_return std::nullopt;
     if (!ok) {
         // The sheet shows the failure; the pane stays clean.
-        const std::optional<QString> text = m_state->error();
+        const std::optional<ShownText> text = m_state->error();
         m_state->setError(std::nullopt);
-        co_return text.value_or(u"The model could not be registered."_s);
+        co_return text.value_or(ShownText::ours(u"The model could not be registered."_s));
     }
     co_await load();
     co_return std::nullopt;
@@ -104,8 +104,8 @@ QCoro::Task<> AIModelRegistryModel::removeTask(QString id)
 {
     QPointer self(this);
     const UrlPath path = UrlPath::segments({ u"ai-models"_s, u"custom"_s, id });
-    auto removed = m_state->run(
-        u"delete"_s, u"Model removed."_s, [this, path](RunnerClient client, CancellationToken c) {
+    auto removed = m_state->run(u"delete"_s, ShownText::ours(u"Model removed."_s),
+        [this, path](RunnerClient client, CancellationToken c) {
             return aiRunnerCall(std::move(client), c, "DELETE", path, std::nullopt);
         });
     const bool ok = co_await std::move(removed);

@@ -50,7 +50,7 @@ public:
     // The reply, a list of models, or unreadable (nothing changes).
     PaneResult apply(const JSONValue &reply);
     // Posts `body` and reloads; nothing on success, else the failure's text (kept out of the pane).
-    QCoro::Task<std::optional<QString>> registerModel(JSONValue body);
+    QCoro::Task<std::optional<ShownText>> registerModel(JSONValue body);
     // Deletes the model and reloads; a failure shows in the pane.
     void remove(const AICustomModel &model);
 
@@ -71,7 +71,7 @@ class AICustomModelSheetModel : public AISheetModel
 {
     Q_OBJECT
 public:
-    using Save = std::function<QCoro::Task<std::optional<QString>>(JSONValue)>;
+    using Save = std::function<QCoro::Task<std::optional<ShownText>>(JSONValue)>;
 
     explicit AICustomModelSheetModel(Save save, QObject *parent = nullptr);
 

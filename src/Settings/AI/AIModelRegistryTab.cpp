@@ -70,9 +70,9 @@ void AIModelRegistryTab::openSheet()
         m_sheet->close();
     QPointer<AIModelRegistryModel> model(m_model);
     m_sheet = new AICustomModelSheet(
-        [model](JSONValue body) -> QCoro::Task<std::optional<QString>> {
+        [model](JSONValue body) -> QCoro::Task<std::optional<ShownText>> {
             if (!model)
-                return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+                return []() -> QCoro::Task<std::optional<ShownText>> { co_return std::nullopt; }();
             return model->registerModel(std::move(body));
         },
         this);
@@ -82,8 +82,8 @@ void AIModelRegistryTab::openSheet()
 void AIModelRegistryTab::confirmRemove(const AICustomModel &item)
 {
     QPointer<AIModelRegistryModel> model(m_model);
-    aiConfirmDelete(this, OutsideText::sentence(tr("Remove %1?"), item.nickname), tr("This can't be undone."),
-        [model, item] {
+    aiConfirmDelete(this, OutsideText::sentence(tr("Remove %1?"), item.nickname),
+        ShownText::ours(tr("This can\'t be undone.")), [model, item] {
             if (model)
                 model->remove(item);
         });
@@ -96,8 +96,8 @@ void AIModelRegistryTab::rebuild()
         delete item;
     }
     if (m_model->models().isEmpty()) {
-        auto *hint = new EmptyLine(
-            tr("No custom models. Register a fine-tune or a model id the built-in list doesn't have."));
+        auto *hint = new EmptyLine(ShownText::ours(
+            tr("No custom models. Register a fine-tune or a model id the built-in list doesn't have.")));
         hint->setWordWrap(true);
         m_rows->addWidget(hint);
         return;

@@ -55,7 +55,7 @@ class AITemplateEditorModel : public AISheetModel
 {
     Q_OBJECT
 public:
-    using Save = std::function<QCoro::Task<std::optional<QString>>(AIPromptTemplate)>;
+    using Save = std::function<QCoro::Task<std::optional<ShownText>>(AIPromptTemplate)>;
 
     AITemplateEditorModel(AIPromptTemplate draft, bool isNew, Save save, QObject *parent = nullptr);
 

@@ -360,7 +360,8 @@ QCoro::Task<PaneResult> AIProvidersModel::fetch(RunnerClient client, Cancellatio
     if (!self)
         co_return PaneResult();
     if (cancel.isCancelled())
-        co_return std::unexpected(PaneError::other(u"Cancelled"_s)); // the state stays silent
+        co_return std::unexpected(
+            PaneError::other(ShownText::ours(u"Cancelled"_s))); // the state stays silent
     apply(*settings, readStatus ? std::optional(*readStatus) : std::nullopt);
     PaneResult loaded;
     if (!readStatus)
@@ -434,8 +435,8 @@ QCoro::Task<PaneResult> AIProvidersModel::postConfig(
 QCoro::Task<> AIProvidersModel::saveTask(JSONValue body, QStringList clearing)
 {
     QPointer self(this);
-    auto saved = m_state->run(
-        u"save"_s, u"AI providers saved."_s, [this, body](RunnerClient client, CancellationToken cancel) {
+    auto saved = m_state->run(u"save"_s, ShownText::ours(u"AI providers saved."_s),
+        [this, body](RunnerClient client, CancellationToken cancel) {
             return postConfig(std::move(client), cancel, body);
         });
     const bool ok = co_await std::move(saved);
@@ -453,8 +454,9 @@ QCoro::Task<> AIProvidersModel::saveTask(JSONValue body, QStringList clearing)
             kept.append(lower(t.label));
     }
     if (!kept.isEmpty())
-        m_state->setError(u"The runner kept the stored "_s + kept.join(u" and "_s)
-            + u" key. Update the runner to remove keys, or type a new key to replace it."_s);
+        m_state->setError(ShownText::ours(u"The runner kept the stored "_s + kept.join(u" and "_s)
+            + u" key. Update the runner to remove keys, or type a new key to replace it."_s)); // our tiers'
+                                                                                               // labels
 }
 
 void AIProvidersModel::test(const AIProviderTier &tier)

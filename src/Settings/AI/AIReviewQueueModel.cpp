@@ -181,13 +181,14 @@ QCoro::Task<> AIReviewQueueModel::actTask(AIReviewItem item, QString action)
     PaneState::Operation operation = [target](RunnerClient client, CancellationToken cancel) {
         return aiRunnerCall(std::move(client), cancel, "POST", target, JSONValue::object({}));
     };
-    auto ran = m_state->run(item.id.wire(), verb == u"approve" ? u"Approved."_s : u"Rejected."_s, operation);
+    auto ran = m_state->run(
+        item.id.wire(), ShownText::ours(verb == u"approve" ? u"Approved."_s : u"Rejected."_s), operation);
     const bool ok = co_await std::move(ran);
     if (self && ok)
         co_await reload();
 }
 
-QCoro::Task<std::optional<QString>> AIReviewQueueModel::correct(AIReviewItem item, QString text)
+QCoro::Task<std::optional<ShownText>> AIReviewQueueModel::correct(AIReviewItem item, QString text)
 {
     QPointer self(this);
     const UrlPath target = aiReviewPath({ item.runnerId.value_or(Outside()).wire(), u"correct"_s });
@@ -195,14 +196,14 @@ QCoro::Task<std::optional<QString>> AIReviewQueueModel::correct(AIReviewItem ite
     PaneState::Operation operation = [target, body](RunnerClient client, CancellationToken cancel) {
         return aiRunnerCall(std::move(client), cancel, "POST", target, body);
     };
-    auto ran = m_state->run(item.id.wire(), u"Correction saved."_s, operation);
+    auto ran = m_state->run(item.id.wire(), ShownText::ours(u"Correction saved."_s), operation);
     const bool ok = co_await std::move(ran);
     if (!self)
         co_return std::nullopt;
     if (!ok) {
-        const std::optional<QString> error = m_state->error();
+        const std::optional<ShownText> error = m_state->error();
         m_state->setError(std::nullopt);
-        co_return error.value_or(u"The correction could not be saved."_s);
+        co_return error.value_or(ShownText::ours(u"The correction could not be saved."_s));
     }
     co_await reload();
     co_return std::nullopt;
@@ -238,7 +239,7 @@ QCoro::Task<> AIReviewQueueModel::clearTask()
     const bool ok = co_await std::move(ran);
     if (!self || !ok)
         co_return;
-    m_state->flash(m_deleted ? removedText(*m_deleted) : u"Removed the reviewed items."_s);
+    m_state->flash(ShownText::ours(m_deleted ? removedText(*m_deleted) : u"Removed the reviewed items."_s));
     co_await reload();
 }
 

@@ -49,7 +49,7 @@ public:
     QCoro::Task<> load(CancellationToken cancel = {});
     void act(const AIReviewItem &item, const QString &action);
     // The correction sheet's save: nothing on success (after the reload), else the failure's text.
-    QCoro::Task<std::optional<QString>> correct(AIReviewItem item, QString text);
+    QCoro::Task<std::optional<ShownText>> correct(AIReviewItem item, QString text);
     void clearReviewed();
 
 Q_SIGNALS:
@@ -80,7 +80,7 @@ class AICorrectionSheetModel : public AISheetModel
 {
     Q_OBJECT
 public:
-    using Save = std::function<QCoro::Task<std::optional<QString>>(QString)>;
+    using Save = std::function<QCoro::Task<std::optional<ShownText>>(QString)>;
 
     AICorrectionSheetModel(AIReviewItem item, Save save, QObject *parent = nullptr);
 

@@ -62,9 +62,9 @@ void AIReviewQueueTab::openCorrection(const AIReviewItem &item)
     QPointer<AIReviewQueueModel> model(m_model);
     m_sheet = new AICorrectionSheet(
         item,
-        [model, item](QString text) -> QCoro::Task<std::optional<QString>> {
+        [model, item](QString text) -> QCoro::Task<std::optional<ShownText>> {
             if (!model)
-                return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+                return []() -> QCoro::Task<std::optional<ShownText>> { co_return std::nullopt; }();
             return model->correct(item, std::move(text));
         },
         this);

@@ -16,7 +16,7 @@ HttpRequest aiRequest(QByteArray method, UrlPath path, std::optional<JSONValue> 
 
 PaneError aiCancelled()
 {
-    return PaneError::other(QStringLiteral("Cancelled"));
+    return PaneError::other(ShownText::ours(QStringLiteral("Cancelled")));
 }
 
 QCoro::Task<PaneResult> aiRunnerCall(RunnerClient client, CancellationToken cancel, QByteArray method,

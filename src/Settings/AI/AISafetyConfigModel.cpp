@@ -272,8 +272,8 @@ void AISafetyConfigModel::save()
     if (saveBlocked() || !m_state->canSave()) // never defaults over a section not read
         return;
     const JSONValue payload = m_read.body(body()); // the values of the moment
-    m_state->start(
-        u"save"_s, u"AI safety settings saved."_s, [payload](RunnerClient client, CancellationToken cancel) {
+    m_state->start(u"save"_s, ShownText::ours(u"AI safety settings saved."_s),
+        [payload](RunnerClient client, CancellationToken cancel) {
             return aiRunnerCall(std::move(client), cancel, "PUT", aiSafetyConfigPath, payload);
         });
 }

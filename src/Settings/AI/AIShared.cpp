@@ -89,7 +89,7 @@ void aiSheetFrame(QDialog *sheet, QSize size, const QString &title, QLabel *erro
 }
 
 QMessageBox *aiConfirmDelete(
-    QWidget *parent, const QString &title, const QString &message, std::function<void()> action)
+    QWidget *parent, const ShownText &title, const ShownText &message, std::function<void()> action)
 {
     auto *box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);

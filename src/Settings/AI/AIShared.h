@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the AI panes share: the bar of a pane's sub-tabs and the delete confirmation.
 #include "Panes/PaneValue.h"
+#include "Shared/ShownText.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -43,6 +44,6 @@ void aiSheetFrame(QDialog *sheet, QSize size, const QString &title, QLabel *erro
 // Asks before deleting: `title` over `message`, Delete (destructive) or Cancel, which is the default
 // so Return never deletes. `action` runs once on Delete. The box is window-modal and deletes itself.
 QMessageBox *aiConfirmDelete(
-    QWidget *parent, const QString &title, const QString &message, std::function<void()> action);
+    QWidget *parent, const ShownText &title, const ShownText &message, std::function<void()> action);
 
 } // namespace Pelorin

@@ -6,17 +6,17 @@
 
 namespace Pelorin {
 
-void AISheetModel::runSave(QCoro::Task<std::optional<QString>> save)
+void AISheetModel::runSave(QCoro::Task<std::optional<ShownText>> save)
 {
     m_saving = true;
     Q_EMIT changed();
     detach(saveTask(std::move(save)));
 }
 
-QCoro::Task<> AISheetModel::saveTask(QCoro::Task<std::optional<QString>> save)
+QCoro::Task<> AISheetModel::saveTask(QCoro::Task<std::optional<ShownText>> save)
 {
     QPointer self(this);
-    const std::optional<QString> error = co_await std::move(save);
+    const std::optional<ShownText> error = co_await std::move(save);
     if (!self)
         co_return;
     m_error = error;

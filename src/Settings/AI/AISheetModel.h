@@ -2,6 +2,8 @@
 // What the AI panes' sheets share: a save that belongs to the caller, `saving` while it runs, its
 // failure text, and the request to close after a success. Closing the sheet early does not stop
 // the save; its answer then goes nowhere. Main thread.
+#include "Shared/ShownText.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <optional>
@@ -15,7 +17,7 @@ public:
     using QObject::QObject;
 
     bool saving() const { return m_saving; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
 
 Q_SIGNALS:
     void changed();
@@ -23,13 +25,13 @@ Q_SIGNALS:
 
 protected:
     // Marks the sheet saving and awaits `save`: nothing is success, a text the failure to show.
-    void runSave(QCoro::Task<std::optional<QString>> save);
+    void runSave(QCoro::Task<std::optional<ShownText>> save);
 
 private:
-    QCoro::Task<> saveTask(QCoro::Task<std::optional<QString>> save);
+    QCoro::Task<> saveTask(QCoro::Task<std::optional<ShownText>> save);
 
     bool m_saving = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
 };
 
 } // namespace Pelorin

@@ -148,8 +148,8 @@ void AISystemPromptModel::save()
     if (hint() || !m_state->canSave()) // never defaults over a setting not read
         return;
     const JSONValue payload = m_read.body(body());
-    m_state->start(
-        u"save"_s, u"System prompt saved."_s, [payload](RunnerClient client, CancellationToken cancel) {
+    m_state->start(u"save"_s, ShownText::ours(u"System prompt saved."_s),
+        [payload](RunnerClient client, CancellationToken cancel) {
             return aiRunnerCall(std::move(client), cancel, "PUT", aiSystemPromptPath, payload);
         });
 }

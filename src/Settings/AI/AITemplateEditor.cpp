@@ -62,7 +62,7 @@ AITemplateEditor::AITemplateEditor(
 void AITemplateEditor::refresh()
 {
     m_footer->setText(m_model->footer());
-    m_error->setText(m_model->error().value_or(QString()));
+    m_error->setText(m_model->error().value_or(ShownText()));
     m_error->setVisible(m_model->error().has_value());
     m_confirm->setText(m_model->confirmTitle());
     m_confirm->setEnabled(m_model->canSave());

@@ -91,25 +91,26 @@ PaneResult AITemplatesModel::show(const QList<AIPromptTemplate> &templates)
     return PaneResult();
 }
 
-QCoro::Task<std::optional<QString>> AITemplatesModel::save(AIPromptTemplate draft, bool isNew)
+QCoro::Task<std::optional<ShownText>> AITemplatesModel::save(AIPromptTemplate draft, bool isNew)
 {
     QPointer self(this);
     // A template the runner gave no id has no segment: the request is refused unsent.
     const UrlPath target = isNew ? path() : path({ draft.runnerId.value_or(Outside()).wire() });
     const QByteArray method = isNew ? "POST" : "PUT";
     const JSONValue payload = body(draft);
-    auto sent = m_state->run(u"save"_s, isNew ? u"Template created."_s : u"Template saved."_s,
-        [this, method, target, payload](RunnerClient client, CancellationToken cancel) {
-            return aiRunnerCall(std::move(client), cancel, method, target, payload);
-        });
+    auto sent
+        = m_state->run(u"save"_s, ShownText::ours(isNew ? u"Template created."_s : u"Template saved."_s),
+            [this, method, target, payload](RunnerClient client, CancellationToken cancel) {
+                return aiRunnerCall(std::move(client), cancel, method, target, payload);
+            });
     const bool ok = co_await std::move(sent);
     if (!self)
         co_return std::nullopt;
     if (!ok) {
         // The editor shows the failure; the pane stays clean.
-        const std::optional<QString> text = m_state->error();
+        const std::optional<ShownText> text = m_state->error();
         m_state->setError(std::nullopt);
-        co_return text.value_or(u"The template could not be saved."_s);
+        co_return text.value_or(ShownText::ours(u"The template could not be saved."_s));
     }
     co_await reload();
     co_return std::nullopt;
@@ -123,12 +124,12 @@ void AITemplatesModel::duplicate(const AIPromptTemplate &item)
 
 void AITemplatesModel::remove(const AIPromptTemplate &item)
 {
-    detach(actionTask(u"delete"_s, u"Template deleted."_s, "DELETE",
+    detach(actionTask(u"delete"_s, ShownText::ours(u"Template deleted."_s), "DELETE",
         path({ item.runnerId.value_or(Outside()).wire() }), std::nullopt));
 }
 
 QCoro::Task<> AITemplatesModel::actionTask(
-    QString id, QString notice, QByteArray method, UrlPath target, std::optional<JSONValue> payload)
+    QString id, ShownText notice, QByteArray method, UrlPath target, std::optional<JSONValue> payload)
 {
     QPointer self(this);
     auto ran = m_state->run(std::move(id), std::move(notice),

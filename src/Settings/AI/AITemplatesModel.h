@@ -36,7 +36,7 @@ public:
     // The reply, a list of templates, or unreadable (nothing changes).
     PaneResult apply(const JSONValue &reply);
     // The editor's save: nothing on success (after the reload), else the failure's text.
-    QCoro::Task<std::optional<QString>> save(AIPromptTemplate draft, bool isNew);
+    QCoro::Task<std::optional<ShownText>> save(AIPromptTemplate draft, bool isNew);
     void duplicate(const AIPromptTemplate &item);
     void remove(const AIPromptTemplate &item);
 
@@ -46,7 +46,7 @@ Q_SIGNALS:
 private:
     UrlPath path(const QStringList &tail = {}) const;
     QCoro::Task<> actionTask(
-        QString id, QString notice, QByteArray method, UrlPath path, std::optional<JSONValue> body);
+        QString id, ShownText notice, QByteArray method, UrlPath path, std::optional<JSONValue> body);
     QCoro::Task<> reload();
     PaneResult show(const QList<AIPromptTemplate> &templates);
 

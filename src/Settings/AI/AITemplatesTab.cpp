@@ -321,9 +321,9 @@ void AITemplatesTab::openEditor(const AIPromptTemplate &draft, bool isNew)
     QPointer<AITemplatesModel> model(m_model);
     m_editor = new AITemplateEditor(
         draft, isNew,
-        [model, isNew](AIPromptTemplate item) -> QCoro::Task<std::optional<QString>> {
+        [model, isNew](AIPromptTemplate item) -> QCoro::Task<std::optional<ShownText>> {
             if (!model)
-                return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+                return []() -> QCoro::Task<std::optional<ShownText>> { co_return std::nullopt; }();
             return model->save(std::move(item), isNew);
         },
         this);
@@ -334,7 +334,7 @@ void AITemplatesTab::confirmDelete(const AIPromptTemplate &item)
 {
     QPointer<AITemplatesModel> model(m_model);
     aiConfirmDelete(this, OutsideText::sentence(tr("Delete \u201c%1\u201d?"), item.name),
-        tr("This can't be undone."), [model, item] {
+        ShownText::ours(tr("This can\'t be undone.")), [model, item] {
             if (model)
                 model->remove(item);
         });

@@ -399,9 +399,9 @@ void AIUsageModel::saveBudget()
 {
     if (!canSaveBudgets())
         return;
-    m_state->start(u"budget"_s, u"Budgets saved."_s, [this](RunnerClient client, CancellationToken cancel) {
-        return putBudget(std::move(client), cancel);
-    });
+    m_state->start(u"budget"_s, ShownText::ours(u"Budgets saved."_s),
+        [this](
+            RunnerClient client, CancellationToken cancel) { return putBudget(std::move(client), cancel); });
 }
 
 QCoro::Task<PaneResult> AIUsageModel::putBudget(RunnerClient client, CancellationToken cancel)

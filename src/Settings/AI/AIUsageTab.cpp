@@ -59,7 +59,7 @@ AIUsageTab::AIUsageTab(AppModel &app, QWidget *parent)
     , m_chart(new GroupedBarChart)
     , m_byProvider(new QVBoxLayout)
     , m_recent(new QVBoxLayout)
-    , m_noCalls(new EmptyLine(tr("No AI calls in this period.")))
+    , m_noCalls(new EmptyLine(ShownText::ours(tr("No AI calls in this period."))))
     , m_actions(nullptr)
 {
     AIUsageModel *model = m_model;

@@ -69,7 +69,7 @@ QList<AIAgentRule> AgentRulesModel::rules(AIAgentRule::Category category) const
     return section;
 }
 
-QString AgentRulesModel::deleteTitle(const AIAgentRule &rule)
+ShownText AgentRulesModel::deleteTitle(const AIAgentRule &rule)
 {
     return OutsideText::sentence(u"Delete rule \u201c%1\u201d?"_s, rule.name);
 }
@@ -116,7 +116,8 @@ void AgentRulesModel::show(QList<AIAgentRule> rules, std::optional<bool> globalE
 
 void AgentRulesModel::setGlobal(bool enabled)
 {
-    m_state->start(u"global"_s, enabled ? u"Agent rules enforced."_s : u"Agent rules turned off."_s,
+    m_state->start(u"global"_s,
+        ShownText::ours(enabled ? u"Agent rules enforced."_s : u"Agent rules turned off."_s),
         [this, enabled](RunnerClient client, CancellationToken cancel) {
             return putGlobal(std::move(client), cancel, enabled);
         });
@@ -178,7 +179,7 @@ QCoro::Task<PaneResult> AgentRulesModel::flip(RunnerClient client, CancellationT
     co_return PaneResult();
 }
 
-QCoro::Task<std::optional<QString>> AgentRulesModel::save(AIAgentRule rule)
+QCoro::Task<std::optional<ShownText>> AgentRulesModel::save(AIAgentRule rule)
 {
     QPointer self(this);
     const bool isNew = rule.id.isEmpty();
@@ -189,15 +190,16 @@ QCoro::Task<std::optional<QString>> AgentRulesModel::save(AIAgentRule rule)
         = [method, target, payload](RunnerClient client, CancellationToken cancel) {
               return aiRunnerCall(std::move(client), cancel, method, target, payload);
           };
-    auto ran = m_state->run(u"save"_s, isNew ? u"Rule added."_s : u"Rule saved."_s, operation);
+    auto ran
+        = m_state->run(u"save"_s, ShownText::ours(isNew ? u"Rule added."_s : u"Rule saved."_s), operation);
     const bool ok = co_await std::move(ran);
     if (!self)
         co_return std::nullopt;
     if (!ok) {
         // The editor shows the failure; the pane stays clean.
-        const std::optional<QString> text = m_state->error();
+        const std::optional<ShownText> text = m_state->error();
         m_state->setError(std::nullopt);
-        co_return text.value_or(u"The rule could not be saved."_s);
+        co_return text.value_or(ShownText::ours(u"The rule could not be saved."_s));
     }
     co_await reload();
     co_return std::nullopt;
@@ -215,7 +217,7 @@ QCoro::Task<> AgentRulesModel::removeTask(AIAgentRule rule)
     PaneState::Operation operation = [target](RunnerClient client, CancellationToken cancel) {
         return aiRunnerCall(std::move(client), cancel, "DELETE", target);
     };
-    auto ran = m_state->run(u"delete"_s, u"Rule deleted."_s, operation);
+    auto ran = m_state->run(u"delete"_s, ShownText::ours(u"Rule deleted."_s), operation);
     const bool ok = co_await std::move(ran);
     if (self && ok)
         co_await reload();

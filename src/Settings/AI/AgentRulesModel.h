@@ -30,7 +30,7 @@ public:
     bool isFlipping(const AIAgentRule &rule) const { return m_state->isBusy(rule.id.wire()); }
 
     // "Delete rule “name”?".
-    static QString deleteTitle(const AIAgentRule &rule);
+    static ShownText deleteTitle(const AIAgentRule &rule);
 
     QCoro::Task<> load(CancellationToken cancel = {});
     // The reply's `rules` and switch, or unreadable (nothing changes).
@@ -39,7 +39,7 @@ public:
     void toggle(const AIAgentRule &rule);
     // The editor's save: nothing once stored (after the reload, whatever it gives), else the
     // failure's text, which the pane's banner does not show.
-    QCoro::Task<std::optional<QString>> save(AIAgentRule rule);
+    QCoro::Task<std::optional<ShownText>> save(AIAgentRule rule);
     void remove(const AIAgentRule &rule);
 
 Q_SIGNALS:
@@ -65,7 +65,7 @@ class AIAgentRuleEditorModel : public AISheetModel
 {
     Q_OBJECT
 public:
-    using Save = std::function<QCoro::Task<std::optional<QString>>(AIAgentRule)>;
+    using Save = std::function<QCoro::Task<std::optional<ShownText>>(AIAgentRule)>;
 
     AIAgentRuleEditorModel(AIAgentRule rule, Save save, QObject *parent = nullptr);
 

@@ -76,9 +76,9 @@ void AgentRulesPane::openEditor(const AIAgentRule &rule)
     QPointer<AgentRulesModel> model(m_model);
     m_editor = new AIAgentRuleEditor(
         rule,
-        [model](AIAgentRule edited) -> QCoro::Task<std::optional<QString>> {
+        [model](AIAgentRule edited) -> QCoro::Task<std::optional<ShownText>> {
             if (!model)
-                return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+                return []() -> QCoro::Task<std::optional<ShownText>> { co_return std::nullopt; }();
             return model->save(std::move(edited));
         },
         this);
@@ -88,10 +88,11 @@ void AgentRulesPane::openEditor(const AIAgentRule &rule)
 void AgentRulesPane::confirmDelete(const AIAgentRule &rule)
 {
     QPointer<AgentRulesModel> model(m_model);
-    aiConfirmDelete(this, AgentRulesModel::deleteTitle(rule), tr("This can't be undone."), [model, rule] {
-        if (model)
-            model->remove(rule);
-    });
+    aiConfirmDelete(this, AgentRulesModel::deleteTitle(rule), ShownText::ours(tr("This can\'t be undone.")),
+        [model, rule] {
+            if (model)
+                model->remove(rule);
+        });
 }
 
 QMenu *AgentRulesPane::rowMenu(const AIAgentRule &rule)

@@ -310,7 +310,7 @@ void OptikonPaneModel::refreshStatus()
     detach(statusTask());
 }
 
-QCoro::Task<> OptikonPaneModel::thenStatus(QString id, QString notice, PaneState::Operation operation)
+QCoro::Task<> OptikonPaneModel::thenStatus(QString id, ShownText notice, PaneState::Operation operation)
 {
     QPointer self(this);
     auto ran = m_state->run(std::move(id), std::move(notice), std::move(operation));
@@ -326,8 +326,8 @@ void OptikonPaneModel::save()
     if (configProblem() || !m_state->canSave()) // never defaults over settings not read
         return;
     const JSONValue body = m_settingsRead.body(settingsBody());
-    detach(thenStatus(
-        u"save"_s, u"Optikon settings saved."_s, [body](RunnerClient client, CancellationToken cancel) {
+    detach(thenStatus(u"save"_s, ShownText::ours(u"Optikon settings saved."_s),
+        [body](RunnerClient client, CancellationToken cancel) {
             return call(std::move(client), cancel, "PUT", u"/optikon/config"_s, body);
         }));
 }
@@ -357,8 +357,8 @@ void OptikonPaneModel::startServe(const QString &name)
 
 void OptikonPaneModel::stopServe()
 {
-    detach(thenStatus(
-        u"serve"_s, u"Stopped the model server."_s, [](RunnerClient client, CancellationToken cancel) {
+    detach(thenStatus(u"serve"_s, ShownText::ours(u"Stopped the model server."_s),
+        [](RunnerClient client, CancellationToken cancel) {
             return call(std::move(client), cancel, "POST", u"/optikon/serve/stop"_s, JSONValue::object({}));
         }));
 }

@@ -108,7 +108,7 @@ public:
     void stopServe();
 
     const QList<AIOptikonModel> &models() const { return m_models; }
-    const std::optional<QString> &modelsError() const { return m_modelsError; }
+    const std::optional<ShownText> &modelsError() const { return m_modelsError; }
     // The empty-list line, not shown beside an error.
     std::optional<QString> emptyText() const;
     const std::map<QString, AIOptikonPull> &pulls() const { return m_pulls; }
@@ -145,7 +145,7 @@ private:
     QCoro::Task<std::optional<PaneError>> readModels(bool report);
     QCoro::Task<PaneResult> postServe(RunnerClient client, CancellationToken cancel, QString name);
     QCoro::Task<> statusTask();
-    QCoro::Task<> thenStatus(QString id, QString notice, PaneState::Operation operation);
+    QCoro::Task<> thenStatus(QString id, ShownText notice, PaneState::Operation operation);
     QCoro::Task<> pullTask(QString name);
     QCoro::Task<> pollPulls(CancellationToken cancel);
     void failed(const PaneError &error);
@@ -164,7 +164,7 @@ private:
     bool m_healthRead = false; // a status was read: until then none is shown as a state
     OptikonServe m_serve;
     QList<AIOptikonModel> m_models;
-    std::optional<QString> m_modelsError;
+    std::optional<ShownText> m_modelsError;
     std::map<QString, AIOptikonPull> m_pulls;
     QString m_pullName;
     quint64 m_modelLoads = 0; // the newest list load applies

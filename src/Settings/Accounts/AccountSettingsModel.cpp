@@ -7,6 +7,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/MachineName.h"
+#include "Shared/OutsideText.h"
 
 #include <QPointer>
 
@@ -83,7 +84,7 @@ void AccountSettingsModel::setRevokeCandidate(std::optional<ApiToken> token)
     Q_EMIT changed();
 }
 
-void AccountSettingsModel::setActionError(std::optional<QString> error)
+void AccountSettingsModel::setActionError(std::optional<ShownText> error)
 {
     if (m_actionError == error)
         return;
@@ -142,10 +143,11 @@ QCoro::Task<> AccountSettingsModel::loadSignInMethod(CancellationToken cancel)
     } else if (me.error().isCancellation()) {
         co_return;
     } else {
-        const QString reason = m_app.cloudErrorHandler(me.error());
+        const ShownText reason = m_app.cloudErrorHandler(me.error());
         if (!self)
             co_return;
-        m_methodError = StaleFigures::unread({ tr("sign-in method") }) + u'\n' + reason;
+        m_methodError
+            = OutsideText::lines({ ShownText::ours(StaleFigures::unread({ tr("sign-in method") })), reason });
     }
     Q_EMIT changed();
 }
@@ -173,7 +175,7 @@ QCoro::Task<> AccountSettingsModel::revoke(QString id)
     TokensStore::Handler handle
         = [app](const CloudError &failure) { return app->cloudErrorHandler(failure); };
     // Named: see Gcc12Coroutines.h.
-    QCoro::Task<std::optional<QString>> revoking = m_tokens.revoke(id, client, std::move(handle));
+    QCoro::Task<std::optional<ShownText>> revoking = m_tokens.revoke(id, client, std::move(handle));
     auto error = co_await revoking;
     if (!self)
         co_return;

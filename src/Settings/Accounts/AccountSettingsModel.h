@@ -42,13 +42,13 @@ public:
     const std::optional<CloudUser::SignInMethod> &signInMethod() const { return m_signInMethod; }
     // Why the last load of the sign-in method failed: "Couldn't load: sign-in method." over the
     // reason; none once one reads.
-    const std::optional<QString> &methodError() const { return m_methodError; }
+    const std::optional<ShownText> &methodError() const { return m_methodError; }
     DevicesContent devicesContent() const;
 
     const std::optional<ApiToken> &revokeCandidate() const { return m_revokeCandidate; }
     void setRevokeCandidate(std::optional<ApiToken> token);
-    const std::optional<QString> &actionError() const { return m_actionError; }
-    void setActionError(std::optional<QString> error);
+    const std::optional<ShownText> &actionError() const { return m_actionError; }
+    void setActionError(std::optional<ShownText> error);
 
     // The loads of a shown pane, started again whenever the cloud user changes.
     void startLoads();
@@ -80,9 +80,9 @@ private:
     AppModel &m_app;
     TokensStore m_tokens;
     std::optional<CloudUser::SignInMethod> m_signInMethod;
-    std::optional<QString> m_methodError;
+    std::optional<ShownText> m_methodError;
     std::optional<ApiToken> m_revokeCandidate;
-    std::optional<QString> m_actionError;
+    std::optional<ShownText> m_actionError;
     bool m_loading = false;
     std::optional<QString> m_userKey;
     TaskRunner m_devicesLoad;

@@ -79,7 +79,8 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     , m_devicesGroup(new QWidget)
     , m_devicesError(accountsRedCallout(QStringLiteral("devicesError")))
     , m_devicesRetry(new QPushButton(tr("Try Again")))
-    , m_devicesEmpty(new EmptyLine(tr("No devices yet. Sign in from the Pelorin app on your iPhone.")))
+    , m_devicesEmpty(
+          new EmptyLine(ShownText::ours(tr("No devices yet. Sign in from the Pelorin app on your iPhone."))))
     , m_table(new QTableWidget(0, 5))
 {
     m_runnerLine->setObjectName(QStringLiteral("runnerLine"));
@@ -199,11 +200,11 @@ void AccountSettingsView::update()
     const bool signingIn = cloud.state().kind() == CloudSession::State::Kind::SigningIn;
     m_signIn->setText(signingIn ? tr("Signing In…") : tr("Sign In with Browser"));
     m_signIn->setEnabled(!signingIn);
-    m_cloudError->setText(cloud.lastError().value_or(QString()));
+    m_cloudError->setText(cloud.lastError().value_or(ShownText()));
     m_cloudError->setVisible(cloud.lastError().has_value());
     const auto user = cloud.user();
     // Signed in, the session's error can only be that the keyring did not keep it.
-    m_cloudNotKept->setText(cloud.lastError().value_or(QString()));
+    m_cloudNotKept->setText(cloud.lastError().value_or(ShownText()));
     m_cloudNotKept->setVisible(user && cloud.lastError() && !cloud.lastError()->isEmpty());
     m_signedOutCard->setVisible(!user);
     m_signedInCard->setVisible(user.has_value());
@@ -233,7 +234,7 @@ void AccountSettingsView::updateUser()
     m_methodTitle->setText(method ? method->title : QString());
     m_methodTitle->setVisible(method.has_value());
     const auto &methodError = m_model->methodError();
-    m_methodError->setText(methodError.value_or(QString()));
+    m_methodError->setText(methodError.value_or(ShownText()));
     m_methodError->setVisible(methodError.has_value());
     m_methodRetry->setVisible(methodError.has_value());
     m_methodDetail->setText(method
@@ -248,7 +249,7 @@ void AccountSettingsView::updateDevices()
     using Content = AccountSettingsModel::DevicesContent;
     const Content content = m_model->devicesContent();
     m_devicesError->setVisible(content == Content::Error);
-    m_devicesError->setText(m_model->tokens().error().value_or(QString()));
+    m_devicesError->setText(m_model->tokens().error().value_or(ShownText()));
     m_devicesRetry->setVisible(content == Content::Error);
     m_devicesEmpty->setVisible(content == Content::Empty);
     m_table->setVisible(content == Content::Table);
@@ -286,7 +287,8 @@ void AccountSettingsView::syncDialogs()
     if (candidate && !m_confirm) {
         // The device is named in the box's text, which wraps; a window title would be cut short.
         m_confirm = askDestructive(this, OutsideText::sentence(tr("Revoke %1?"), candidate->name),
-            tr("That device is signed out immediately."), tr("Revoke"), [this](bool confirmed) {
+            ShownText::ours(tr("That device is signed out immediately.")), ShownText::ours(tr("Revoke")),
+            [this](bool confirmed) {
                 m_confirm = nullptr;
                 if (confirmed)
                     AccountSettingsModel::confirmRevoke(m_model);

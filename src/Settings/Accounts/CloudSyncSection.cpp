@@ -151,7 +151,7 @@ void CloudSyncSection::update()
     m_toggle->setEnabled(model.toggleEnabled());
     m_toggleDetail->setText(OutsideText::shownWrapped(model.toggleDetail()));
     m_errorRow->setVisible(model.error().has_value());
-    m_error->setText(model.error().value_or(QString()));
+    m_error->setText(model.error().value_or(ShownText()));
     m_readAgain->setVisible(model.readFailed());
     m_syncNow->setEnabled(!model.busy());
     const bool linked = model.connected() && model.status();

@@ -167,7 +167,7 @@ QCoro::Task<> CloudSyncSectionModel::refresh()
     if (reply.error().isServer() && reply.error().status() == 404) {
         setStatus(std::nullopt);
         m_unsupported = true;
-        setError(tr("This runner doesn't support cloud sync yet. Update it and try again."));
+        setError(ShownText::ours(tr("This runner doesn't support cloud sync yet. Update it and try again.")));
     } else if (!m_error || m_readFailed) {
         // Said, where no action's line stands: a status that stays could pass for a fresh one.
         setError(OutsideText::sentence(
@@ -188,7 +188,7 @@ QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
         const auto token = m_app.cloudSyncToken();
         const auto user = m_app.cloud().user();
         if (!token || !token->startsWith(AppModel::cloudPersonalTokenPrefix) || !user) {
-            setError(tr("Sign in to Pelorin Cloud first."));
+            setError(ShownText::ours(tr("Sign in to Pelorin Cloud first.")));
             setBusy(false);
             co_return;
         }
@@ -277,7 +277,7 @@ QCoro::Task<> CloudSyncSectionModel::syncNow()
     if (!self)
         co_return;
     if (reply.error().isServer() && reply.error().status() == 409) {
-        setError(tr("Cloud sync isn't connected."));
+        setError(ShownText::ours(tr("Cloud sync isn't connected.")));
         co_await refresh();
         if (!self)
             co_return;
@@ -287,21 +287,21 @@ QCoro::Task<> CloudSyncSectionModel::syncNow()
     setBusy(false);
 }
 
-QString CloudSyncSectionModel::linkFailureText(const RunnerError &error)
+ShownText CloudSyncSectionModel::linkFailureText(const RunnerError &error)
 {
     if (error.isServer()) {
         switch (error.status()) {
         case 502:
-            return tr("Couldn't reach Pelorin Cloud. Check your connection and try again.");
+            return ShownText::ours(tr("Couldn't reach Pelorin Cloud. Check your connection and try again."));
         case 409:
             return OutsideText::sentence(
                 tr("Another account already uses this computer's agent id. %1"), error.message());
         case 401:
-            return tr(
-                "Pelorin Cloud rejected this computer's sign-in. Sign out and back in to Pelorin Cloud, "
-                "then try again.");
+            return ShownText::ours(
+                tr("Pelorin Cloud rejected this computer's sign-in. Sign out and back in to Pelorin Cloud, "
+                   "then try again."));
         default:
-            return error.message();
+            return error.errorDescription(); // the runner's own message, bounded
         }
     }
     return error.errorDescription();
@@ -367,7 +367,7 @@ void CloudSyncSectionModel::setBusy(bool busy)
     Q_EMIT changed();
 }
 
-void CloudSyncSectionModel::setError(std::optional<QString> error, bool readFailed)
+void CloudSyncSectionModel::setError(std::optional<ShownText> error, bool readFailed)
 {
     if (m_error == error && m_readFailed == readFailed)
         return;

@@ -51,7 +51,7 @@ public:
 
     const std::optional<CloudSyncStatus> &status() const { return m_status; }
     bool busy() const { return m_busy; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     bool unsupported() const { return m_unsupported; }
     // error() is that of a failed status read, which a read may try again.
     bool readFailed() const { return m_readFailed; }
@@ -77,7 +77,7 @@ public:
     static QString symbol(const Outside &state);
     static NamedColor color(const Outside &state);
     // The line under the switch after a failed link or unlink.
-    static QString linkFailureText(const RunnerError &error);
+    static ShownText linkFailureText(const RunnerError &error);
 
 Q_SIGNALS:
     void changed();
@@ -87,13 +87,13 @@ private:
     void restartPollIfKeyChanged();
     void setStatus(std::optional<CloudSyncStatus> status);
     void setBusy(bool busy);
-    void setError(std::optional<QString> error, bool readFailed = false);
+    void setError(std::optional<ShownText> error, bool readFailed = false);
 
     AppModel &m_app;
     std::optional<CloudSyncStatus> m_status;
     KeptFor m_statusFor; // the runner account and cloud user of m_status
     bool m_busy = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     bool m_unsupported = false;
     bool m_readFailed = false;
     bool m_polling = false;

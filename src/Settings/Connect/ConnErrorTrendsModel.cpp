@@ -86,8 +86,12 @@ QList<ConnErrorTrendsModel::Tile> ConnErrorTrendsModel::tiles() const
     const Totals sums = totals();
     const std::optional<double> rate = errorRate();
     const auto shown = [](std::optional<qint64> count) { return count ? QString::number(*count) : u"—"_s; };
-    return { { u"Runs (30d)"_s, shown(sums.runs) }, { u"Failures (30d)"_s, shown(sums.failures) },
-        { u"Error rate"_s, rate ? Fmt::percent(*rate) : u"—"_s } };
+    // Our labels over our counts.
+    const auto tile = [](QString title, QString value) {
+        return Tile { ShownText::ours(std::move(title)), ShownText::ours(std::move(value)) };
+    };
+    return { tile(u"Runs (30d)"_s, shown(sums.runs)), tile(u"Failures (30d)"_s, shown(sums.failures)),
+        tile(u"Error rate"_s, rate ? Fmt::percent(*rate) : u"—"_s) };
 }
 
 ConnErrorTrendsModel::Days ConnErrorTrendsModel::days() const

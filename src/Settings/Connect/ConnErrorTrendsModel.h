@@ -18,8 +18,8 @@ class ConnErrorTrendsModel : public QObject
 public:
     struct Tile
     {
-        QString title;
-        QString value;
+        ShownText title;
+        ShownText value;
     };
     // Sums over every row, drawn or not; they stop at the ends of the 64-bit range. A count no row
     // gave is absent, never a made-up zero; no rows at all are no runs.

@@ -85,7 +85,7 @@ private:
     QString m_clientId;
     QString m_clientSecret;
     ConnOAuthStatus m_status;
-    std::optional<QString> m_statusError; // why the status couldn't be read: never "Not authorized"
+    std::optional<ShownText> m_statusError; // why the status couldn't be read: never "Not authorized"
     bool m_waiting = false;
     quint64 m_generation = 0;
     TaskRunner m_statusLoad; // the load of a shown tab

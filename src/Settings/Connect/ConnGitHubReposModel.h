@@ -86,8 +86,8 @@ public:
     const LoadState &phase() const { return m_phase; }
     // What the last load couldn't read while the rest loaded ("Couldn't load: webhook
     // deliveries." and why); the deliveries then show none, never "None yet".
-    const std::optional<QString> &unread() const { return m_unread; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &unread() const { return m_unread; }
+    const std::optional<ShownText> &error() const { return m_error; }
 
     static Outside repoName(const ConnLinkedRepo &repo);
     QList<ConnLinkedProject> projects(int repo) const;
@@ -119,8 +119,8 @@ private:
     QList<ConnLinkedRepo> m_repos;
     QList<ConnWebhookDelivery> m_log;
     LoadState m_phase = LoadState::loading();
-    std::optional<QString> m_unread;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_unread;
+    std::optional<ShownText> m_error;
     quint64 m_generation = 0;
 };
 

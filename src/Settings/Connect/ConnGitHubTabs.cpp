@@ -254,7 +254,8 @@ ConnGitHubAppTab::ConnGitHubAppTab(std::shared_ptr<ConnGitHubAppModel> model, QW
     , m_disconnect(new QPushButton(tr("Disconnect…")))
     , m_replace(new QPushButton(tr("Replace Credentials…")))
     , m_loading(new BusyIndicator(16))
-    , m_empty(new EmptyLine(tr("No installations. Install the app on an account or organization first.")))
+    , m_empty(new EmptyLine(
+          ShownText::ours(tr("No installations. Install the app on an account or organization first."))))
     , m_rows(new QWidget)
     , m_rowsLayout(new QVBoxLayout(m_rows))
 {
@@ -451,9 +452,9 @@ void ConnGitHubReposTab::rebuild()
     const ConnGitHubReposModel &tab = *m_model;
     ConnGitHubReposModel *model = m_model.get();
     m_bannerRow->setVisible(tab.phase().isFailed() || tab.unread());
-    m_banner->setText(tab.phase().isFailed() ? tab.phase().message : tab.unread().value_or(QString()));
+    m_banner->setText(tab.phase().isFailed() ? tab.phase().message : tab.unread().value_or(ShownText()));
     m_error->setVisible(tab.error().has_value());
-    m_error->setText(tab.error().value_or(QString()));
+    m_error->setText(tab.error().value_or(ShownText()));
     for (QWidget *box : { m_repos, m_log }) {
         while (QLayoutItem *item = box->layout()->takeAt(0)) {
             delete item->widget();
@@ -465,8 +466,9 @@ void ConnGitHubReposTab::rebuild()
     if (tab.phase().kind == LoadState::Kind::Loading)
         repos->addWidget(new BusyIndicator(16), 0, Qt::AlignHCenter);
     else if (tab.repos().isEmpty())
-        repos->addWidget(new EmptyLine(tr("No projects are linked to a GitHub repository. Set one in an App "
-                                          "Testing or Beta Testing project.")));
+        repos->addWidget(
+            new EmptyLine(ShownText::ours(tr("No projects are linked to a GitHub repository. Set "
+                                             "one in an App Testing or Beta Testing project."))));
     for (int r = 0; r < tab.repos().size(); ++r) {
         const Outside repo = ConnGitHubReposModel::repoName(tab.repos().at(r));
         const QString name = repo.wire(); // what keeps the group open across a reload

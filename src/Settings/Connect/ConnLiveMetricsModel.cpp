@@ -56,10 +56,14 @@ QList<ConnLiveMetricsModel::Tile> ConnLiveMetricsModel::tiles() const
     const ConnLiveMetrics &m = m_metrics;
     const QString none = u"\u2014"_s;
     auto count = [&](const std::optional<qint64> &value) { return value ? QString::number(*value) : none; };
-    return { { u"Runs (1h)"_s, count(m.totalRuns) }, { u"Active"_s, count(m.activeRuns) },
-        { u"Failed"_s, count(m.failedRuns) },
-        { u"Success rate"_s, m.successRate ? Fmt::percent(*m.successRate / 100) : none },
-        { u"Avg duration"_s, Fmt::duration(m.avgDurationMs) } };
+    // Our labels over our counts.
+    const auto tile = [](QString title, QString value) {
+        return Tile { ShownText::ours(std::move(title)), ShownText::ours(std::move(value)) };
+    };
+    return { tile(u"Runs (1h)"_s, count(m.totalRuns)), tile(u"Active"_s, count(m.activeRuns)),
+        tile(u"Failed"_s, count(m.failedRuns)),
+        tile(u"Success rate"_s, m.successRate ? Fmt::percent(*m.successRate / 100) : none),
+        tile(u"Avg duration"_s, Fmt::duration(m.avgDurationMs)) };
 }
 
 ConnLiveMetricsModel::Hours ConnLiveMetricsModel::hours() const

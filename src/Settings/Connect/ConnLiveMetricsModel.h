@@ -49,8 +49,8 @@ public:
 
     struct Tile
     {
-        QString title;
-        QString value;
+        ShownText title;
+        ShownText value;
     };
     // The hours that have a readable "hour", in reply order.
     struct Hours

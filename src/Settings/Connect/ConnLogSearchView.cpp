@@ -73,7 +73,7 @@ ConnLogSearchView::ConnLogSearchView(AppModel &app, QWidget *parent)
     , m_busy(PaneStyle::captionLabel(ShownText::ours(tr("Searching…"))))
     , m_results(new QListView)
     , m_lines(new ConnLogLines(this))
-    , m_empty(new EmptyLine(tr("No matching log lines")))
+    , m_empty(new EmptyLine(ShownText::ours(tr("No matching log lines"))))
 {
     ConnLogSearchModel *model = m_model;
     m_query->setPlaceholderText(tr("Keyword"));
@@ -179,9 +179,10 @@ QCoro::Task<> ConnLogSearchView::exportLogs()
         const auto saved = saveWithPanel(this, *bytes, ConnLogSearchModel::exportName(m_app.clock().now()),
             { tr("Log files (*.log)"), tr("Plain text (*.txt)") });
         if (!saved)
-            m_model->state().setError(saved.error());
+            m_model->state().setError(Outside(saved.error()).detail()); // the file system's words
         else if (*saved)
-            m_model->state().flash(tr("Exported ") + Fmt::byteCount(bytes->size()) + tr(" of logs."));
+            m_model->state().flash(
+                ShownText::ours(tr("Exported ") + Fmt::byteCount(bytes->size()) + tr(" of logs.")));
     }
     m_exporting = false;
     refresh();

@@ -113,7 +113,7 @@ QCoro::Task<> ConnNewTokenSheet::submit()
     // The creation outlives the sheet: the action is copied, the sheet guarded.
     Create create = m_create_action;
     co_await connFinishSave(this, create(m_draft.trimmedName(), m_draft.scopeList(), m_draft.expiryDate()),
-        [this](const std::optional<QString> &failure) {
+        [this](const std::optional<ShownText> &failure) {
             m_busy = false;
             if (failure)
                 m_error->setText(*failure);

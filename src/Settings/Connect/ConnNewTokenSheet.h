@@ -20,7 +20,7 @@ class ConnNewTokenSheet : public EditSheet
 {
     Q_OBJECT
 public:
-    using Create = std::function<QCoro::Task<std::optional<QString>>(
+    using Create = std::function<QCoro::Task<std::optional<ShownText>>(
         QString name, QStringList scopes, std::optional<QDateTime> expiry)>;
 
     ConnNewTokenSheet(Create create, const QDateTime &now, QWidget *parent = nullptr);

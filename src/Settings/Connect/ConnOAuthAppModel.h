@@ -47,7 +47,7 @@ public:
     static JSONValue body(const Form &form);
 
     bool busy() const { return m_busy; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
 
     void startSave();
     QCoro::Task<> save();
@@ -61,7 +61,7 @@ private:
     Reload m_reload;
     Form m_form;
     bool m_busy = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
 };
 
 } // namespace Pelorin

@@ -104,7 +104,7 @@ void ConnOAuthAppSheet::update()
     const auto problem = ConnOAuthAppModel::urlProblem(model.form().tokenUrl);
     m_urlProblem->setText(problem.value_or(QString()));
     m_urlProblem->setVisible(problem.has_value());
-    m_error->setText(model.error().value_or(QString()));
+    m_error->setText(model.error().value_or(ShownText()));
     m_error->setVisible(model.error().has_value());
     m_add->setEnabled(model.canSave() && !model.busy());
     m_add->setText(model.busy() ? tr("Adding…") : tr("Add"));

@@ -92,7 +92,7 @@ QCoro::Task<> ConnPasswordSheet::submitTask(QString password)
 {
     QPointer self(this);
     auto submitting = m_submit(std::move(password));
-    const std::optional<QString> failure = co_await std::move(submitting);
+    const std::optional<ShownText> failure = co_await std::move(submitting);
     if (!self)
         co_return;
     m_busy = false;

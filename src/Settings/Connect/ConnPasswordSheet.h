@@ -21,7 +21,7 @@ class ConnPasswordSheet : public QDialog
 {
     Q_OBJECT
 public:
-    using Submit = std::function<QCoro::Task<std::optional<QString>>(QString password)>;
+    using Submit = std::function<QCoro::Task<std::optional<ShownText>>(QString password)>;
 
     ConnPasswordSheet(const ShownText &title, const ShownText &message, const QString &action, Submit submit,
         QWidget *parent = nullptr);

@@ -88,8 +88,8 @@ ConnPerformanceView::ConnPerformanceView(AppModel &app, QWidget *parent)
     for (int c = 1; c < ConnPerformanceModel::ColumnCount; ++c)
         m_table->setColumnWidth(c, widths[c] + 16);
 
-    m_empty = new EmptyState(
-        {}, tr("No completed runs"), tr("Percentiles appear once workflows have run in this window."));
+    m_empty = new EmptyState({}, ShownText::ours(tr("No completed runs")),
+        ShownText::ours(tr("Percentiles appear once workflows have run in this window.")));
 
     QLabel *title = PaneStyle::plainLabel(ShownText::ours(tr("Duration percentiles per workflow")));
     title->setWordWrap(true); // beside the window picker in a narrow pane

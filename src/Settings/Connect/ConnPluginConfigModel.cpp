@@ -58,11 +58,11 @@ void ConnPluginConfigModel::check()
         return;
     auto parsed = ConnPluginConfig::parse(m_text);
     if (!parsed) {
-        m_parseError = parsed.error();
+        m_parseError = ShownText::ours(parsed.error()); // our parser's words
         return;
     }
     if (!parsed->isObject()) {
-        m_parseError = tr("The config must be a JSON object.");
+        m_parseError = ShownText::ours(tr("The config must be a JSON object."));
         return;
     }
     m_parsed = std::move(*parsed);
@@ -143,7 +143,7 @@ QCoro::Task<> ConnPluginConfigModel::save()
         auto parsed = m_parsed ? std::expected<JSONValue, QString>(*m_parsed)
                                : ConnPluginConfig::parse(m_text.trimmed());
         if (!parsed) {
-            m_error = parsed.error();
+            m_error = ShownText::ours(parsed.error()); // our parser's words
             m_busy = false;
             Q_EMIT changed();
             co_return;

@@ -36,11 +36,11 @@ public:
     const JSONValue &schema() const { return m_schema; }
     const LoadState &phase() const { return m_phase; }
     bool busy() const { return m_busy; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     // The text's problem; none when blank or an object.
-    const std::optional<QString> &parseError() const { return m_parseError; }
+    const std::optional<ShownText> &parseError() const { return m_parseError; }
     // The line under the editor: the text's problem first, else the last failed save.
-    std::optional<QString> message() const { return m_parseError ? m_parseError : m_error; }
+    std::optional<ShownText> message() const { return m_parseError ? m_parseError : m_error; }
     bool canSave() const { return m_phase.kind == LoadState::Kind::Loaded && !m_parseError && !m_busy; }
 
     QCoro::Task<> load();
@@ -62,8 +62,8 @@ private:
     JSONValue m_schema;
     LoadState m_phase = LoadState::loading();
     bool m_busy = false;
-    std::optional<QString> m_error;
-    std::optional<QString> m_parseError;
+    std::optional<ShownText> m_error;
+    std::optional<ShownText> m_parseError;
     std::optional<JSONValue> m_parsed; // of m_text; none when blank or invalid
 };
 

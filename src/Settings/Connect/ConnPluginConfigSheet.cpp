@@ -142,7 +142,7 @@ void ConnPluginConfigSheet::update()
                  "restart the runner if the plugin reads them at startup.")
             : tr("This plugin doesn't publish a config schema."));
     const auto message = model.message();
-    m_message->setText(message.value_or(QString()));
+    m_message->setText(message.value_or(ShownText()));
     m_message->setVisible(message.has_value());
     m_save->setEnabled(model.canSave());
     m_save->setText(model.busy() ? tr("Saving…") : tr("Save"));

@@ -42,7 +42,7 @@ ConnSecretAuditSheet::ConnSecretAuditSheet(AppModel &app, const ConnAuditTarget 
     auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
-    emptyColumn->addWidget(new EmptyState(QStringLiteral("clock"), tr("No activity")));
+    emptyColumn->addWidget(new EmptyState(QStringLiteral("clock"), ShownText::ours(tr("No activity"))));
     emptyColumn->addStretch();
     ConnAuditModel *model = m_model;
     // A retry runs to its end even when the sheet closes meanwhile; the model's guard ends it quietly.

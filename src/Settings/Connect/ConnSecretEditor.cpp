@@ -173,7 +173,7 @@ QCoro::Task<> ConnSecretEditor::saveTask()
     m_busy = true;
     m_error->clear();
     refresh();
-    co_await connFinishSave(this, m_save(m_draft), [this](const std::optional<QString> &failure) {
+    co_await connFinishSave(this, m_save(m_draft), [this](const std::optional<ShownText> &failure) {
         m_busy = false;
         if (failure)
             m_error->setText(*failure);

@@ -26,7 +26,7 @@ class ConnSecretEditor : public EditSheet
 {
     Q_OBJECT
 public:
-    using Save = std::function<QCoro::Task<std::optional<QString>>(ConnSecretDraft draft)>;
+    using Save = std::function<QCoro::Task<std::optional<ShownText>>(ConnSecretDraft draft)>;
 
     ConnSecretEditor(ConnSecretDraft draft, Save save, QWidget *parent = nullptr);
 

@@ -154,7 +154,7 @@ void ConnServiceSheet::update()
     const QStringList problems = model.problems();
     m_problems->setText(problems.join(u'\n'));
     m_problems->setVisible(!problems.isEmpty());
-    m_error->setText(model.error().value_or(QString()));
+    m_error->setText(model.error().value_or(ShownText()));
     m_error->setVisible(model.error().has_value());
     m_test->setResult(model.test());
     m_disconnect->setVisible(model.offersDisconnect());

@@ -76,7 +76,7 @@ public:
     bool offersDisconnect() const;
 
     bool busy() const { return m_busy; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<ShownText> &error() const { return m_error; }
     const std::optional<PaneTestResult> &test() const { return m_test; }
 
     void startSave(bool thenTest);
@@ -110,7 +110,7 @@ private:
     QHash<QString, QString> m_secrets;
     QSet<QString> m_cleared;
     bool m_busy = false;
-    std::optional<QString> m_error;
+    std::optional<ShownText> m_error;
     std::optional<PaneTestResult> m_test;
 };
 

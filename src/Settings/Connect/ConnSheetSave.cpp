@@ -5,11 +5,11 @@
 
 namespace Pelorin {
 
-QCoro::Task<> connFinishSave(QDialog *sheet, QCoro::Task<std::optional<QString>> saving,
-    std::function<void(const std::optional<QString> &failure)> landed)
+QCoro::Task<> connFinishSave(QDialog *sheet, QCoro::Task<std::optional<ShownText>> saving,
+    std::function<void(const std::optional<ShownText> &failure)> landed)
 {
     const QPointer guard(sheet);
-    const std::optional<QString> failure = co_await std::move(saving);
+    const std::optional<ShownText> failure = co_await std::move(saving);
     if (!guard)
         co_return;
     landed(failure);

@@ -298,8 +298,8 @@ QCoro::Task<> ConnSlaModel::saveTask()
 {
     QPointer self(this);
     const JSONValue body = m_read.body(saveBody());
-    auto ran = m_state->run(
-        u"save"_s, u"Analytics settings saved."_s, [body](RunnerClient client, CancellationToken cancel) {
+    auto ran = m_state->run(u"save"_s, ShownText::ours(u"Analytics settings saved."_s),
+        [body](RunnerClient client, CancellationToken cancel) {
             return connSlaPut(std::move(client), std::move(cancel), body);
         });
     const bool ok = co_await std::move(ran);

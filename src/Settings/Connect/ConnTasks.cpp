@@ -34,7 +34,7 @@ QCoro::Task<PaneResult> connPaneDone(
     if (!done)
         co_return std::unexpected(PaneError(done.error()));
     if (cancel.isCancelled())
-        co_return std::unexpected(PaneError::other(QStringLiteral("Cancelled")));
+        co_return std::unexpected(PaneError::other(ShownText::ours(QStringLiteral("Cancelled"))));
     co_return PaneResult();
 }
 

@@ -43,7 +43,7 @@ QCoro::Task<std::expected<Reply, PaneError>> connPaneRead(
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
     if (cancel.isCancelled())
-        co_return std::unexpected(PaneError::other(QStringLiteral("Cancelled")));
+        co_return std::unexpected(PaneError::other(ShownText::ours(QStringLiteral("Cancelled"))));
     Reply record = std::move(*reply);
     co_return record;
 }

@@ -144,7 +144,7 @@ JSONValue ConnTokensModel::createBody(
     return JSONValue::object(std::move(members));
 }
 
-QCoro::Task<std::optional<QString>> ConnTokensModel::create(
+QCoro::Task<std::optional<ShownText>> ConnTokensModel::create(
     QString name, QStringList scopes, std::optional<QDateTime> expiry)
 {
     QPointer self(this);
@@ -156,7 +156,8 @@ QCoro::Task<std::optional<QString>> ConnTokensModel::create(
         });
     const bool ok = co_await std::move(ran);
     if (!self)
-        co_return ok &&*token ? std::nullopt : std::optional(u"The runner didn't return a token."_s);
+        co_return ok &&*token ? std::nullopt
+                              : std::optional(ShownText::ours(u"The runner didn't return a token."_s));
     if (ok && *token) {
         auto reload = load();
         co_await std::move(reload);
@@ -172,15 +173,15 @@ QCoro::Task<std::optional<QString>> ConnTokensModel::create(
         Q_EMIT revealChanged();
         co_return std::nullopt;
     }
-    const std::optional<QString> error = m_state->error();
+    const std::optional<ShownText> error = m_state->error();
     m_state->setError(std::nullopt);
-    co_return error.value_or(u"The runner didn't return a token."_s);
+    co_return error.value_or(ShownText::ours(u"The runner didn't return a token."_s));
 }
 
 void ConnTokensModel::revoke(const ConnToken &token)
 {
     if (!token.id) {
-        m_state->setError(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
+        m_state->setError(ShownText::ours(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment)));
         return;
     }
     revokeTask(token.id->wire());
@@ -189,10 +190,10 @@ void ConnTokensModel::revoke(const ConnToken &token)
 QCoro::Task<> ConnTokensModel::revokeTask(QString id)
 {
     QPointer self(this);
-    auto ran
-        = m_state->run(u"revoke"_s, u"Token revoked."_s, [id](RunnerClient client, CancellationToken cancel) {
-              return connTokensDelete(std::move(client), std::move(cancel), id);
-          });
+    auto ran = m_state->run(u"revoke"_s, ShownText::ours(u"Token revoked."_s),
+        [id](RunnerClient client, CancellationToken cancel) {
+            return connTokensDelete(std::move(client), std::move(cancel), id);
+        });
     const bool ok = co_await std::move(ran);
     if (!self || !ok)
         co_return;

@@ -67,7 +67,7 @@ public:
     static JSONValue createBody(
         const QString &name, const QStringList &scopes, const std::optional<QDateTime> &expiry);
     // None once created (the reveal is set and the list reloaded), else the text the sheet shows.
-    QCoro::Task<std::optional<QString>> create(
+    QCoro::Task<std::optional<ShownText>> create(
         QString name, QStringList scopes, std::optional<QDateTime> expiry);
     // Sends nothing for a token without an id; on success drops every token with that id.
     void revoke(const ConnToken &token);

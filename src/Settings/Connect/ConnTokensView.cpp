@@ -26,7 +26,8 @@ ConnTokensView::ConnTokensView(AppModel &app, QWidget *parent)
     , m_app(app)
     , m_model(new ConnTokensModel(app, this))
     , m_new(new QPushButton(Icons::get(u"plus"_s), tr("New Token")))
-    , m_empty(new EmptyLine(tr("No tokens. Create one for scripts, CI or the Zapier webhook.")))
+    , m_empty(
+          new EmptyLine(ShownText::ours(tr("No tokens. Create one for scripts, CI or the Zapier webhook."))))
     , m_footer(PaneStyle::captionLabel(ShownText()))
     , m_list(new PaneList)
 {
@@ -81,7 +82,7 @@ void ConnTokensView::showNewTokenSheet()
         return;
     QPointer model(m_model);
     auto create = [model](QString name, QStringList scopes,
-                      std::optional<QDateTime> expiry) -> QCoro::Task<std::optional<QString>> {
+                      std::optional<QDateTime> expiry) -> QCoro::Task<std::optional<ShownText>> {
         return model->create(std::move(name), std::move(scopes), std::move(expiry));
     };
     m_sheet = new ConnNewTokenSheet(create, m_app.clock().now(), this);

@@ -221,8 +221,8 @@ QCoro::Task<> ConnWebhookLogModel::sendTest()
 QCoro::Task<> ConnWebhookLogModel::clear()
 {
     QPointer self(this);
-    auto ran = m_state->run(
-        u"clear"_s, u"Webhook log cleared."_s, [](RunnerClient client, CancellationToken cancel) {
+    auto ran = m_state->run(u"clear"_s, ShownText::ours(u"Webhook log cleared."_s),
+        [](RunnerClient client, CancellationToken cancel) {
             return webhookLogDelete(std::move(client), cancel);
         });
     const bool ok = co_await std::move(ran);

@@ -182,8 +182,8 @@ ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
     m_split->setStretchFactor(0, 3);
     m_split->setStretchFactor(1, 2);
 
-    m_empty = new EmptyState(u"arrow.left.arrow.right"_s, tr("No webhook activity"),
-        tr("Inbound triggers and outbound deliveries appear here."));
+    m_empty = new EmptyState(u"arrow.left.arrow.right"_s, ShownText::ours(tr("No webhook activity")),
+        ShownText::ours(tr("Inbound triggers and outbound deliveries appear here.")));
 
     auto *content = new QWidget;
     Column { tester, Row { m_direction, Stretch {}, m_refresh, m_clear }, m_split, m_empty, spacing(12),
@@ -259,8 +259,8 @@ void ConnWebhookLogView::refreshDetail()
 void ConnWebhookLogView::confirmClear()
 {
     ConnWebhookLogModel *model = m_model;
-    askDestructive(
-        this, tr("Clear the webhook log?"), QString(), tr("Clear"), [model = QPointer(model)](bool ok) {
+    askDestructive(this, ShownText::ours(tr("Clear the webhook log?")), ShownText(),
+        ShownText::ours(tr("Clear")), [model = QPointer(model)](bool ok) {
             if (ok && model)
                 detach(model->clear());
         });

@@ -185,7 +185,7 @@ QCoro::Task<bool> IntegrationsModel::removeOAuthAppNow(int index)
 {
     QPointer self(this);
     const JSONValue app = m_config.raw["oauthApps"].at(index);
-    auto run = m_state->run(QStringLiteral("oauth-del"), tr("OAuth app removed."),
+    auto run = m_state->run(QStringLiteral("oauth-del"), ShownText::ours(tr("OAuth app removed.")),
         [this, index, app](RunnerClient client, CancellationToken cancel) {
             return removeOperation(std::move(client), cancel, index, app);
         });
@@ -207,8 +207,8 @@ QCoro::Task<PaneResult> IntegrationsModel::removeOperation(
     if (!fresh)
         co_return std::unexpected(PaneError(fresh.error()));
     if (app.isNull() || fresh->raw["oauthApps"].at(index) != app) {
-        co_return std::unexpected(
-            PaneError::other(tr("The list of OAuth apps changed meanwhile. Check it and try again.")));
+        co_return std::unexpected(PaneError::other(
+            ShownText::ours(tr("The list of OAuth apps changed meanwhile. Check it and try again."))));
     }
     auto request = sysRequest("DELETE",
         UrlPath::segments(

@@ -229,7 +229,7 @@ QWidget *IntegrationsPane::oauthAppsSection()
     connect(add, &QPushButton::clicked, this, &IntegrationsPane::openAddOAuthApp);
     const auto apps = m_model->oauthApps();
     if (apps.isEmpty()) {
-        auto *none = new EmptyLine(tr("No custom OAuth apps."));
+        auto *none = new EmptyLine(ShownText::ours(tr("No custom OAuth apps.")));
         none->setObjectName(QStringLiteral("noOAuthApps"));
         column->addWidget(none);
     }

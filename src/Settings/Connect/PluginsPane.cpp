@@ -58,7 +58,7 @@ QCoro::Task<> pluginsExport(QPointer<PluginsPane> pane, PluginsModel *model, QSt
     if (!pane)
         co_return;
     if (!saved)
-        model->state().setError(saved.error());
+        model->state().setError(Outside(saved.error()).detail()); // the file system's words
     else if (*saved)
         model->state().flash(OutsideText::sentence(PluginsPane::tr("Saved %1's workflow."), name));
 }
@@ -113,7 +113,7 @@ void PluginsPane::rebuild()
     auto *pluginRows = new QVBoxLayout(plugins);
     pluginRows->setContentsMargins(0, 0, 0, 0);
     if (m_model->plugins().isEmpty() && m_model->pluginsRead())
-        pluginRows->addWidget(new EmptyLine(tr("No plugins installed.")));
+        pluginRows->addWidget(new EmptyLine(ShownText::ours(tr("No plugins installed."))));
     else if (!m_model->plugins().isEmpty())
         pluginRows->addWidget(pluginList());
     auto *showPlugins = pluginsLinkButton(tr("Show Folder"));
@@ -128,7 +128,7 @@ void PluginsPane::rebuild()
     auto *skillRows = new QVBoxLayout(skills);
     skillRows->setContentsMargins(0, 0, 0, 0);
     if (m_model->skills().isEmpty() && m_model->skillsRead())
-        skillRows->addWidget(new EmptyLine(tr("No skills found.")));
+        skillRows->addWidget(new EmptyLine(ShownText::ours(tr("No skills found."))));
     else if (!m_model->skills().isEmpty())
         skillRows->addWidget(skillList());
     auto *showSkills = pluginsLinkButton(tr("Show Folder"));

@@ -86,18 +86,19 @@ SecretsModel::Expiry SecretsModel::expiry(const ConnSecret &secret, const QDateT
     return now.secsTo(*secret.expiresAt) < 604800 ? Expiry::Soon : Expiry::Later;
 }
 
-QString SecretsModel::deleteTitle(const std::optional<ConnSecret> &secret)
+ShownText SecretsModel::deleteTitle(const std::optional<ConnSecret> &secret)
 {
     return secret ? OutsideText::sentence(QStringLiteral("Delete %1?"), secret->name)
-                  : QStringLiteral("Delete secret?");
+                  : ShownText::ours(QStringLiteral("Delete secret?"));
 }
 
-QString SecretsModel::deleteMessage(const ConnSecret &secret) const
+ShownText SecretsModel::deleteMessage(const ConnSecret &secret) const
 {
     const qsizetype n = workflows(secret.name.wire()).size();
     if (n > 0)
-        return usageText(n) + QStringLiteral(" reference this secret and will fail until it's added again.");
-    return QStringLiteral("Workflows that reference it will fail. This can't be undone.");
+        return ShownText::ours(
+            usageText(n) + QStringLiteral(" reference this secret and will fail until it's added again."));
+    return ShownText::ours(QStringLiteral("Workflows that reference it will fail. This can't be undone."));
 }
 
 QCoro::Task<> SecretsModel::load(CancellationToken cancel)
@@ -170,11 +171,11 @@ QCoro::Task<PaneResult> SecretsModel::sendOperation(RunnerClient client, Cancell
     co_return PaneResult();
 }
 
-QCoro::Task<std::optional<QString>> SecretsModel::save(ConnSecretDraft draft)
+QCoro::Task<std::optional<ShownText>> SecretsModel::save(ConnSecretDraft draft)
 {
     QPointer self(this);
     const QString name = draft.trimmedName();
-    const QString notice
+    const ShownText notice
         = OutsideText::sentence(draft.id ? QStringLiteral("Updated %1.") : QStringLiteral("Saved %1."), name);
     const QByteArray method = draft.id ? "PUT" : "POST";
     const UrlPath path
@@ -187,15 +188,15 @@ QCoro::Task<std::optional<QString>> SecretsModel::save(ConnSecretDraft draft)
     auto running = m_state->run(QStringLiteral("save"), notice, operation);
     const bool saved = co_await std::move(running);
     if (!self)
-        co_return std::optional<QString>(QStringLiteral("The pane was closed."));
+        co_return ShownText::ours(QStringLiteral("The pane was closed."));
     if (saved) {
         auto reloading = load();
         co_await std::move(reloading);
         co_return std::nullopt;
     }
-    const QString text = m_state->error().value_or(QString());
+    const ShownText text = m_state->error().value_or(ShownText());
     m_state->setError(std::nullopt);
-    co_return std::optional<QString>(text);
+    co_return text;
 }
 
 QCoro::Task<JSONValue> SecretsModel::importEnv(QString text)
@@ -217,7 +218,7 @@ QCoro::Task<JSONValue> SecretsModel::importEnv(QString text)
         co_await std::move(reloading);
         co_return *answer;
     }
-    const QString error = m_state->error().value_or(QString());
+    const QString error = m_state->error().value_or(ShownText()).text(); // not shown: the reply's field
     co_return JSONValue::object({ { QStringLiteral("error"),
         JSONValue(error.isEmpty() ? QStringLiteral("Import failed") : error) } });
 }

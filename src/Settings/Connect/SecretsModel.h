@@ -68,12 +68,12 @@ public:
     static QString usageText(qsizetype count); // "—" for none
     static QString scopeText(const Outside &scope); // its row form, each word capitalised
     static Expiry expiry(const ConnSecret &secret, const QDateTime &now);
-    static QString deleteTitle(const std::optional<ConnSecret> &secret);
-    QString deleteMessage(const ConnSecret &secret) const;
+    static ShownText deleteTitle(const std::optional<ConnSecret> &secret);
+    ShownText deleteMessage(const ConnSecret &secret) const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
     // Nothing once saved and reloaded; else the failure's text, taken out of the pane's banner.
-    QCoro::Task<std::optional<QString>> save(ConnSecretDraft draft);
+    QCoro::Task<std::optional<ShownText>> save(ConnSecretDraft draft);
     // The runner's answer, or {"error": text} on failure (the banner keeps the error).
     QCoro::Task<JSONValue> importEnv(QString text);
     void remove(const ConnSecret &secret);

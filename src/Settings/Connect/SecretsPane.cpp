@@ -117,8 +117,9 @@ SecretsPane::SecretsPane(AppModel &app, QWidget *parent)
     // The empty vault: what the pane is for, and the two ways in.
     auto *emptyColumn = new QVBoxLayout(m_noSecrets);
     emptyColumn->addStretch();
-    emptyColumn->addWidget(new EmptyState(QStringLiteral("lock.rectangle.stack"), tr("No secrets yet"),
-        tr("Store API keys and passwords here instead of in workflow files.")));
+    emptyColumn->addWidget(
+        new EmptyState(QStringLiteral("lock.rectangle.stack"), ShownText::ours(tr("No secrets yet")),
+            ShownText::ours(tr("Store API keys and passwords here instead of in workflow files."))));
     auto *emptyButtons = new QHBoxLayout;
     emptyButtons->addStretch();
     auto *emptyAdd = secretsButton(tr("Add Secret"));

@@ -193,7 +193,8 @@ QCoro::Task<PaneResult> SecurityModel::setupOperation(RunnerClient client, Cance
     const std::optional<Outside> &secret = reply->secret;
     const std::optional<QString> &uri = reply->qrCodeUrl;
     if (!secret || !uri)
-        co_return std::unexpected(PaneError::other(tr("The runner didn't return a setup key.")));
+        co_return std::unexpected(
+            PaneError::other(ShownText::ours(tr("The runner didn't return a setup key."))));
     m_setup = Setup { *secret, *uri };
     Q_EMIT changed();
     co_return PaneResult();
@@ -241,7 +242,7 @@ QCoro::Task<PaneResult> SecurityModel::verifyOperation(
 PaneResult SecurityModel::showCodes(const QList<Outside> &codes, bool afterSetup)
 {
     if (codes.isEmpty())
-        return std::unexpected(PaneError::other(tr("The runner returned no backup codes.")));
+        return std::unexpected(PaneError::other(ShownText::ours(tr("The runner returned no backup codes."))));
     ConnReveal reveal;
     reveal.title = afterSetup ? tr("Two-factor is on. Save your backup codes") : tr("New backup codes");
     reveal.message
@@ -289,14 +290,14 @@ QCoro::Task<PaneResult> SecurityModel::codesOperation(
     co_return showCodes(codes, afterSetup);
 }
 
-std::optional<QString> SecurityModel::takeFailure(const QString &fallback)
+ShownText SecurityModel::takeFailure(const ShownText &fallback)
 {
-    const QString text = m_state->error().value_or(fallback);
+    const ShownText text = m_state->error().value_or(fallback);
     m_state->setError(std::nullopt);
     return text.isEmpty() ? fallback : text;
 }
 
-QCoro::Task<std::optional<QString>> SecurityModel::regenerateBackupCodes(QString password)
+QCoro::Task<std::optional<ShownText>> SecurityModel::regenerateBackupCodes(QString password)
 {
     QPointer self(this);
     const PaneState::Operation operation = [this, password](RunnerClient client, CancellationToken cancel) {
@@ -305,26 +306,26 @@ QCoro::Task<std::optional<QString>> SecurityModel::regenerateBackupCodes(QString
     auto running = m_state->run(QStringLiteral("codes"), std::nullopt, operation);
     const bool done = co_await std::move(running);
     if (!self)
-        co_return std::optional<QString>(tr("Couldn't generate new codes."));
+        co_return ShownText::ours(tr("Couldn't generate new codes."));
     if (done)
         co_return std::nullopt;
-    co_return takeFailure(tr("Couldn't generate new codes."));
+    co_return takeFailure(ShownText::ours(tr("Couldn't generate new codes.")));
 }
 
-QCoro::Task<std::optional<QString>> SecurityModel::turnOff(QString password)
+QCoro::Task<std::optional<ShownText>> SecurityModel::turnOff(QString password)
 {
     QPointer self(this);
     const PaneState::Operation operation = [this, password](RunnerClient client, CancellationToken cancel) {
         return disableOperation(std::move(client), cancel, password);
     };
-    auto running
-        = m_state->run(QStringLiteral("disable"), tr("Two-factor authentication is off."), operation);
+    auto running = m_state->run(
+        QStringLiteral("disable"), ShownText::ours(tr("Two-factor authentication is off.")), operation);
     const bool done = co_await std::move(running);
     if (!self)
-        co_return std::optional<QString>(tr("Couldn't turn off two-factor."));
+        co_return ShownText::ours(tr("Couldn't turn off two-factor."));
     if (done)
         co_return std::nullopt;
-    co_return takeFailure(tr("Couldn't turn off two-factor."));
+    co_return takeFailure(ShownText::ours(tr("Couldn't turn off two-factor.")));
 }
 
 QCoro::Task<PaneResult> SecurityModel::disableOperation(

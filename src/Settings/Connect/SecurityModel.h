@@ -55,8 +55,8 @@ public:
     QCoro::Task<> verify();
     QCoro::Task<> generateBackupCodes(bool afterSetup);
     // Nothing on success; else the text the password sheet shows (taken out of the banner).
-    QCoro::Task<std::optional<QString>> regenerateBackupCodes(QString password);
-    QCoro::Task<std::optional<QString>> turnOff(QString password);
+    QCoro::Task<std::optional<ShownText>> regenerateBackupCodes(QString password);
+    QCoro::Task<std::optional<ShownText>> turnOff(QString password);
 
 Q_SIGNALS:
     void changed();
@@ -68,7 +68,7 @@ private:
     QCoro::Task<PaneResult> codesOperation(
         RunnerClient client, CancellationToken cancel, std::optional<QString> password, bool afterSetup);
     QCoro::Task<PaneResult> disableOperation(RunnerClient client, CancellationToken cancel, QString password);
-    std::optional<QString> takeFailure(const QString &fallback);
+    ShownText takeFailure(const ShownText &fallback);
     PaneResult showCodes(const QList<Outside> &codes, bool afterSetup);
 
     AppModel &m_app;

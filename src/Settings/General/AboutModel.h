@@ -33,7 +33,7 @@ public:
     const std::optional<Outside> &runnerVersion() const { return m_runnerVersion; }
     // Why the last fetch of the version failed; kept while the runner is not ready only when the
     // runner ended the session (it says why the version went).
-    const std::optional<QString> &versionError() const { return m_versionError; }
+    const std::optional<ShownText> &versionError() const { return m_versionError; }
     bool versionErrorEndedSession() const { return m_versionErrorEndedSession; }
     void setOnScreen(bool onScreen);
     void reloadVersion();
@@ -74,7 +74,7 @@ private:
     AppModel &m_model;
     bool m_ready = false;
     std::optional<Outside> m_runnerVersion;
-    std::optional<QString> m_versionError;
+    std::optional<ShownText> m_versionError;
     bool m_versionErrorEndedSession = false;
     bool m_onScreen = false;
     std::optional<ReleaseCheck> m_release;

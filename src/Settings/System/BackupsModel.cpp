@@ -56,7 +56,7 @@ struct BackupMessage
 };
 
 // "Backed up <the runner's file name> (<size>)."
-QString backedUpNotice(const BackupMadeReply &reply)
+ShownText backedUpNotice(const BackupMadeReply &reply)
 {
     const BackupMade backup = reply.backup.value_or(BackupMade());
     const QString sizeText
@@ -64,7 +64,7 @@ QString backedUpNotice(const BackupMadeReply &reply)
     if (backup.filename)
         return OutsideText::sentence(
             QStringLiteral("Backed up %1 (%2)."), *backup.filename, OutsideText::Ours { sizeText });
-    return QStringLiteral("Backed up the database (") + sizeText + QStringLiteral(").");
+    return ShownText::ours(QStringLiteral("Backed up the database (") + sizeText + QStringLiteral(")."));
 }
 
 } // namespace
@@ -226,7 +226,7 @@ void BackupsModel::saveSettings()
         { QStringLiteral("retentionCount"), JSONValue::number(double(m_settings.retentionCount)) },
         { QStringLiteral("backupDir"), JSONValue(standardizedPath(m_settings.backupDir.wire())) },
     });
-    m_state->start(QStringLiteral("settings"), QStringLiteral("Backup schedule saved."),
+    m_state->start(QStringLiteral("settings"), ShownText::ours(QStringLiteral("Backup schedule saved.")),
         [this, body](RunnerClient client, CancellationToken cancel) {
             return saveOperation(std::move(client), cancel, body);
         });
@@ -286,7 +286,8 @@ QCoro::Task<PaneResult> BackupsModel::restoreOperation(
         co_return PaneResult();
     if (!answer)
         co_return backupsFailure(answer.error());
-    m_state->flash(answer->message ? answer->message->shown() : QStringLiteral("Database restored."));
+    m_state->flash(
+        answer->message ? answer->message->shown() : ShownText::ours(QStringLiteral("Database restored.")));
     co_return PaneResult();
 }
 

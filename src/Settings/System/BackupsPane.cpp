@@ -61,7 +61,7 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
     , m_problem(PaneStyle::captionLabel(ShownText()))
     , m_actions(nullptr)
     , m_listTitle(new QLabel)
-    , m_none(new EmptyLine(tr("No backups yet.")))
+    , m_none(new EmptyLine(ShownText::ours(tr("No backups yet."))))
     , m_list(new PaneList)
     , m_restoring(new SysProgressRow(ShownText::ours(tr("Restoring… don't quit Pelorin."))))
 {

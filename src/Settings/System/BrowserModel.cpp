@@ -313,7 +313,7 @@ void BrowserModel::save()
     if (validationProblem())
         return;
     const JSONValue body = saveBody();
-    m_state->start(QStringLiteral("save"), tr("Browser settings saved. New runs use them."),
+    m_state->start(QStringLiteral("save"), ShownText::ours(tr("Browser settings saved. New runs use them.")),
         [this, body](RunnerClient client, CancellationToken cancel) {
             return saveOperation(std::move(client), cancel, body);
         });
@@ -396,7 +396,7 @@ void BrowserModel::stopTunnel(const SysTunnel &tunnel)
 {
     // A generated id names nothing the runner knows; its 404 would read as a stopped tunnel.
     if (!tunnel.hasId()) {
-        m_state->setError(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
+        m_state->setError(ShownText::ours(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment)));
         return;
     }
     detach(stopTask(tunnel.id.wire()));
@@ -405,7 +405,7 @@ void BrowserModel::stopTunnel(const SysTunnel &tunnel)
 QCoro::Task<> BrowserModel::stopTask(QString id)
 {
     QPointer self(this);
-    auto ran = m_state->run(QStringLiteral("tunnel-") + id, tr("Tunnel stopped."),
+    auto ran = m_state->run(QStringLiteral("tunnel-") + id, ShownText::ours(tr("Tunnel stopped.")),
         [this, id](RunnerClient client, CancellationToken cancel) {
             return stopOperation(std::move(client), cancel, id);
         });

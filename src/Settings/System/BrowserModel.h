@@ -181,7 +181,7 @@ private:
     QMap<QString, bool> m_providers;
     QList<SysTunnel> m_tunnels;
     bool m_tunnelsRead = false;
-    std::optional<QString> m_tunnelsError; // the banner the tunnels' Refresh set
+    std::optional<ShownText> m_tunnelsError; // the banner the tunnels' Refresh set
     qint64 m_tunnelPort = 3847;
     bool m_polling = false;
     CancellationSource m_poll;

@@ -368,7 +368,7 @@ void BrowserPane::rebuildTunnels()
         delete item;
     }
     if (m_model->tunnels().isEmpty() && m_model->tunnelsRead()) {
-        m_tunnels->addWidget(new EmptyLine(tr("No active tunnels.")));
+        m_tunnels->addWidget(new EmptyLine(ShownText::ours(tr("No active tunnels."))));
         return;
     }
     for (const SysTunnel &tunnel : m_model->tunnels())

@@ -164,7 +164,7 @@ void ExecutionModel::save()
 {
     // Both requests carry the values of the press; later edits stay unsaved.
     const Snapshot snapshot = m_values;
-    m_state->start(QStringLiteral("save"), tr("Execution settings saved."),
+    m_state->start(QStringLiteral("save"), ShownText::ours(tr("Execution settings saved.")),
         [this, snapshot](RunnerClient client, CancellationToken cancel) {
             return saveOperation(std::move(client), cancel, snapshot);
         });

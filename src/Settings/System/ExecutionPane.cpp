@@ -58,8 +58,8 @@ ExecutionPane::ExecutionPane(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_model(new ExecutionModel(app, this))
     , m_safety(new QWidget)
-    , m_noSafety(new EmptyLine(
-          tr("No safety configuration on this runner yet. Save AI provider settings first to create one.")))
+    , m_noSafety(new EmptyLine(ShownText::ours(
+          tr("No safety configuration on this runner yet. Save AI provider settings first to create one."))))
 {
     ExecutionModel *model = m_model;
     using Snapshot = ExecutionModel::Snapshot;

@@ -138,10 +138,10 @@ QString LogsModel::filesTitle(qsizetype count)
     return count == 1 ? tr("1 file") : tr("%1 files").arg(count);
 }
 
-QString LogsModel::copiedNotice(const QString &tail)
+ShownText LogsModel::copiedNotice(const QString &tail)
 {
     const qsizetype count = tail.split(u'\n', Qt::SkipEmptyParts).size();
-    return count == 1 ? tr("Copied 1 line") : tr("Copied %1 lines").arg(count);
+    return ShownText::ours(count == 1 ? tr("Copied 1 line") : tr("Copied %1 lines").arg(count));
 }
 
 QString LogsModel::shownTail(QStringView tail)
@@ -287,7 +287,8 @@ QCoro::Task<> LogsModel::refreshTail()
 void LogsModel::saveLevel()
 {
     const QString level = m_level;
-    m_state->start(QStringLiteral("level"), tr("Log level set to %1.").arg(level),
+    // The level may be the runner's own word, left as it was read.
+    m_state->start(QStringLiteral("level"), OutsideText::sentence(tr("Log level set to %1."), level),
         [this, level](RunnerClient client, CancellationToken cancel) {
             return levelOperation(std::move(client), cancel, level);
         });

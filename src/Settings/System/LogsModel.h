@@ -62,7 +62,7 @@ public:
     // "3 files", "1 file".
     static QString filesTitle(qsizetype count);
     // "Copied 2 lines": the tail's non-empty lines.
-    static QString copiedNotice(const QString &tail);
+    static ShownText copiedNotice(const QString &tail);
     // The end of `tail` a view shows: its last tailLines lines, each cut at lineLimit and ending in
     // "…" when cut, and no more of them than tailLimit characters hold.
     static QString shownTail(QStringView tail);
@@ -100,7 +100,7 @@ private:
     Outside m_tail;
     QString m_shownTail;
     bool m_tailRead = false;
-    std::optional<QString> m_tailError; // the banner a failed tail refresh set
+    std::optional<ShownText> m_tailError; // the banner a failed tail refresh set
     int m_lines = 200;
     bool m_follow = false;
     CancellationSource m_following;

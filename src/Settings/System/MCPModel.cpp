@@ -144,7 +144,7 @@ QString MCPModel::displayPath(const QString &path) const
 
 void MCPModel::noteCopied()
 {
-    m_message = tr("Copied to the clipboard.");
+    m_message = ShownText::ours(tr("Copied to the clipboard."));
     Q_EMIT changed();
 }
 
@@ -175,12 +175,13 @@ void MCPModel::registerClient(const MCPClientConfig &client)
         this, [client, path = *script] { return client.registerServer(path); },
         [this, client](std::expected<void, QString> written) {
             if (!written) {
-                m_writeError
-                    = tr("Couldn't update %1: %2").arg(QFileInfo(client.path).fileName(), written.error());
+                // The file system's words go in isolated.
+                m_writeError = OutsideText::sentence(tr("Couldn't update %1: %2"),
+                    OutsideText::Ours { QFileInfo(client.path).fileName() }, written.error());
                 Q_EMIT changed();
                 return;
             }
-            m_message = tr("Added to %1. Restart it to load the tools.").arg(client.name);
+            m_message = ShownText::ours(tr("Added to %1. Restart it to load the tools.").arg(client.name));
             Q_EMIT changed();
             detect();
         });

@@ -67,8 +67,8 @@ public:
 
     const QList<MCPClientConfig> &clients() const { return m_clients; }
     bool detecting() const { return m_detecting; }
-    const std::optional<QString> &message() const { return m_message; }
-    const std::optional<QString> &writeError() const { return m_writeError; }
+    const std::optional<ShownText> &message() const { return m_message; }
+    const std::optional<ShownText> &writeError() const { return m_writeError; }
 
     // Runner, port file and capability token.
     QList<Check> checks() const;
@@ -103,9 +103,9 @@ private:
     QList<MCPClientConfig> m_clients;
     bool m_detecting = false;
     std::optional<MCPOptikon> m_optikon;
-    std::optional<QString> m_optikonError;
-    std::optional<QString> m_message;
-    std::optional<QString> m_writeError;
+    std::optional<ShownText> m_optikonError;
+    std::optional<ShownText> m_message;
+    std::optional<ShownText> m_writeError;
     bool m_ready = false;
     int m_generation = 0; // the newest detection wins
 };

@@ -5,6 +5,7 @@
 #include "Platform/FileReveal.h"
 #include "Settings/System/MCPModel.h"
 #include "Settings/System/SysWidgets.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/Layout.h"
@@ -185,9 +186,10 @@ void MCPPane::refresh()
     m_hint->setVisible(!server);
     m_copyJson->setEnabled(server.has_value());
     m_message->setVisible(model.message().has_value());
-    m_message->setText(model.message() ? QStringLiteral("✓ ") + *model.message() : QString());
+    m_message->setText(
+        model.message() ? OutsideText::sentence(QStringLiteral("✓ %1"), *model.message()) : ShownText());
     m_writeError->setVisible(model.writeError().has_value());
-    m_writeError->setText(model.writeError().value_or(QString()));
+    m_writeError->setText(model.writeError().value_or(ShownText()));
 
     const auto optikon = model.optikonStatus();
     m_optikonBusy->setVisible(optikon.look == MCPModel::OptikonLook::Spinner);

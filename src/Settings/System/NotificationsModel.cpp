@@ -432,7 +432,7 @@ QCoro::Task<bool> NotificationsModel::save(bool quiet)
     const JSONValue body = SysNotificationPrefs::withSecrets(
         m_read.body(m_prefs.body()), m_smtpPassword, m_botToken, m_webhookUrl, m_cleared);
     auto ran = m_state->run(QStringLiteral("save"),
-        quiet ? std::nullopt : std::optional(tr("Notification settings saved.")),
+        quiet ? std::nullopt : std::optional(ShownText::ours(tr("Notification settings saved."))),
         [this, body](RunnerClient client, CancellationToken cancel) {
             return saveOperation(std::move(client), cancel, body);
         });

@@ -97,13 +97,14 @@ QString StorageModel::retentionText(qint64 days)
     return tr("%1 days").arg(days);
 }
 
-QString StorageModel::cleanupDetail() const
+ShownText StorageModel::cleanupDetail() const
 {
     if (m_lastCleanup)
         return *m_lastCleanup;
     if (m_saved.retentionDays == 0)
-        return tr("Retention is set to keep forever.");
-    return tr("Deletes completed runs older than %1 days, with their artifacts.").arg(m_saved.retentionDays);
+        return ShownText::ours(tr("Retention is set to keep forever."));
+    return ShownText::ours(
+        tr("Deletes completed runs older than %1 days, with their artifacts.").arg(m_saved.retentionDays));
 }
 
 QCoro::Task<> StorageModel::load(CancellationToken cancel)
@@ -134,7 +135,7 @@ void StorageModel::save()
 {
     // What the form holds now; an edit made while the request runs stays unsaved.
     const Values values = m_values;
-    m_state->start(QStringLiteral("save"), tr("Storage settings saved."),
+    m_state->start(QStringLiteral("save"), ShownText::ours(tr("Storage settings saved.")),
         [this, values](RunnerClient client, CancellationToken cancel) {
             return saveOperation(std::move(client), cancel, values);
         });
@@ -179,9 +180,9 @@ QCoro::Task<PaneResult> StorageModel::vacuumOperation(RunnerClient client, Cance
     if (reply->message)
         m_lastVacuum = OutsideText::sentence(tr("%1 (%2)"), *reply->message, time);
     else
-        m_lastVacuum = tr("Database optimized. (%1)").arg(time);
+        m_lastVacuum = ShownText::ours(tr("Database optimized. (%1)").arg(time));
     Q_EMIT changed();
-    m_state->flash(reply->message ? reply->message->shown() : tr("Database optimized."));
+    m_state->flash(reply->message ? reply->message->shown() : ShownText::ours(tr("Database optimized.")));
     co_return PaneResult();
 }
 
@@ -204,8 +205,9 @@ QCoro::Task<PaneResult> StorageModel::cleanupOperation(RunnerClient client, Canc
         co_return PaneResult();
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
-    const QString result
-        = reply->message ? reply->message->shown() : tr("Deleted %1 run(s).").arg(reply->deleted.value_or(0));
+    const ShownText result = reply->message
+        ? reply->message->shown()
+        : ShownText::ours(tr("Deleted %1 run(s).").arg(reply->deleted.value_or(0)));
     m_lastCleanup = result;
     Q_EMIT changed();
     m_state->flash(result);

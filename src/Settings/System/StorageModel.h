@@ -41,8 +41,8 @@ public:
     void setValues(const Values &values);
     bool hasChanges() const { return m_values != m_saved; }
     bool maintenanceBusy() const;
-    const std::optional<QString> &lastVacuum() const { return m_lastVacuum; }
-    const std::optional<QString> &lastCleanup() const { return m_lastCleanup; }
+    const std::optional<ShownText> &lastVacuum() const { return m_lastVacuum; }
+    const std::optional<ShownText> &lastCleanup() const { return m_lastCleanup; }
 
     // The retention picker's values: the fixed list, plus `current` in order when it is not one of
     // them; "Forever" (0) stays last.
@@ -51,7 +51,7 @@ public:
     // "1 day", "45 days", "Forever".
     static QString retentionText(qint64 days);
     // The clean-up row's second line while no clean-up ran, from the saved retention.
-    QString cleanupDetail() const;
+    ShownText cleanupDetail() const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
     void save();
@@ -72,8 +72,8 @@ private:
     PaneState *m_state;
     Values m_values;
     Values m_saved;
-    std::optional<QString> m_lastVacuum;
-    std::optional<QString> m_lastCleanup;
+    std::optional<ShownText> m_lastVacuum;
+    std::optional<ShownText> m_lastCleanup;
 };
 
 } // namespace Pelorin

@@ -179,8 +179,8 @@ void StoragePane::refresh()
     m_openFolder->setVisible(!values.artifactsPath.isEmpty());
     m_actions->setSaveDisabled(!model.hasChanges());
     const PaneState &state = model.state();
-    m_vacuumDetail->setText(
-        model.lastVacuum().value_or(tr("Runs VACUUM and ANALYZE to reclaim space and speed up queries.")));
+    m_vacuumDetail->setText(model.lastVacuum().value_or(
+        ShownText::ours(tr("Runs VACUUM and ANALYZE to reclaim space and speed up queries."))));
     m_optimize->setEnabled(!model.maintenanceBusy());
     m_optimizing->setVisible(state.isBusy(QStringLiteral("vacuum")));
     m_cleanupDetail->setText(model.cleanupDetail());
