@@ -130,10 +130,8 @@ std::optional<HealthModel::WarningLine> HealthModel::warningLine() const
             ? OutsideText::sentence(
                 tr("Couldn't check the free space again: %1"), m_warningFailure->wrapped())
             : OutsideText::sentence(tr("Couldn't check the free space: %1"), m_warningFailure->wrapped());
-        // Two sentences of ours, each bounded and isolated already: one goes under the other as written.
-        line.text = m_warning ? OutsideText::sentence(QStringLiteral("%1\n%2"),
-                        OutsideText::Ours { line.text.text() }, OutsideText::Ours { failure.text() })
-                              : failure;
+        // Two sentences of ours: one goes under the other.
+        line.text = m_warning ? OutsideText::lines({ line.text, failure }) : failure;
     }
     return line;
 }

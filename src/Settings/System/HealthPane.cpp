@@ -228,10 +228,9 @@ void HealthPane::refresh()
     const auto integrity = model.integrityLine();
     m_integrity->setVisible(integrity.has_value());
     if (integrity) {
-        // The line is one of our sentences already, bounded and isolated: it goes after the mark as written.
         m_integrity->setText(OutsideText::sentence(QStringLiteral("%1 %2"),
             OutsideText::Ours { integrity->passed ? QStringLiteral("✓") : QStringLiteral("✕") },
-            OutsideText::Ours { integrity->text.text() }));
+            integrity->text));
         sysTinted(m_integrity, integrity->passed ? NamedColor::Green : NamedColor::Red);
     }
     const bool checking = model.state().isBusy(QStringLiteral("integrity"));
