@@ -122,6 +122,11 @@ WFTagEditor::WFTagEditor(QWidget *parent)
     rebuildMenu();
 }
 
+WFTagEditor::~WFTagEditor()
+{
+    m_field->disconnect(this);
+}
+
 void WFTagEditor::setTags(const QStringList &tags)
 {
     if (tags == m_tags)

@@ -51,6 +51,8 @@ public:
     static constexpr Flow::Style PillFlow { .spacing = 6, .align = Flow::RowAlign::Top, .openWidth = 400 };
 
     explicit WFTagEditor(QWidget *parent = nullptr);
+    // The field loses its focus as the editor goes: what it says then is no tag of an editor gone.
+    ~WFTagEditor() override;
     QStringList tags() const { return m_tags; }
     void setTags(const QStringList &tags);
     // The tags and suggestions as they came (a library's, a document's); edited as sent.
