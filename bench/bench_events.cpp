@@ -1,8 +1,8 @@
 // Events per second from a fake runner over loopback: through EventStream to five subscribers,
 // against a bare QWebSocket that receives and parses the same frames, in the same run. The server
 // writes each batch as prebuilt bytes, so what is measured is the receiving side. Targets: the
-// stream within 2x of the bare receive's time, and at least 50,000 events per second reaching
-// every subscriber.
+// stream within 1.2x of the bare receive's time (in an optimised build), and at least 50,000 events
+// per second reaching every subscriber.
 //
 // A second run puts the application model's handler behind the stream (a burst of progress events
 // from a ready runner) against a stream with no handler: within 1.2x, with the activity requests the
