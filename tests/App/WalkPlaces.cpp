@@ -2,7 +2,7 @@
 
 #include "ReplyShapes.h"
 
-#include "PartsReadings.h"
+#include "RecordReadings.h"
 
 #include "App/RootView.h"
 #include "AppModel/AppModel.h"
@@ -93,10 +93,10 @@ const QStringList heldBack {
 QByteArray rowWith(const QByteArray &own, const QString &under = {})
 {
     QJsonObject row = QJsonDocument::fromJson(own).object();
-    for (const PartsReadings::Record &record : PartsReadings::records()) {
+    for (const RecordReadings::Record &record : RecordReadings::records()) {
         if (!under.isEmpty() && !record.lists.contains(under) && !record.records.contains(under))
             continue;
-        for (const PartsReadings::Member &member : record.members) {
+        for (const RecordReadings::Member &member : record.members) {
             if (heldBack.contains(member.key))
                 continue;
             const QByteArray key = member.key.toUtf8();

@@ -17,7 +17,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace Pelorin::Test::PartsReadings {
+namespace Pelorin::Test::RecordReadings {
 
 enum class Reading {
     Required, // a record without it is no record: the decode fails
@@ -74,4 +74,4 @@ struct LenientForm
 };
 QList<LenientForm> lenientForms(Form form);
 
-} // namespace Pelorin::Test::PartsReadings
+} // namespace Pelorin::Test::RecordReadings

@@ -1,10 +1,10 @@
-#include "PartsReadings.h"
+#include "RecordReadings.h"
 
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
-namespace Pelorin::Test::PartsReadings {
+namespace Pelorin::Test::RecordReadings {
 
 namespace {
 
@@ -389,4 +389,4 @@ QList<LenientForm> lenientForms(Form form)
     return {};
 }
 
-} // namespace Pelorin::Test::PartsReadings
+} // namespace Pelorin::Test::RecordReadings

@@ -1,6 +1,6 @@
 #include "BrowserTesting/BrowserTestingRecords.h"
 #include "Commands/CommandRecords.h"
-#include "PartsReadings.h"
+#include "RecordReadings.h"
 #include "TestRegistry.h"
 #include "TestingKit/AppTestRecords.h"
 #include "Workflows/RunRecords.h"
@@ -14,7 +14,7 @@
 #include <tuple>
 
 using namespace Pelorin;
-using namespace Pelorin::Test::PartsReadings;
+using namespace Pelorin::Test::RecordReadings;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -204,7 +204,7 @@ const QHash<QString, std::function<QStringList(const Record &)>> &readings()
 
 } // namespace
 
-class tst_PartsReadings : public QObject
+class tst_RecordReadings : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -226,5 +226,5 @@ private Q_SLOTS:
     }
 };
 
-PELORIN_TEST(tst_PartsReadings)
-#include "tst_PartsReadings.moc"
+PELORIN_TEST(tst_RecordReadings)
+#include "tst_RecordReadings.moc"
