@@ -15,18 +15,21 @@ QList<KPITile> kpiTiles(const MetricsOverview &overview, bool single)
 {
     const MetricTotals &now = overview.totals;
     const MetricTotals &before = overview.previous;
-    const QString allApps = single ? QString() : QStringLiteral(" \u00B7 all apps");
+    // Over all apps, each title says so.
+    const auto titled = [single](const QString &name) {
+        return single ? name : QStringLiteral("%1 \u00B7 all apps").arg(name);
+    };
     // Our labels and our formatted figures.
     const auto tile = [](const QString &title, const QString &value, std::optional<KPIDetail> detail,
                           const QString &symbol) {
         return KPITile { ShownText::ours(title), ShownText::ours(value), std::move(detail), symbol };
     };
     QList<KPITile> tiles;
-    tiles.append(tile(QStringLiteral("Requests") + allApps, PLFormat::compact(now.requests),
+    tiles.append(tile(titled(QStringLiteral("Requests")), PLFormat::compact(now.requests),
         kpiComparison(now.requests, before.requests, true), QStringLiteral("arrow.left.arrow.right")));
-    tiles.append(tile(QStringLiteral("Error rate") + allApps, PLFormat::percent(now.errorRate),
+    tiles.append(tile(titled(QStringLiteral("Error rate")), PLFormat::percent(now.errorRate),
         kpiComparison(now.errorRate, before.errorRate, false), QStringLiteral("exclamationmark.triangle")));
-    tiles.append(tile(QStringLiteral("p95 latency") + allApps, PLFormat::latency(now.p95LatencyMs),
+    tiles.append(tile(titled(QStringLiteral("p95 latency")), PLFormat::latency(now.p95LatencyMs),
         kpiComparison(now.p95LatencyMs, before.p95LatencyMs, false), QStringLiteral("speedometer")));
     tiles.append(tile(
         single ? QStringLiteral("Active users (peak)") : QStringLiteral("Active users (sum of app peaks)"),

@@ -16,8 +16,9 @@ QString listTitle(bool scoped)
 ShownText listSubtitle(bool productionOnly, InsightRange range)
 {
     return ShownText::ours(
-        (productionOnly ? QStringLiteral("Production apps") : QStringLiteral("All environments"))
-        + QStringLiteral(" · exceptions grouped into issues · ") + label(range).toLower());
+        QStringLiteral("%1 · exceptions grouped into issues · %2")
+            .arg(productionOnly ? QStringLiteral("Production apps") : QStringLiteral("All environments"),
+                label(range).toLower()));
 }
 
 ShownText emptyText(std::optional<ErrorStatus> status)

@@ -658,8 +658,8 @@ void RunsHistoryModel::openSheets()
                 if (!self)
                     return;
                 self->setMessage(RunsMessage {
-                    ShownText::ours(QStringLiteral("Deleted ") + QString::number(deleted)
-                        + QStringLiteral(" run") + (deleted == 1 ? QString() : QStringLiteral("s")) + u'.'),
+                    ShownText::ours(deleted == 1 ? QStringLiteral("Deleted 1 run.")
+                                                 : QStringLiteral("Deleted %1 runs.").arg(deleted)),
                     false });
                 self->reload();
             },

@@ -41,6 +41,8 @@ InfoRow::InfoRow(const QString &label, const ShownText &value, bool monospaced, 
 void InfoRow::setWhole(const QString &value)
 {
     m_value = value;
+    // Laid out at each resize: only its beginning, never a whole log.
+    m_shown = OutsideText::shownPart(value);
     relayout();
 }
 
@@ -93,7 +95,7 @@ QString InfoRow::elided(const QString &text, const QFont &font, int width, int m
 void InfoRow::relayout()
 {
     const int width = m_valueLabel->width() > 0 ? m_valueLabel->width() : 240;
-    m_valueLabel->setText(elided(m_value, m_valueLabel->font(), width, maxValueLines));
+    m_valueLabel->setText(elided(m_shown, m_valueLabel->font(), width, maxValueLines));
 }
 
 void InfoRow::resizeEvent(QResizeEvent *event)

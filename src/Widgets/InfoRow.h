@@ -35,7 +35,8 @@ private:
     void setWhole(const QString &value);
     void relayout();
 
-    QString m_value;
+    QString m_value; // whole, for Copy
+    QString m_shown;
     QLabel *m_valueLabel;
 };
 
