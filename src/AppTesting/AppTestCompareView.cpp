@@ -196,7 +196,7 @@ QWidget *AppTestCompareView::list(
         row->addWidget(text, 1);
         rows->addLayout(row);
     }
-    return new ListCard(ShownText::ours(title + u" (" + QString::number(entries.size()) + u')'), content);
+    return new ListCard(ShownText::ours(QStringLiteral("%1 (%2)").arg(title).arg(entries.size())), content);
 }
 
 void AppTestCompareView::sync()

@@ -142,7 +142,7 @@ QWidget *priorityContent(const AppTestRun &run, const QList<AppTestResult> &resu
         palette.setColor(QPalette::Highlight,
             Theme::color(row.passed == row.total ? NamedColor::Green : NamedColor::Orange));
         bar->setPalette(palette);
-        auto *count = plain(ShownText::ours(QString::number(row.passed) + u'/' + QString::number(row.total)));
+        auto *count = plain(ShownText::ours(QStringLiteral("%1/%2").arg(row.passed).arg(row.total)));
         count->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         count->setFixedWidth(50);
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -445,7 +445,7 @@ void AppTestResultDetail::addHeader(const AppTestResult &result, const AppTestRe
     duration->setFont(partMono());
     factsFlow->addWidget(duration);
     if (result.retryCount >= 1) {
-        auto *retries = partLine(ShownText::ours(QString::number(result.retryCount) + tr(" retries")), true);
+        auto *retries = partLine(ShownText::ours(tr("%1 retries").arg(result.retryCount)), true);
         retries->setFont(partSmaller(retries->font()));
         factsFlow->addWidget(retries);
     }
@@ -761,8 +761,7 @@ AppTestDryRunPreview::AppTestDryRunPreview(const QList<AppTestPlannedScenario> &
         layout->addLayout(row);
     }
     if (scenarios.size() > shown) {
-        auto *more
-            = partLine(ShownText::ours(u'+' + QString::number(scenarios.size() - shown) + tr(" more")), true);
+        auto *more = partLine(ShownText::ours(tr("+%1 more").arg(scenarios.size() - shown)), true);
         more->setObjectName(QStringLiteral("line"));
         more->setFont(partSmaller(more->font(), 0.8));
         layout->addWidget(more);

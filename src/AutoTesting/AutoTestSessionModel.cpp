@@ -96,7 +96,7 @@ QList<AutoTestSessionModel::Tile> AutoTestSessionModel::tiles(const QDateTime &n
     }
     Tile findings { ShownText::ours(tr("Findings")), ShownText::ours(QString::number(s.totalFindings)), {} };
     if (s.criticalFindings >= 1)
-        findings.detail = ShownText::ours(QString::number(s.criticalFindings) + tr(" critical"));
+        findings.detail = ShownText::ours(tr("%1 critical").arg(s.criticalFindings));
     Tile deployment { ShownText::ours(tr("Deployment")), ShownText::ours(QStringLiteral("—")), {} };
     if (s.detectedUrl) {
         // The address wraps in the tile's narrow detail line; its host, bounded, is the value.

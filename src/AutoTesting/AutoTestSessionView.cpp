@@ -342,9 +342,8 @@ void AutoTestSessionView::sync()
                 // An unknown status shows as written: its start, so it never widens the column.
                 marks->addWidget(makeStatusBadge(OutsideText::elided(project.runStatus->wire(), 20)));
             if (project.findingCount)
-                marks->addWidget(
-                    textLabel(ShownText::ours(QString::number(*project.findingCount) + tr(" findings")), 0.85,
-                        QFont::Normal, Theme::secondaryLabel()));
+                marks->addWidget(textLabel(ShownText::ours(tr("%1 findings").arg(*project.findingCount)),
+                    0.85, QFont::Normal, Theme::secondaryLabel()));
             marks->addStretch(1);
             texts->addLayout(marks);
         }

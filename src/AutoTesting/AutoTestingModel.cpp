@@ -177,7 +177,7 @@ ShownText AutoTestingModel::subtitle() const
     // A list never read has no count; the page says why it couldn't be read.
     if (!m_sessionsRead)
         return {};
-    return ShownText::ours(QString::number(m_sessions.size()) + u" sessions");
+    return ShownText::ours(QStringLiteral("%1 sessions").arg(m_sessions.size()));
 }
 
 const AutoTestSession *AutoTestingModel::target(const QSet<QString> &ids) const

@@ -173,7 +173,7 @@ void BetaFindingDetails::rebuild()
     metaRow->setSpacing(10);
     if (f.recurrenceCount >= 2)
         metaRow->addWidget(iconText(
-            QStringLiteral("repeat"), ShownText::ours(u"Seen " + QString::number(f.recurrenceCount) + u"×")));
+            QStringLiteral("repeat"), ShownText::ours(QStringLiteral("Seen %1×").arg(f.recurrenceCount))));
     if (f.discoveredAt)
         metaRow->addWidget(
             iconText(QStringLiteral("clock"), ShownText::ours(Fmt::relative(f.discoveredAt, now))));
@@ -200,8 +200,8 @@ void BetaFindingDetails::rebuild()
     if (!f.reproductionSteps.isEmpty()) {
         QList<QWidget *> steps;
         for (qsizetype i = 0; i < f.reproductionSteps.size(); ++i) {
-            QLabel *number = textLabel(
-                ShownText::ours(QString::number(i + 1) + u'.'), 1.0, QFont::Normal, Theme::secondaryLabel());
+            QLabel *number = textLabel(ShownText::ours(QStringLiteral("%1.").arg(i + 1)), 1.0, QFont::Normal,
+                Theme::secondaryLabel());
             number->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             steps.append(pair(number, selectable(f.reproductionSteps[i])));
         }

@@ -27,7 +27,7 @@ QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
         = read.grade ? read.grade->shown(OutsideText::shownLimit, 1) : ShownText::ours(QStringLiteral("—"));
     std::optional<ShownText> score;
     if (const std::optional<qint64> value = BetaTesting::wholeScore(read.score))
-        score = ShownText::ours(u"Score " + QString::number(*value) + u" · last 20 runs");
+        score = ShownText::ours(QStringLiteral("Score %1 · last 20 runs").arg(*value));
     // Counts, our dates and durations, and labels of our own.
     return {
         { ShownText::ours(QStringLiteral("Reliability")), grade, score,
@@ -35,9 +35,11 @@ QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
             TestingGrade::color(read.grade ? read.grade->wire() : grade.text()) },
         { ShownText::ours(QStringLiteral("Findings")),
             ShownText::ours(run.findingsCount ? QString::number(*run.findingsCount) : QStringLiteral("—")),
-            ShownText::ours(QString::number(confirmed) + u" confirmed · " + QString::number(falsePositives)
-                + u" false"
-                + (cut ? u" in the first " + QLocale().toString(qint64(findings.size())) : QString())),
+            ShownText::ours(QStringLiteral("%1 confirmed · %2 false%3")
+                                .arg(QString::number(confirmed), QString::number(falsePositives),
+                                    cut ? QStringLiteral(" in the first %1")
+                                              .arg(QLocale().toString(qint64(findings.size())))
+                                        : QString())),
             QStringLiteral("ladybug"), NamedColor::Orange },
         { ShownText::ours(QStringLiteral("Critical")),
             ShownText::ours(BetaTesting::countText(run.criticalCount)), std::nullopt,

@@ -416,7 +416,8 @@ void BetaRunCompareView::sync()
     for (int i = 0; i < 3; ++i) {
         Card &card = *cards[i].first;
         const QList<BetaFinding> &findings = *cards[i].second;
-        card.card->setTitle(ShownText::ours(titles[i] + u" (" + QLocale().toString(findings.size()) + u')'));
+        card.card->setTitle(
+            ShownText::ours(QStringLiteral("%1 (%2)").arg(titles[i], QLocale().toString(findings.size()))));
         card.none->setVisible(findings.isEmpty());
         card.list->setVisible(!findings.isEmpty());
         // The model tells of every change of its state: the rows go again only when the split did.

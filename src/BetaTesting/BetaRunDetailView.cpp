@@ -567,8 +567,7 @@ void BetaRunDetailView::sync()
             StatTile::Content content = m_tileLooks[i];
             content.value = ShownText::ours(BetaTesting::countText(counts[i]));
             if (i == 4)
-                content.detail
-                    = ShownText::ours(QString::number(run->interactionsTested) + tr(" interactions"));
+                content.detail = ShownText::ours(tr("%1 interactions").arg(run->interactionsTested));
             m_tiles[i]->setContent(std::move(content));
         }
         const bool waits = run->status == u"twofa_pending";

@@ -137,7 +137,7 @@ QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &
         auto *stepLine = new QHBoxLayout;
         stepLine->setSpacing(6);
         stepLine->addWidget(textLabel(
-            ShownText::ours(QString::number(i + 1) + u'.'), 0.85, QFont::Normal, Theme::tertiaryLabel()));
+            ShownText::ours(QStringLiteral("%1.").arg(i + 1)), 0.85, QFont::Normal, Theme::tertiaryLabel()));
         stepLine->addWidget(projectCaption(step.action, Theme::secondaryLabel(), true));
         stepLine->addWidget(projectCaption(step.description, Theme::primaryLabel()));
         if (step.selector)
@@ -473,8 +473,7 @@ void BrowserProjectView::syncHeader()
         std::nullopt, secondary, {}, {} };
     if (figures.totalTests >= 1) {
         rate.value = ShownText::ours(Fmt::percent(double(figures.passedTests) / double(figures.totalTests)));
-        rate.detail = ShownText::ours(QString::number(figures.passedTests) + tr(" of ")
-            + QString::number(figures.totalTests) + tr(" tests"));
+        rate.detail = ShownText::ours(tr("%1 of %2 tests").arg(figures.passedTests).arg(figures.totalTests));
         if (figures.passedTests < figures.totalTests)
             rate.detailColor = projectTint(NamedColor::Orange);
     }

@@ -190,7 +190,7 @@ ShownText BrowserRunDetailModel::subtitle() const
         : QStringLiteral("—");
     // A runner the client knows is named by our label; one of its own is its row, isolated.
     if (const std::optional<BrowserRunnerKind> kind = browserRunnerKind(m_run->runner.wire()))
-        return ShownText::ours(BrowserLabels::of(*kind) + u" · " + started);
+        return ShownText::ours(QStringLiteral("%1 · %2").arg(BrowserLabels::of(*kind), started));
     return OutsideText::sentence(
         QStringLiteral("%1 · %2"), BrowserLabels::runner(m_run->runner), OutsideText::Ours { started });
 }

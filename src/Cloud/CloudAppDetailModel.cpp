@@ -96,9 +96,10 @@ ShownText CloudAppDetailModel::subtitle(const QDateTime &now) const
 {
     if (!m_record)
         return {};
-    return ShownText::ours(label(m_record->environment) + u" \u00B7 last data "
-        + PLFormat::relative(
-            m_record->lastSeenAt, now, PLFormat::RelativeStyle::Long, PLFormat::RelativeWords::Counted));
+    return ShownText::ours(QStringLiteral("%1 \u00B7 last data %2")
+                               .arg(label(m_record->environment),
+                                   PLFormat::relative(m_record->lastSeenAt, now,
+                                       PLFormat::RelativeStyle::Long, PLFormat::RelativeWords::Counted)));
 }
 
 std::optional<QUrl> CloudAppDetailModel::siteURL() const
@@ -297,7 +298,8 @@ QCoro::Task<> CloudAppDetailModel::runSample(QPointer<CloudAppDetailModel> self,
     if (message) {
         self->setError(message);
     } else {
-        self->m_message = ShownText::ours(u"Inserted " + QLocale().toString(*inserted) + u" sample points.");
+        self->m_message = ShownText::ours(
+            QStringLiteral("Inserted %1 sample points.").arg(QLocale().toString(*inserted)));
         Q_EMIT self->contentChanged();
     }
     self->end();

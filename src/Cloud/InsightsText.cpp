@@ -83,8 +83,9 @@ QList<Figure> engagement(const Insights &insights)
     };
     for (const SignInProviderStat &provider : insights.signInProviders.value_or(QList<SignInProviderStat>()))
         figures.append({ OutsideText::sentence(QStringLiteral("Signed in with %1"), provider.name),
-            ShownText::ours(PLFormat::compact(double(provider.forOtherApps)) + QStringLiteral(" of ")
-                + PLFormat::compact(double(provider.newAccounts)) + QStringLiteral(" new")) });
+            ShownText::ours(QStringLiteral("%1 of %2 new")
+                                .arg(PLFormat::compact(double(provider.forOtherApps)),
+                                    PLFormat::compact(double(provider.newAccounts)))) });
     return figures;
 }
 

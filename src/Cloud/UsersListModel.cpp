@@ -112,7 +112,7 @@ ShownText UsersListModel::subtitle() const
     const auto count = m_store->countLabel();
     if (!count)
         return ShownText::ours(QStringLiteral("People using your apps, as identified by each app"));
-    return ShownText::ours(*count + QStringLiteral(" · ") + label(m_store->sort()).toLower());
+    return ShownText::ours(QStringLiteral("%1 · %2").arg(*count, label(m_store->sort()).toLower()));
 }
 
 ShownText UsersListModel::emptyTitle() const

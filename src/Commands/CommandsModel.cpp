@@ -257,8 +257,9 @@ QList<CommandExecution> CommandsModel::executionsOf(const QString &commandId) co
 
 ShownText CommandsModel::subtitle() const
 {
-    return ShownText::ours(counted(m_commands.size(), u"command", u"commands") + u" · "
-        + QLocale().toString(runningCount()) + u" running");
+    return ShownText::ours(
+        QStringLiteral("%1 · %2 running")
+            .arg(counted(m_commands.size(), u"command", u"commands"), QLocale().toString(runningCount())));
 }
 
 QList<CommandsModel::MenuItem> CommandsModel::menu(const RunnerCommand &command)

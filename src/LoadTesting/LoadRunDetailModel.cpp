@@ -62,7 +62,7 @@ void LoadRunDetailModel::setStopping(bool stopping)
 
 ShownText LoadRunDetailModel::title() const
 {
-    return ShownText::ours(m_run ? m_run->kindWord() + u" run" : QStringLiteral("Run"));
+    return ShownText::ours(m_run ? QStringLiteral("%1 run").arg(m_run->kindWord()) : QStringLiteral("Run"));
 }
 
 ShownText LoadRunDetailModel::subtitle() const
@@ -120,7 +120,8 @@ LoadRunHeader LoadRunDetailModel::header(const LoadTestRun &run, const QList<Str
         LoadRunHeader::Tile requests
             = tile(QStringLiteral("Requests"), locale.toString(run.requestsTotal.value_or(0)));
         if (run.requestsFailed) {
-            requests.detail = ShownText::ours(locale.toString(*run.requestsFailed) + u" failed");
+            requests.detail
+                = ShownText::ours(QStringLiteral("%1 failed").arg(locale.toString(*run.requestsFailed)));
             requests.detailColor = *run.requestsFailed > 0 ? NamedColor::Red : NamedColor::Secondary;
         }
         const StressSample *latest = samples.isEmpty() ? nullptr : &samples.last();

@@ -247,7 +247,7 @@ QList<Outside> NotificationHistoryModel::types() const
 ShownText NotificationHistoryModel::subtitle() const
 {
     const qsizetype count = unread();
-    return count >= 1 ? ShownText::ours(QString::number(count) + u" unread") : ShownText();
+    return count >= 1 ? ShownText::ours(QStringLiteral("%1 unread").arg(count)) : ShownText();
 }
 
 QString NotificationHistoryModel::dayTitle(const QDate &day) const

@@ -472,8 +472,8 @@ RecordingViewerView::RecordingViewerView(
         if (menu.exec(m_notes->viewport()->mapToGlobal(at)) == remove)
             detach(m_model->deleteAnnotation(notes[row]));
     });
-    m_notesEmpty = new EmptyLine(ShownText::ours(tr("No Notes") + u"\n"
-        + tr("Add a note to the frame on screen with the note button under the scrubber.")));
+    m_notesEmpty = new EmptyLine(OutsideText::lines({ ShownText::ours(tr("No Notes")),
+        ShownText::ours(tr("Add a note to the frame on screen with the note button under the scrubber.")) }));
     m_notesEmpty->setAlignment(Qt::AlignCenter);
     m_notesEmpty->setWordWrap(true);
     auto *notesPane = overlaid(m_notes, m_notesEmpty);

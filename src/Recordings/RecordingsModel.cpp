@@ -716,7 +716,7 @@ QCoro::Task<> RecordingsModel::control(RecordingSession session, QString action)
     const auto controlled = actionSession(reply);
     if (!controlled) {
         // The action is ours: "stop", "pause" or "resume".
-        m_actionError.show(ShownText::ours(u"Couldn't " + action + u" the recording"),
+        m_actionError.show(ShownText::ours(QStringLiteral("Couldn't %1 the recording").arg(action)),
             controlled.error().errorDescription());
         co_await load();
         if (self)

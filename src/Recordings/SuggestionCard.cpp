@@ -84,8 +84,8 @@ SuggestionCard::SuggestionCard(const RecordingSuggestion &suggestion, bool expan
     rows->setHorizontalSpacing(6);
     rows->setVerticalSpacing(3);
     for (qsizetype i = 0; i < suggestion.steps.size(); ++i) {
-        rows->addWidget(
-            suggestionText(ShownText::ours(QString::number(i + 1) + u'.'), caption, Theme::tertiaryLabel()),
+        rows->addWidget(suggestionText(ShownText::ours(QStringLiteral("%1.").arg(i + 1)), caption,
+                            Theme::tertiaryLabel()),
             int(i), 0, Qt::AlignTop);
         QLabel *step = suggestionText(
             // The step's own texts are in its line, each isolated; the line is bounded as a whole.

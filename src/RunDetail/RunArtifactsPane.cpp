@@ -213,7 +213,7 @@ void RunArtifactsPane::rebuild()
                 m_hooks.reveal(*folder);
         });
         m_screenshots = new SectionCard(
-            ShownText::ours(u"Screenshots (" + QString::number(images.size()) + u')'), body, m_showFolder);
+            ShownText::ours(QStringLiteral("Screenshots (%1)").arg(images.size())), body, m_showFolder);
         column->addWidget(m_screenshots, 1);
     }
     if (!files.isEmpty()) {
@@ -245,7 +245,7 @@ void RunArtifactsPane::rebuild()
             row->addWidget(reveal);
             rows->addLayout(row);
         }
-        m_files = new SectionCard(ShownText::ours(u"Files (" + QString::number(files.size()) + u')'), body);
+        m_files = new SectionCard(ShownText::ours(QStringLiteral("Files (%1)").arg(files.size())), body);
         column->addWidget(m_files);
     }
     column->addStretch(images.isEmpty() ? 1 : 0);

@@ -109,7 +109,7 @@ QList<RunCompareDurationPoint> RunCompareModel::durationPoints() const
 
 ShownText RunCompareModel::subtitle() const
 {
-    return ShownText::ours(QString::number(m_runIds.size()) + QStringLiteral(" runs"));
+    return ShownText::ours(QStringLiteral("%1 runs").arg(m_runIds.size()));
 }
 
 void RunCompareModel::setState(LoadState state)

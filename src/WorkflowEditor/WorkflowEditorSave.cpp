@@ -96,8 +96,7 @@ QCoro::Task<bool> WorkflowEditorModel::save(bool force)
     } else {
         const QString version
             = result->version ? QStringLiteral(" · version %1").arg(*result->version) : QString();
-        setMessage(
-            Message { ShownText::ours(QStringLiteral("Saved") + version + QStringLiteral(".")), false });
+        setMessage(Message { ShownText::ours(QStringLiteral("Saved%1.").arg(version)), false });
         const quint64 serial = m_messageSerial;
         m_messageClear.start(
             [this, serial](CancellationToken cancel) { return clearMessageLater(serial, cancel); });

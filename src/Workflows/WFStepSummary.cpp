@@ -143,7 +143,7 @@ ShownText actionSelectorURL(const JSONValue &step)
 
 ShownText coordinates(const JSONValue &step)
 {
-    return ShownText::ours(u"(" + integerText(step, "x") + u", " + integerText(step, "y") + u")");
+    return ShownText::ours(QStringLiteral("(%1, %2)").arg(integerText(step, "x"), integerText(step, "y")));
 }
 
 ShownText quotedText(const JSONValue &step)
@@ -228,7 +228,8 @@ const QHash<QString, Describe> &formats()
         { "browserSnapshot", [](const JSONValue &s) { return member(s, "format"); } },
         { "browserSetViewport",
             [](const JSONValue &s) {
-                return ShownText::ours(integerText(s, "width") + u"×" + integerText(s, "height"));
+                return ShownText::ours(
+                    QStringLiteral("%1×%2").arg(integerText(s, "width"), integerText(s, "height")));
             } },
         { "browserDragDrop",
             [](const JSONValue &s) {

@@ -197,8 +197,9 @@ QList<WorkflowItem> WorkflowsPageModel::selectedItems() const
 
 ShownText WorkflowsPageModel::subtitle() const
 {
-    return ShownText::ours(counted(m_library.items().size(), u"workflow", u"workflows") + u" · "
-        + QString::number(m_host.activeWorkflowRuns().size()) + u" running");
+    return ShownText::ours(QStringLiteral("%1 · %2 running")
+                               .arg(counted(m_library.items().size(), u"workflow", u"workflows"))
+                               .arg(m_host.activeWorkflowRuns().size()));
 }
 
 bool WorkflowsPageModel::showsImportBanner() const

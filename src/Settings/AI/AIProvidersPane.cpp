@@ -179,7 +179,7 @@ QWidget *AIProvidersPane::tierSection(Tier which, const ShownText &priority, QWi
         Row { rows.test, rows.result, Stretch() } };
     if (extra)
         column.layout()->addWidget(extra);
-    rows.section = Group { ShownText::ours(label + tr(" provider")), column }.widget();
+    rows.section = Group { ShownText::ours(tr("%1 provider").arg(label)), column }.widget();
     rows.section->setAccessibleName(label);
     return rows.section;
 }

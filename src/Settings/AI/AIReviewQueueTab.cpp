@@ -103,8 +103,8 @@ QWidget *AIReviewQueueTab::row(const AIReviewItem &item)
 
     auto *head = Row { spacing(8), makeStatusBadge(item.badgeStatus()) }.emerge();
     if (item.confidence) {
-        auto *confidence
-            = PaneStyle::captionLabel(ShownText::ours(tr("Confidence ") + Fmt::percent(item.confidence)));
+        auto *confidence = PaneStyle::captionLabel(
+            ShownText::ours(tr("Confidence %1").arg(Fmt::percent(item.confidence))));
         confidence->setObjectName(QStringLiteral("confidence"));
         PaneStyle::useTabularDigits(confidence);
         head->layout()->addWidget(confidence);

@@ -227,8 +227,9 @@ QList<std::pair<ShownText, ShownText>> AIUsageModel::byProvider() const
     QList<std::pair<ShownText, ShownText>> rows;
     for (const auto &[id, value] : members) {
         rows.append({ AIProviderOption::displayName(id),
-            ShownText::ours(AIFormat::usd(value.cost) + u" \u00b7 "_s
-                + QString::number(value.calls.value_or(0)) + u" calls"_s) });
+            ShownText::ours(QStringLiteral("%1 \u00b7 %2 calls")
+                                .arg(AIFormat::usd(value.cost))
+                                .arg(value.calls.value_or(0))) });
     }
     return rows;
 }

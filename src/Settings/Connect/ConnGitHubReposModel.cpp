@@ -190,7 +190,7 @@ ShownText ConnGitHubReposModel::deliveryDetail(const ConnWebhookDelivery &delive
             ? OutsideText::sentence(tr("%1 · by %2"), Ours { when }, *delivery.sender)
             : OutsideText::sentence(tr("%1 · by %2 · %3"), Ours { when }, *delivery.sender, Ours { runs });
     }
-    return ShownText::ours(runs.isEmpty() ? when : when + u" · " + runs);
+    return ShownText::ours(runs.isEmpty() ? when : QStringLiteral("%1 · %2").arg(when, runs));
 }
 
 bool ConnGitHubReposModel::deliveryFailed(const ConnWebhookDelivery &delivery)

@@ -182,7 +182,7 @@ QCoro::Task<> ConnLogSearchView::exportLogs()
             m_model->state().setError(Outside(saved.error()).detail()); // the file system's words
         else if (*saved)
             m_model->state().flash(
-                ShownText::ours(tr("Exported ") + Fmt::byteCount(bytes->size()) + tr(" of logs.")));
+                ShownText::ours(tr("Exported %1 of logs.").arg(Fmt::byteCount(bytes->size()))));
     }
     m_exporting = false;
     refresh();

@@ -122,8 +122,9 @@ ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
     m_secret->setPlaceholderText(tr("Signing secret (optional)"));
     m_secret->setAccessibleName(tr("Signing secret"));
     m_secret->setFixedWidth(200);
-    QLabel *caption = PaneStyle::captionLabel(ShownText::ours(tr("POSTs ") + u"{\"event\":\"test\"}"_s
-        + tr(" with an X-Pelorin-Signature HMAC-SHA256 header when a secret is set.")));
+    QLabel *caption = PaneStyle::captionLabel(
+        ShownText::ours(tr("POSTs %1 with an X-Pelorin-Signature HMAC-SHA256 header when a secret is set.")
+                            .arg(u"{\"event\":\"test\"}"_s)));
     caption->setTextFormat(Qt::PlainText);
     caption->setWordWrap(true);
     auto *tester = new QGroupBox(tr("Send a test webhook"));

@@ -64,7 +64,7 @@ ShownText backedUpNotice(const BackupMadeReply &reply)
     if (backup.filename)
         return OutsideText::sentence(
             QStringLiteral("Backed up %1 (%2)."), *backup.filename, OutsideText::Ours { sizeText });
-    return ShownText::ours(QStringLiteral("Backed up the database (") + sizeText + QStringLiteral(")."));
+    return ShownText::ours(QStringLiteral("Backed up the database (%1).").arg(sizeText));
 }
 
 } // namespace

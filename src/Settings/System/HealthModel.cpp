@@ -207,7 +207,8 @@ ShownText HealthModel::statusText(const std::optional<Outside> &status)
 ShownText HealthModel::databaseText(const std::optional<Outside> &status, const QString &size)
 {
     if (const std::optional<QString> word = healthWord(status))
-        return ShownText::ours(AIProviderOption::capitalized(*word) + u" \u00b7 " + size);
+        return ShownText::ours(
+            QStringLiteral("%1 \u00b7 %2").arg(AIProviderOption::capitalized(*word), size));
     // The runner's, bounded and isolated.
     return OutsideText::sentence(
         QStringLiteral("%1 \u00b7 %2"), statusText(status), OutsideText::Ours { size });
