@@ -1,4 +1,4 @@
-#include "RecordReadings.h"
+#include "RecordMembers.h"
 
 #include <QJsonArray>
 
@@ -8,69 +8,7 @@ namespace Pelorin::Test::RecordReadings {
 
 namespace {
 
-constexpr Reading required = Reading::Required;
-constexpr Reading optional = Reading::Optional;
-
-const QJsonValue date = u"2026-01-01T00:01:00Z"_s;
-const QJsonValue earlier = u"2026-01-01T00:00:00Z"_s;
-const QJsonValue none = QJsonValue(QJsonValue::Null);
-
-QJsonArray array(std::initializer_list<QJsonValue> items)
-{
-    return QJsonArray(items);
-}
-
-Member text(const char *key, const QString &value, std::optional<QString> missingAs = std::nullopt)
-{
-    Member member { QString::fromLatin1(key), optional, Form::Text, value };
-    if (missingAs)
-        member.missingAs = *missingAs;
-    return member;
-}
-
-Member integer(const char *key, qint64 value, std::optional<qint64> missingAs = std::nullopt)
-{
-    Member member { QString::fromLatin1(key), optional, Form::Integer, value };
-    if (missingAs)
-        member.missingAs = *missingAs;
-    return member;
-}
-
-Member real(const char *key, double value)
-{
-    return { QString::fromLatin1(key), optional, Form::Real, value };
-}
-
-// A flag is false when left out, unless it says otherwise.
-Member flag(const char *key, bool value, bool missingAs = false)
-{
-    return { QString::fromLatin1(key), optional, Form::Flag, value, missingAs };
-}
-
-Member texts(const char *key, const QJsonArray &value)
-{
-    return { QString::fromLatin1(key), optional, Form::TextList, value, QJsonArray() };
-}
-
-Member when(const char *key, const QJsonValue &value = date)
-{
-    return { QString::fromLatin1(key), optional, Form::Date, value };
-}
-
-// An id the record may come without: it is then named by an id made on reading, no value of a row.
-Member id(const char *key, const QString &value)
-{
-    return { QString::fromLatin1(key), optional, Form::Id, value };
-}
-
-Member shaped(const char *key, const QJsonValue &value, const QJsonValue &missingAs)
-{
-    return { QString::fromLatin1(key), optional, Form::Shaped, value, missingAs };
-}
-
-// A count the runner left out reads as unknown: shown as 0 it would tell of a run in which no
-// scenario passed, and a pass rate would be worked out from it.
-const QString unknownCount = u"unknown: as 0 it would show a run in which no scenario passed"_s;
+using namespace Members;
 
 QList<Record> build()
 {
@@ -330,7 +268,8 @@ QList<Record> build()
 
 const QList<Record> &records()
 {
-    static const QList<Record> table = build();
+    static const QList<Record> table
+        = build() + betaTestingRecords() + testingRecords() + workflowRecords() + settingsRecords();
     return table;
 }
 
