@@ -125,5 +125,6 @@ Checks betaTestingChecks();
 Checks testingChecks();
 Checks workflowChecks();
 Checks settingsChecks();
+Checks eventChecks();
 
 } // namespace Pelorin::Test::RecordReadings

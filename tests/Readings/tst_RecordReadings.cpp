@@ -110,7 +110,7 @@ const Checks &readings()
                 } },
         };
         for (const Checks &area :
-            { betaTestingChecks(), testingChecks(), workflowChecks(), settingsChecks() })
+            { betaTestingChecks(), testingChecks(), workflowChecks(), settingsChecks(), eventChecks() })
             out.insert(area);
         return out;
     }();

@@ -10,6 +10,7 @@ QList<Record> betaTestingRecords();
 QList<Record> testingRecords(); // recordings, load, auto and browser testing, the terminal
 QList<Record> workflowRecords(); // workflows, runs, analytics, logs, notifications
 QList<Record> settingsRecords(); // the settings panes and the runner account
+QList<Record> eventRecords(); // the payloads of the runner's events
 
 namespace Members {
 

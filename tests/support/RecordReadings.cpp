@@ -268,8 +268,8 @@ QList<Record> build()
 
 const QList<Record> &records()
 {
-    static const QList<Record> table
-        = build() + betaTestingRecords() + testingRecords() + workflowRecords() + settingsRecords();
+    static const QList<Record> table = build() + betaTestingRecords() + testingRecords() + workflowRecords()
+        + settingsRecords() + eventRecords();
     return table;
 }
 
