@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
@@ -77,22 +78,17 @@ const QList<const char *> replyMembers { "pagination", "total", "activeRuns", "a
 
 // Members of the table's records not in the rows yet: filled, each lets a walk find a fault of the
 // program's, to be mended first.
-const QStringList heldBack {
-    // Left out of a browser test run, its counts are those of its results, which the rows give no
-    // "passed" status: its "Passed" tile reads 0 as the reply says, and the zero-tile check takes
-    // that for a failure shown as nothing.
-    u"passedTests"_s,
-    u"failedTests"_s,
-};
+const QStringList heldBack {};
 
-// `own`'s members, then those of the table of readings' records listed under `under` (a list or a
-// record of the reply; every record's when empty), optional ones filled (the first record's value
-// where two name one member). `own` holds what each row holds: the members of the records the table
-// doesn't know yet, and those a page reads otherwise than the table's records do. A member named like
-// one of the reply's lists, records or members stays the reply's.
+// The rows of the list or record `under` of the reply: the table of readings' records listed there,
+// optional members filled (the first record's value where two name one member), then `own`'s other
+// members; without `under`, `own`'s members, then every record's that `own` leaves out. `own` holds
+// what each row holds: the members of the records the table doesn't know yet. A member named like one
+// of the reply's lists, records or members stays the reply's.
 QByteArray rowWith(const QByteArray &own, const QString &under = {})
 {
     QJsonObject row = QJsonDocument::fromJson(own).object();
+    QSet<QString> filled;
     for (const RecordReadings::Record &record : RecordReadings::records()) {
         if (!under.isEmpty() && !record.lists.contains(under) && !record.records.contains(under))
             continue;
@@ -101,10 +97,15 @@ QByteArray rowWith(const QByteArray &own, const QString &under = {})
                 continue;
             const QByteArray key = member.key.toUtf8();
             const auto named = [&](const char *name) { return key == name; };
-            if (row.contains(member.key) || std::ranges::any_of(fullReplyLists, named)
-                || std::ranges::any_of(fullReplyRecords, named) || std::ranges::any_of(replyMembers, named))
+            if (std::ranges::any_of(fullReplyLists, named) || std::ranges::any_of(fullReplyRecords, named)
+                || std::ranges::any_of(replyMembers, named))
+                continue;
+            // A list's or record's rows are first the table's records (a result's status is a
+            // result's, not the shared row's), the first record's where two name one member.
+            if (row.contains(member.key) && (under.isEmpty() || filled.contains(member.key)))
                 continue;
             row.insert(member.key, member.value);
+            filled.insert(member.key);
         }
     }
     // The id first: the routes of their own find each row by how it begins.
