@@ -52,9 +52,12 @@ namespace {
 
 // A step of ours longer than this freezes the window. The sanitizers' build, unoptimised and
 // instrumented, runs the same step about seven times slower (one under 50 ms took 332): there the normal
-// build's limit, scaled, with room for a loaded machine.
+// build's limit, scaled, with room for a loaded machine. An unoptimised build without them runs ours
+// about three times slower (52 ms took 145).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr qint64 stepLimitNs = 800'000'000;
+#elif !defined(__OPTIMIZE__)
+constexpr qint64 stepLimitNs = 300'000'000;
 #else
 constexpr qint64 stepLimitNs = 100'000'000;
 #endif
