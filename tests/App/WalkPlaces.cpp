@@ -83,6 +83,15 @@ const QStringList heldBack {
     // that for a failure shown as nothing.
     u"passedTests"_s,
     u"failedTests"_s,
+    // A beta run left without it visited 0 pages as it reads, and its "Pages" tile shows that 0,
+    // which the zero-tile check takes for a failure shown as nothing.
+    u"pagesVisited"_s,
+    // A beta run names its test by it, so its row shows the tests route's name: a failing runs
+    // route takes that away with it, and tests with ids of true match no run.
+    u"testId"_s,
+    // Filled, it turns on the Optikon pane's model-name field, whose typing the leave walk finds
+    // neither an edit of nor a mark that it is none.
+    u"timeoutMs"_s,
 };
 
 // `own`'s members, then those of the table of readings' records listed under `under` (a list or a

@@ -1,11 +1,113 @@
 // The records of Beta Testing, read by the program's own readings of them.
+#include "BetaTesting/BetaFlow.h"
+#include "BetaTesting/BetaGeoRegion.h"
+#include "BetaTesting/BetaGeoRegionsModel.h"
+#include "BetaTesting/BetaTestRecord.h"
+#include "BetaTesting/BetaTestingRecords.h"
 #include "ReadingChecks.h"
+
+#include <tuple>
 
 namespace Pelorin::Test::RecordReadings {
 
+namespace {
+
+// A finding's own == takes only what a triage row shows.
+auto fields(const BetaFinding &f)
+{
+    return std::tie(f.id, f.severity, f.category, f.title, f.description, f.url, f.reproductionSteps,
+        f.screenshotPath, f.visualDiffPath, f.consoleErrors, f.discoveredAt, f.aiReasoning, f.isRegression,
+        f.recurrenceCount, f.workflowStatus, f.pageContext, f.reproductionScript, f.runId, f.projectId,
+        f.confirmed, f.assigneeId, f.prLink, f.upvotes, f.labels, f.slaBreached, f.resolvedAt,
+        f.githubIssueNumber, f.elementContext, f.networkErrors, f.axeViolations);
+}
+
+// Users and actions get a uid of their own at each reading.
+auto fields(const BetaFlow::User &u)
+{
+    return std::tuple(u.key, u.name, u.role);
+}
+
+auto fields(const BetaFlow::Action &a)
+{
+    return std::tuple(a.userId, a.action, a.selector, a.value, a.syncPointId);
+}
+
+auto fields(const BetaFlow &f)
+{
+    QList<std::tuple<Outside, Outside, Outside>> users;
+    for (const BetaFlow::User &user : f.users)
+        users.append(fields(user));
+    QList<std::tuple<Outside, Outside, Outside, Outside, Outside>> actions;
+    for (const BetaFlow::Action &action : f.actions)
+        actions.append(fields(action));
+    return std::tuple(f.id, f.name, f.description, users, actions, f.syncPoints, f.timeoutMs);
+}
+
+auto fields(const BetaFlowRun &r)
+{
+    return std::tie(r.status, r.startedAt, r.findingsCount, r.runId, r.error, r.users);
+}
+
+template<class T> bool sameFields(const T &a, const T &b)
+{
+    return fields(a) == fields(b);
+}
+
+template<class T> Check checkFields()
+{
+    return check(Reader<T> { asRunnerWrites<T>, sameFields<T> });
+}
+
+// A user's result as its line shows it, the one place it is read.
+std::optional<BetaFlow::ResultLine> resultLine(const JSONValue &value)
+{
+    const std::optional<BetaFlow::UserResult> result = asRunnerWrites<BetaFlow::UserResult>(value);
+    if (!result)
+        return std::nullopt;
+    return BetaFlow::userResultLine(*result);
+}
+
+// One action's result, as the line of a user who took only it.
+std::optional<BetaFlow::ResultLine> stepLine(const JSONValue &value)
+{
+    return resultLine(JSONValue::object({ JSONValue::Member(u"userId"_s, JSONValue(u"u1"_s)),
+        JSONValue::Member(u"actions"_s, JSONValue::array({ value })) }));
+}
+
+// What a reader sees of a line: a runner's text is set apart by isolates that words of ours are not.
+bool sameLine(const BetaFlow::ResultLine &a, const BetaFlow::ResultLine &b)
+{
+    const auto seen = [](const BetaFlow::ResultLine &line) {
+        QString text = line.text.text();
+        text.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+        return std::pair(text, line.failed);
+    };
+    return seen(a) == seen(b);
+}
+
+} // namespace
+
 Checks betaTestingChecks()
 {
-    return {};
+    return {
+        { u"BetaProject"_s, check<BetaProject>() },
+        { u"BetaRun"_s, check<BetaRun>() },
+        { u"BetaFinding"_s, checkFields<BetaFinding>() },
+        { u"BetaNetworkError"_s, check<BetaNetworkError>() },
+        { u"BetaAxeViolation"_s, check<BetaAxeViolation>() },
+        { u"BetaTest"_s, check<BetaTest>() },
+        { u"BetaComment"_s, check<BetaComment>() },
+        { u"BetaFlow"_s, checkFields<BetaFlow>() },
+        { u"BetaFlowUser"_s, checkFields<BetaFlow::User>() },
+        { u"BetaFlowAction"_s, checkFields<BetaFlow::Action>() },
+        { u"BetaFlowSyncPoint"_s, check<BetaFlow::SyncPoint>() },
+        { u"BetaFlowRun"_s, checkFields<BetaFlowRun>() },
+        { u"BetaFlowUserResult"_s, check(Reader<BetaFlow::ResultLine> { resultLine, sameLine }) },
+        { u"BetaFlowStepResult"_s, check(Reader<BetaFlow::ResultLine> { stepLine, sameLine }) },
+        { u"BetaGeoRegion"_s, check<BetaGeoRegion>() },
+        { u"BetaGeoComparisonRow"_s, check<BetaGeoComparisonRow>() },
+    };
 }
 
 } // namespace Pelorin::Test::RecordReadings
