@@ -1,4 +1,5 @@
 // The records of Beta Testing, read by the program's own readings of them.
+#include "BetaTesting/BetaAggregateModel.h"
 #include "BetaTesting/BetaFlow.h"
 #include "BetaTesting/BetaGeoRegion.h"
 #include "BetaTesting/BetaGeoRegionsModel.h"
@@ -86,6 +87,15 @@ bool sameLine(const BetaFlow::ResultLine &a, const BetaFlow::ResultLine &b)
     return seen(a) == seen(b);
 }
 
+// A grade as the overview shows it: "—" without one.
+bool sameGrade(const BetaReliability &a, const BetaReliability &b)
+{
+    const auto shown = [](const BetaReliability &r) {
+        return std::pair(r.grade.value_or(Outside(u"\u2014"_s)), r.details.value_or(Outside()));
+    };
+    return shown(a) == shown(b);
+}
+
 } // namespace
 
 Checks betaTestingChecks()
@@ -107,6 +117,17 @@ Checks betaTestingChecks()
         { u"BetaFlowStepResult"_s, check(Reader<BetaFlow::ResultLine> { stepLine, sameLine }) },
         { u"BetaGeoRegion"_s, check<BetaGeoRegion>() },
         { u"BetaGeoComparisonRow"_s, check<BetaGeoComparisonRow>() },
+        { u"BetaAnalytics"_s,
+            check(Reader<BetaAnalytics> { asRunnerWrites<BetaAnalytics>,
+                [](const auto &a, const auto &b) {
+                    return std::tie(a.totalProjects, a.totalRuns, a.totalFindings, a.avgReliabilityScore)
+                        == std::tie(b.totalProjects, b.totalRuns, b.totalFindings, b.avgReliabilityScore);
+                } }) },
+        { u"BetaProjectTotals"_s,
+            check(Reader<BetaProjectTotals> { asRunnerWrites<BetaProjectTotals>,
+                [](const auto &a, const auto &b) { return a.criticalCount == b.criticalCount; } }) },
+        { u"BetaReliability"_s,
+            check(Reader<BetaReliability> { asRunnerWrites<BetaReliability>, sameGrade }) },
     };
 }
 

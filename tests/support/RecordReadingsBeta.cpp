@@ -15,6 +15,9 @@ const QString unknownFindings = u"unknown: as 0 it would show a run that found n
 // runner's, and its delete would name none.
 const QString savedById = u"one without it would be saved as a new one and its delete would name none"_s;
 
+// A total the runner left out reads as unknown: as 0 it would tell of a runner with no runs.
+const QString unknownTotal = u"unknown: as 0 it would show a runner that ran nothing"_s;
+
 Member count(const char *key, qint64 value)
 {
     return { QString::fromLatin1(key), optional, Form::Integer, value, 0, unknownFindings };
@@ -278,6 +281,32 @@ QList<Record> betaTestingRecords()
             count("findingsCount", 3),
             // Shown as a duration; "—" when missing or negative.
             real("avgLoadMs", 1500),
+        } });
+
+    // The figures across every webapp, the whole of their reply.
+    out.append({ u"BetaAnalytics"_s, {}, {},
+        {
+            // The number of webapps the page holds when left out, which no row could say.
+            integer("totalProjects", 7),
+            { u"totalRuns"_s, optional, Form::Integer, 12, 0, unknownTotal },
+            { u"totalFindings"_s, optional, Form::Integer, 5, 0, unknownTotal },
+            // A whole number, the fraction cut off; "—" when left out.
+            integer("avgReliabilityScore", 87),
+        } });
+
+    // The webapps' totals, the whole of their reply: of them only the critical count is read.
+    out.append({ u"BetaProjectTotals"_s, {}, {},
+        {
+            { u"criticalCount"_s, optional, Form::Integer, 3, 0,
+                u"a reply without it would show a Critical tile of 0 over findings it never counted"_s },
+        } });
+
+    // A webapp's grade, the whole of its reply.
+    out.append({ u"BetaReliability"_s, {}, {},
+        {
+            text("grade", u"B"_s, u"\u2014"_s),
+            // The grade's tooltip; none when empty.
+            text("details", u"Walk row"_s, QString()),
         } });
 
     return out;
