@@ -3,6 +3,7 @@
 #include "BetaTesting/BetaFlow.h"
 #include "BetaTesting/BetaGeoRegion.h"
 #include "BetaTesting/BetaGeoRegionsModel.h"
+#include "BetaTesting/BetaReportSections.h"
 #include "BetaTesting/BetaTestRecord.h"
 #include "BetaTesting/BetaTestingRecords.h"
 #include "ReadingChecks.h"
@@ -96,6 +97,60 @@ bool sameGrade(const BetaReliability &a, const BetaReliability &b)
     return shown(a) == shown(b);
 }
 
+// A report's record as the row of its section shows it.
+template<class Record, class Row> Check asShown(Row (*row)(const Record &))
+{
+    return check(Reader<Row> { [row](const JSONValue &value) -> std::optional<Row> {
+        const std::optional<Record> record = asRunnerWrites<Record>(value);
+        if (!record)
+            return std::nullopt;
+        return row(*record);
+    } });
+}
+
+template<class Row, class Record> Row onlyRow(QList<Row> (*rows)(const QList<Record> &), const Record &record)
+{
+    return rows({ record }).value(0);
+}
+
+BetaReport::DiffSummary diffShown(const BetaReport::DiffRecord &r)
+{
+    return BetaReport::diffSummary(r);
+}
+
+BetaReport::PageRow pageShown(const BetaReport::PageRecord &r)
+{
+    return BetaReport::PageLookup().row(r);
+}
+
+// A coverage record shows on the page it names, matched by its address.
+std::tuple<QString, std::optional<double>> coverageShown(const BetaReport::CoverageRecord &r)
+{
+    BetaReport::PageRecord page;
+    page.url = Outside(r.pageUrl.value_or(QString()));
+    return { page.url->wire(), BetaReport::PageLookup({ r }, {}).row(page).coverage };
+}
+
+BetaReport::Tile reliabilityShown(const BetaReport::ReliabilityRecord &r)
+{
+    return BetaReport::summaryTiles(BetaRun {}, {}, r, QDateTime()).first();
+}
+
+BetaReport::StabilityRow stabilityShown(const BetaReport::StabilityRecord &r)
+{
+    return onlyRow(&BetaReport::stabilityRows, r);
+}
+
+BetaReport::ApiFindingRow apiFindingShown(const BetaReport::ApiFindingRecord &r)
+{
+    return onlyRow(&BetaReport::apiFindingRows, r);
+}
+
+BetaReport::EndpointRow endpointShown(const BetaReport::EndpointRecord &r)
+{
+    return onlyRow(&BetaReport::endpointRows, r);
+}
+
 } // namespace
 
 Checks betaTestingChecks()
@@ -126,6 +181,13 @@ Checks betaTestingChecks()
         { u"BetaProjectTotals"_s,
             check(Reader<BetaProjectTotals> { asRunnerWrites<BetaProjectTotals>,
                 [](const auto &a, const auto &b) { return a.criticalCount == b.criticalCount; } }) },
+        { u"BetaReportDiff"_s, asShown(&diffShown) },
+        { u"BetaReportReliability"_s, asShown(&reliabilityShown) },
+        { u"BetaReportPage"_s, asShown(&pageShown) },
+        { u"BetaReportCoverage"_s, asShown(&coverageShown) },
+        { u"BetaReportStability"_s, asShown(&stabilityShown) },
+        { u"BetaReportApiFinding"_s, asShown(&apiFindingShown) },
+        { u"BetaReportEndpoint"_s, asShown(&endpointShown) },
         { u"BetaReliability"_s,
             check(Reader<BetaReliability> { asRunnerWrites<BetaReliability>, sameGrade }) },
     };

@@ -309,6 +309,70 @@ QList<Record> betaTestingRecords()
             text("details", u"Walk row"_s, QString()),
         } });
 
+    // A run's report: its comparison with the previous run, the whole of its reply.
+    out.append({ u"BetaReportDiff"_s, {}, {},
+        {
+            // Only false is a first run: one left out shows the counts, as true does.
+            flag("hasPrevious", true, true),
+            id("previousRunId", u"w2"_s),
+            // Four lists, of which only the lengths show.
+            { u"diff"_s, optional, Form::Shaped,
+                QJsonObject { { u"newFindings"_s, array({ QJsonObject() }) },
+                    { u"resolvedFindings"_s, QJsonArray() }, { u"recurringFindings"_s, QJsonArray() },
+                    { u"regressions"_s, QJsonArray() } },
+                QJsonObject(),
+                u"unknown: four counts of 0 would tell of a run that changed nothing since the last"_s },
+        } });
+
+    // The webapp's reliability as the report's tile shows it, the whole of its reply.
+    out.append({ u"BetaReportReliability"_s, {}, {},
+        {
+            text("grade", u"B"_s, u"\u2014"_s),
+            // A whole number, the fraction cut off; no detail without one.
+            integer("score", 87),
+        } });
+
+    out.append({ u"BetaReportPage"_s, { u"pages"_s }, {},
+        {
+            text("url", u"https://walk.example/a"_s, QString()),
+            // The page's url when left out.
+            text("pageTitle", u"Walk row"_s),
+            integer("interactionCount", 4, 0),
+        } });
+
+    // A page's coverage: the reply is the list itself.
+    out.append({ u"BetaReportCoverage"_s, {}, {},
+        {
+            text("pageUrl", u"https://walk.example/a"_s, QString()),
+            // A fraction, or a percentage above 1; no gauge without one.
+            real("score", 0.5),
+        } });
+
+    out.append({ u"BetaReportStability"_s, { u"scores"_s }, {},
+        {
+            text("url", u"https://walk.example/a"_s, QString()),
+            flag("isStable", true),
+            integer("findingsTotal", 2, 0),
+            integer("totalVisits", 5, 0),
+        } });
+
+    out.append({ u"BetaReportApiFinding"_s, { u"findings"_s }, {},
+        {
+            text("severity", u"high"_s, u"info"_s),
+            text("title", u"Walk row"_s, QString()),
+            text("probeType", u"auth_bypass"_s, QString()),
+            text("description", u"Walk row"_s, QString()),
+        } });
+
+    out.append({ u"BetaReportEndpoint"_s, { u"endpoints"_s }, {},
+        {
+            text("method", u"POST"_s, u"GET"_s),
+            text("urlPattern", u"/api/items/:id"_s, QString()),
+            flag("authRequired", true),
+            // Nothing shown without one.
+            integer("responseStatus", 200),
+        } });
+
     return out;
 }
 
