@@ -738,6 +738,7 @@ private Q_SLOTS:
         QCOMPARE(cluster(R"({"label":7})").label, Outside(u"7"_s));
         QCOMPARE(cluster(R"({"findingIds":{"a":1}})").findings, 0);
         QCOMPARE(cluster(R"({"findingIds":["a"]})").findings, 1);
+        QCOMPARE(cluster(R"({"findingIds":[7,null,{"id":"a"},["b"]]})").findings, 4);
         QCOMPARE(cluster(R"({"confidence":"82"})").confidence, 0.82);
     }
 };
