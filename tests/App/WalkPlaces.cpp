@@ -92,6 +92,9 @@ const QStringList heldBack {
     // Filled, it turns on the Optikon pane's model-name field, whose typing the leave walk finds
     // neither an edit of nor a mark that it is none.
     u"timeoutMs"_s,
+    // Filled, a workflow run's blame shows it, and a blame reply of {} then shows nothing of itself:
+    // neither a failure nor what it read.
+    u"reason"_s,
 };
 
 // `own`'s members, then those of the table of readings' records listed under `under` (a list or a

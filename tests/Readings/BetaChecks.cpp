@@ -1,8 +1,10 @@
 // The records of Beta Testing, read by the program's own readings of them.
 #include "BetaTesting/BetaAggregateModel.h"
+#include "BetaTesting/BetaFindingAIModel.h"
 #include "BetaTesting/BetaFlow.h"
 #include "BetaTesting/BetaGeoRegion.h"
 #include "BetaTesting/BetaGeoRegionsModel.h"
+#include "BetaTesting/BetaReportAIModel.h"
 #include "BetaTesting/BetaReportSections.h"
 #include "BetaTesting/BetaTestRecord.h"
 #include "BetaTesting/BetaTestingRecords.h"
@@ -49,6 +51,32 @@ auto fields(const BetaFlow &f)
 auto fields(const BetaFlowRun &r)
 {
     return std::tie(r.status, r.startedAt, r.findingsCount, r.runId, r.error, r.users);
+}
+
+// The root cause's own == is of the reply as it came; what its card shows is read here.
+auto fields(const BetaRootCause::File &f)
+{
+    return std::tuple(f.path.value_or(Outside()), f.line, f.reason.value_or(Outside()));
+}
+
+auto fields(const BetaRootCause &r)
+{
+    QList<decltype(fields(BetaRootCause::File()))> files;
+    for (const BetaRootCause::File &file : r.files)
+        files.append(fields(file));
+    return std::tuple(r.explanation.value_or(Outside()), files);
+}
+
+auto fields(const BetaFix &f)
+{
+    return std::tuple(f.explanation.value_or(Outside()), f.patch.value_or(Outside()),
+        BetaFindingAIModel::confidenceText(f));
+}
+
+// A cluster without a label is shown as "Cluster".
+auto fields(const BetaReportAIModel::Cluster &c)
+{
+    return std::tuple(c.label.value_or(Outside(u"Cluster"_s)), c.findings, c.confidence, c.summary);
 }
 
 template<class T> bool sameFields(const T &a, const T &b)
@@ -188,6 +216,10 @@ Checks betaTestingChecks()
         { u"BetaReportStability"_s, asShown(&stabilityShown) },
         { u"BetaReportApiFinding"_s, asShown(&apiFindingShown) },
         { u"BetaReportEndpoint"_s, asShown(&endpointShown) },
+        { u"BetaRootCause"_s, checkFields<BetaRootCause>() },
+        { u"BetaRootCauseFile"_s, checkFields<BetaRootCause::File>() },
+        { u"BetaFix"_s, checkFields<BetaFix>() },
+        { u"BetaFindingCluster"_s, checkFields<BetaReportAIModel::Cluster>() },
         { u"BetaReliability"_s,
             check(Reader<BetaReliability> { asRunnerWrites<BetaReliability>, sameGrade }) },
     };

@@ -373,6 +373,45 @@ QList<Record> betaTestingRecords()
             integer("responseStatus", 200),
         } });
 
+    // The AI's root cause of a finding, the whole of its reply; sent back as it came for a fix.
+    out.append({ u"BetaRootCause"_s, {}, {},
+        {
+            text("explanation", u"Walk row"_s, QString()),
+            shaped("files",
+                array({ QJsonObject {
+                    { u"path"_s, u"src/cart.js"_s }, { u"line"_s, 42 }, { u"reason"_s, u"Walk row"_s } } }),
+                QJsonArray()),
+        } });
+
+    out.append({ u"BetaRootCauseFile"_s, { u"files"_s }, {},
+        {
+            text("path", u"src/cart.js"_s, QString()),
+            // ":" and the number after the path; the path alone without one.
+            integer("line", 42),
+            text("reason", u"Walk row"_s, QString()),
+        } });
+
+    // A suggested fix, the whole of its reply.
+    out.append({ u"BetaFix"_s, {}, {},
+        {
+            text("explanation", u"Walk row"_s, QString()),
+            // Shown only when not empty.
+            text("patch", u"--- a/src/cart.js"_s, QString()),
+            // A fraction, or a percentage above 1; no caption without one.
+            real("confidence", 0.85),
+        } });
+
+    // A cluster of a run's findings.
+    out.append({ u"BetaFindingCluster"_s, { u"clusters"_s }, {},
+        {
+            text("label", u"Walk row"_s, u"Cluster"_s),
+            // Only how many there are.
+            shaped("findingIds", array({ u"w1"_s, u"w2"_s }), QJsonArray()),
+            // A fraction, or a percentage above 1; nothing shown without one.
+            real("confidence", 0.85),
+            text("rootCauseSummary", u"Walk row"_s, QString()),
+        } });
+
     return out;
 }
 
