@@ -6,6 +6,7 @@
 #include "BetaTesting/BetaGeoRegionsModel.h"
 #include "BetaTesting/BetaReportAIModel.h"
 #include "BetaTesting/BetaReportSections.h"
+#include "BetaTesting/BetaRunDetailModel.h"
 #include "BetaTesting/BetaTestRecord.h"
 #include "BetaTesting/BetaTestingRecords.h"
 #include "ReadingChecks.h"
@@ -77,6 +78,18 @@ auto fields(const BetaFix &f)
 auto fields(const BetaReportAIModel::Cluster &c)
 {
     return std::tuple(c.label.value_or(Outside(u"Cluster"_s)), c.findings, c.confidence, c.summary);
+}
+
+// A trend point's bar heights: 0 for a count left out.
+auto fields(const BetaReport::TrendPoint &p)
+{
+    return std::tuple(
+        p.date, p.critical.value_or(0), p.high.value_or(0), p.medium.value_or(0), p.low.value_or(0));
+}
+
+auto fields(const BetaLiveInfo &i)
+{
+    return std::tie(i.mode, i.devtoolsFrontendUrl, i.targetUrl, i.videoPath);
 }
 
 template<class T> bool sameFields(const T &a, const T &b)
@@ -216,6 +229,8 @@ Checks betaTestingChecks()
         { u"BetaReportStability"_s, asShown(&stabilityShown) },
         { u"BetaReportApiFinding"_s, asShown(&apiFindingShown) },
         { u"BetaReportEndpoint"_s, asShown(&endpointShown) },
+        { u"BetaReportTrendPoint"_s, checkFields<BetaReport::TrendPoint>() },
+        { u"BetaLiveInfo"_s, checkFields<BetaLiveInfo>() },
         { u"BetaRootCause"_s, checkFields<BetaRootCause>() },
         { u"BetaRootCauseFile"_s, checkFields<BetaRootCause::File>() },
         { u"BetaFix"_s, checkFields<BetaFix>() },

@@ -1,4 +1,4 @@
-// Beta Testing: webapps, runs, findings, tests, flows and regions.
+// Beta Testing: webapps, runs, findings, tests, flows and regions, the overview and a run's report.
 #include "RecordMembers.h"
 
 namespace Pelorin::Test::RecordReadings {
@@ -371,6 +371,26 @@ QList<Record> betaTestingRecords()
             flag("authRequired", true),
             // Nothing shown without one.
             integer("responseStatus", 200),
+        } });
+
+    // One run of a report's severity trend: the reply is the list itself.
+    out.append({ u"BetaReportTrendPoint"_s, {}, {},
+        {
+            // The time of drawing when left out.
+            when("date"),
+            integer("critical", 1, 0),
+            integer("high", 2, 0),
+            integer("medium", 3, 0),
+            integer("low", 4, 0),
+        } });
+
+    // A run's live view, the whole of its reply.
+    out.append({ u"BetaLiveInfo"_s, {}, {},
+        {
+            text("mode", u"cdp"_s),
+            text("devtoolsFrontendUrl", u"https://walk.example/devtools"_s),
+            text("targetUrl", u"https://walk.example"_s),
+            text("videoPath", u"/videos/w1.webm"_s),
         } });
 
     // The AI's root cause of a finding, the whole of its reply; sent back as it came for a fix.
