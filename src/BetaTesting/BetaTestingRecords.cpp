@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QUrl>
 #include <QUuid>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -132,7 +131,7 @@ std::optional<qint64> BetaTesting::wholeScore(std::optional<double> score)
     // Past 2^63 no whole number is left to show; NaN fails both comparisons.
     if (!score || !(*score > -9.2e18 && *score < 9.2e18))
         return std::nullopt;
-    return qint64(std::llround(*score));
+    return qint64(*score); // toward zero
 }
 
 QDateTime BetaTesting::distantPast()
