@@ -147,8 +147,7 @@ QList<BetaAggregateModel::Tile> BetaAggregateModel::tiles() const
             number(m_totals ? std::optional(m_totals->criticalCount) : std::nullopt, std::nullopt),
             QStringLiteral("exclamationmark.octagon.fill") },
         { ShownText::ours(QStringLiteral("Avg reliability")),
-            number(BetaTesting::wholeScore(m_aggregate ? m_aggregate->avgReliabilityScore : std::nullopt),
-                std::nullopt),
+            number(figure(&BetaAnalytics::avgReliabilityScore), std::nullopt),
             QStringLiteral("gauge.with.dots.needle.67percent") },
     };
 }

@@ -33,7 +33,7 @@ struct BetaAnalytics
     std::optional<qint64> totalProjects;
     std::optional<qint64> totalRuns;
     std::optional<qint64> totalFindings;
-    std::optional<double> avgReliabilityScore;
+    std::optional<qint64> avgReliabilityScore; // a whole number, its fraction cut off
     PELORIN_JSON_READ_RECORD(BetaAnalytics)
     static constexpr FieldTable fields {
         field("totalProjects", &BetaAnalytics::totalProjects),

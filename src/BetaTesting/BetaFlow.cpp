@@ -66,7 +66,7 @@ BetaFlow::UserResult BetaFlow::UserResult::decode(JSONDecoder &d)
 BetaFlowRun BetaFlowRun::decode(JSONDecoder &d)
 {
     BetaFlowRun run;
-    d.readMember("status", run.status, Wire::Id {});
+    run.status = orDefault(d, "status", Outside(u"pending"_s));
     d.readMember("startedAt", run.startedAt, Wire::RunnerDate {});
     run.findingsCount = d.optional<qint64>("findingsCount");
     run.runId = d.optional<Outside>("runId");

@@ -102,7 +102,7 @@ struct BetaFlow
 // What a flow run's row shows.
 struct BetaFlowRun
 {
-    Outside status; // required: the row's state
+    Outside status = Outside(QStringLiteral("pending"));
     std::optional<QDateTime> startedAt;
     std::optional<qint64> findingsCount; // none when the runner left it out: unknown, never 0
     std::optional<Outside> runId; // the beta-test run behind it: "Open"

@@ -55,7 +55,9 @@ BetaReportAIModel::Cluster BetaReportAIModel::Cluster::decode(JSONDecoder &d)
 {
     Cluster c;
     c.label = d.optional<Outside>("label");
-    c.findings = d.optional<QStringList>("findingIds").value_or(QStringList()).size();
+    // Only how many: every element counts, whatever it holds.
+    if (const std::optional<JSONValue> ids = d.optional<JSONValue>("findingIds"); ids && ids->isArray())
+        c.findings = ids->count();
     if (const std::optional<double> confidence = d.optional<double>("confidence"))
         c.confidence = *confidence > 1 ? *confidence / 100 : *confidence;
     c.summary = d.optional<Outside>("rootCauseSummary").value_or(Outside());

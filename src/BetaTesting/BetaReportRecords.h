@@ -57,7 +57,7 @@ struct TrendPoint
 struct ReliabilityRecord
 {
     std::optional<Outside> grade;
-    std::optional<double> score;
+    std::optional<qint64> score; // a whole number, its fraction cut off
     PELORIN_JSON_READ_RECORD(ReliabilityRecord)
     static constexpr FieldTable fields { field("grade", &ReliabilityRecord::grade),
         field("score", &ReliabilityRecord::score) };

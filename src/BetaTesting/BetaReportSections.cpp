@@ -26,8 +26,8 @@ QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
     const ShownText grade
         = read.grade ? read.grade->shown(OutsideText::shownLimit, 1) : ShownText::ours(QStringLiteral("—"));
     std::optional<ShownText> score;
-    if (const std::optional<qint64> value = BetaTesting::wholeScore(read.score))
-        score = ShownText::ours(QStringLiteral("Score %1 · last 20 runs").arg(*value));
+    if (read.score)
+        score = ShownText::ours(QStringLiteral("Score %1 · last 20 runs").arg(*read.score));
     // Counts, our dates and durations, and labels of our own.
     return {
         { ShownText::ours(QStringLiteral("Reliability")), grade, score,

@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QUrl>
 #include <QUuid>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -18,13 +17,31 @@ using namespace BetaRecordReading;
 
 namespace {
 
-// The one member of a run's configuration a page reads.
-struct BetaRunConfig
+// The one member of a run's configuration a page reads, as text; a configuration that is no object
+// has none.
+std::optional<Outside> configuredLiveViewMode(JSONDecoder &d)
 {
-    std::optional<Outside> liveViewMode;
-    PELORIN_JSON_READ_RECORD(BetaRunConfig)
-    static constexpr FieldTable fields { field("liveViewMode", &BetaRunConfig::liveViewMode) };
-};
+    const std::optional<JSONValue> config = d.optional<JSONValue>("config");
+    if (!config || !config->isObject())
+        return std::nullopt;
+    const std::optional<QString> mode = (*config)["liveViewMode"].string();
+    return mode ? std::optional(Outside(*mode)) : std::nullopt;
+}
+
+// Every element of a finding's list an entry, one that is no object taking every default; a value
+// that is no list, none.
+template<class Entry> QList<Entry> entries(JSONDecoder &d, const char *key)
+{
+    const std::optional<JSONValue> list = d.optional<JSONValue>(key);
+    if (!list || !list->isArray())
+        return {};
+    QList<Entry> out;
+    for (const JSONValue &element : list->elements())
+        out.append(element.isObject()
+                ? JSONDecoder::decode<Entry>(element, JSONDecoder::Mode::Runner).value_or(Entry {})
+                : Entry {});
+    return out;
+}
 
 // A secret the runner keeps: only whether it sent a text for it.
 bool present(JSONDecoder &d, const char *key)
@@ -132,7 +149,7 @@ std::optional<qint64> BetaTesting::wholeScore(std::optional<double> score)
     // Past 2^63 no whole number is left to show; NaN fails both comparisons.
     if (!score || !(*score > -9.2e18 && *score < 9.2e18))
         return std::nullopt;
-    return qint64(std::llround(*score));
+    return qint64(*score); // toward zero
 }
 
 QDateTime BetaTesting::distantPast()
@@ -234,8 +251,7 @@ BetaRun BetaRun::decode(JSONDecoder &d)
     r.branch = d.optional<Outside>("branch");
     r.testId = d.optional<Outside>("testId");
     r.parentRunId = d.optional<Outside>("parentRunId");
-    if (const std::optional<BetaRunConfig> config = d.optional<BetaRunConfig>("config"))
-        r.liveViewMode = config->liveViewMode;
+    r.liveViewMode = configuredLiveViewMode(d);
     return r;
 }
 
@@ -340,8 +356,8 @@ BetaFinding BetaFinding::decode(JSONDecoder &d)
     f.resolvedAt = date(d, "resolvedAt");
     f.githubIssueNumber = d.optional<qint64>("githubIssueNumber");
     f.elementContext = d.optional<Outside>("elementContext");
-    f.networkErrors = orDefault(d, "networkErrors", QList<BetaNetworkError>());
-    f.axeViolations = orDefault(d, "axeViolations", QList<BetaAxeViolation>());
+    f.networkErrors = entries<BetaNetworkError>(d, "networkErrors");
+    f.axeViolations = entries<BetaAxeViolation>(d, "axeViolations");
     return f;
 }
 

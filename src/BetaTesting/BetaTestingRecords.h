@@ -48,7 +48,7 @@ QString findingsCutText(qsizetype loaded, qsizetype limit, qint64 total);
 // The first 8 characters of a run id for a suggested file name; an id from a link may hold "/",
 // which becomes "-" so the name picks no folder.
 QString fileNamePart(const QString &runId);
-// A score as the whole number nearest to it (66.6 shows 67); nothing when there is none to show.
+// A score's whole-number part, its fraction cut off (87.6 shows 87); nothing when there is none to show.
 std::optional<qint64> wholeScore(std::optional<double> score);
 } // namespace BetaTesting
 

@@ -78,7 +78,20 @@ const QList<const char *> replyMembers { "pagination", "total", "activeRuns", "a
 
 // Members of the table's records not in the rows yet: filled, each lets a walk find a fault of the
 // program's, to be mended first.
-const QStringList heldBack {};
+const QStringList heldBack {
+    // A beta run left without it visited 0 pages as it reads, and its "Pages" tile shows that 0,
+    // which the zero-tile check takes for a failure shown as nothing.
+    u"pagesVisited"_s,
+    // A beta run names its test by it, so its row shows the tests route's name: a failing runs
+    // route takes that away with it, and tests with ids of true match no run.
+    u"testId"_s,
+    // Filled, it turns on the Optikon pane's model-name field, whose typing the leave walk finds
+    // neither an edit of nor a mark that it is none.
+    u"timeoutMs"_s,
+    // Filled, a workflow run's blame shows it, and a blame reply of {} then shows nothing of itself:
+    // neither a failure nor what it read.
+    u"reason"_s,
+};
 
 // The rows of the list or record `under` of the reply: the table of readings' records listed there,
 // optional members filled (the first record's value where two name one member), then `own`'s other

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QTest::newRow("all given") << QByteArray(
             R"({"totalProjects":7,"totalRuns":1234,"totalFindings":56,"avgReliabilityScore":92.6})")
                                    << QByteArray(R"({"criticalCount":3})")
-                                   << QStringList({ u"7"_s, u"1234"_s, u"56"_s, u"3"_s, u"93"_s });
+                                   << QStringList({ u"7"_s, u"1234"_s, u"56"_s, u"3"_s, u"92"_s });
         // What the runner left out shows as "—", never as 0.
         QTest::newRow("some given") << QByteArray(R"({"totalFindings":4,"avgReliabilityScore":null})")
                                     << QByteArray(R"({"criticalCount":0})")
@@ -152,13 +152,13 @@ private Q_SLOTS:
             f.pane->failureText().text().contains(u"couldn't be read"_s), qPrintable(f.pane->failureText()));
     }
 
-    // A count as text is the runner's number.
+    // A count as text is the runner's number; a fraction, of a count or of the score, is cut off.
     void aCriticalCountAsTextIsTheNumber()
     {
         OverviewReady f(overviewWebapps(2));
         f.actions.insert(overviewAggregateKey,
             FakeResponse::json(
-                R"({"totalProjects":"7","totalRuns":5,"totalFindings":6.2,"avgReliabilityScore":"80"})"));
+                R"({"totalProjects":"7","totalRuns":5,"totalFindings":6.2,"avgReliabilityScore":"80.9"})"));
         f.actions.insert(overviewTotalsKey, FakeResponse::json(R"({"criticalCount":"3"})"));
         f.pane->start();
         QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());

@@ -182,6 +182,18 @@ private Q_SLOTS:
         QCOMPARE(order, QList<qint64>({ 3, 5, 1, 6, 2, 4 }));
     }
 
+    // A run the runner gave no status is pending, one of null too, and the list around it still reads.
+    void flowRunsWithoutAStatusArePending()
+    {
+        const auto reply = Test::decoded<BetaFlowRunsReply>(R"({"runs":[
+            {"runId":"r1"},{"status":null},{"status":3},{"status":"failed"}]})");
+        QStringList statuses;
+        for (const BetaFlowRun &run : reply.items)
+            statuses.append(run.status.wire());
+        QCOMPARE(statuses, QStringList({ u"pending"_s, u"pending"_s, u"3"_s, u"failed"_s }));
+        QCOMPARE(reply.items[0].runId, std::optional(Outside(u"r1"_s)));
+    }
+
     void userResultLineCountsFailuresAndShowsTheFirstError_data()
     {
         QTest::addColumn<QByteArray>("result");

@@ -418,7 +418,7 @@ private Q_SLOTS:
             FakeResponse::json(R"({"grade":"B","details":"<b>Mostly</b> fine"})"));
         auto *pane = f.pick<BetaAggregateView>(BetaPane::Overview);
         QTRY_VERIFY(!pane->model().isLoading());
-        QTRY_COMPARE(pane->tiles().value(4)->valueLabel()->text(), u"88"_s);
+        QTRY_COMPARE(pane->tiles().value(4)->valueLabel()->text(), u"87"_s);
         QCOMPARE(pane->tiles().value(0)->valueLabel()->text(), u"3"_s);
         QList<QPushButton *> names = pane->webappGrid()->findChildren<QPushButton *>();
         QCOMPARE(names.value(0)->text(), u"Docs"_s); // the most critical latest run first

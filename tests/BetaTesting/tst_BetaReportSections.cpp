@@ -46,7 +46,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         QTest::addColumn<int>("tint");
         QTest::newRow("grade and score") << QByteArray(R"({"grade":"B","score":87.6})") << u"B"_s
-                                         << u"Score 88 · last 20 runs"_s << int(NamedColor::Mint);
+                                         << u"Score 87 · last 20 runs"_s << int(NamedColor::Mint);
         QTest::newRow("lower-case grade")
             << QByteArray(R"({"grade":"b"})") << u"b"_s << QString() << int(NamedColor::Secondary);
         QTest::newRow("no grade") << QByteArray(R"({"score":91})") << u"—"_s << u"Score 91 · last 20 runs"_s

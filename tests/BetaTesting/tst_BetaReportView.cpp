@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(f.view->subtitleLabel()->text(), u"Shop"_s);
         const QStringList texts = f.labelTexts(f.view->tabContent());
         for (const QString &expected :
-            { u"B"_s, u"Score 88 · last 20 runs"_s, u"1 confirmed · 1 false"_s, u"12"_s,
+            { u"B"_s, u"Score 87 · last 20 runs"_s, u"1 confirmed · 1 false"_s, u"12"_s,
                 u"210 interactions"_s, u"12m 34s"_s, u"Browser crashed"_s, u"Regressions"_s, u"JS Error"_s })
             QVERIFY2(texts.contains(expected), qPrintable(expected + u" not in " + texts.join(u" | ")));
         auto *chart = f.view->tabContent()->findChild<StatsChart *>(u"trend"_s);
@@ -738,6 +738,7 @@ private Q_SLOTS:
         QCOMPARE(cluster(R"({"label":7})").label, Outside(u"7"_s));
         QCOMPARE(cluster(R"({"findingIds":{"a":1}})").findings, 0);
         QCOMPARE(cluster(R"({"findingIds":["a"]})").findings, 1);
+        QCOMPARE(cluster(R"({"findingIds":[7,null,{"id":"a"},["b"]]})").findings, 4);
         QCOMPARE(cluster(R"({"confidence":"82"})").confidence, 0.82);
     }
 };

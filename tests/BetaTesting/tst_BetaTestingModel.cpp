@@ -236,13 +236,13 @@ private Q_SLOTS:
         QCOMPARE(cell(1, T::Schedule).toString(), u"On"_s);
         QCOMPARE(cell(2, T::Schedule).toString(), u"*/5 * * * *"_s);
         QCOMPARE(cell(0, T::Reliability).toString(), u"90%"_s);
-        QCOMPARE(cell(1, T::Reliability).toString(), u"88"_s); // 87.6, rounded
+        QCOMPARE(cell(1, T::Reliability).toString(), u"87"_s); // 87.6, its fraction cut off
         QCOMPARE(cell(2, T::Reliability).toString(), u"—"_s);
         QCOMPARE(cell(0, T::LastTested).toString(), u"—"_s);
         QCOMPARE(BetaTesting::reliabilityText(1.0), u"100%"_s);
         QCOMPARE(BetaTesting::reliabilityText(90.0), u"90"_s);
-        QCOMPARE(BetaTesting::reliabilityText(66.6), u"67"_s);
-        QCOMPARE(BetaTesting::reliabilityText(1.5), u"2"_s);
+        QCOMPARE(BetaTesting::reliabilityText(66.6), u"66"_s);
+        QCOMPARE(BetaTesting::reliabilityText(1.5), u"1"_s);
         QCOMPARE(BetaTesting::reliabilityText(1e300), u"—"_s);
 
         table.sort(T::Login, Qt::AscendingOrder); // not sortable

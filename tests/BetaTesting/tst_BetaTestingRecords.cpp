@@ -131,10 +131,7 @@ private Q_SLOTS:
         row("project", "webapp empty id", R"({"id":""})");
         row("project", "env vars as a list", R"({"envVars":["A"]})");
         row("run", "run id of true", R"({"id":true,"status":"running"})");
-        row("run", "config as text", R"({"status":"running","config":"liveViewMode cdp"})");
         row("finding", "finding not an object", "[]");
-        row("finding", "network error of text", R"({"networkErrors":[{"url":"/a"},"x"]})");
-        row("finding", "network errors as an object", R"({"networkErrors":{"url":"/a"}})");
         row("test", "a viewport that is no record", R"({"viewports":[7]})");
         row("test", "viewports as an object", R"({"viewports":{"width":10,"height":5}})");
         row("comment", "comment id of true", R"({"id":true})");
@@ -225,6 +222,9 @@ private Q_SLOTS:
         QCOMPARE(run(R"("phase":"a","phaseDetail":"b")").phaseDetail, Outside(u"b"_s));
         QCOMPARE(run(R"("config":{"liveViewMode":"cdp"})").liveViewMode, u"cdp"_s);
         QVERIFY(!run(R"("config":{})").liveViewMode);
+        // A configuration that is no object holds no mode, and the run still reads.
+        QVERIFY(!run(R"("config":"liveViewMode cdp")").liveViewMode);
+        QVERIFY(!run(R"("config":[{"liveViewMode":"cdp"}])").liveViewMode);
     }
 
     void applyProgressMergesOnlyWhatItGives()
@@ -277,11 +277,24 @@ private Q_SLOTS:
 
     void findingEntriesAndEquality()
     {
-        const auto f = Test::decoded<BetaFinding>(R"({"id":"f","networkErrors":[{"url":"/a"},{}],)"
-                                                  R"("axeViolations":[{"id":"color","nodes":3}]})");
-        QCOMPARE(f.networkErrors.size(), 2);
+        // Every element is an entry, one that is no object of every default; a list that is no list
+        // is none.
+        const auto f
+            = Test::decoded<BetaFinding>(R"({"id":"f","networkErrors":[{"url":"/a"},{"status":{}},"x",7],)"
+                                         R"("axeViolations":[{"id":"color","nodes":3},null]})");
+        QCOMPARE(f.networkErrors.size(), 4);
         QCOMPARE(f.networkErrors[0], (BetaNetworkError { Outside(u"GET"_s), Outside(u"/a"_s), 0 }));
         QCOMPARE(f.networkErrors[1], BetaNetworkError {});
+        QCOMPARE(f.networkErrors[2], BetaNetworkError {});
+        QCOMPARE(f.networkErrors[3], BetaNetworkError {});
+        QCOMPARE(f.axeViolations.size(), 2);
+        QCOMPARE(f.axeViolations[1], BetaAxeViolation {});
+        const auto none = Test::decoded<BetaFinding>(
+            R"({"id":"f","networkErrors":{"url":"/a"},"axeViolations":"color"})");
+        QVERIFY(none.networkErrors.isEmpty() && none.axeViolations.isEmpty());
+        QCOMPARE(Test::decoded<BetaFindingsReply>(R"({"findings":[{"id":"f","networkErrors":["x"]}]})")
+                     .items.size(),
+            1);
         QCOMPARE(f.axeViolations.value(0).nodes, 3);
         QCOMPARE(f.axeViolations.value(0).impact, QString());
 
