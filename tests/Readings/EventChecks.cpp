@@ -1,11 +1,30 @@
 // The payloads of the runner's events, read by the program's own readings of them.
 #include "ReadingChecks.h"
+#include "Runner/RunnerEventPayloads.h"
 
 namespace Pelorin::Test::RecordReadings {
 
+namespace {
+
+// As the pages read a payload where its event arrives.
+template<class T> Check payload()
+{
+    return check(Reader<T> { readPayload<T> });
+}
+
+} // namespace
+
 Checks eventChecks()
 {
-    return {};
+    return {
+        { u"AppTestEndedPayload"_s, payload<AppTestEndedPayload>() },
+        { u"BetaTestEndedPayload"_s, payload<BetaTestEndedPayload>() },
+        { u"WorkflowEndedPayload"_s, payload<WorkflowEndedPayload>() },
+        { u"AutoTestLogPayload"_s, payload<AutoTestLogPayload>() },
+        { u"LoadTestProgressPayload"_s, payload<LoadTestProgressPayload>() },
+        { u"StressTestProgressPayload"_s, payload<StressTestProgressPayload>() },
+        { u"BetaTwoFAPayload"_s, payload<BetaTwoFAPayload>() },
+    };
 }
 
 } // namespace Pelorin::Test::RecordReadings

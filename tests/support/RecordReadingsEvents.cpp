@@ -1,6 +1,8 @@
 // The payloads of the runner's events, each read as one record.
 #include "RecordMembers.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Pelorin::Test::RecordReadings {
 
 using namespace Members;
@@ -8,6 +10,76 @@ using namespace Members;
 QList<Record> eventRecords()
 {
     QList<Record> out;
+
+    // An App Testing run that ended, as its notice counts it: the total is passed plus failed when left
+    // out, so it has no default of its own.
+    out.append({ u"AppTestEndedPayload"_s, {}, {},
+        {
+            integer("scenariosPassed", 8, 0),
+            integer("scenariosFailed", 2, 0),
+            integer("scenariosTotal", 10),
+            text("error", u"Walk row"_s),
+        } });
+
+    // A Beta Testing run that ended: its counts, else why it did not complete.
+    out.append({ u"BetaTestEndedPayload"_s, {}, {},
+        {
+            integer("findingsCount", 3, 0),
+            integer("criticalCount", 1, 0),
+            integer("pagesVisited", 4, 0),
+            text("error", u"Walk row"_s),
+            text("phaseDetail", u"Walk row"_s),
+        } });
+
+    // A workflow run that ended: its error, else the error of the object under "payload".
+    out.append({ u"WorkflowEndedPayload"_s, {}, {},
+        {
+            text("error", u"Walk row"_s),
+            shaped("payload", QJsonObject { { u"error"_s, u"Walk row"_s } }, none),
+        } });
+
+    // One Auto Testing log line: dropped without the text of its session; the time of arrival stands
+    // in for a timestamp left out or unreadable.
+    out.append({ u"AutoTestLogPayload"_s, {}, {},
+        {
+            { u"sessionId"_s, required, Form::Text, u"w1"_s },
+            text("level", u"warning"_s, u"info"_s),
+            text("message", u"Walk row"_s, QString()),
+            text("phase", u"Walk row"_s),
+            when("timestamp"),
+        } });
+
+    // A pytest run's progress: a count left out leaves the run's own, so none has a default; an empty
+    // or missing tail leaves the one shown.
+    out.append({ u"LoadTestProgressPayload"_s, {}, {},
+        {
+            integer("passed", 3),
+            integer("failed", 1),
+            integer("errors", 0),
+            integer("totalTests", 4),
+            text("outputTail", u"Walk row"_s),
+        } });
+
+    // A stress run's progress: one sample (null when left out), how far it is, its status.
+    out.append({ u"StressTestProgressPayload"_s, {}, {},
+        {
+            shaped("metrics",
+                QJsonObject {
+                    { u"timestamp"_s, date }, { u"activeUsers"_s, 5 }, { u"requestsPerSecond"_s, 2 } },
+                none),
+            // Left out, how far the run is stays as it was shown.
+            integer("elapsedSeconds", 12),
+            integer("totalSeconds", 60, 0),
+            text("status", u"running"_s),
+        } });
+
+    // A Beta Testing run waiting for a two-factor code.
+    out.append({ u"BetaTwoFAPayload"_s, {}, {},
+        {
+            text("codeType", u"sms"_s, u"verification"_s),
+            text("screenshotPath", u"/shots/w1.png"_s),
+        } });
+
     return out;
 }
 

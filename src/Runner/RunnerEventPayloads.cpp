@@ -1,0 +1,79 @@
+#include "Runner/RunnerEventPayloads.h"
+
+#include "Shared/JSONRecord.h"
+
+namespace Pelorin {
+
+AppTestEndedPayload AppTestEndedPayload::decode(JSONDecoder &decoder)
+{
+    AppTestEndedPayload p;
+    decoder.readMember("scenariosPassed", p.scenariosPassed);
+    decoder.readMember("scenariosFailed", p.scenariosFailed);
+    p.scenariosTotal = decoder.optional<qint64>("scenariosTotal");
+    p.error = decoder.optional<Outside>("error");
+    return p;
+}
+
+BetaTestEndedPayload BetaTestEndedPayload::decode(JSONDecoder &decoder)
+{
+    BetaTestEndedPayload p;
+    decoder.readMember("findingsCount", p.findingsCount);
+    decoder.readMember("criticalCount", p.criticalCount);
+    decoder.readMember("pagesVisited", p.pagesVisited);
+    p.error = decoder.optional<Outside>("error");
+    p.phaseDetail = decoder.optional<Outside>("phaseDetail");
+    return p;
+}
+
+WorkflowEndedPayload WorkflowEndedPayload::decode(JSONDecoder &decoder)
+{
+    WorkflowEndedPayload p;
+    p.error = decoder.optional<Outside>("error");
+    // Free in form: only an object's "error" is read, anything else is passed over.
+    const JSONValue inner = decoder.value()["payload"];
+    if (inner.isObject())
+        p.innerError = inner["error"].text();
+    return p;
+}
+
+AutoTestLogPayload AutoTestLogPayload::decode(JSONDecoder &decoder)
+{
+    AutoTestLogPayload p;
+    decoder.readMember("sessionId", p.sessionId, Wire::Sent {});
+    decoder.readMember("level", p.level);
+    decoder.readMember("message", p.message);
+    p.phase = decoder.optional<QString>("phase");
+    p.timestamp = decoder.optional<QDateTime>("timestamp");
+    return p;
+}
+
+LoadTestProgressPayload LoadTestProgressPayload::decode(JSONDecoder &decoder)
+{
+    LoadTestProgressPayload p;
+    p.passed = decoder.optional<qint64>("passed");
+    p.failed = decoder.optional<qint64>("failed");
+    p.errors = decoder.optional<qint64>("errors");
+    p.totalTests = decoder.optional<qint64>("totalTests");
+    p.outputTail = decoder.optional<QString>("outputTail");
+    return p;
+}
+
+StressTestProgressPayload StressTestProgressPayload::decode(JSONDecoder &decoder)
+{
+    StressTestProgressPayload p;
+    p.metrics = decoder.value()["metrics"];
+    p.elapsedSeconds = decoder.optional<qint64>("elapsedSeconds");
+    decoder.readMember("totalSeconds", p.totalSeconds);
+    p.status = decoder.optional<Outside>("status");
+    return p;
+}
+
+BetaTwoFAPayload BetaTwoFAPayload::decode(JSONDecoder &decoder)
+{
+    BetaTwoFAPayload p;
+    decoder.readMember("codeType", p.codeType);
+    p.screenshotPath = decoder.optional<QString>("screenshotPath");
+    return p;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,107 @@
+#pragma once
+// The payloads of the runner's live events that pages read, each as one record, decoded once where
+// the event arrives (RunnerEvent::payloadAs). The runner's forms read as everywhere else: numbers as
+// text, booleans as words, a missing or unreadable member as its default.
+#include "Shared/JSONDecoder.h"
+#include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
+
+#include <QDateTime>
+#include <optional>
+
+namespace Pelorin {
+
+// Nothing when the payload is no object or lacks a member its record cannot go without.
+template<class T> std::optional<T> readPayload(const JSONValue &payload)
+{
+    auto read = JSONDecoder::decode<T>(payload, JSONDecoder::Mode::Runner);
+    if (!read)
+        return std::nullopt;
+    return std::move(*read);
+}
+
+// "app_test_progress" of a run that ended, as its notice reads it.
+struct AppTestEndedPayload
+{
+    qint64 scenariosPassed = 0;
+    qint64 scenariosFailed = 0;
+    std::optional<qint64> scenariosTotal; // passed + failed when left out
+    std::optional<Outside> error;
+
+    static AppTestEndedPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const AppTestEndedPayload &, const AppTestEndedPayload &) = default;
+};
+
+// "beta_test_progress" of a run that ended, as its notice reads it.
+struct BetaTestEndedPayload
+{
+    qint64 findingsCount = 0;
+    qint64 criticalCount = 0;
+    qint64 pagesVisited = 0;
+    std::optional<Outside> error;
+    std::optional<Outside> phaseDetail;
+
+    static BetaTestEndedPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const BetaTestEndedPayload &, const BetaTestEndedPayload &) = default;
+};
+
+// One of the workflow run endings ("run_completed", "run_failed", ...), as its notice reads it.
+struct WorkflowEndedPayload
+{
+    std::optional<Outside> error;
+    // The "error" of the nested "payload" object, when there is one.
+    std::optional<Outside> innerError;
+
+    static WorkflowEndedPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const WorkflowEndedPayload &, const WorkflowEndedPayload &) = default;
+};
+
+// One "auto_test_log" line: no line without the session it belongs to.
+struct AutoTestLogPayload
+{
+    QString sessionId;
+    QString level = QStringLiteral("info");
+    QString message;
+    std::optional<QString> phase;
+    std::optional<QDateTime> timestamp; // the time of arrival when left out
+
+    static AutoTestLogPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const AutoTestLogPayload &, const AutoTestLogPayload &) = default;
+};
+
+// "load_test_progress": each count left out leaves the run's own as it was.
+struct LoadTestProgressPayload
+{
+    std::optional<qint64> passed;
+    std::optional<qint64> failed;
+    std::optional<qint64> errors;
+    std::optional<qint64> totalTests;
+    std::optional<QString> outputTail;
+
+    static LoadTestProgressPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const LoadTestProgressPayload &, const LoadTestProgressPayload &) = default;
+};
+
+// "stress_test_progress": one sample, how far the run is, and its status.
+struct StressTestProgressPayload
+{
+    JSONValue metrics; // the sample, read as its own record; null when left out
+    std::optional<qint64> elapsedSeconds;
+    qint64 totalSeconds = 0;
+    std::optional<Outside> status;
+
+    static StressTestProgressPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const StressTestProgressPayload &, const StressTestProgressPayload &) = default;
+};
+
+// "beta_test_2fa_required": the kind of code the tested webapp asks for.
+struct BetaTwoFAPayload
+{
+    Outside codeType = Outside(QStringLiteral("verification"));
+    std::optional<QString> screenshotPath;
+
+    static BetaTwoFAPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const BetaTwoFAPayload &, const BetaTwoFAPayload &) = default;
+};
+
+} // namespace Pelorin
