@@ -76,4 +76,38 @@ BetaTwoFAPayload BetaTwoFAPayload::decode(JSONDecoder &decoder)
     return p;
 }
 
+AgentEventPayload AgentEventPayload::decode(JSONDecoder &decoder)
+{
+    AgentEventPayload p;
+    decoder.readMember("conversationId", p.conversationId, Wire::Sent {});
+    const JSONValue content = decoder.value()["content"];
+    if (content.isString())
+        p.content = content;
+    else if (std::optional<QString> text = content.string())
+        p.content = JSONValue(std::move(*text));
+    p.iteration = decoder.optional<qint64>("iteration");
+    decoder.readMember("maxIterations", p.maxIterations);
+    p.message = decoder.value()["message"];
+    return p;
+}
+
+AIConfirmationPayload AIConfirmationPayload::decode(JSONDecoder &decoder)
+{
+    AIConfirmationPayload p;
+    const JSONValue &value = decoder.value();
+    p.step = decoder.optional<qint64>("step");
+    p.plan = value["plan"];
+    p.planHash = decoder.optional<QString>("planHash");
+    if (p.planHash && p.planHash->isEmpty())
+        p.planHash.reset();
+    p.description = decoder.optional<QString>("description");
+    p.goal = decoder.optional<QString>("goal");
+    p.risks = value["risks"].stringArray();
+    p.target = value["target"];
+    p.timeoutMs = decoder.optional<double>("timeoutMs");
+    p.expiresAt = value["expiresAt"].date();
+    p.expiresAtMs = value["expiresAt"].doubleValue();
+    return p;
+}
+
 } // namespace Pelorin

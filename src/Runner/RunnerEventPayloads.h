@@ -7,6 +7,7 @@
 #include "Shared/Outside.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <optional>
 
 namespace Pelorin {
@@ -102,6 +103,40 @@ struct BetaTwoFAPayload
 
     static BetaTwoFAPayload decode(JSONDecoder &decoder);
     friend bool operator==(const BetaTwoFAPayload &, const BetaTwoFAPayload &) = default;
+};
+
+// "agent_message", "agent_stream_delta" and "agent_turn_progress": no event without its conversation.
+struct AgentEventPayload
+{
+    QString conversationId;
+    // The live reply written so far, kept in the event's document when it is a text: a copy of the
+    // whole reply at each event would cost what the reply is long. A number or a flag reads as its text.
+    JSONValue content = JSONValue(QString());
+    std::optional<qint64> iteration; // a progress without one is passed over
+    qint64 maxIterations = 0;
+    JSONValue message; // the finished message, read as its own record
+
+    static AgentEventPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const AgentEventPayload &, const AgentEventPayload &) = default;
+};
+
+// The "payload" object of "ai_confirmation_required": the AI action that waits for approval.
+struct AIConfirmationPayload
+{
+    std::optional<qint64> step; // where the event itself names no step
+    JSONValue plan;
+    std::optional<QString> planHash; // an empty text is none
+    std::optional<QString> description;
+    std::optional<QString> goal;
+    QStringList risks;
+    JSONValue target; // as sent
+    std::optional<double> timeoutMs;
+    // Read twice: as a date for how long the approval waits, as milliseconds for its deadline.
+    std::optional<QDateTime> expiresAt;
+    std::optional<double> expiresAtMs;
+
+    static AIConfirmationPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const AIConfirmationPayload &, const AIConfirmationPayload &) = default;
 };
 
 } // namespace Pelorin

@@ -24,6 +24,8 @@ Checks eventChecks()
         { u"LoadTestProgressPayload"_s, payload<LoadTestProgressPayload>() },
         { u"StressTestProgressPayload"_s, payload<StressTestProgressPayload>() },
         { u"BetaTwoFAPayload"_s, payload<BetaTwoFAPayload>() },
+        { u"AgentEventPayload"_s, payload<AgentEventPayload>() },
+        { u"AIConfirmationPayload"_s, payload<AIConfirmationPayload>() },
     };
 }
 

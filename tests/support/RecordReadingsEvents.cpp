@@ -80,6 +80,41 @@ QList<Record> eventRecords()
             text("screenshotPath", u"/shots/w1.png"_s),
         } });
 
+    // The desktop agent's events: passed over without the text of their conversation. The live text
+    // is empty, so taken away, when left out; a progress without its iteration is passed over.
+    out.append({ u"AgentEventPayload"_s, {}, {},
+        {
+            { u"conversationId"_s, required, Form::Text, u"w1"_s },
+            text("content", u"Walk row"_s, QString()),
+            integer("iteration", 2),
+            integer("maxIterations", 5, 0),
+            // A message object, read as the transcript's messages are.
+            shaped("message",
+                QJsonObject {
+                    { u"id"_s, u"w1"_s }, { u"role"_s, u"assistant"_s }, { u"content"_s, u"Walk row"_s } },
+                none),
+        } });
+
+    // The "payload" object of an AI action waiting for approval.
+    out.append({ u"AIConfirmationPayload"_s, {}, {},
+        {
+            // Where the event itself names no step.
+            integer("step", 2),
+            shaped("plan", QJsonObject { { u"next_action"_s, QJsonObject { { u"type"_s, u"click"_s } } } },
+                none),
+            // An empty text is no hash.
+            text("planHash", u"9f2c"_s, QString()),
+            text("description", u"Walk row"_s),
+            text("goal", u"Walk row"_s),
+            texts("risks", array({ u"Walk row"_s })),
+            // As sent, of any kind.
+            shaped("target", QJsonObject { { u"label"_s, u"Save"_s } }, none),
+            real("timeoutMs", 90000),
+            // Read both as a date (how long the approval waits) and as milliseconds, text dates passed
+            // over (its deadline): only its presence is tested.
+            shaped("expiresAt", 1893456000000.0, none),
+        } });
+
     return out;
 }
 
