@@ -110,4 +110,41 @@ AIConfirmationPayload AIConfirmationPayload::decode(JSONDecoder &decoder)
     return p;
 }
 
+const std::optional<Outside> &WorkflowEventPayload::shownText() const
+{
+    for (const std::optional<Outside> *text : { &error, &message, &reasoning, &description, &workflowName }) {
+        if (*text)
+            return *text;
+    }
+    return workflowName;
+}
+
+WorkflowEventPayload WorkflowEventPayload::decode(JSONDecoder &decoder)
+{
+    WorkflowEventPayload p;
+    p.stepType = decoder.optional<Outside>("stepType");
+    p.error = decoder.optional<Outside>("error");
+    p.message = decoder.optional<Outside>("message");
+    p.reasoning = decoder.optional<Outside>("reasoning");
+    p.description = decoder.optional<Outside>("description");
+    p.workflowName = decoder.optional<Outside>("workflowName");
+    p.durationMs = decoder.optional<double>("durationMs");
+    return p;
+}
+
+VariableSnapshotPayload VariableSnapshotPayload::decode(JSONDecoder &decoder)
+{
+    VariableSnapshotPayload p;
+    p.afterStep = decoder.optional<qint64>("afterStep");
+    p.variables = decoder.value()["variables"];
+    return p;
+}
+
+WorkflowRunEventPayload WorkflowRunEventPayload::decode(JSONDecoder &decoder)
+{
+    WorkflowRunEventPayload p;
+    p.workflowId = decoder.optional<QString>("workflowId");
+    return p;
+}
+
 } // namespace Pelorin

@@ -139,4 +139,41 @@ struct AIConfirmationPayload
     friend bool operator==(const AIConfirmationPayload &, const AIConfirmationPayload &) = default;
 };
 
+// The "payload" object of a workflow run's event: free in form, only what reads as text shows.
+struct WorkflowEventPayload
+{
+    std::optional<Outside> stepType;
+    std::optional<Outside> error;
+    std::optional<Outside> message;
+    std::optional<Outside> reasoning;
+    std::optional<Outside> description;
+    std::optional<Outside> workflowName;
+    std::optional<double> durationMs;
+
+    // The first of the texts an event shows, in that order.
+    const std::optional<Outside> &shownText() const;
+
+    static WorkflowEventPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const WorkflowEventPayload &, const WorkflowEventPayload &) = default;
+};
+
+// "variable_snapshot": the run's variables after a step.
+struct VariableSnapshotPayload
+{
+    std::optional<qint64> afterStep; // the event's own step when left out
+    JSONValue variables; // by name, each value as it came; used only when an object
+
+    static VariableSnapshotPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const VariableSnapshotPayload &, const VariableSnapshotPayload &) = default;
+};
+
+// A workflow run's event as the workflow's analytics follow it.
+struct WorkflowRunEventPayload
+{
+    std::optional<QString> workflowId; // an event of no workflow is none of ours
+
+    static WorkflowRunEventPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const WorkflowRunEventPayload &, const WorkflowRunEventPayload &) = default;
+};
+
 } // namespace Pelorin

@@ -26,6 +26,9 @@ Checks eventChecks()
         { u"BetaTwoFAPayload"_s, payload<BetaTwoFAPayload>() },
         { u"AgentEventPayload"_s, payload<AgentEventPayload>() },
         { u"AIConfirmationPayload"_s, payload<AIConfirmationPayload>() },
+        { u"WorkflowEventPayload"_s, payload<WorkflowEventPayload>() },
+        { u"VariableSnapshotPayload"_s, payload<VariableSnapshotPayload>() },
+        { u"WorkflowRunEventPayload"_s, payload<WorkflowRunEventPayload>() },
     };
 }
 

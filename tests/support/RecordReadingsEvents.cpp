@@ -115,6 +115,32 @@ QList<Record> eventRecords()
             shaped("expiresAt", 1893456000000.0, none),
         } });
 
+    // The "payload" object of a workflow run's event: what it shows is the first text of error,
+    // message, reasoning, description and workflow name, else the step's duration.
+    out.append({ u"WorkflowEventPayload"_s, {}, {},
+        {
+            text("stepType", u"wait"_s),
+            text("error", u"Walk row"_s),
+            text("message", u"Walk row"_s),
+            text("reasoning", u"Walk row"_s),
+            text("description", u"Walk row"_s),
+            text("workflowName", u"Walk row"_s),
+            real("durationMs", 1500),
+        } });
+
+    // A snapshot of a run's variables: without "afterStep" its rows take the event's own step.
+    out.append({ u"VariableSnapshotPayload"_s, {}, {},
+        {
+            integer("afterStep", 2),
+            shaped("variables", QJsonObject { { u"walk"_s, u"row"_s } }, none),
+        } });
+
+    // A workflow run's event, followed by that workflow's analytics: one of no workflow is skipped.
+    out.append({ u"WorkflowRunEventPayload"_s, {}, {},
+        {
+            text("workflowId", u"w1"_s),
+        } });
+
     return out;
 }
 
