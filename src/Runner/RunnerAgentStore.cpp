@@ -274,7 +274,8 @@ void RunnerAgentStore::receive(const RunnerEvent &event)
         Q_EMIT conversationChanged(id);
         return;
     }
-    auto decoded = JSONDecoder::decode<RunnerAgentMessage>(payload->message);
+    // Read as the transcript's reply reads its messages.
+    auto decoded = JSONDecoder::decode<RunnerAgentMessage>(payload->message, JSONDecoder::Mode::Runner);
     m_streaming.remove(id);
     if (!decoded) {
         // Not a message: the transcript is read again rather than shown with one of defaults.
