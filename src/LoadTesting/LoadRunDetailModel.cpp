@@ -233,7 +233,10 @@ QCoro::Task<> LoadRunDetailModel::handle(RunnerEvent event)
     if (stress) {
         const auto payload
             = readPayload<StressTestProgressPayload>(event.payload()).value_or(StressTestProgressPayload {});
-        if (const auto sample = JSONDecoder::decode<StressSample>(payload.metrics)) {
+        // Read in the runner's forms, as the run's own samples are; one without a usable
+        // timestamp is no sample.
+        const auto sample = JSONDecoder::decode<StressSample>(payload.metrics, JSONDecoder::Mode::Runner);
+        if (sample && sample->timestamp.isValid()) {
             m_samples.append(*sample);
             if (m_samples.size() > sampleLimit)
                 m_samples.remove(0, m_samples.size() - sampleLimit);
