@@ -616,9 +616,12 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
 
 void BetaRunDetailModel::takeFrame(const JSONValue &payload)
 {
-    if (!payload["data"].isString())
+    // A frame that is not there changes nothing: fit() without one would fit the shown frame again.
+    std::optional<QString> data
+        = readPayload<BetaScreenshotPayload>(payload).value_or(BetaScreenshotPayload {}).data;
+    if (!data)
         return;
-    fit(payload["data"].string());
+    fit(std::move(data));
 }
 
 void BetaRunDetailModel::setFrameRoom(QSize room)

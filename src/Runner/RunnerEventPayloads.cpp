@@ -76,6 +76,11 @@ BetaTwoFAPayload BetaTwoFAPayload::decode(JSONDecoder &decoder)
     return p;
 }
 
+BetaScreenshotPayload BetaScreenshotPayload::decode(JSONDecoder &decoder)
+{
+    return { decoder.optional<QString>("data") };
+}
+
 AgentEventPayload AgentEventPayload::decode(JSONDecoder &decoder)
 {
     AgentEventPayload p;

@@ -105,6 +105,15 @@ struct BetaTwoFAPayload
     friend bool operator==(const BetaTwoFAPayload &, const BetaTwoFAPayload &) = default;
 };
 
+// "beta_test_screenshot": a live frame, as Base64 text.
+struct BetaScreenshotPayload
+{
+    std::optional<QString> data;
+
+    static BetaScreenshotPayload decode(JSONDecoder &decoder);
+    friend bool operator==(const BetaScreenshotPayload &, const BetaScreenshotPayload &) = default;
+};
+
 // "agent_message", "agent_stream_delta" and "agent_turn_progress": no event without its conversation.
 struct AgentEventPayload
 {

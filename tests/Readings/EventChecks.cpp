@@ -24,6 +24,7 @@ Checks eventChecks()
         { u"LoadTestProgressPayload"_s, payload<LoadTestProgressPayload>() },
         { u"StressTestProgressPayload"_s, payload<StressTestProgressPayload>() },
         { u"BetaTwoFAPayload"_s, payload<BetaTwoFAPayload>() },
+        { u"BetaScreenshotPayload"_s, payload<BetaScreenshotPayload>() },
         { u"AgentEventPayload"_s, payload<AgentEventPayload>() },
         { u"AIConfirmationPayload"_s, payload<AIConfirmationPayload>() },
         { u"WorkflowEventPayload"_s, payload<WorkflowEventPayload>() },

@@ -80,6 +80,12 @@ QList<Record> eventRecords()
             text("screenshotPath", u"/shots/w1.png"_s),
         } });
 
+    // A live frame of a Beta Testing run: its Base64 text, read as text.
+    out.append({ u"BetaScreenshotPayload"_s, {}, {},
+        {
+            text("data", u"aGk="_s),
+        } });
+
     // The desktop agent's events: passed over without the text of their conversation. The live text
     // is empty, so taken away, when left out; a progress without its iteration is passed over.
     out.append({ u"AgentEventPayload"_s, {}, {},
