@@ -1,7 +1,7 @@
 #pragma once
 // The payloads of the runner's live events that pages read, each as one record, decoded once where
-// the event arrives (RunnerEvent::payloadAs). The runner's forms read as everywhere else: numbers as
-// text, booleans as words, a missing or unreadable member as its default.
+// the event arrives (readPayload). The runner's forms read as everywhere else: numbers as text,
+// booleans as words, a missing or unreadable member as its default.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 #include "Shared/Outside.h"
