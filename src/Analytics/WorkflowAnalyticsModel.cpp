@@ -4,6 +4,7 @@
 #include "AppModel/RunsNavigation.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
+#include "Runner/RunnerEventPayloads.h"
 #include "Shared/AllOf.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
@@ -234,8 +235,11 @@ void WorkflowAnalyticsModel::showAll()
 
 int WorkflowAnalyticsModel::applyEvent(const RunnerEvent &event)
 {
-    const JSONValue payload = event.payload();
-    if (!payload.isObject() || payload.count() == 0 || payload["workflowId"].string() != m_workflowId)
+    const JSONValue &payload = event.payload();
+    if (payload.count() == 0)
+        return 0;
+    const auto read = readPayload<WorkflowRunEventPayload>(payload);
+    if (!read || read->workflowId != m_workflowId)
         return 0;
     const Outside &type = event.type();
     const std::optional<Outside> &runId = event.runId();

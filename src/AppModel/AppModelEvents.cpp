@@ -2,6 +2,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/Notifier.h"
 #include "Runner/RunnerEvent.h"
+#include "Runner/RunnerEventPayloads.h"
 #include "Shared/Outside.h"
 
 #include <QUuid>
@@ -10,21 +11,15 @@ namespace Pelorin {
 
 namespace {
 
-qint64 count(const JSONValue &payload, const char *key)
-{
-    return payload[key].intValue().value_or(0);
-}
-
 QString decimal(qint64 value)
 {
     return QString::number(value);
 }
 
-// A text of the runner's in an event's payload: it reaches a notification only bounded, or isolated
-// inside our words.
-std::optional<Outside> outsideText(const JSONValue &value)
+// A payload that is no object reads as one without members: every count 0, every text left out.
+template<class T> T payloadOf(const RunnerEvent &event)
 {
-    return value.string().transform([](QString text) { return Outside(std::move(text)); });
+    return readPayload<T>(event.payload()).value_or(T {});
 }
 
 // A body that is the runner's text alone: its start, as a desktop notification shows a few lines of
@@ -44,15 +39,15 @@ struct RunEnding
 
 std::optional<RunEnding> appTestEnding(const RunnerEvent &event, const Outside &status, const Outside &run)
 {
-    const JSONValue &payload = event.payload();
-    const qint64 passed = count(payload, "scenariosPassed");
-    const qint64 failed = count(payload, "scenariosFailed");
-    const qint64 total = payload["scenariosTotal"].intValue().value_or(passed + failed);
+    const auto payload = payloadOf<AppTestEndedPayload>(event);
+    const qint64 passed = payload.scenariosPassed;
+    const qint64 failed = payload.scenariosFailed;
+    const qint64 total = payload.scenariosTotal.value_or(passed + failed);
     const bool ok = status == u"completed" && failed == 0;
     QString title = ok
         ? QStringLiteral("App test passed")
         : (status == u"stopped" ? QStringLiteral("App test stopped") : QStringLiteral("App test failed"));
-    const std::optional<Outside> error = outsideText(payload["error"]);
+    const std::optional<Outside> &error = payload.error;
     QString body = error ? shownBody(*error)
                          : QString(decimal(passed) % u" of " % decimal(total) % u" scenarios passed, "
                              % decimal(failed) % u" failed.");
@@ -62,23 +57,21 @@ std::optional<RunEnding> appTestEnding(const RunnerEvent &event, const Outside &
 
 std::optional<RunEnding> betaTestEnding(const RunnerEvent &event, const Outside &status, const Outside &run)
 {
-    const JSONValue &payload = event.payload();
+    const auto payload = payloadOf<BetaTestEndedPayload>(event);
     QString title;
     QString body;
     if (status == u"completed") {
         title = QStringLiteral("Beta test finished");
-        const qint64 findings = count(payload, "findingsCount");
-        const qint64 pages = count(payload, "pagesVisited");
+        const qint64 findings = payload.findingsCount;
+        const qint64 pages = payload.pagesVisited;
         body = decimal(findings)
             % (findings == 1 ? QStringLiteral(" finding (") : QStringLiteral(" findings ("))
-            % decimal(count(payload, "criticalCount")) % u" critical) across " % decimal(pages)
+            % decimal(payload.criticalCount) % u" critical) across " % decimal(pages)
             % (pages == 1 ? QStringLiteral(" page.") : QStringLiteral(" pages."));
     } else {
         title
             = status == u"stopped" ? QStringLiteral("Beta test stopped") : QStringLiteral("Beta test failed");
-        std::optional<Outside> detail = outsideText(payload["error"]);
-        if (!detail)
-            detail = outsideText(payload["phaseDetail"]);
+        const std::optional<Outside> detail = payload.error ? payload.error : payload.phaseDetail;
         body = detail ? shownBody(*detail) : QStringLiteral("The run did not complete.");
     }
     return RunEnding { run.wire() % u'-' % status.wire(), std::move(title), std::move(body),
@@ -101,10 +94,8 @@ std::optional<RunEnding> workflowEnding(const RunnerEvent &event, const Outside 
         title = QStringLiteral("Workflow run timed out");
     else if (type == u"run_stopped")
         title = QStringLiteral("Workflow run stopped");
-    const JSONValue &payload = event.payload();
-    std::optional<Outside> error = outsideText(payload["error"]);
-    if (!error && payload["payload"].isObject())
-        error = outsideText(payload["payload"]["error"]);
+    const auto payload = payloadOf<WorkflowEndedPayload>(event);
+    const std::optional<Outside> error = payload.error ? payload.error : payload.innerError;
     QString body = error ? shownBody(*error)
         : ok             ? QStringLiteral("All steps completed.")
                          : QStringLiteral("The workflow did not finish.");

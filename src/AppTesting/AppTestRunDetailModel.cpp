@@ -502,8 +502,10 @@ QCoro::Task<> AppTestRunDetailModel::handle(RunnerEvent event)
         if (status && RunnerEvent::terminalStatuses.contains(*status))
             co_await load();
     } else if (type == u"app_test_result") {
-        // A result that doesn't decode waits for the reload the run's end brings.
-        if (auto result = JSONDecoder::decode<AppTestResult>(event.payload()["result"]))
+        // Read as the run's own results are. A result that doesn't decode (none at all among them)
+        // waits for the reload the run's end brings: no result is made up of nothing.
+        if (auto result
+            = JSONDecoder::decode<AppTestResult>(event.payload()["result"], JSONDecoder::Mode::Runner))
             putResult(std::move(*result));
     } else {
         co_await load();

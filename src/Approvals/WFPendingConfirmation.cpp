@@ -1,6 +1,7 @@
 #include "Approvals/WFPendingConfirmation.h"
 
 #include "Approvals/DesktopConfirmation.h"
+#include "Runner/RunnerEventPayloads.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 
@@ -145,21 +146,19 @@ void WFPendingConfirmation::setPlan(JSONValue newPlan, std::optional<QString> ru
 WFPendingConfirmation WFPendingConfirmation::fromEvent(
     const QString &runId, const JSONValue &event, const QDateTime &now)
 {
-    const JSONValue payload = event["payload"];
+    auto action = readPayload<AIConfirmationPayload>(event["payload"]).value_or(AIConfirmationPayload {});
     WFPendingConfirmation item;
     item.runId = runId;
-    item.stepIndex = event["stepIndex"].intValue().value_or(payload["step"].intValue().value_or(0));
-    item.setPlan(payload["plan"], nonEmptyText(payload["planHash"]));
-    item.description = payload["description"].string();
-    if (!item.description)
-        item.description = payload["goal"].string();
-    item.risks = payload["risks"].stringArray();
+    item.stepIndex = event["stepIndex"].intValue().value_or(action.step.value_or(0));
+    item.setPlan(std::move(action.plan), std::move(action.planHash));
+    item.description = action.description ? std::move(action.description) : std::move(action.goal);
+    item.risks = std::move(action.risks);
     if (item.risks.isEmpty())
         item.risks = item.plan["risks"].stringArray();
-    item.target = payload["target"];
+    item.target = std::move(action.target);
     item.since = event["timestamp"].date().value_or(now);
-    item.timeout = timeoutFrom(payload, item.since);
-    item.deadline = deadlineFrom(payload);
+    item.timeout = timeoutFrom(action.timeoutMs, action.expiresAt, item.since);
+    item.deadline = deadlineFrom(action.expiresAtMs);
     return item;
 }
 

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerEventPayloads.h"
 
 #include <QPointer>
 
@@ -66,32 +67,33 @@ QCoro::Task<> AutoTestLogStore::listen(EventSubscription events, CancellationTok
 
 void AutoTestLogStore::append(const JSONValue &payload)
 {
-    const std::optional<QString> sessionId = payload["sessionId"].string();
-    if (!sessionId)
+    std::optional<AutoTestLogPayload> line = readPayload<AutoTestLogPayload>(payload);
+    if (!line)
         return;
+    const QString sessionId = std::move(line->sessionId);
     AutoTestLogEntry entry;
     entry.id = QUuid::createUuid();
-    entry.level = capped(payload["level"].string().value_or(QStringLiteral("info")));
-    entry.message = Outside(capped(payload["message"].string().value_or(QString())));
+    entry.level = capped(std::move(line->level));
+    entry.message = Outside(capped(std::move(line->message)));
     entry.shownMessage = entry.message.shown();
-    if (const std::optional<QString> phase = payload["phase"].string())
-        entry.phase = capped(*phase);
-    entry.timestamp = payload["timestamp"].date().value_or(m_clock.now());
-    if (m_heard.isEmpty() || m_heard.constLast() != *sessionId) {
-        m_heard.removeOne(*sessionId);
-        m_heard.append(*sessionId);
+    if (line->phase)
+        entry.phase = capped(std::move(*line->phase));
+    entry.timestamp = line->timestamp.value_or(m_clock.now());
+    if (m_heard.isEmpty() || m_heard.constLast() != sessionId) {
+        m_heard.removeOne(sessionId);
+        m_heard.append(sessionId);
     }
     while (m_heard.size() > sessionCapacity) {
         const QString quiet = m_heard.takeFirst();
         m_logs.remove(quiet);
         Q_EMIT sessionDropped(quiet);
     }
-    QList<AutoTestLogEntry> &lines = m_logs[*sessionId];
+    QList<AutoTestLogEntry> &lines = m_logs[sessionId];
     lines.append(std::move(entry));
     const bool dropped = lines.size() > capacity;
     if (dropped)
         lines.removeFirst();
-    Q_EMIT lineAdded(*sessionId, dropped);
+    Q_EMIT lineAdded(sessionId, dropped);
 }
 
 } // namespace Pelorin

@@ -7,6 +7,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
+#include "Runner/RunnerEventPayloads.h"
 #include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
@@ -602,9 +603,9 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
             m_run->status = Outside(QStringLiteral("twofa_pending"));
             Q_EMIT runChanged();
         }
-        m_twoFA
-            = BetaTwoFAPrompt { payload["codeType"].text().value_or(Outside(QStringLiteral("verification"))),
-                  payload["screenshotPath"].string(), m_app.clock().now() };
+        auto asked = readPayload<BetaTwoFAPayload>(payload).value_or(BetaTwoFAPayload {});
+        m_twoFA = BetaTwoFAPrompt { std::move(asked.codeType), std::move(asked.screenshotPath),
+            m_app.clock().now() };
         Q_EMIT twoFAChanged();
     } else if (type == u"beta_test_screenshot") {
         takeFrame(payload);
@@ -615,9 +616,12 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
 
 void BetaRunDetailModel::takeFrame(const JSONValue &payload)
 {
-    if (!payload["data"].isString())
+    // A frame that is not there changes nothing: fit() without one would fit the shown frame again.
+    std::optional<QString> data
+        = readPayload<BetaScreenshotPayload>(payload).value_or(BetaScreenshotPayload {}).data;
+    if (!data)
         return;
-    fit(payload["data"].string());
+    fit(std::move(data));
 }
 
 void BetaRunDetailModel::setFrameRoom(QSize room)

@@ -7,6 +7,7 @@
 #include "LoadTesting/LoadTestingTables.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
+#include "Runner/RunnerEventPayloads.h"
 #include "Shared/OutsideText.h"
 #include "TestingKit/TestingRules.h"
 
@@ -491,13 +492,15 @@ QCoro::Task<> LoadProjectModel::handle(RunnerEvent event)
     }
     if (const std::optional<Outside> status = event.status())
         it->status = *status;
-    const JSONValue &payload = event.payload();
-    if (pytest && payload.isObject()) {
-        // A count the event leaves out stays as it was.
-        for (auto [key, field] : { std::pair { "passed", &it->passed }, std::pair { "failed", &it->failed },
-                 std::pair { "errors", &it->errors }, std::pair { "totalTests", &it->totalTests } })
-            if (const std::optional<qint64> value = payload[key].intValue())
-                *field = *value;
+    if (pytest) {
+        // A count the event leaves out stays as it was; a payload that is no object leaves them all.
+        const auto payload
+            = readPayload<LoadTestProgressPayload>(event.payload()).value_or(LoadTestProgressPayload {});
+        for (auto [given, field] : { std::pair { payload.passed, &it->passed },
+                 std::pair { payload.failed, &it->failed }, std::pair { payload.errors, &it->errors },
+                 std::pair { payload.totalTests, &it->totalTests } })
+            if (given)
+                *field = given;
     }
     const bool finished = !it->isActive();
     setRuns(std::move(runs));

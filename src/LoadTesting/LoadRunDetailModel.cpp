@@ -5,6 +5,7 @@
 #include "LoadTesting/LoadTestingTables.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
+#include "Runner/RunnerEventPayloads.h"
 #include "Shared/OutsideText.h"
 
 #include <QLocale>
@@ -228,38 +229,43 @@ QCoro::Task<> LoadRunDetailModel::handle(RunnerEvent event)
     const bool stress = event.type() == u"stress_test_progress";
     if (!stress && event.type() != u"load_test_progress")
         co_return;
-    const JSONValue &payload = event.payload();
     std::optional<LoadTestRun> run = m_run;
     if (stress) {
-        if (const auto sample = JSONDecoder::decode<StressSample>(payload["metrics"])) {
+        const auto payload
+            = readPayload<StressTestProgressPayload>(event.payload()).value_or(StressTestProgressPayload {});
+        // Read in the runner's forms, as the run's own samples are; one without a usable
+        // timestamp is no sample.
+        const auto sample = JSONDecoder::decode<StressSample>(payload.metrics, JSONDecoder::Mode::Runner);
+        if (sample && sample->timestamp.isValid()) {
             m_samples.append(*sample);
             if (m_samples.size() > sampleLimit)
                 m_samples.remove(0, m_samples.size() - sampleLimit);
             Q_EMIT sampleAppended(*sample);
         }
-        if (const std::optional<qint64> now = payload["elapsedSeconds"].intValue()) {
-            const Elapsed elapsed { *now, payload["totalSeconds"].intValue().value_or(0) };
+        if (payload.elapsedSeconds) {
+            const Elapsed elapsed { *payload.elapsedSeconds, payload.totalSeconds };
             if (m_elapsed != elapsed) {
                 m_elapsed = elapsed;
                 Q_EMIT elapsedChanged();
             }
         }
-        if (const std::optional<QString> status = payload["status"].string(); status && run)
-            run->status = Outside(*status);
+        if (payload.status && run)
+            run->status = *payload.status;
     } else {
+        const auto payload
+            = readPayload<LoadTestProgressPayload>(event.payload()).value_or(LoadTestProgressPayload {});
         if (const std::optional<Outside> status = event.status(); status && run)
             run->status = *status;
         if (run) {
             // A count the event leaves out stays as it was.
-            for (auto [key, field] :
-                { std::pair { "passed", &run->passed }, std::pair { "failed", &run->failed },
-                    std::pair { "errors", &run->errors }, std::pair { "totalTests", &run->totalTests } })
-                if (const std::optional<qint64> value = payload[key].intValue())
-                    *field = *value;
+            for (auto [given, field] : { std::pair { payload.passed, &run->passed },
+                     std::pair { payload.failed, &run->failed }, std::pair { payload.errors, &run->errors },
+                     std::pair { payload.totalTests, &run->totalTests } })
+                if (given)
+                    *field = given;
         }
-        const QString tail = payload["outputTail"].string().value_or(QString());
-        if (!tail.isEmpty() && tail != m_outputTail) {
-            m_outputTail = tail;
+        if (payload.outputTail && !payload.outputTail->isEmpty() && *payload.outputTail != m_outputTail) {
+            m_outputTail = *payload.outputTail;
             Q_EMIT outputTailChanged();
         }
     }

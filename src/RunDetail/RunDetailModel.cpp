@@ -7,6 +7,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
+#include "Runner/RunnerEventPayloads.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Both.h"
 #include "Shared/JSONRecord.h"
@@ -561,6 +562,9 @@ bool RunDetailModel::accept(const RunnerEvent &event)
     if (!read)
         return false;
     WorkflowEventRow row = std::move(*read);
+    const WorkflowEventPayload step
+        = readPayload<WorkflowEventPayload>(event.payload()[WorkflowEvents::Member::Payload])
+              .value_or(WorkflowEventPayload {});
     // The row has read the step's index and the payload's step type already; it keeps its payload
     // as text, the event still holds it parsed.
     // An event the last load's answer holds already (queued while it loaded) is shown by it.
@@ -586,20 +590,13 @@ bool RunDetailModel::accept(const RunnerEvent &event)
     } else if (type == QLatin1StringView(WorkflowEvents::StepCompleted)) {
         if (!index)
             return false;
-        upsertStep(*index, QStringLiteral("completed"), std::nullopt,
-            event.payload()[WorkflowEvents::Member::Payload][WorkflowEvents::Payload::DurationMs]
-                .doubleValue(),
-            std::nullopt);
+        upsertStep(*index, QStringLiteral("completed"), std::nullopt, step.durationMs, std::nullopt);
         stepMoved(*index);
         setCurrentStep(*index + 1);
     } else if (type == QLatin1StringView(WorkflowEvents::StepFailed)) {
         if (!index)
             return false;
-        std::optional<Outside> error;
-        if (std::optional<QString> text
-            = event.payload()[WorkflowEvents::Member::Payload][WorkflowEvents::Payload::Error].string())
-            error = Outside(std::move(*text));
-        upsertStep(*index, QStringLiteral("failed"), std::nullopt, std::nullopt, error);
+        upsertStep(*index, QStringLiteral("failed"), std::nullopt, std::nullopt, step.error);
         stepMoved(*index);
     } else if (WorkflowEvents::isRunEvent(type)) {
         return true;

@@ -3,6 +3,7 @@
 #include "RunDetail/RunDetailRequests.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
+#include "Runner/RunnerEventPayloads.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
 
@@ -89,14 +90,13 @@ QList<RunVariableRow> snapshot(std::span<const WorkflowEventRow> events)
     if (latest == events.rend())
         return {};
     const JSONValue payload = latest->payload.value();
-    if (!payload.isObject() || payload.count() == 0)
+    if (payload.count() == 0)
         return {};
-    std::optional<qint64> step = payload["afterStep"].intValue();
-    if (!step)
-        step = latest->stepIndex;
-    const JSONValue variables = payload["variables"];
-    if (!variables.isObject())
+    const std::optional<VariableSnapshotPayload> read = readPayload<VariableSnapshotPayload>(payload);
+    if (!read || !read->variables.isObject())
         return {};
+    const std::optional<qint64> step = read->afterStep ? read->afterStep : latest->stepIndex;
+    const JSONValue &variables = read->variables;
     QList<JSONValue::Member> members = variables.members();
     std::stable_sort(members.begin(), members.end(),
         [](const JSONValue::Member &a, const JSONValue::Member &b) { return a.first < b.first; });

@@ -4,6 +4,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
+#include "Runner/RunnerEventPayloads.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Runner/RunnerTransport.h"
 #include "Shared/Graphemes.h"
@@ -254,48 +255,41 @@ void RunnerAgentStore::receive(const RunnerEvent &event)
     const Outside &type = event.type();
     if (type != u"agent_message" && type != u"agent_stream_delta" && type != u"agent_turn_progress")
         return;
-    const JSONValue &payload = event.payload();
-    if (!payload.isObject())
+    std::optional<AgentEventPayload> payload = readPayload<AgentEventPayload>(event.payload());
+    if (!payload)
         return;
-    const JSONValue idValue = payload["conversationId"];
-    const std::optional<QString> id = idValue.string();
-    if (!id)
-        return;
+    const QString &id = payload->conversationId;
     if (type == u"agent_stream_delta") {
-        // The text stays in the event's document: reading it would copy the whole reply each time.
-        JSONValue content = payload["content"];
-        if (!content.isString()) // a number or a flag is taken as its text
-            content = JSONValue(content.string().value_or(QString()));
-        if (content.utf8()->empty())
-            m_streaming.remove(*id);
+        if (payload->content.utf8()->empty())
+            m_streaming.remove(id);
         else
-            m_streaming.insert(*id, std::move(content));
-        Q_EMIT streamChanged(*id);
+            m_streaming.insert(id, std::move(payload->content));
+        Q_EMIT streamChanged(id);
         return;
     }
     if (type == u"agent_turn_progress") {
-        const std::optional<qint64> iteration = payload["iteration"].intValue();
-        if (!iteration)
+        if (!payload->iteration)
             return;
-        m_progress.insert(*id, Progress { *iteration, payload["maxIterations"].intValue().value_or(0) });
-        Q_EMIT conversationChanged(*id);
+        m_progress.insert(id, Progress { *payload->iteration, payload->maxIterations });
+        Q_EMIT conversationChanged(id);
         return;
     }
-    auto decoded = JSONDecoder::decode<RunnerAgentMessage>(payload["message"]);
-    m_streaming.remove(*id);
+    // Read as the transcript's reply reads its messages.
+    auto decoded = JSONDecoder::decode<RunnerAgentMessage>(payload->message, JSONDecoder::Mode::Runner);
+    m_streaming.remove(id);
     if (!decoded) {
         // Not a message: the transcript is read again rather than shown with one of defaults.
-        if (m_messages.contains(*id))
-            detach(loadMessages(*id));
-        Q_EMIT conversationChanged(*id);
+        if (m_messages.contains(id))
+            detach(loadMessages(id));
+        Q_EMIT conversationChanged(id);
         return;
     }
     RunnerAgentMessage message = std::move(*decoded);
     if (!message.createdAt.isValid())
         message.createdAt = m_clock.now();
-    auto transcript = m_messages.find(*id);
+    auto transcript = m_messages.find(id);
     if (transcript == m_messages.end()) {
-        Q_EMIT conversationChanged(*id);
+        Q_EMIT conversationChanged(id);
         return;
     }
     QList<RunnerAgentMessage> &list = *transcript;
@@ -312,7 +306,7 @@ void RunnerAgentStore::receive(const RunnerEvent &event)
         list.append(message);
         runnerAgentSort(list);
     }
-    Q_EMIT conversationChanged(*id);
+    Q_EMIT conversationChanged(id);
 }
 
 QCoro::Task<> RunnerAgentStore::loadConversations()

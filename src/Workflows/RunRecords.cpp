@@ -2,6 +2,7 @@
 
 #include "LibraryRecords.h"
 #include "PelorinKit/Fmt.h"
+#include "Runner/RunnerEventPayloads.h"
 #include "Shared/JSONRecord.h"
 
 namespace Pelorin {
@@ -92,19 +93,15 @@ WorkflowEventRow WorkflowEventRow::read(JSONDecoder &decoder, const std::optiona
         return row;
     row.id = Outside(id ? *id : eventContentIdentity(decoder.value()));
     row.payload = payload;
-    if (!payload.isObject())
+    const std::optional<WorkflowEventPayload> read = readPayload<WorkflowEventPayload>(payload);
+    if (!read)
         return row;
     // The payload is the event's own and free in form: only what reads as text shows.
-    if (std::optional<QString> stepType = payload["stepType"].string())
-        row.stepType = Outside(std::move(*stepType));
-    for (const char *key : { "error", "message", "reasoning", "description", "workflowName" }) {
-        if (std::optional<QString> text = payload[key].string()) {
-            row.message = Outside(std::move(*text));
-            return row;
-        }
-    }
-    if (const std::optional<double> ms = payload["durationMs"].doubleValue())
-        row.message = Outside(Fmt::duration(ms)); // ours, but one field holds both
+    row.stepType = read->stepType;
+    if (const std::optional<Outside> &text = read->shownText())
+        row.message = text;
+    else if (read->durationMs)
+        row.message = Outside(Fmt::duration(read->durationMs)); // ours, but one field holds both
     return row;
 }
 

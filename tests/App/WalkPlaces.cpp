@@ -85,9 +85,6 @@ const QStringList heldBack {
     // A beta run names its test by it, so its row shows the tests route's name: a failing runs
     // route takes that away with it, and tests with ids of true match no run.
     u"testId"_s,
-    // Filled, it turns on the Optikon pane's model-name field, whose typing the leave walk finds
-    // neither an edit of nor a mark that it is none.
-    u"timeoutMs"_s,
     // Filled, a workflow run's blame shows it, and a blame reply of {} then shows nothing of itself:
     // neither a failure nor what it read.
     u"reason"_s,

@@ -436,6 +436,14 @@ private Q_SLOTS:
         QCOMPARE(d->run()->scenariosPassed, 2);
         QCOMPARE(d->run()->phaseDetail, Outside(u"Scenario 3"_s));
         QCOMPARE(f.count(detailRunKey), 1); // nothing above reloads
+        // A result in the runner's forms reads as the run's own results do: a number id as its text,
+        // numbers as text.
+        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":7,"scenarioName":"S",
+            "status":"passed","durationMs":"1500","retryCount":"2"}})");
+        QTRY_COMPARE(d->results().size(), 4);
+        QCOMPARE(d->results()[3].id.wire(), u"7"_s);
+        QCOMPARE(d->results()[3].durationMs, 1500.0);
+        QCOMPARE(d->results()[3].retryCount, 2);
         // A terminal status merges, then reloads; so do confidence and explanation events.
         f.reply(detailRunKey, R"({"run":{"scenarioName":"S","id":"r1","status":"completed"}})");
         f.pushEvent(R"({"type":"app_test_progress","runId":"r1","status":"completed"})");

@@ -145,6 +145,12 @@ private Q_SLOTS:
         QTRY_COMPARE(appended.size(), 2);
         QCOMPARE(f.page.samples().size(), 4); // no timestamp, no sample
         QCOMPARE(f.page.elapsed(), (Elapsed { 20, 60 }));
+        // A sample in the runner's forms reads as the run's own samples do.
+        f.pushEvent(stressEvent(
+            "r1", R"("metrics":{"timestamp":"1700000004","requestsPerSecond":"12","latencyP95":true})"));
+        QTRY_COMPARE(appended.size(), 3);
+        QCOMPARE(f.page.samples().last().rps, 12.0);
+        QCOMPARE(f.page.samples().last().p95, 1.0);
         QCOMPARE(f.reloads(), 0);
     }
 

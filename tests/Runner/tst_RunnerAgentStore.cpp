@@ -150,6 +150,12 @@ private Q_SLOTS:
         QTest::newRow("a number for content is its text")
             << QList<QByteArray> { R"({"type":"agent_stream_delta","conversationId":"c","content":42})" }
             << QStringList { u"old"_s, u"hi*"_s } << u"42"_s;
+        // Read as the transcript's reply reads its messages: a number id and content as their text, a
+        // date in epoch seconds.
+        QTest::newRow("a message in the runner's forms joins the transcript")
+            << QList<QByteArray> { R"({"type":"agent_message","conversationId":"c","message":)"
+                                   R"({"id":7,"role":"assistant","content":42,"createdAt":1772355605}})" }
+            << QStringList { u"old"_s, u"hi*"_s, u"42"_s } << QString();
         QTest::newRow("progress without iteration ignored, without limit is 0")
             << QList<QByteArray> { R"({"type":"agent_turn_progress","conversationId":"c","maxIterations":3})",
                    R"({"type":"agent_turn_progress","conversationId":"c","iteration":1})" }
