@@ -194,7 +194,11 @@ QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
             ShownText::ours(StaleFigures::unread({ QStringLiteral("Samples") })) })));
         co_return;
     }
-    QList<StressSample> fetched = std::move(list->items);
+    QList<StressSample> fetched;
+    for (ListedStressSample &listed : list->items) {
+        if (listed.sample)
+            fetched.append(std::move(*listed.sample));
+    }
     if (fetched.size() >= m_samples.size() && fetched != m_samples) {
         m_samples = std::move(fetched);
         Q_EMIT samplesReset();
@@ -231,7 +235,8 @@ QCoro::Task<> LoadRunDetailModel::handle(RunnerEvent event)
     const JSONValue &payload = event.payload();
     std::optional<LoadTestRun> run = m_run;
     if (stress) {
-        if (const auto sample = JSONDecoder::decode<StressSample>(payload["metrics"])) {
+        if (const auto sample
+            = JSONDecoder::decode<StressSample>(payload["metrics"], JSONDecoder::Mode::Runner)) {
             m_samples.append(*sample);
             if (m_samples.size() > sampleLimit)
                 m_samples.remove(0, m_samples.size() - sampleLimit);
