@@ -83,6 +83,11 @@ const QStringList heldBack {
     // that for a failure shown as nothing.
     u"passedTests"_s,
     u"failedTests"_s,
+    // Left out of an auto test session, they read as none created and no findings, as the session's
+    // reading says: its "Projects created" and "Findings" tiles read 0, which the zero-tile check takes
+    // for a failure shown as nothing.
+    u"createdProjects"_s,
+    u"totalFindings"_s,
 };
 
 // `own`'s members, then those of the table of readings' records listed under `under` (a list or a

@@ -1,12 +1,92 @@
 // The records of recordings, load, auto and browser testing, and the terminal, read by the program's own
 // readings of them.
+#include "AutoTesting/AutoTestingRecords.h"
+#include "BrowserTesting/BrowserTestingRecords.h"
+#include "LoadTesting/LoadTestingRecords.h"
 #include "ReadingChecks.h"
+#include "Recordings/RecordingRecords.h"
+#include "Terminal/TerminalEnvInfo.h"
+
+#include <tuple>
 
 namespace Pelorin::Test::RecordReadings {
 
+namespace {
+
+// An endpoint's own id is made at each reading.
+auto endpointFields(const StressEndpoint &e)
+{
+    return std::tuple(e.method, e.path, e.body, e.weight);
+}
+
+auto configFields(const LoadTestConfig &c)
+{
+    QList<decltype(endpointFields(StressEndpoint {}))> endpoints;
+    for (const StressEndpoint &e : c.endpoints)
+        endpoints.append(endpointFields(e));
+    return std::tuple(c.id, c.projectId, c.name, c.description, c.source, c.targetUrl, endpoints,
+        c.concurrency, c.durationSeconds, c.rampPattern, c.rampSteps, c.headers, c.updatedAt);
+}
+
+// A scenario's `raw` is the row itself, so every other reading of it differs there.
+auto scenarioFields(const BrowserTestScenario &s)
+{
+    return std::tie(s.id, s.name, s.description, s.route, s.priority, s.steps, s.tags);
+}
+
+std::optional<RecordingFrame> listedFrame(const JSONValue &value)
+{
+    const auto listed = JSONDecoder::decode<ListedRecordingFrame>(value, JSONDecoder::Mode::Runner);
+    if (!listed)
+        return std::nullopt;
+    return listed->frame;
+}
+
+std::optional<StressSample> listedSample(const JSONValue &value)
+{
+    const auto listed = JSONDecoder::decode<ListedStressSample>(value, JSONDecoder::Mode::Runner);
+    if (!listed)
+        return std::nullopt;
+    return listed->sample;
+}
+
+} // namespace
+
 Checks testingChecks()
 {
-    return {};
+    return {
+        { u"RecordingSession"_s, check<RecordingSession>() },
+        { u"RecordingEvent"_s, check<RecordingEvent>() },
+        { u"ListedRecordingFrame"_s, check(Reader<RecordingFrame> { listedFrame }) },
+        { u"RecordingAnnotation"_s, check<RecordingAnnotation>() },
+        { u"UndatedRecordingAnnotation"_s, check<RecordingAnnotation>() },
+        { u"RecordingSuggestion"_s, check<RecordingSuggestion>() },
+        { u"LoadTestProject"_s, check<LoadTestProject>() },
+        { u"LoadTestConfig"_s,
+            check(Reader<LoadTestConfig> { asRunnerWrites<LoadTestConfig>,
+                [](const LoadTestConfig &a, const LoadTestConfig &b) {
+                    return configFields(a) == configFields(b);
+                } }) },
+        { u"StressEndpoint"_s,
+            check(Reader<StressEndpoint> { asRunnerWrites<StressEndpoint>,
+                [](const StressEndpoint &a, const StressEndpoint &b) {
+                    return endpointFields(a) == endpointFields(b);
+                } }) },
+        { u"LoadTestRun"_s, check<LoadTestRun>() },
+        { u"StressSample"_s, check(Reader<StressSample> { listedSample }) },
+        { u"AutoTestSession"_s, check<AutoTestSession>() },
+        { u"AutoTestPhaseDetail"_s, check<AutoTestPhaseDetail>() },
+        { u"AutoTestCreatedProject"_s, check<AutoTestCreatedProject>() },
+        { u"BrowserTestSuite"_s, check<BrowserTestSuite>() },
+        { u"BrowserTestScenario"_s,
+            check(Reader<BrowserTestScenario> { asRunnerWrites<BrowserTestScenario>,
+                [](const BrowserTestScenario &a, const BrowserTestScenario &b) {
+                    return scenarioFields(a) == scenarioFields(b);
+                } }) },
+        { u"BrowserTestStep"_s, check<BrowserTestStep>() },
+        { u"BrowserTestResult"_s, check<BrowserTestResult>() },
+        { u"TerminalEnvInfo"_s, check<TerminalEnvInfo>() },
+    };
 }
 
 } // namespace Pelorin::Test::RecordReadings
