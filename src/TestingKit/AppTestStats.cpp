@@ -38,7 +38,7 @@ AppTestCoverage::Route AppTestCoverage::Route::decode(JSONDecoder &decoder)
 AppTestCoverage AppTestCoverage::decode(JSONDecoder &decoder)
 {
     AppTestCoverage coverage;
-    decoder.readMember("routes", coverage.routes);
+    decoder.readMember("routes", coverage.routes, Wire::OrDefault {});
     decoder.readMember("coveragePercent", coverage.percent);
     coverage.percent /= 100;
     decoder.readMember("framework", coverage.framework, Wire::OrDefault {});

@@ -52,7 +52,7 @@ struct AppTestCoverage
     Outside framework = Outside(QStringLiteral("unknown"));
     qint64 total = 0; // "totalRoutes", else the number of routes
 
-    // "routes" is required: a coverage without its list of routes is none.
+    // A coverage without "routes" has none; routes that are no list of routes fail it.
     static AppTestCoverage decode(JSONDecoder &decoder);
     friend bool operator==(const AppTestCoverage &, const AppTestCoverage &) = default;
 };
