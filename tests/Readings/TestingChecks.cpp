@@ -6,6 +6,9 @@
 #include "ReadingChecks.h"
 #include "Recordings/RecordingRecords.h"
 #include "Terminal/TerminalEnvInfo.h"
+#include "TestingKit/AppTestScenarios.h"
+#include "TestingKit/AppTestStats.h"
+#include "TestingKit/TestingViewport.h"
 
 #include <tuple>
 
@@ -32,6 +35,21 @@ auto configFields(const LoadTestConfig &c)
 auto scenarioFields(const BrowserTestScenario &s)
 {
     return std::tie(s.id, s.name, s.description, s.route, s.priority, s.steps, s.tags);
+}
+
+// A step draft's own id is made at each reading.
+auto draftFields(const AppTestStepDraft &d)
+{
+    return std::tuple(d.action, d.description, d.selector, d.value, d.expected, d.extra);
+}
+
+auto savedScenarioFields(const AppTestSavedScenario &s)
+{
+    QList<decltype(draftFields(AppTestStepDraft {}))> steps;
+    for (const AppTestStepDraft &d : s.steps)
+        steps.append(draftFields(d));
+    return std::tuple(s.id, s.name, s.description, s.route, s.priority, steps, s.tags, s.suiteName,
+        s.isEnabled, s.isTemplate, s.isPinned, s.isArchived, s.createdAt, s.updatedAt, s.extra, s.fromRunner);
 }
 
 std::optional<RecordingFrame> listedFrame(const JSONValue &value)
@@ -86,6 +104,20 @@ Checks testingChecks()
         { u"BrowserTestStep"_s, check<BrowserTestStep>() },
         { u"BrowserTestResult"_s, check<BrowserTestResult>() },
         { u"TerminalEnvInfo"_s, check<TerminalEnvInfo>() },
+        { u"AppTestSavedScenario"_s,
+            check(Reader<AppTestSavedScenario> { asRunnerWrites<AppTestSavedScenario>,
+                [](const AppTestSavedScenario &a, const AppTestSavedScenario &b) {
+                    return savedScenarioFields(a) == savedScenarioFields(b);
+                } }) },
+        { u"AppTestStepDraft"_s,
+            check(Reader<AppTestStepDraft> { asRunnerWrites<AppTestStepDraft>,
+                [](const AppTestStepDraft &a, const AppTestStepDraft &b) {
+                    return draftFields(a) == draftFields(b);
+                } }) },
+        { u"AppTestFlakiness"_s, check<AppTestFlakiness>() },
+        { u"AppTestCoverage"_s, check<AppTestCoverage>() },
+        { u"AppTestCoverageRoute"_s, check<AppTestCoverage::Route>() },
+        { u"TestingViewport"_s, check<TestingViewport>() },
     };
 }
 

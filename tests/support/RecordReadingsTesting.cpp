@@ -288,11 +288,92 @@ QList<Record> browserTesting()
     return out;
 }
 
+// App Testing's library of saved scenarios, and its analytics.
+QList<Record> appTesting()
+{
+    QList<Record> out;
+
+    out.append({ u"AppTestSavedScenario"_s, { u"scenarios"_s }, { u"scenario"_s },
+        {
+            // Without one it is named by none: no request is sent for it.
+            id("id", u"w1"_s),
+            { u"name"_s, optional, Form::Text, u"Walk row"_s, u"Scenario"_s,
+                u"required: the editor would save a name of ours over the runner's"_s },
+            text("description", u"Walk row"_s, QString()),
+            text("route", u"/walk"_s, u"/"_s),
+            text("priority", u"high"_s, u"medium"_s),
+            shaped("steps",
+                array({ QJsonObject { { u"action"_s, u"click"_s }, { u"selector"_s, u"#go"_s } } }),
+                QJsonArray()),
+            texts("tags", array({ u"walk"_s })),
+            text("suiteName", u"Walk row"_s, QString()),
+            flag("isEnabled", true, true),
+            flag("isTemplate", false),
+            flag("isPinned", false),
+            flag("isArchived", false),
+            when("createdAt", earlier),
+            when("updatedAt"),
+        } });
+
+    // A step of a saved scenario; its own id is made at each reading.
+    out.append({ u"AppTestStepDraft"_s, { u"steps"_s }, {},
+        {
+            text("action", u"click"_s, u"navigate"_s),
+            text("description", u"Walk row"_s, QString()),
+            text("selector", u"#go"_s, QString()),
+            text("value", u"Walk row"_s, QString()),
+            text("expected", u"Walk row"_s, QString()),
+        } });
+
+    out.append({ u"AppTestFlakiness"_s, { u"flakiness"_s }, {},
+        {
+            text("scenarioName", u"Walk row"_s, u"Scenario"_s),
+            integer("totalRuns", 5, 0),
+            integer("passCount", 3, 0),
+            integer("failCount", 2, 0),
+            integer("flipCount", 1, 0),
+            // Above 1 it is a percentage.
+            realOr("flakinessScore", 0.4, 0),
+        } });
+
+    out.append({ u"AppTestCoverage"_s, {}, { u"coverage"_s },
+        {
+            shaped("routes",
+                array({ QJsonObject { { u"path"_s, u"/cart"_s }, { u"pelorinCovered"_s, true } } }),
+                QJsonArray()),
+            realOr("coveragePercent", 62.5, 0),
+            text("framework", u"nextjs"_s, u"unknown"_s),
+            // Left out, the number of routes: the one of the row.
+            integer("totalRoutes", 40, 1),
+        } });
+
+    out.append({ u"AppTestCoverageRoute"_s, { u"routes"_s }, {},
+        {
+            text("path", u"/cart"_s, u"/"_s),
+            text("sourceFile", u"app/cart.tsx"_s, QString()),
+            flag("pelorinCovered", true),
+            flag("nativeTestCovered", true),
+            texts("pelorinScenarios", array({ u"Walk row"_s })),
+        } });
+
+    // A browser viewport of a run or a project: no viewport without its two sizes.
+    out.append({ u"TestingViewport"_s, { u"viewports"_s, u"defaultViewports"_s }, {},
+        {
+            // Left out, the sizes joined by "×".
+            text("name", u"desktop"_s, u"1280\u00d7720"_s),
+            { u"width"_s, required, Form::Integer, 1280 },
+            { u"height"_s, required, Form::Integer, 720 },
+            flag("isMobile", false),
+        } });
+
+    return out;
+}
+
 } // namespace
 
 QList<Record> testingRecords()
 {
-    QList<Record> out = recordings() + loadTesting() + autoTesting() + browserTesting();
+    QList<Record> out = recordings() + loadTesting() + autoTesting() + browserTesting() + appTesting();
 
     // What the terminal's runner offers: a reply of its own, its tools each an object.
     out.append({ u"TerminalEnvInfo"_s, {}, {},
