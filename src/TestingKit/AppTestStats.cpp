@@ -63,6 +63,30 @@ AppTestActivityDay AppTestActivityDay::decode(JSONDecoder &decoder)
     return day;
 }
 
+ListedTrendPoint ListedTrendPoint::decode(JSONDecoder &decoder)
+{
+    if (!decoder.value()["passRate"].doubleValue())
+        return {};
+    AppTestTrendPoint point;
+    if (!decoder.readValue(point))
+        return {};
+    return { std::move(point) };
+}
+
+// A day is named by its key's text form: a number or a boolean is turned into text first. One whose
+// key names no day is left out; days sent without any fail the activity, which would otherwise read
+// as no runs at all.
+ListedActivityDay ListedActivityDay::decode(JSONDecoder &decoder)
+{
+    const JSONValue key = decoder.required<JSONValue>("date");
+    if (decoder.failed() || !AppTestDay::parse(key.string()))
+        return {};
+    AppTestActivityDay day;
+    if (!decoder.readValue(day))
+        return {};
+    return { std::move(day) };
+}
+
 std::optional<QDateTime> AppTestDay::parse(const std::optional<QString> &text)
 {
     if (!text)
