@@ -52,6 +52,32 @@ auto savedScenarioFields(const AppTestSavedScenario &s)
         s.isEnabled, s.isTemplate, s.isPinned, s.isArchived, s.createdAt, s.updatedAt, s.extra, s.fromRunner);
 }
 
+std::optional<AppTestTrendPoint> listedPoint(const JSONValue &value)
+{
+    const auto listed = JSONDecoder::decode<ListedTrendPoint>(value, JSONDecoder::Mode::Runner);
+    if (!listed)
+        return std::nullopt;
+    return listed->point;
+}
+
+std::optional<AppTestActivityDay> listedDay(const JSONValue &value)
+{
+    const auto listed = JSONDecoder::decode<ListedActivityDay>(value, JSONDecoder::Mode::Runner);
+    if (!listed)
+        return std::nullopt;
+    return listed->day;
+}
+
+auto pointFields(const AppTestTrendPoint &p)
+{
+    return std::tie(p.runId, p.startedAt, p.passRate);
+}
+
+auto dayFields(const AppTestActivityDay &d)
+{
+    return std::tie(d.date, d.count, d.passRate);
+}
+
 std::optional<RecordingFrame> listedFrame(const JSONValue &value)
 {
     const auto listed = JSONDecoder::decode<ListedRecordingFrame>(value, JSONDecoder::Mode::Runner);
@@ -118,6 +144,16 @@ Checks testingChecks()
         { u"AppTestCoverage"_s, check<AppTestCoverage>() },
         { u"AppTestCoverageRoute"_s, check<AppTestCoverage::Route>() },
         { u"TestingViewport"_s, check<TestingViewport>() },
+        { u"AppTestTrendPoint"_s,
+            check(Reader<AppTestTrendPoint> { listedPoint,
+                [](const AppTestTrendPoint &a, const AppTestTrendPoint &b) {
+                    return pointFields(a) == pointFields(b);
+                } }) },
+        { u"AppTestActivityDay"_s,
+            check(Reader<AppTestActivityDay> { listedDay,
+                [](const AppTestActivityDay &a, const AppTestActivityDay &b) {
+                    return dayFields(a) == dayFields(b);
+                } }) },
     };
 }
 

@@ -356,6 +356,25 @@ QList<Record> appTesting()
             texts("pelorinScenarios", array({ u"Walk row"_s })),
         } });
 
+    // One run of a project's pass-rate trend: no point without its rate. (The analytics chart leaves
+    // out one without its start too; the projects' and a report's trends don't need it.)
+    out.append({ u"AppTestTrendPoint"_s, { u"sparkline"_s }, {},
+        {
+            // Without one the point is named by an id made on reading.
+            id("runId", u"w1"_s),
+            when("startedAt", earlier),
+            { u"passRate"_s, required, Form::Real, 0.5 },
+        } });
+
+    // One day of a project's activity: no day without its key. A key is a "yyyy-MM-dd" day or an
+    // instant, whose text no other form gives.
+    out.append({ u"AppTestActivityDay"_s, { u"heatmap"_s }, {},
+        {
+            { u"date"_s, required, Form::Shaped, u"2026-01-01"_s },
+            integer("count", 3, 0),
+            real("passRate", 0.5),
+        } });
+
     // A browser viewport of a run or a project: no viewport without its two sizes.
     out.append({ u"TestingViewport"_s, { u"viewports"_s, u"defaultViewports"_s }, {},
         {
