@@ -326,6 +326,21 @@ private Q_SLOTS:
         QVERIFY(!a.model.error());
     }
 
+    // The most failing scenario is the runner's name: its direction controls stay inside its tile's
+    // value and set no direction after it.
+    void theMostFailingScenarioIsIsolated()
+    {
+        Test::AppTestingFixture f;
+        answerProjects(f);
+        f.reply(summaryKey, R"({"topFailingScenario":"\u05d0 Login\u202e"})");
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestAnalyticsView> view(AppTestAnalyticsView::make(*f.model, std::nullopt, path));
+        view->resize(1280, 820);
+        view->show();
+        QTRY_VERIFY(view->tileTexts().contains(u"\u2068\u05d0 Login\u2069"_s));
+    }
+
     void pageShowsTilesProjectsAndFlakiness()
     {
         Test::AppTestingFixture f;
