@@ -88,6 +88,12 @@ const QStringList heldBack {
     // for a failure shown as nothing.
     u"createdProjects"_s,
     u"totalFindings"_s,
+    // The analytics summary's figures: a summary of none ({}) shows each as unknown ("—", and "None"
+    // for the scenario), as its reading says, which the walk takes for a failure shown as nothing.
+    u"totalProjects"_s,
+    u"overallPassRate"_s,
+    u"runsToday"_s,
+    u"topFailingScenario"_s,
 };
 
 // `own`'s members, then those of the table of readings' records listed under `under` (a list or a

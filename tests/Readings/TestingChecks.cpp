@@ -8,6 +8,7 @@
 #include "Terminal/TerminalEnvInfo.h"
 #include "TestingKit/AppTestScenarios.h"
 #include "TestingKit/AppTestStats.h"
+#include "TestingKit/TestingRules.h"
 #include "TestingKit/TestingViewport.h"
 
 #include <tuple>
@@ -144,6 +145,29 @@ Checks testingChecks()
         { u"AppTestCoverage"_s, check<AppTestCoverage>() },
         { u"AppTestCoverageRoute"_s, check<AppTestCoverage::Route>() },
         { u"TestingViewport"_s, check<TestingViewport>() },
+        { u"AppTestSummary"_s,
+            check(Reader<AppTestSummary> { asRunnerWrites<AppTestSummary>,
+                [](const AppTestSummary &a, const AppTestSummary &b) {
+                    return std::tie(a.totalProjects, a.overallPassRate, a.runsToday, a.topFailingScenario)
+                        == std::tie(b.totalProjects, b.overallPassRate, b.runsToday, b.topFailingScenario);
+                } }) },
+        { u"StartedRun"_s,
+            check(Reader<TestingStart::StartedRun> { asRunnerWrites<TestingStart::StartedRun>,
+                [](const TestingStart::StartedRun &a, const TestingStart::StartedRun &b) {
+                    return a.runId == b.runId;
+                } }) },
+        { u"BrowserActiveRunsReply"_s,
+            check(Reader<BrowserActiveRunsReply> { asRunnerWrites<BrowserActiveRunsReply>,
+                [](const BrowserActiveRunsReply &a, const BrowserActiveRunsReply &b) {
+                    return a.items == b.items;
+                } }) },
+        { u"BrowserScaffoldReply"_s,
+            check(Reader<BrowserScaffoldReply> { asRunnerWrites<BrowserScaffoldReply>,
+                // No warnings and none are shown alike.
+                [](const BrowserScaffoldReply &a, const BrowserScaffoldReply &b) {
+                    return a.files == b.files
+                        && a.warnings.value_or(QList<Outside>()) == b.warnings.value_or(QList<Outside>());
+                } }) },
         { u"AppTestTrendPoint"_s,
             check(Reader<AppTestTrendPoint> { listedPoint,
                 [](const AppTestTrendPoint &a, const AppTestTrendPoint &b) {

@@ -275,6 +275,21 @@ QList<Record> browserTesting()
             text("description", u"Walk row"_s, QString()),
         } });
 
+    // The runs now running, by id.
+    out.append({ u"BrowserActiveRunsReply"_s, {}, {},
+        {
+            { u"activeRunIds"_s, optional, Form::TextList, array({ u"w1"_s }), QJsonArray(),
+                u"required: read as none running, the runs that are would show as none, with no stop"_s },
+        } });
+
+    // What a scaffold wrote: only how many files is shown.
+    out.append({ u"BrowserScaffoldReply"_s, {}, {},
+        {
+            { u"files"_s, optional, Form::Shaped, array({ u"playwright.config.ts"_s }), QJsonArray(),
+                u"required: a scaffold whose reply names none would be said to have written 0 files"_s },
+            texts("warnings", array({ u"Walk row"_s })),
+        } });
+
     out.append({ u"BrowserTestResult"_s, { u"results"_s }, {},
         {
             id("id", u"w1"_s),
@@ -373,6 +388,21 @@ QList<Record> appTesting()
             { u"date"_s, required, Form::Shaped, u"2026-01-01"_s },
             integer("count", 3, 0),
             real("passRate", 0.5),
+        } });
+
+    // The analytics' figures: each one left out shows as unknown.
+    out.append({ u"AppTestSummary"_s, {}, {},
+        {
+            integer("totalProjects", 3),
+            real("overallPassRate", 95),
+            integer("runsToday", 2),
+            text("topFailingScenario", u"Walk row"_s),
+        } });
+
+    // What a start of a run answers: without its id nothing opens.
+    out.append({ u"StartedRun"_s, {}, {},
+        {
+            id("runId", u"w1"_s),
         } });
 
     // A browser viewport of a run or a project: no viewport without its two sizes.
