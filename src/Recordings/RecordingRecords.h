@@ -1,10 +1,11 @@
 #pragma once
 // What the runner reports about desktop recordings: a session, a captured input event, a frame, a
-// note on a frame and a suggested workflow. Each decodes strictly: a member of the wrong type, or a
-// required one left out, fails the record (and so its list); members the runner may leave out take
-// the defaults below. A session, note or suggestion without "id" still shows under an id made here
-// (a RowId), which no request names. Plain values; equality takes every
-// field.
+// note on a frame and a suggested workflow. Each reads as the runner writes it: a scalar in another
+// form reads as its own, and one left out or unreadable takes its default below; a nested "metadata",
+// "settings" or "data" that is no object leaves its members out. A record that is no object, or a list
+// of another shape, fails the record (and so its list). A session, note or suggestion without "id"
+// still shows under an id made here (a RowId), which no request names. Plain values; equality takes
+// every field.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
