@@ -184,6 +184,14 @@ struct ListedStressSample
 
 using StressSamplesReply = ListUnder<"metrics", ListedStressSample>;
 
+// A pytest file written: the runner names the file, if it says.
+struct WrotePytest
+{
+    std::optional<QString> filePath;
+
+    static constexpr FieldTable fields { field("filePath", &WrotePytest::filePath) };
+};
+
 size_t qHash(const LoadTestProject &project, size_t seed = 0);
 size_t qHash(const StressEndpoint &endpoint, size_t seed = 0);
 size_t qHash(const LoadTestConfig &config, size_t seed = 0);

@@ -7,6 +7,7 @@
 // still shows under an id made here (a RowId), which no request names. Plain values; equality takes
 // every field.
 #include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
 #include "Shared/RowId.h"
@@ -144,6 +145,27 @@ struct RecordingSuggestion
     static ShownText describe(const JSONValue &step);
 
     friend bool operator==(const RecordingSuggestion &, const RecordingSuggestion &) = default;
+};
+
+// What a clean-up removed: how many recordings, if it says.
+struct CleanedUp
+{
+    std::optional<qint64> deleted;
+
+    static constexpr FieldTable fields { field("deleted", &CleanedUp::deleted) };
+};
+
+// The disk the recordings take, and how many there are.
+struct RecordingStorage
+{
+    double totalBytes = 0;
+    qint64 sessionCount = 0;
+
+    PELORIN_JSON_READ_RECORD(RecordingStorage)
+    static constexpr FieldTable fields {
+        field("totalBytes", &RecordingStorage::totalBytes),
+        field("sessionCount", &RecordingStorage::sessionCount),
+    };
 };
 
 } // namespace Pelorin

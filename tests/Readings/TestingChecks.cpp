@@ -145,6 +145,22 @@ Checks testingChecks()
         { u"AppTestCoverage"_s, check<AppTestCoverage>() },
         { u"AppTestCoverageRoute"_s, check<AppTestCoverage::Route>() },
         { u"TestingViewport"_s, check<TestingViewport>() },
+        { u"RecordingStorage"_s,
+            check(Reader<RecordingStorage> { asRunnerWrites<RecordingStorage>,
+                [](const RecordingStorage &a, const RecordingStorage &b) {
+                    return std::tie(a.totalBytes, a.sessionCount) == std::tie(b.totalBytes, b.sessionCount);
+                } }) },
+        { u"CleanedUp"_s,
+            check(Reader<CleanedUp> { asRunnerWrites<CleanedUp>,
+                [](const CleanedUp &a, const CleanedUp &b) { return a.deleted == b.deleted; } }) },
+        { u"WrotePytest"_s,
+            check(Reader<WrotePytest> { asRunnerWrites<WrotePytest>,
+                [](const WrotePytest &a, const WrotePytest &b) { return a.filePath == b.filePath; } }) },
+        { u"StartedSession"_s,
+            check(Reader<StartedSession> { asRunnerWrites<StartedSession>,
+                [](const StartedSession &a, const StartedSession &b) {
+                    return a.sessionId == b.sessionId;
+                } }) },
         { u"AppTestSummary"_s,
             check(Reader<AppTestSummary> { asRunnerWrites<AppTestSummary>,
                 [](const AppTestSummary &a, const AppTestSummary &b) {

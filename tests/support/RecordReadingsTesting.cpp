@@ -43,6 +43,18 @@ QList<Record> recordings()
                 QJsonObject()),
         } });
 
+    // The disk the recordings take, and a clean-up's count.
+    out.append({ u"RecordingStorage"_s, {}, {},
+        {
+            realOr("totalBytes", 2048, 0),
+            integer("sessionCount", 2, 0),
+        } });
+    // Left out or 0, there was nothing to clean up.
+    out.append({ u"CleanedUp"_s, {}, {},
+        {
+            integer("deleted", 4),
+        } });
+
     // A captured event: its id is its place in the whole list, its payload only from "data".
     out.append({ u"RecordingEvent"_s, { u"events"_s }, {},
         {
@@ -138,6 +150,12 @@ QList<Record> loadTesting()
             when("updatedAt"),
         } });
 
+    // A pytest file written: without its path, "a pytest file".
+    out.append({ u"WrotePytest"_s, {}, {},
+        {
+            text("filePath", u"/walk/test_load.py"_s),
+        } });
+
     // One weighted request of a configuration; its id is made at each reading.
     out.append({ u"StressEndpoint"_s, { u"endpoints"_s }, {},
         {
@@ -210,6 +228,12 @@ QList<Record> autoTesting()
             text("error", u"Walk row"_s),
             when("createdAt", earlier),
             when("completedAt"),
+        } });
+
+    // A start's answer: without the session's id the page stays on the list.
+    out.append({ u"StartedSession"_s, {}, {},
+        {
+            text("sessionId", u"w1"_s),
         } });
 
     out.append({ u"AutoTestPhaseDetail"_s, { u"phases"_s }, {},
