@@ -33,13 +33,14 @@ UrlPath projectsListPath()
     return UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") });
 }
 
-// The chart's points; unreadable when one has no date to stand at.
+// The chart's points: one without a date to stand at is left out.
 std::expected<QList<AppTestAnalyticsModel::TrendPoint>, RunnerError> trendOf(const AppTestTrend &trend)
 {
     QList<AppTestAnalyticsModel::TrendPoint> points;
-    for (const AppTestTrendPoint &point : trend.items) {
-        if (!point.startedAt)
-            return std::unexpected(RunnerError::unreadable());
+    for (const ListedTrendPoint &listed : trend.items) {
+        if (!listed.point || !listed.point->startedAt)
+            continue;
+        const AppTestTrendPoint &point = *listed.point;
         // A point without its run only keys its place in the chart.
         points.append(
             { point.runId ? point.runId->wire() : QUuid::createUuid().toString(QUuid::WithoutBraces),
@@ -51,8 +52,10 @@ std::expected<QList<AppTestAnalyticsModel::TrendPoint>, RunnerError> trendOf(con
 QList<TestingHeatmapDay> heatmapOf(const AppTestActivity &activity)
 {
     QList<TestingHeatmapDay> days;
-    for (const AppTestActivityDay &day : activity.items)
-        days.append({ day.date, day.count, day.passRate });
+    for (const ListedActivityDay &listed : activity.items) {
+        if (listed.day)
+            days.append({ listed.day->date, listed.day->count, listed.day->passRate });
+    }
     return days;
 }
 

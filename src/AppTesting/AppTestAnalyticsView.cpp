@@ -358,10 +358,11 @@ void AppTestAnalyticsView::syncTiles()
         ShownText::ours(u"Grade " + TestingGrade::letter(rate)), {}, QStringLiteral("checkmark.seal"), {} });
     m_tiles[2]->setContent({ ShownText::ours(tr("Runs today")), integer(summary.runsToday), std::nullopt, {},
         QStringLiteral("calendar"), {} });
-    // "None" only of a summary that was read.
+    // "None" only of a summary that was read. The name is isolated: alone in its label, its direction
+    // controls would still set the direction of what follows it.
     m_tiles[3]->setContent({ ShownText::ours(tr("Most failing scenario")),
         summary.topFailingScenario
-            ? summary.topFailingScenario->shown()
+            ? OutsideText::isolated(summary.topFailingScenario->shown())
             : ShownText::ours(m_model->summaryRead() ? tr("None") : QStringLiteral("\u2014")),
         std::nullopt, {}, QStringLiteral("exclamationmark.triangle"), tint(NamedColor::Orange) });
 }

@@ -257,8 +257,10 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
     }
     QList<double> values;
     if (list) {
-        for (const AppTestTrendPoint &point : list->items)
-            values.append(point.passRate);
+        for (const ListedTrendPoint &listed : list->items) {
+            if (listed.point)
+                values.append(listed.point->passRate);
+        }
     }
     m_sparkline = std::move(values);
     Q_EMIT changed();

@@ -38,8 +38,10 @@ UrlPath projectsPath(const QString &id = {}, const QString &action = {})
 QList<double> sparklineValues(const AppTestTrend &trend)
 {
     QList<double> values;
-    for (const AppTestTrendPoint &point : trend.items)
-        values.append(point.passRate);
+    for (const ListedTrendPoint &listed : trend.items) {
+        if (listed.point)
+            values.append(listed.point->passRate);
+    }
     return values;
 }
 

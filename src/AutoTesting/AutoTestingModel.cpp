@@ -35,14 +35,6 @@ HttpRequest autoDelete(const QString &id)
     return AutoTestingRequests::make("DELETE", { id });
 }
 
-// A start's answer as the page reads it: the text form of its "sessionId", if any.
-struct StartedSession
-{
-    std::optional<QString> sessionId;
-
-    static constexpr FieldTable fields { field("sessionId", &StartedSession::sessionId) };
-};
-
 } // namespace
 
 AutoTestingModel::AutoTestingModel(AppModel &app, QObject *parent)

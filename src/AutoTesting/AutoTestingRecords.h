@@ -111,4 +111,12 @@ using AutoTestSessionList = ListUnder<"sessions", AutoTestSession>;
 // GET /auto-testing/sessions/<id>: the session asked for.
 using AutoTestSessionReply = RecordUnder<"session", AutoTestSession>;
 
+// A start's answer as the page reads it: the text form of its "sessionId", if any.
+struct StartedSession
+{
+    std::optional<QString> sessionId;
+
+    static constexpr FieldTable fields { field("sessionId", &StartedSession::sessionId) };
+};
+
 } // namespace Pelorin

@@ -22,14 +22,6 @@ QList<HttpQueryItem> loadLimit()
     return { { QStringLiteral("limit"), QString::number(LoadProjectModel::listLimit) } };
 }
 
-// A pytest file written: the runner names the file, if it says.
-struct WrotePytest
-{
-    std::optional<QString> filePath;
-
-    static constexpr FieldTable fields { field("filePath", &WrotePytest::filePath) };
-};
-
 ShownText wroteNotice(const std::expected<WrotePytest, RunnerError> &reply)
 {
     if (reply && reply->filePath)

@@ -195,7 +195,11 @@ QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
             ShownText::ours(StaleFigures::unread({ QStringLiteral("Samples") })) })));
         co_return;
     }
-    QList<StressSample> fetched = std::move(list->items);
+    QList<StressSample> fetched;
+    for (ListedStressSample &listed : list->items) {
+        if (listed.sample)
+            fetched.append(std::move(*listed.sample));
+    }
     if (fetched.size() >= m_samples.size() && fetched != m_samples) {
         m_samples = std::move(fetched);
         Q_EMIT samplesReset();

@@ -264,10 +264,30 @@ QString LoadTestRun::durationText(const QDateTime &now) const
 
 // ---- sample ----
 
+namespace {
+
+std::optional<QDateTime> sampleTime(const JSONValue &value)
+{
+    if (!value.isString() && !value.isNumber())
+        return std::nullopt;
+    const std::optional<QDateTime> date = value.date();
+    if (!date || !date->isValid())
+        return std::nullopt;
+    return date;
+}
+
+} // namespace
+
 StressSample StressSample::decode(JSONDecoder &d)
 {
     StressSample sample;
-    d.readMember("timestamp", sample.timestamp, Wire::RunnerDate {});
+    const std::optional<QDateTime> time
+        = sampleTime(d.optional<JSONValue>("timestamp").value_or(JSONValue()));
+    if (!time) {
+        d.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("A sample without a date"));
+        return sample;
+    }
+    sample.timestamp = *time;
     sample.rps = orDefault(d, "requestsPerSecond", 0.0);
     sample.p50 = orDefault(d, "latencyP50", 0.0);
     sample.p95 = orDefault(d, "latencyP95", 0.0);
@@ -275,6 +295,14 @@ StressSample StressSample::decode(JSONDecoder &d)
     sample.errorRate = orDefault(d, "errorRate", 0.0);
     sample.connections = orDefault(d, "activeConnections", 0.0);
     return sample;
+}
+
+ListedStressSample ListedStressSample::decode(JSONDecoder &d)
+{
+    const JSONValue &row = d.value();
+    if (!sampleTime(row["timestamp"]))
+        return {};
+    return { StressSample::decode(d) };
 }
 
 // ---- hashing ----

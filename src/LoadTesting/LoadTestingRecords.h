@@ -156,7 +156,8 @@ struct StressSample
     double errorRate = 0; // a fraction
     double connections = 0; // "activeConnections"
 
-    // Its "timestamp" is required, an ISO date.
+    // No sample without a "timestamp" that reads as a date: a point of a made time would be drawn
+    // where it never was.
     static StressSample decode(JSONDecoder &decoder);
     // The sample's identity: its timestamp in seconds since 1970.
     double key() const { return double(timestamp.toMSecsSinceEpoch()) / 1000.0; }
@@ -173,7 +174,23 @@ using LoadTestRunsReply = ListUnder<"runs", LoadTestRun>;
 // A run read for its id: it must name that id.
 using LoadTestRunReply = RecordUnder<"run", LoadTestRun>;
 
-using StressSamplesReply = ListUnder<"metrics", StressSample>;
+// One element of a run's sample list: none when it has no date, and the list goes on without it.
+struct ListedStressSample
+{
+    std::optional<StressSample> sample;
+
+    static ListedStressSample decode(JSONDecoder &decoder);
+};
+
+using StressSamplesReply = ListUnder<"metrics", ListedStressSample>;
+
+// A pytest file written: the runner names the file, if it says.
+struct WrotePytest
+{
+    std::optional<QString> filePath;
+
+    static constexpr FieldTable fields { field("filePath", &WrotePytest::filePath) };
+};
 
 size_t qHash(const LoadTestProject &project, size_t seed = 0);
 size_t qHash(const StressEndpoint &endpoint, size_t seed = 0);

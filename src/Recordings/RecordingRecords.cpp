@@ -40,6 +40,14 @@ std::optional<QDateTime> recordingDate(JSONDecoder &decoder, const char *key)
     return date;
 }
 
+// A nested object of a record's own members: when it is no object, each of them is left out.
+template<class T> std::optional<T> recordingPart(JSONDecoder &decoder, const char *key)
+{
+    if (!decoder.value()[key].isObject())
+        return std::nullopt;
+    return decoder.optional<T>(key);
+}
+
 Outside recordingText(JSONDecoder &decoder, const char *key, const Outside &fallback)
 {
     return decoder.optional<Outside>(key).value_or(fallback);
@@ -133,12 +141,12 @@ RecordingSession RecordingSession::decode(JSONDecoder &decoder)
     session.status = recordingText(decoder, "status", session.status);
     session.startedAt = recordingDate(decoder, "startedAt");
     session.stoppedAt = recordingDate(decoder, "stoppedAt");
-    if (const auto totals = decoder.optional<RecordingTotals>("metadata")) {
+    if (const auto totals = recordingPart<RecordingTotals>(decoder, "metadata")) {
         session.totalEvents = totals->totalEvents.value_or(0);
         session.totalFrames = totals->totalFrames.value_or(0);
         session.apps = totals->apps.value_or(QList<Outside>());
     }
-    if (const auto settings = decoder.optional<RecordingSettings>("settings")) {
+    if (const auto settings = recordingPart<RecordingSettings>(decoder, "settings")) {
         session.frameRate = settings->frameRate;
         session.captureScreen = settings->captureScreen.value_or(true);
         session.autoAnalyze = settings->autoAnalyze.value_or(false);
@@ -192,7 +200,7 @@ RecordingEvent RecordingEvent::decode(JSONDecoder &decoder)
     event.timestamp = recordingDate(decoder, "timestamp");
     event.type = recordingText(decoder, "type", event.type);
     event.frameIndex = decoder.optional<qint64>("frameIndex");
-    if (const auto data = decoder.optional<RecordingEventData>("data")) {
+    if (const auto data = recordingPart<RecordingEventData>(decoder, "data")) {
         event.x = data->x;
         event.y = data->y;
         event.button = data->button;

@@ -1,11 +1,13 @@
 #pragma once
 // What the runner reports about desktop recordings: a session, a captured input event, a frame, a
-// note on a frame and a suggested workflow. Each decodes strictly: a member of the wrong type, or a
-// required one left out, fails the record (and so its list); members the runner may leave out take
-// the defaults below. A session, note or suggestion without "id" still shows under an id made here
-// (a RowId), which no request names. Plain values; equality takes every
-// field.
+// note on a frame and a suggested workflow. Each reads as the runner writes it: a scalar in another
+// form reads as its own, and one left out or unreadable takes its default below; a nested "metadata",
+// "settings" or "data" that is no object leaves its members out. A record that is no object, or a list
+// of another shape, fails the record (and so its list). A session, note or suggestion without "id"
+// still shows under an id made here (a RowId), which no request names. Plain values; equality takes
+// every field.
 #include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
 #include "Shared/RowId.h"
@@ -143,6 +145,27 @@ struct RecordingSuggestion
     static ShownText describe(const JSONValue &step);
 
     friend bool operator==(const RecordingSuggestion &, const RecordingSuggestion &) = default;
+};
+
+// What a clean-up removed: how many recordings, if it says.
+struct CleanedUp
+{
+    std::optional<qint64> deleted;
+
+    static constexpr FieldTable fields { field("deleted", &CleanedUp::deleted) };
+};
+
+// The disk the recordings take, and how many there are.
+struct RecordingStorage
+{
+    double totalBytes = 0;
+    qint64 sessionCount = 0;
+
+    PELORIN_JSON_READ_RECORD(RecordingStorage)
+    static constexpr FieldTable fields {
+        field("totalBytes", &RecordingStorage::totalBytes),
+        field("sessionCount", &RecordingStorage::sessionCount),
+    };
 };
 
 } // namespace Pelorin

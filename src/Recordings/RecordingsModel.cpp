@@ -323,25 +323,6 @@ struct RecordingSessions
 
 using RecordingSessionReply = RecordUnder<"session", RecordingSession>;
 
-struct CleanedUp
-{
-    std::optional<qint64> deleted;
-
-    static constexpr FieldTable fields { field("deleted", &CleanedUp::deleted) };
-};
-
-struct RecordingStorage
-{
-    double totalBytes = 0;
-    qint64 sessionCount = 0;
-
-    PELORIN_JSON_READ_RECORD(RecordingStorage)
-    static constexpr FieldTable fields {
-        field("totalBytes", &RecordingStorage::totalBytes),
-        field("sessionCount", &RecordingStorage::sessionCount),
-    };
-};
-
 // An action's answer read for the session it names. An answer of another form is the action done,
 // naming none; so is a session without an id of the runner's.
 std::expected<std::optional<RecordingSession>, RunnerError> actionSession(

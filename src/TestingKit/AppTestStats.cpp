@@ -38,7 +38,7 @@ AppTestCoverage::Route AppTestCoverage::Route::decode(JSONDecoder &decoder)
 AppTestCoverage AppTestCoverage::decode(JSONDecoder &decoder)
 {
     AppTestCoverage coverage;
-    decoder.readMember("routes", coverage.routes);
+    decoder.readMember("routes", coverage.routes, Wire::OrDefault {});
     decoder.readMember("coveragePercent", coverage.percent);
     coverage.percent /= 100;
     decoder.readMember("framework", coverage.framework, Wire::OrDefault {});
@@ -61,6 +61,30 @@ AppTestActivityDay AppTestActivityDay::decode(JSONDecoder &decoder)
     decoder.readMember("count", day.count, Wire::OrDefault {});
     decoder.readMember("passRate", day.passRate);
     return day;
+}
+
+ListedTrendPoint ListedTrendPoint::decode(JSONDecoder &decoder)
+{
+    if (!decoder.value()["passRate"].doubleValue())
+        return {};
+    AppTestTrendPoint point;
+    if (!decoder.readValue(point))
+        return {};
+    return { std::move(point) };
+}
+
+// A day is named by its key's text form: a number or a boolean is turned into text first. One whose
+// key names no day is left out; days sent without any fail the activity, which would otherwise read
+// as no runs at all.
+ListedActivityDay ListedActivityDay::decode(JSONDecoder &decoder)
+{
+    const JSONValue key = decoder.required<JSONValue>("date");
+    if (decoder.failed() || !AppTestDay::parse(key.string()))
+        return {};
+    AppTestActivityDay day;
+    if (!decoder.readValue(day))
+        return {};
+    return { std::move(day) };
 }
 
 std::optional<QDateTime> AppTestDay::parse(const std::optional<QString> &text)

@@ -52,7 +52,7 @@ struct AppTestCoverage
     Outside framework = Outside(QStringLiteral("unknown"));
     qint64 total = 0; // "totalRoutes", else the number of routes
 
-    // "routes" is required: a coverage without its list of routes is none.
+    // A coverage without "routes" has none; routes that are no list of routes fail it.
     static AppTestCoverage decode(JSONDecoder &decoder);
     friend bool operator==(const AppTestCoverage &, const AppTestCoverage &) = default;
 };
@@ -76,8 +76,17 @@ struct AppTestTrendPoint
     };
 };
 
+// One element of a trend: none without a pass rate (drawn as 0 it would be a run that failed), and
+// the trend goes on without it.
+struct ListedTrendPoint
+{
+    std::optional<AppTestTrendPoint> point;
+
+    static ListedTrendPoint decode(JSONDecoder &decoder);
+};
+
 // GET /app-testing/analytics/sparklines/<project>.
-using AppTestTrend = ListUnder<"sparkline", AppTestTrendPoint>;
+using AppTestTrend = ListUnder<"sparkline", ListedTrendPoint>;
 
 // One day of a project's activity.
 struct AppTestActivityDay
@@ -88,8 +97,17 @@ struct AppTestActivityDay
     static AppTestActivityDay decode(JSONDecoder &decoder);
 };
 
+// One element of the activity: none when its "date" names no day, and the activity goes on without
+// it; a day without its "date" fails the activity.
+struct ListedActivityDay
+{
+    std::optional<AppTestActivityDay> day;
+
+    static ListedActivityDay decode(JSONDecoder &decoder);
+};
+
 // GET /app-testing/analytics/heatmap/<project>.
-using AppTestActivity = ListUnder<"heatmap", AppTestActivityDay>;
+using AppTestActivity = ListUnder<"heatmap", ListedActivityDay>;
 
 // GET /app-testing/analytics/summary: each figure may be left out, and shows as "—" then.
 struct AppTestSummary

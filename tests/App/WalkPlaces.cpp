@@ -88,6 +88,17 @@ const QStringList heldBack {
     // Filled, a workflow run's blame shows it, and a blame reply of {} then shows nothing of itself:
     // neither a failure nor what it read.
     u"reason"_s,
+    // Left out of an auto test session, they read as none created and no findings, as the session's
+    // reading says: its "Projects created" and "Findings" tiles read 0, which the zero-tile check takes
+    // for a failure shown as nothing.
+    u"createdProjects"_s,
+    u"totalFindings"_s,
+    // The analytics summary's figures: a summary of none ({}) shows each as unknown ("—", and "None"
+    // for the scenario), as its reading says, which the walk takes for a failure shown as nothing.
+    u"totalProjects"_s,
+    u"overallPassRate"_s,
+    u"runsToday"_s,
+    u"topFailingScenario"_s,
 };
 
 // The rows of the list or record `under` of the reply: the table of readings' records listed there,

@@ -156,6 +156,28 @@ private Q_SLOTS:
         QVERIFY(!a.model.error());
     }
 
+    // A run without its date or pass rate, or a day that is no day, is left out; the rest still show,
+    // with no error.
+    void pointsWithoutWhatPlacesThemAreLeftOut()
+    {
+        Test::AppTestingFixture f;
+        f.makeReady();
+        f.reply(analyticsKey(u"sparklines"_s, u"p1"_s), R"({"sparkline":[{"passRate":0.9},
+            {"startedAt":"2026-05-01T10:00:00Z"},{"startedAt":"2026-05-02T10:00:00Z","passRate":"0.5"}]})");
+        f.reply(analyticsKey(u"heatmap"_s, u"p1"_s), R"({"heatmap":[{"date":"soon","count":2},
+            {"date":true,"count":4},{"date":"2026-05-01","count":"3"}]})");
+        f.reply(analyticsKey(u"flakiness"_s, u"p1"_s),
+            R"({"flakiness":[{"scenarioName":"Flaky","flakinessScore":0.5}]})");
+        Analytics a(f, std::nullopt);
+        a.model.setProjectId(u"p1"_s);
+        QTRY_COMPARE(a.model.flakiness().size(), 1);
+        QCOMPARE(a.model.trend().size(), 1);
+        QCOMPARE(a.model.trend()[0].rate, 0.5);
+        QCOMPARE(a.model.heatmap().size(), 1);
+        QCOMPARE(a.model.heatmap()[0].count, 3);
+        QVERIFY(!a.model.error());
+    }
+
     // A part whose reply holds anything but its records shows nothing of it, and is named; the
     // others stay shown.
     void partsOfTheWrongShapeAreNamed_data()
@@ -165,12 +187,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("part");
         QTest::newRow("trend of junk")
             << u"sparklines"_s << QByteArray(R"({"sparkline":[1,"two",null]})") << u"Pass rate by run"_s;
-        QTest::newRow("trend point without its date")
-            << u"sparklines"_s << QByteArray(R"({"sparkline":[{"passRate":0.9}]})") << u"Pass rate by run"_s;
+        // Days without their dates are no activity: as none they would read "No runs yet.".
+        QTest::newRow("days without their dates")
+            << u"heatmap"_s << QByteArray(R"({"heatmap":[{"count":2},{"date":null,"count":1}]})")
+            << u"Activity"_s;
         QTest::newRow("activity of junk")
             << u"heatmap"_s << QByteArray(R"({"heatmap":[1,"two",null]})") << u"Activity"_s;
-        QTest::newRow("a day that is none")
-            << u"heatmap"_s << QByteArray(R"({"heatmap":[{"date":"soon","count":2}]})") << u"Activity"_s;
         QTest::newRow("flakiness of junk")
             << u"flakiness"_s << QByteArray(R"({"flakiness":[1,"two",null]})") << u"Flakiness"_s;
         QTest::newRow("flakiness as an object")
@@ -302,6 +324,21 @@ private Q_SLOTS:
         f.clock.advance(3000);
         QCoro::waitFor(a.model.exportCSV());
         QVERIFY(!a.model.error());
+    }
+
+    // The most failing scenario is the runner's name: its direction controls stay inside its tile's
+    // value and set no direction after it.
+    void theMostFailingScenarioIsIsolated()
+    {
+        Test::AppTestingFixture f;
+        answerProjects(f);
+        f.reply(summaryKey, R"({"topFailingScenario":"\u05d0 Login\u202e"})");
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestAnalyticsView> view(AppTestAnalyticsView::make(*f.model, std::nullopt, path));
+        view->resize(1280, 820);
+        view->show();
+        QTRY_VERIFY(view->tileTexts().contains(u"\u2068\u05d0 Login\u2069"_s));
     }
 
     void pageShowsTilesProjectsAndFlakiness()

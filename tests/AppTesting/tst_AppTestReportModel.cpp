@@ -193,6 +193,10 @@ private Q_SLOTS:
         // A rate as text is the runner's number: the trend reads.
         QTest::newRow("a rate of text")
             << 200 << QByteArray(R"({"sparkline":[{"passRate":"0.5"}]})") << QString() << 1;
+        // A run without its rate is left out, not drawn as one that failed.
+        QTest::newRow("a run without its rate")
+            << 200 << QByteArray(R"({"sparkline":[{"passRate":0.5},{"runId":"r2"},{"passRate":1}]})")
+            << QString() << 2;
         QTest::newRow("a sparkline that isn't a list")
             << 200 << QByteArray(R"({"sparkline":"no"})") << u"The runner's reply couldn't be read."_s << 2;
         QTest::newRow("no trend for the project")

@@ -48,13 +48,14 @@ private Q_SLOTS:
             {"id":"c","name":"C","totalRuns":5,"archived":true},
             {"id":"d/e","name":"D","totalRuns":3}]})");
         f.reply(u"GET /api/app-testing/analytics/sparklines/a"_s,
-            R"({"sparkline":[{"passRate":0.5},{"passRate":0.75},{"passRate":1}]})");
+            R"({"sparkline":[{"passRate":0.5},{"passRate":0.75},{"runId":"r"},{"passRate":1}]})");
         f.reply(u"GET /api/app-testing/analytics/sparklines/d%2Fe"_s, R"({"sparkline":"no"})");
         f.makeReady();
         AppTestingModel model(*f.model);
         model.start();
         QTRY_COMPARE(model.loadState(), LoadState::loaded());
         QCOMPARE(idsOf(model.projects()), QStringList({ u"a"_s, u"b"_s, u"c"_s, u"d/e"_s }));
+        // A run without its rate is left out of the trend.
         QTRY_COMPARE(model.sparklines().value(u"a"_s), (QList<double> { 0.5, 0.75, 1.0 }));
         // One run, or archived: no trend asked.
         QCOMPARE(f.count(u"GET /api/app-testing/analytics/sparklines/b"_s), 0);

@@ -154,6 +154,23 @@ private Q_SLOTS:
         QCOMPARE(f.reloads(), 0);
     }
 
+    // Numbers may come as text; a sample without a date is left out, and the others still show.
+    void samplesReadAsTheRunnerWritesThem()
+    {
+        RunReady f(R"({"run":{"id":"r1","status":"running","testMode":"builtin"}})",
+            "{\"metrics\":[" + sampleAt(0)
+                + R"(,{"requestsPerSecond":3},{"timestamp":"1700000002","requestsPerSecond":"4.5"}]})");
+        QCOMPARE(f.page.samples().size(), 2);
+        QCOMPARE(f.page.samples()[1].rps, 4.5);
+        QCOMPARE(f.page.samples()[1].timestamp.toSecsSinceEpoch(), 1'700'000'002);
+
+        QSignalSpy appended(&f.page, &LoadRunDetailModel::sampleAppended);
+        f.pushEvent(stressEvent("r1", R"("metrics":{"timestamp":"1700000003","requestsPerSecond":"7"})"));
+        QTRY_COMPARE(appended.size(), 1);
+        QCOMPARE(f.page.samples().size(), 3);
+        QCOMPARE(f.page.samples().last().rps, 7.0);
+    }
+
     void liveSamplesKeepTheNewest3600()
     {
         QByteArray list = "{\"metrics\":[";

@@ -41,35 +41,64 @@ class tst_LoadTestingRecords : public QObject
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
-    // Strict types, lenient presence: a record that isn't an object, or a member of the wrong type,
-    // fails the record (and so its reply); a member left out takes its default; a record without an id
-    // gets one of ours that no request names.
-    void readsOnlyRecordsOfTheirShape_data()
+    // As the runner writes them: a scalar in another form reads as its own (a number as text, a flag as
+    // a word, an unreadable date as none); a record that isn't an object, an id that names nothing, or a
+    // list that isn't one fails the record (and so its reply) rather than showing as nothing.
+    void readsTheRunnersFormsNotOtherShapes_data()
     {
         QTest::addColumn<QByteArray>("input");
-        QTest::newRow("null") << QByteArray("null");
-        QTest::newRow("array") << QByteArray(R"([{"id":"x","name":"n"}])");
-        QTest::newRow("text") << QByteArray(R"("project")");
-        QTest::newRow("id of true") << QByteArray(R"({"id":true,"status":"running"})");
-        QTest::newRow("id of 42") << QByteArray(R"({"id":42,"status":"running"})");
-        QTest::newRow("empty id") << QByteArray(R"({"id":"","status":"running"})");
-        QTest::newRow("name of 5") << QByteArray(R"({"id":"x","status":"running","name":5,"output":5})");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("null") << QByteArray("null") << false;
+        QTest::newRow("array") << QByteArray(R"([{"id":"x","name":"n"}])") << false;
+        QTest::newRow("text") << QByteArray(R"("project")") << false;
+        QTest::newRow("id of true") << QByteArray(R"({"id":true,"status":"running"})") << false;
+        QTest::newRow("empty id") << QByteArray(R"({"id":"","status":"running"})") << false;
+        QTest::newRow("id of 42") << QByteArray(R"({"id":42,"status":"running"})") << true;
+        QTest::newRow("name of 5") << QByteArray(R"({"id":"x","status":"running","name":5,"output":5})")
+                                   << true;
         QTest::newRow("count as text")
-            << QByteArray(R"({"id":"x","status":"running","totalRuns":"7","passed":"7","concurrency":"7"})");
+            << QByteArray(R"({"id":"x","status":"running","totalRuns":"7","passed":"7","concurrency":"7"})")
+            << true;
         QTest::newRow("fraction") << QByteArray(
-            R"({"id":"x","status":"running","totalRuns":7.9,"passed":7.9,"concurrency":7.9})");
-        QTest::newRow("flag as text") << QByteArray(
-            R"({"id":"x","status":"running","archived":"YES","durationMs":"1500","endpoints":{"method":"POST"}})");
+            R"({"id":"x","status":"running","totalRuns":7.9,"passed":7.9,"concurrency":7.9})")
+                                  << true;
+        QTest::newRow("flag as text")
+            << QByteArray(R"({"id":"x","status":"running","archived":"YES","durationMs":"1500"})") << true;
         QTest::newRow("bad date") << QByteArray(
-            R"({"id":"x","status":"running","lastRunAt":"soon","startedAt":"soon","updatedAt":"soon"})");
+            R"({"id":"x","status":"running","lastRunAt":"soon","startedAt":"soon","updatedAt":"soon"})")
+                                  << true;
     }
-    void readsOnlyRecordsOfTheirShape()
+    void readsTheRunnersFormsNotOtherShapes()
     {
         QFETCH(QByteArray, input);
-        QVERIFY(!JSONDecoder::decode<LoadTestProject>(json(input)));
-        QVERIFY(!JSONDecoder::decode<LoadTestConfig>(json(input)));
-        QVERIFY(!JSONDecoder::decode<LoadTestRun>(json(input)));
-        QVERIFY(!JSONDecoder::decode<LoadTestProjectsReply>(json(R"({"projects":[)" + input + "]}")));
+        QFETCH(bool, reads);
+        constexpr auto runner = JSONDecoder::Mode::Runner;
+        QCOMPARE(JSONDecoder::decode<LoadTestProject>(json(input), runner).has_value(), reads);
+        QCOMPARE(JSONDecoder::decode<LoadTestConfig>(json(input), runner).has_value(), reads);
+        QCOMPARE(JSONDecoder::decode<LoadTestRun>(json(input), runner).has_value(), reads);
+        QCOMPARE(JSONDecoder::decode<LoadTestProjectsReply>(json(R"({"projects":[)" + input + "]}"), runner)
+                     .has_value(),
+            reads);
+    }
+
+    // What the Part's forms read as, against their plain forms.
+    void lenientFormsReadAsTheirOwn()
+    {
+        constexpr auto runner = JSONDecoder::Mode::Runner;
+        const auto project = JSONDecoder::decode<LoadTestProject>(
+            json(R"({"id":42,"name":5,"archived":"YES","totalRuns":"7","lastRunAt":"soon"})"), runner);
+        QVERIFY(project);
+        QCOMPARE(project->id.wire(), u"42"_s);
+        QCOMPARE(project->name, Outside(u"5"_s));
+        QVERIFY(project->archived);
+        QCOMPARE(project->totalRuns, 7);
+        QVERIFY(!project->lastRunAt);
+        QCOMPARE(JSONDecoder::decode<LoadTestProject>(json(R"({"totalRuns":7.9})"), runner)->totalRuns, 7);
+        QCOMPARE(JSONDecoder::decode<LoadTestProject>(json(R"({"totalRuns":"abc"})"), runner)->totalRuns, 0);
+        QVERIFY(!JSONDecoder::decode<LoadTestProject>(json(R"({"archived":"no"})"), runner)->archived);
+        const auto run = JSONDecoder::decode<LoadTestRun>(json(R"({"id":"r","durationMs":"1500"})"), runner);
+        QVERIFY(run);
+        QCOMPARE(run->durationMs, 1500.0);
     }
 
     void leftOutMembersTakeTheirDefaults()
@@ -124,7 +153,10 @@ private Q_SLOTS:
         QCOMPARE(config->endpoints[0].path.wire(), u"/"_s);
         QCOMPARE(config->endpoints[0].weight, 1);
         QVERIFY(config->endpoints[0].id != config->endpoints[1].id);
-        QVERIFY(!JSONDecoder::decode<LoadTestConfig>(json(R"({"endpoints":[{},5]})")));
+        // Endpoints of another shape are no endpoints, not none: the editor would open the config
+        // without them and save what was added over the runner's.
+        for (const char *other : { R"({"endpoints":[{},5]})", R"({"endpoints":{"method":"POST"}})" })
+            QVERIFY(!JSONDecoder::decode<LoadTestConfig>(json(other), JSONDecoder::Mode::Runner));
     }
 
     void configSummary_data()
@@ -209,7 +241,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, sample);
         QFETCH(bool, built);
-        QCOMPARE(JSONDecoder::decode<StressSample>(json(sample)).has_value(), built);
+        // As the runner writes it too, where the other members may come as text.
+        for (const JSONDecoder::Mode mode : { JSONDecoder::Mode::Strict, JSONDecoder::Mode::Runner })
+            QCOMPARE(JSONDecoder::decode<StressSample>(json(sample), mode).has_value(), built);
     }
 
     void sampleFieldsAndIdentity()

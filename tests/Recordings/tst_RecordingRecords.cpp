@@ -11,7 +11,7 @@ namespace {
 
 template<class T> std::optional<T> recordFrom(const QByteArray &text)
 {
-    auto record = JSONDecoder::decode<T>(QByteArrayView(text));
+    auto record = JSONDecoder::decode<T>(QByteArrayView(text), JSONDecoder::Mode::Runner);
     return record ? std::optional(std::move(*record)) : std::nullopt;
 }
 
@@ -55,41 +55,87 @@ private Q_SLOTS:
         QVERIFY(sessionFrom("{}").id != sessionFrom("{}").id);
     }
 
-    // Nothing of another type reads as a record, nor as a default or a text form of it.
-    void recordsOfTheWrongShape_data()
+    // As the runner writes them: a scalar in another form reads as its own (a number as its text, a
+    // word as a flag, an unreadable date as none), as the records' readings say. What is not a record,
+    // a list or object of another shape, or an id that names nothing, reads as no record: it would
+    // show as one of defaults, or be acted on under an id of ours.
+    void recordsReadTheRunnersFormsNotOtherShapes_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<int>("kind"); // 0 session, 1 event, 2 note, 3 suggestion, 4 frame
-        for (const char *text : { "[1,2]", "null", "\"x\"", R"({"id":42})", R"({"id":true})", R"({"id":""})",
-                 R"({"status":5})", R"({"isFavorite":"YES"})", R"({"settings":"x"})",
+        QTest::addColumn<bool>("reads");
+        for (const char *text : { "[1,2]", "null", "\"x\"", R"({"id":true})", R"({"id":""})" })
+            QTest::addRow("session %s", text) << QByteArray(text) << 0 << false;
+        for (const char *text : { R"({"id":42})", R"({"status":5})", R"({"isFavorite":"YES"})",
                  R"({"settings":{"captureScreen":"false"}})", R"({"tags":["a",1]})",
                  R"({"metadata":{"totalEvents":"12"}})", R"({"metadata":{"totalFrames":3.9}})",
-                 R"({"startedAt":"yesterday"})", R"({"startedAt":true})" })
-            QTest::addRow("session %s", text) << QByteArray(text) << 0;
-        for (const char *text : { R"({"type":5})", R"({"frameIndex":"12"})", R"({"data":{"x":"4"}})",
-                 R"({"data":{"modifiers":"cmd"}})" })
-            QTest::addRow("event %s", text) << QByteArray(text) << 1;
+                 R"({"startedAt":"yesterday"})", R"({"startedAt":true})", R"({"tags":"a"})",
+                 R"({"settings":"x"})", R"({"metadata":[1]})" })
+            QTest::addRow("session %s", text) << QByteArray(text) << 0 << true;
+        for (const char *text : { R"({"data":5})", R"({"type":5})", R"({"frameIndex":"12"})",
+                 R"({"data":{"x":"4"}})", R"({"data":{"modifiers":"cmd"}})" })
+            QTest::addRow("event %s", text) << QByteArray(text) << 1 << true;
+        QTest::newRow("note of id true") << QByteArray(R"({"frameIndex":1,"id":true})") << 2 << false;
         for (const char *text :
             { R"({"createdAt":"2026-01-01T12:00:00Z"})", R"({"frameIndex":1,"timestamp":true})",
                 R"({"frameIndex":1,"text":3})", R"({"frameIndex":1,"id":7})" })
-            QTest::addRow("note %s", text) << QByteArray(text) << 2;
-        for (const char *text : { R"({"stepConfidences":[0.9,"0.5"]})", R"({"detectedSteps":{}})",
-                 R"({"status":false})", R"({"confidence":"high"})" })
-            QTest::addRow("suggestion %s", text) << QByteArray(text) << 3;
-        for (const char *text : { R"({})", R"({"index":"1"})", R"({"index":1,"timestamp":{}})" })
-            QTest::addRow("frame %s", text) << QByteArray(text) << 4;
+            QTest::addRow("note %s", text) << QByteArray(text) << 2 << true;
+        QTest::newRow("suggestion of steps that are no list")
+            << QByteArray(R"({"detectedSteps":{}})") << 3 << false;
+        for (const char *text :
+            { R"({"stepConfidences":[0.9,"0.5"]})", R"({"status":false})", R"({"confidence":"high"})" })
+            QTest::addRow("suggestion %s", text) << QByteArray(text) << 3 << true;
+        for (const char *text : { R"({})", R"({"index":"one"})", R"({"index":null})" })
+            QTest::addRow("frame %s", text) << QByteArray(text) << 4 << false;
+        for (const char *text : { R"({"index":"1"})", R"({"index":true})", R"({"index":1,"timestamp":{}})" })
+            QTest::addRow("frame %s", text) << QByteArray(text) << 4 << true;
     }
-    void recordsOfTheWrongShape()
+    void recordsReadTheRunnersFormsNotOtherShapes()
     {
         QFETCH(QByteArray, json);
         QFETCH(int, kind);
+        QFETCH(bool, reads);
         const bool read = kind == 0 ? bool(recordFrom<RecordingSession>(json))
             : kind == 1             ? bool(recordFrom<RecordingEvent>(json))
             : kind == 2             ? bool(recordFrom<RecordingAnnotation>(json))
             : kind == 3
             ? bool(recordFrom<RecordingSuggestion>(json))
             : recordFrom<ListedRecordingFrame>(json).value_or(ListedRecordingFrame()).frame.has_value();
-        QVERIFY(!read);
+        QCOMPARE(read, reads);
+    }
+
+    // What the nested members' forms read as.
+    void nestedMembersReadTheRunnersForms()
+    {
+        const RecordingSession s = sessionFrom(
+            R"({"isFavorite":"YES","settings":{"captureScreen":"false","privacyMode":1},
+                "metadata":{"totalEvents":"12","totalFrames":3.9,"apps":["Mail",2]}})");
+        QVERIFY(s.isFavorite && !s.captureScreen && s.privacyMode);
+        QCOMPARE(s.totalEvents, 12);
+        QCOMPARE(s.totalFrames, 3);
+        QCOMPARE(s.apps, (QList<Outside> { Outside(u"Mail"_s), Outside(u"2"_s) }));
+        // A captureScreen left out, null or of a word other than yes is as the Part's table says.
+        QVERIFY(sessionFrom(R"({"settings":{"captureScreen":null}})").captureScreen);
+        QVERIFY(!sessionFrom(R"({"settings":{"captureScreen":"on"}})").captureScreen);
+        // Nests that are no objects leave their members out: the top level's are not read for them.
+        const RecordingSession unnested
+            = sessionFrom(R"({"settings":"x","metadata":[1],"totalEvents":9,"captureScreen":false})");
+        QVERIFY(unnested.captureScreen);
+        QCOMPARE(unnested.totalEvents, 0);
+        QVERIFY(!eventFrom(R"({"type":"mouse_move","x":5,"y":6,"data":"x"})").x);
+        const RecordingEvent e = eventFrom(R"({"data":{"x":"4","y":5.5,"modifiers":"cmd","key":7}})");
+        QCOMPARE(e.x, 4.0);
+        QCOMPARE(e.y, 5.5);
+        QVERIFY(e.modifiers.isEmpty());
+        QCOMPARE(e.key, std::optional(Outside(u"7"_s)));
+        const auto note = recordFrom<RecordingAnnotation>(
+            R"({"frameIndex":1,"timestamp":true,"createdAt":"2026-01-01T12:00:00Z"})");
+        QVERIFY(note);
+        QCOMPARE(note->timestamp, recordNow);
+        const auto suggestion
+            = recordFrom<RecordingSuggestion>(R"({"stepConfidences":[0.9,"0.5","high",null]})");
+        QVERIFY(suggestion);
+        QCOMPARE(suggestion->stepConfidences, (QList<double> { 0.9, 0.5 }));
     }
 
     void sessionNumbersDatesAndNesting()

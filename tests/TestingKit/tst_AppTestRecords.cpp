@@ -385,13 +385,15 @@ private Q_SLOTS:
 
     void flakinessAndCoverage()
     {
-        const auto score = [](const char *text) { return Test::decoded<AppTestFlakiness>(json(text)).score; };
+        const auto score
+            = [](const char *text) { return Test::decoded<AppTestFlakiness>(QByteArray(text)).score; };
         QCOMPARE(score(R"({"scenarioName":"L","flakinessScore":40})"), 0.4);
         QCOMPARE(score(R"({"scenarioName":"L","flakinessScore":0.4})"), 0.4);
         QCOMPARE(score(R"({"scenarioName":"L","flakinessScore":1})"), 1.0);
-        QVERIFY(
-            !JSONDecoder::decode<AppTestFlakiness>(json(R"({"scenarioName":"L","flakinessScore":"40"})")));
-        QVERIFY(!JSONDecoder::decode<AppTestFlakinessList>(json(R"({"flakiness":[1,"two",null]})")));
+        QCOMPARE(score(R"({"scenarioName":"L","flakinessScore":"40"})"), 0.4);
+        QCOMPARE(score(R"({"scenarioName":"L"})"), 0.0);
+        QVERIFY(!JSONDecoder::decode<AppTestFlakinessList>(
+            json(R"({"flakiness":[1,"two",null]})"), JSONDecoder::Mode::Runner));
 
         const auto c = Test::decoded<AppTestCoverage>(json(R"({"routes": [
             {"path": "/cart", "sourceFile": "cart.tsx", "pelorinCovered": true, "pelorinScenarios": ["Cart"]},
@@ -406,11 +408,17 @@ private Q_SLOTS:
             Test::decoded<AppTestCoverage>(json(R"({"routes":[],"totalRoutes":40,"coveragePercent":0.5})"))
                 .percent,
             0.005);
+        // Without routes, or with their percent as text, it reads as the runner says.
+        const auto percentOnly
+            = Test::decoded<AppTestCoverage>(QByteArray(R"({"coveragePercent":"62.5","totalRoutes":40})"));
+        QVERIFY(percentOnly.routes.isEmpty());
+        QCOMPARE(percentOnly.percent, 0.625);
+        QCOMPARE(percentOnly.total, 40);
+        QVERIFY(Test::decoded<AppTestCoverage>(QByteArray(R"({"routes":null})")).routes.isEmpty());
         // Routes of junk are no "/" routes at 0 %.
-        for (const char *bad :
-            { R"({"routes":[1,"two",null],"coveragePercent":0})", R"({"routes":[{}],"coveragePercent":0})",
-                R"({"routes":[]})", R"({"routes":{},"coveragePercent":0})" })
-            QVERIFY2(!JSONDecoder::decode<AppTestCoverage>(json(bad)), bad);
+        for (const char *bad : { R"({"routes":[1,"two",null],"coveragePercent":0})",
+                 R"({"routes":{},"coveragePercent":0})", R"({"routes":"all","coveragePercent":0})" })
+            QVERIFY2(!JSONDecoder::decode<AppTestCoverage>(json(bad), JSONDecoder::Mode::Runner), bad);
 
         AppTestCoverage::Route a, b;
         a.path = Outside(u"/a"_s);
