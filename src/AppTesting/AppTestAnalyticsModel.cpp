@@ -49,13 +49,19 @@ std::expected<QList<AppTestAnalyticsModel::TrendPoint>, RunnerError> trendOf(con
     return points;
 }
 
-QList<TestingHeatmapDay> heatmapOf(const AppTestActivity &activity)
+// The grid's days: one without a day to stand at is left out. Days of which none has a date are no
+// activity to show as "none": they fail to read.
+std::expected<QList<TestingHeatmapDay>, RunnerError> heatmapOf(const AppTestActivity &activity)
 {
     QList<TestingHeatmapDay> days;
     for (const ListedActivityDay &listed : activity.items) {
         if (listed.day)
             days.append({ listed.day->date, listed.day->count, listed.day->passRate });
     }
+    if (!activity.items.isEmpty() && std::ranges::all_of(activity.items, [](const ListedActivityDay &listed) {
+            return listed.undated;
+        }))
+        return std::unexpected(RunnerError::unreadable());
     return days;
 }
 
@@ -320,10 +326,10 @@ QCoro::Task<> AppTestAnalyticsModel::loadProject(CancellationToken cancel)
         m_trend = std::move(*trend);
     else
         errors[0] = trend.error();
-    if (activity)
-        m_heatmap = heatmapOf(*activity);
+    if (auto heatmap = activity ? heatmapOf(*activity) : std::unexpected(activity.error()))
+        m_heatmap = std::move(*heatmap);
     else
-        errors[1] = activity.error();
+        errors[1] = heatmap.error();
     if (flakiness)
         m_flakiness = flakinessOf(std::move(*flakiness));
     else

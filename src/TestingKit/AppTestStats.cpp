@@ -74,12 +74,15 @@ ListedTrendPoint ListedTrendPoint::decode(JSONDecoder &decoder)
 }
 
 // A day is named by its key's text form: a number or a boolean is turned into text first. One whose
-// key names no day is left out; days sent without any fail the activity, which would otherwise read
-// as no runs at all.
+// key is missing or names no day is left out.
 ListedActivityDay ListedActivityDay::decode(JSONDecoder &decoder)
 {
-    const JSONValue key = decoder.required<JSONValue>("date");
-    if (decoder.failed() || !AppTestDay::parse(key.string()))
+    const std::optional<JSONValue> key = decoder.optional<JSONValue>("date");
+    if (decoder.failed())
+        return {};
+    if (!key || key->isNull())
+        return { std::nullopt, true };
+    if (!AppTestDay::parse(key->string()))
         return {};
     AppTestActivityDay day;
     if (!decoder.readValue(day))

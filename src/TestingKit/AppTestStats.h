@@ -97,11 +97,12 @@ struct AppTestActivityDay
     static AppTestActivityDay decode(JSONDecoder &decoder);
 };
 
-// One element of the activity: none when its "date" names no day, and the activity goes on without
-// it; a day without its "date" fails the activity.
+// One element of the activity: none when its "date" is missing or names no day, and the activity
+// goes on without it.
 struct ListedActivityDay
 {
     std::optional<AppTestActivityDay> day;
+    bool undated = false; // no "date" at all
 
     static ListedActivityDay decode(JSONDecoder &decoder);
 };

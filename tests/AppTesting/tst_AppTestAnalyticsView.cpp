@@ -156,8 +156,8 @@ private Q_SLOTS:
         QVERIFY(!a.model.error());
     }
 
-    // A run without its date or pass rate, or a day that is no day, is left out; the rest still show,
-    // with no error.
+    // A run without its date or pass rate, or a day without its date or that is no day, is left out;
+    // the rest still show, with no error.
     void pointsWithoutWhatPlacesThemAreLeftOut()
     {
         Test::AppTestingFixture f;
@@ -165,7 +165,7 @@ private Q_SLOTS:
         f.reply(analyticsKey(u"sparklines"_s, u"p1"_s), R"({"sparkline":[{"passRate":0.9},
             {"startedAt":"2026-05-01T10:00:00Z"},{"startedAt":"2026-05-02T10:00:00Z","passRate":"0.5"}]})");
         f.reply(analyticsKey(u"heatmap"_s, u"p1"_s), R"({"heatmap":[{"date":"soon","count":2},
-            {"date":true,"count":4},{"date":"2026-05-01","count":"3"}]})");
+            {"date":true,"count":4},{"count":5},{"date":"2026-05-01","count":"3"}]})");
         f.reply(analyticsKey(u"flakiness"_s, u"p1"_s),
             R"({"flakiness":[{"scenarioName":"Flaky","flakinessScore":0.5}]})");
         Analytics a(f, std::nullopt);
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("part");
         QTest::newRow("trend of junk")
             << u"sparklines"_s << QByteArray(R"({"sparkline":[1,"two",null]})") << u"Pass rate by run"_s;
-        // Days without their dates are no activity: as none they would read "No runs yet.".
+        // Days of which none has its date are no activity: as none they would read "No runs yet.".
         QTest::newRow("days without their dates")
             << u"heatmap"_s << QByteArray(R"({"heatmap":[{"count":2},{"date":null,"count":1}]})")
             << u"Activity"_s;
