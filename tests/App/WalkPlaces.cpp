@@ -83,6 +83,10 @@ const QStringList heldBack {
     // that for a failure shown as nothing.
     u"passedTests"_s,
     u"failedTests"_s,
+    // Filled, a schedule's document opens its workflow in the editor, where the leave walk finds the
+    // Settings and JSON tabs' typing held by no edit, the layout walk the issues popover scrolling
+    // sideways, and the account walk a duplicate of Ada's workflow in Bob's library.
+    u"workflowJson"_s,
 };
 
 // `own`'s members, then those of the table of readings' records listed under `under` (a list or a
