@@ -87,6 +87,12 @@ const QStringList heldBack {
     // Settings and JSON tabs' typing held by no edit, the layout walk the issues popover scrolling
     // sideways, and the account walk a duplicate of Ada's workflow in Bob's library.
     u"workflowJson"_s,
+    // Filled, the Optikon pane reads a waiting step's timeout as its own, and the leave walk then finds
+    // its model name field's typing held by no edit.
+    u"timeoutMs"_s,
+    // Filled, the AI tab's blame shows a reason, and the failure walk takes an empty blame reply,
+    // shown as "Unknown" alone as it is to be, for a failure shown as nothing.
+    u"reason"_s,
 };
 
 // `own`'s members, then those of the table of readings' records listed under `under` (a list or a

@@ -1,10 +1,13 @@
 // The records of workflows, their runs, analytics, the agent log and notifications, read by the program's own
 // readings of them.
+#include "Approvals/DesktopConfirmation.h"
+#include "Approvals/WFPendingConfirmation.h"
 #include "Logs/AgentLogEntry.h"
 #include "Notifications/RunnerNotification.h"
 #include "ReadingChecks.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/RunsModels.h"
+#include "WorkflowsPage/WorkflowTemplatesModel.h"
 
 namespace Pelorin::Test::RecordReadings {
 
@@ -19,6 +22,24 @@ std::optional<WorkflowItem> asRegistryItem(const JSONValue &value)
     if (!definition)
         return std::nullopt;
     return WorkflowItem::fromRegistry(*definition);
+}
+
+// A row of the runner's pending list as the approval it becomes.
+std::optional<WFPendingConfirmation> asPendingStep(const JSONValue &value)
+{
+    const std::optional<WFPendingRow> row = asRunnerWrites<WFPendingRow>(value);
+    if (!row)
+        return std::nullopt;
+    return WFPendingConfirmation::fromRow(u"w1"_s, *row, readAt);
+}
+
+// A desktop action as the runner's pending list gives it: undated, it is dated when listed.
+std::optional<DesktopConfirmation> asListedConfirmation(const JSONValue &value)
+{
+    std::optional<DesktopConfirmation> record = asRunnerWrites<DesktopConfirmation>(value);
+    if (record && !record->createdAt.isValid())
+        record->createdAt = readAt;
+    return record;
 }
 
 } // namespace
@@ -37,6 +58,9 @@ Checks workflowChecks()
              return RunnerNotification::fromRunner(value, readAt);
          } }) },
         { u"AgentLogEntry"_s, check<AgentLogEntry>() },
+        { u"WFTemplate"_s, check<WFTemplate>() },
+        { u"DesktopConfirmation"_s, check(Reader<DesktopConfirmation> { asListedConfirmation }) },
+        { u"WFPendingRow"_s, check(Reader<WFPendingConfirmation> { asPendingStep }) },
     };
 }
 

@@ -117,6 +117,54 @@ QList<Record> workflowRecords()
             when("createdAt"),
         } });
 
+    // A template of the gallery: used by its id.
+    out.append({ u"WFTemplate"_s, { u"templates"_s }, {},
+        {
+            { u"id"_s, optional, Form::Id, u"w1"_s, std::nullopt,
+                u"a template read without one would be named by an id of ours, and using it would fetch "
+                "that id from the runner"_s },
+            text("name", u"Walk row"_s, u"Template"_s),
+            text("description", u"Walk row"_s, QString()),
+            text("category", u"testing"_s, u"Other"_s),
+            texts("tags", array({ u"walk"_s })),
+            { u"stepCount"_s, optional, Form::Integer, 3, 0,
+                u"unknown: as 0 its card would say the template has no steps"_s },
+            { u"inputCount"_s, optional, Form::Integer, 1, 0,
+                u"unknown: as 0 its card would say the template asks for no inputs"_s },
+            flag("hasSchedule", false),
+        } });
+
+    // A desktop action waiting to be allowed: nothing without its token, which the answer sends back.
+    out.append({ u"DesktopConfirmation"_s, { u"confirmations"_s }, {},
+        {
+            { u"token"_s, required, Form::Text, u"walk-token"_s },
+            text("action", u"click"_s, u"action"_s),
+            shaped("params", QJsonObject { { u"x"_s, 1 }, { u"y"_s, 2 } }, none),
+            text("ruleId", u"w1"_s, QString()),
+            text("ruleName", u"Walk row"_s, u"Agent rule"_s),
+            text("reason", u"Walk row"_s, QString()),
+            // When it was received, when left out.
+            when("createdAt"),
+            text("source", u"agent"_s, u"desktop"_s),
+            text("label", u"Walk row"_s),
+            text("summary", u"Walk row"_s),
+        } });
+
+    // A step of a run waiting for approval, as the runner lists them.
+    out.append({ u"WFPendingRow"_s, { u"pendingConfirmations"_s }, {},
+        {
+            { u"stepIndex"_s, optional, Form::Integer, 2, 0,
+                u"a row without it would be answered as the approval of the run's first step"_s },
+            shaped("plan", QJsonObject { { u"next_action"_s, QJsonObject { { u"type"_s, u"click"_s } } } },
+                none),
+            text("planHash", u"9f2c"_s),
+            // The time of reading when left out.
+            when("timestamp", earlier),
+            real("timeoutMs", 90000),
+            // A deadline only as milliseconds since 1970; a date in any form for the timeout.
+            { u"expiresAt"_s, optional, Form::Shaped, 1767225660000.0, none },
+        } });
+
     return out;
 }
 
