@@ -1,10 +1,13 @@
 // The records of workflows, their runs, analytics, the agent log and notifications, read by the program's own
 // readings of them.
+#include "Analytics/AnalyticsRecords.h"
 #include "Approvals/DesktopConfirmation.h"
 #include "Approvals/WFPendingConfirmation.h"
 #include "Logs/AgentLogEntry.h"
 #include "Notifications/RunnerNotification.h"
 #include "ReadingChecks.h"
+#include "RunDetail/RunTabModels.h"
+#include "Runs/RunCompareModel.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/RunsModels.h"
 #include "WorkflowsPage/WorkflowTemplatesModel.h"
@@ -42,6 +45,17 @@ std::optional<DesktopConfirmation> asListedConfirmation(const JSONValue &value)
     return record;
 }
 
+// One element of a tab's list, as the tab's rows read it.
+template<class Row>
+std::optional<Row> asOnlyRow(const JSONValue &value, const char *list,
+    std::expected<QList<Row>, RunnerError> (*rows)(const std::expected<JSONValue, RunnerError> &))
+{
+    const auto read = rows(JSONValue::object({ { QString::fromLatin1(list), JSONValue::array({ value }) } }));
+    if (!read || read->size() != 1)
+        return std::nullopt;
+    return read->constFirst();
+}
+
 } // namespace
 
 Checks workflowChecks()
@@ -59,6 +73,14 @@ Checks workflowChecks()
          } }) },
         { u"AgentLogEntry"_s, check<AgentLogEntry>() },
         { u"WFTemplate"_s, check<WFTemplate>() },
+        { u"AnalyticsStats"_s, check<AnalyticsStats>() },
+        { u"RunCompareCell"_s, check<RunCompareCell>() },
+        { u"RunVariableRow"_s, check(Reader<RunVariableRow> { [](const JSONValue &value) {
+             return asOnlyRow(value, "variables", RunVariables::extracted);
+         } }) },
+        { u"RunNetworkRequest"_s, check(Reader<RunNetworkRequest> { [](const JSONValue &value) {
+             return asOnlyRow(value, "requests", RunNetwork::requests);
+         } }) },
         { u"DesktopConfirmation"_s, check(Reader<DesktopConfirmation> { asListedConfirmation }) },
         { u"WFPendingRow"_s, check(Reader<WFPendingConfirmation> { asPendingStep }) },
     };

@@ -117,6 +117,48 @@ QList<Record> workflowRecords()
             when("createdAt"),
         } });
 
+    // A run's variable as the runner extracted it; its id is its place in the list.
+    out.append({ u"RunVariableRow"_s, { u"variables"_s }, {},
+        {
+            integer("stepIndex", 1),
+            text("key", u"Walk row"_s, u"?"_s),
+            shaped("value", u"Walk row"_s, none),
+        } });
+
+    // A network request a run made; its id is its place in the list.
+    out.append({ u"RunNetworkRequest"_s, { u"requests"_s }, {},
+        {
+            integer("stepIndex", 1, 0),
+            text("method", u"POST"_s, u"GET"_s),
+            text("url", u"https://walk.example/a"_s, QString()),
+            integer("status", 200, 0),
+            { u"latencyMs"_s, optional, Form::Real, 120, 0 },
+        } });
+
+    // What a run reported of one step, as a comparison of runs shows it. (A step without a readable
+    // "stepIndex" is left out of the comparison whole.)
+    out.append({ u"RunCompareCell"_s, { u"steps"_s }, {},
+        {
+            text("status", u"completed"_s, u"\u2014"_s),
+            real("durationMs", 1500),
+            text("error", u"Walk row"_s),
+        } });
+
+    // A window's figures of the runner's statistics: the whole reply.
+    out.append({ u"AnalyticsStats"_s, {}, {},
+        {
+            integer("totalRuns", 12, 0),
+            { u"successRate"_s, optional, Form::Real, 75, 0,
+                u"unknown: as 0 its tile would say no run of the window succeeded"_s },
+            { u"failedRuns"_s, optional, Form::Integer, 3, 0,
+                u"unknown: as 0 its tile would say no run of the window failed"_s },
+            { u"stoppedRuns"_s, optional, Form::Integer, 1, 0,
+                u"unknown: as 0 its tile would say no run of the window was stopped"_s },
+            real("avgDurationMs", 60000),
+            { u"totalSteps"_s, optional, Form::Integer, 40, 0,
+                u"unknown: as 0 its tile would say the window ran no step"_s },
+        } });
+
     // A template of the gallery: used by its id.
     out.append({ u"WFTemplate"_s, { u"templates"_s }, {},
         {
