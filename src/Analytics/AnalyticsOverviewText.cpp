@@ -163,8 +163,7 @@ QList<Anomaly> anomalies(const QList<AnalyticsAnomaly> &list)
     for (const AnalyticsAnomaly &anomaly : list) {
         const QString deviation
             = anomaly.deviation ? QString::asprintf("%.1f\u03c3", *anomaly.deviation) : overviewNone;
-        rows.append({ anomaly.direction == u"below",
-            anomaly.workflowName ? anomaly.workflowName->shown() : ShownText(),
+        rows.append({ anomaly.direction == u"below", anomaly.workflowName.shown(),
             ShownText::ours(Fmt::percent(overviewPercent(anomaly.value)) + QObject::tr(" vs ")
                 + Fmt::percent(overviewPercent(anomaly.baseline)) + QStringLiteral(" \u00b7 ")
                 + deviation) });

@@ -73,7 +73,7 @@ struct AnalyticsHeatmapCell
 
 struct AnalyticsAnomaly
 {
-    std::optional<Outside> workflowName;
+    Outside workflowName; // empty when the runner gave none
     std::optional<Outside> direction; // "below", "above"
     std::optional<double> value; // percent
     std::optional<double> baseline; // percent
