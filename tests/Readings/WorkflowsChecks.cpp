@@ -7,6 +7,7 @@
 #include "Notifications/RunnerNotification.h"
 #include "ReadingChecks.h"
 #include "RunDetail/RunTabModels.h"
+#include "Runner/RunnerHealth.h"
 #include "Runs/RunCompareModel.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/RunsModels.h"
@@ -74,6 +75,10 @@ Checks workflowChecks()
         { u"AgentLogEntry"_s, check<AgentLogEntry>() },
         { u"WFTemplate"_s, check<WFTemplate>() },
         { u"AnalyticsStats"_s, check<AnalyticsStats>() },
+        { u"AnalyticsAnomaly"_s, check<AnalyticsAnomaly>() },
+        { u"RunnerHealth"_s, check(Reader<RunnerHealth> { [](const JSONValue &value) {
+             return std::optional(RunnerHealth::fromJSON(value));
+         } }) },
         { u"RunCompareCell"_s, check<RunCompareCell>() },
         { u"RunVariableRow"_s, check(Reader<RunVariableRow> { [](const JSONValue &value) {
              return asOnlyRow(value, "variables", RunVariables::extracted);

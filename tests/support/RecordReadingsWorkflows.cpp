@@ -159,6 +159,28 @@ QList<Record> workflowRecords()
                 u"unknown: as 0 its tile would say the window ran no step"_s },
         } });
 
+    // The runner's health answer; the database's state is the "status" of its object.
+    out.append({ u"RunnerHealth"_s, {}, {},
+        {
+            text("status", u"ok"_s, u"unknown"_s),
+            integer("activeRuns", 2, 0),
+            shaped("database", QJsonObject { { u"status"_s, u"ok"_s } }, QJsonObject()),
+            when("timestamp"),
+        } });
+
+    // A workflow whose success share strayed from its usual one.
+    out.append({ u"AnalyticsAnomaly"_s, { u"anomalies"_s }, {},
+        {
+            text("workflowName", u"Walk row"_s, QString()),
+            text("direction", u"below"_s),
+            { u"value"_s, optional, Form::Real, 40, 0,
+                u"unknown: as 0 its row would say no run of the workflow succeeded"_s },
+            { u"baseline"_s, optional, Form::Real, 90, 0,
+                u"unknown: as 0 its row would say the workflow usually never succeeds"_s },
+            { u"deviation"_s, optional, Form::Real, 2.5, 0,
+                u"unknown: as 0 its row would say the share did not stray at all"_s },
+        } });
+
     // A template of the gallery: used by its id.
     out.append({ u"WFTemplate"_s, { u"templates"_s }, {},
         {
