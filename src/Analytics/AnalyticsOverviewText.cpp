@@ -151,8 +151,7 @@ QList<Insight> insights(const QList<AnalyticsInsightCard> &cards)
     QList<Insight> rows;
     for (const AnalyticsInsightCard &card : cards) {
         const std::optional<Outside> word = card.severity ? card.severity : card.type;
-        rows.append({ icon(word), color(word), card.title ? card.title->wrapped() : ShownText(),
-            card.body ? card.body->wrapped() : ShownText() });
+        rows.append({ icon(word), color(word), card.title.wrapped(), card.body.wrapped() });
     }
     return rows;
 }
@@ -213,7 +212,7 @@ QList<HistogramBar> histogram(const QList<AnalyticsBucket> &buckets)
         const AnalyticsBucket &bucket = buckets.at(i);
         if (!bucket.count)
             continue;
-        const Outside name = bucket.bucket.value_or(Outside());
+        const Outside &name = bucket.bucket;
         // The label is made from the row's start: splitting a megabyte into words held the page.
         const QString word = lastWord(name.row());
         bars.append({ OutsideText::sentence(QStringLiteral("%1. %2"), i + 1, name),

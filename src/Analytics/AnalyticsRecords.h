@@ -93,8 +93,8 @@ struct AnalyticsInsightCard
 {
     std::optional<Outside> severity;
     std::optional<Outside> type;
-    std::optional<Outside> title;
-    std::optional<Outside> body;
+    Outside title; // empty when the runner gave none
+    Outside body;
 
     PELORIN_JSON_READ_RECORD(AnalyticsInsightCard)
     static constexpr FieldTable fields {
@@ -137,7 +137,7 @@ struct AnalyticsPercentiles
 
 struct AnalyticsBucket
 {
-    std::optional<Outside> bucket; // "<1s"
+    Outside bucket; // "<1s"; empty when the runner gave none
     std::optional<double> count;
 
     PELORIN_JSON_READ_RECORD(AnalyticsBucket)
