@@ -76,6 +76,8 @@ Checks workflowChecks()
         { u"WFTemplate"_s, check<WFTemplate>() },
         { u"AnalyticsStats"_s, check<AnalyticsStats>() },
         { u"AnalyticsAnomaly"_s, check<AnalyticsAnomaly>() },
+        { u"AnalyticsInsightCard"_s, check<AnalyticsInsightCard>() },
+        { u"AnalyticsBucket"_s, check<AnalyticsBucket>() },
         { u"RunnerHealth"_s, check(Reader<RunnerHealth> { [](const JSONValue &value) {
              return std::optional(RunnerHealth::fromJSON(value));
          } }) },

@@ -181,6 +181,23 @@ QList<Record> workflowRecords()
                 u"unknown: as 0 its row would say the share did not stray at all"_s },
         } });
 
+    // A card of the runner's own insights: its severity, else its kind, picks its symbol.
+    out.append({ u"AnalyticsInsightCard"_s, { u"cards"_s }, {},
+        {
+            text("severity", u"warning"_s),
+            text("type", u"tip"_s),
+            text("title", u"Walk row"_s, QString()),
+            text("body", u"Walk row"_s, QString()),
+        } });
+
+    // A bucket of the run durations' histogram.
+    out.append({ u"AnalyticsBucket"_s, { u"buckets"_s }, {},
+        {
+            text("bucket", u"<1s"_s, QString()),
+            { u"count"_s, optional, Form::Real, 4, 0,
+                u"unknown: as 0 the histogram would draw a bucket that no run fell in"_s },
+        } });
+
     // A template of the gallery: used by its id.
     out.append({ u"WFTemplate"_s, { u"templates"_s }, {},
         {
