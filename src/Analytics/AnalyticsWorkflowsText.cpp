@@ -64,7 +64,7 @@ QList<AnalyticsWorkflowRow> rows(const AnalyticsData &data)
         row.shownName = row.name.row();
         row.runs = entry.totalRuns;
         row.success = entry.successRate;
-        row.avg = entry.avgDurationMs;
+        row.avg = entry.avgDurationMs.value_or(0); // a missing average shows 0ms
         row.last = entry.lastRunAt;
         row.health = health.value(row.id);
         // A health of the runner's own is hover text: only its start is worked on.

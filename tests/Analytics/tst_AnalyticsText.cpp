@@ -268,6 +268,8 @@ private Q_SLOTS:
         // Figures the runner left out are none: no warning, and below every figure in a sort.
         QVERIFY(!list.at(3).runs && !list.at(3).success);
         QVERIFY(!successWarns(list.at(3).success));
+        // A missing average shows 0ms.
+        QCOMPARE(list.at(3).avg, std::optional(0.0));
 
         const auto ids = [](const QList<AnalyticsWorkflowRow> &rows) {
             QStringList out;
