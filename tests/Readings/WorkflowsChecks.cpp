@@ -1,6 +1,8 @@
 // The records of workflows, their runs, analytics, the agent log and notifications, read by the program's own
 // readings of them.
+#include "Analytics/AnalyticsData.h"
 #include "Analytics/AnalyticsRecords.h"
+#include "Analytics/AnalyticsWorkflowsText.h"
 #include "Approvals/DesktopConfirmation.h"
 #include "Approvals/WFPendingConfirmation.h"
 #include "Logs/AgentLogEntry.h"
@@ -57,6 +59,17 @@ std::optional<Row> asOnlyRow(const JSONValue &value, const char *list,
     return read->constFirst();
 }
 
+// A workflow's figures as the analytics' table of workflows shows them.
+std::optional<AnalyticsWorkflowRow> asWorkflowsTableRow(const JSONValue &value)
+{
+    std::optional<WorkflowStatsEntry> entry = asRunnerWrites<WorkflowStatsEntry>(value);
+    if (!entry)
+        return std::nullopt;
+    AnalyticsData data;
+    data.workflows = { *entry };
+    return AnalyticsWorkflowsText::rows(data).value(0);
+}
+
 } // namespace
 
 Checks workflowChecks()
@@ -76,6 +89,7 @@ Checks workflowChecks()
         { u"WFTemplate"_s, check<WFTemplate>() },
         { u"AnalyticsStats"_s, check<AnalyticsStats>() },
         { u"AnalyticsAnomaly"_s, check<AnalyticsAnomaly>() },
+        { u"WorkflowStatsEntry"_s, check(Reader<AnalyticsWorkflowRow> { asWorkflowsTableRow }) },
         { u"AnalyticsInsightCard"_s, check<AnalyticsInsightCard>() },
         { u"AnalyticsBucket"_s, check<AnalyticsBucket>() },
         { u"RunnerHealth"_s, check(Reader<RunnerHealth> { [](const JSONValue &value) {

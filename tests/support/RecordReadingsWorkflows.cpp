@@ -181,6 +181,21 @@ QList<Record> workflowRecords()
                 u"unknown: as 0 its row would say the share did not stray at all"_s },
         } });
 
+    // A workflow's figures of the window, as the analytics' table of workflows shows them: named by
+    // its id when it has no name of its own.
+    out.append({ u"WorkflowStatsEntry"_s, { u"workflows"_s }, {},
+        {
+            { u"workflowId"_s, optional, Form::Id, u"w1"_s, u""_s,
+                u"a row without it would open the analytics of a workflow of an empty id"_s },
+            text("workflowName", u"Walk row"_s, u"w1"_s),
+            { u"totalRuns"_s, optional, Form::Integer, 12, 0,
+                u"unknown: as 0 its row would say the workflow never ran"_s },
+            { u"successRate"_s, optional, Form::Real, 75, 0,
+                u"unknown: as 0 its row would say no run of the workflow succeeded"_s },
+            { u"avgDurationMs"_s, optional, Form::Real, 60000, 0 },
+            when("lastRunAt", earlier),
+        } });
+
     // A card of the runner's own insights: its severity, else its kind, picks its symbol.
     out.append({ u"AnalyticsInsightCard"_s, { u"cards"_s }, {},
         {
