@@ -9,11 +9,14 @@
 #include "Notifications/RunnerNotification.h"
 #include "ReadingChecks.h"
 #include "RunDetail/RunTabModels.h"
+#include "Runner/RunnerAgentRecords.h"
 #include "Runner/RunnerHealth.h"
 #include "Runs/RunCompareModel.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/RunsModels.h"
 #include "WorkflowsPage/WorkflowTemplatesModel.h"
+
+#include <tuple>
 
 namespace Pelorin::Test::RecordReadings {
 
@@ -70,6 +73,26 @@ std::optional<AnalyticsWorkflowRow> asWorkflowsTableRow(const JSONValue &value)
     return AnalyticsWorkflowsText::rows(data).value(0);
 }
 
+// A message as the transcript holds it, undated ones dated when read; its own == takes three fields.
+std::optional<RunnerAgentMessage> asTranscriptMessage(const JSONValue &value)
+{
+    std::optional<RunnerAgentMessage> message = asRunnerWrites<RunnerAgentMessage>(value);
+    if (message && !message->createdAt.isValid())
+        message->createdAt = readAt;
+    return message;
+}
+
+auto fields(const RunnerAgentMessage &m)
+{
+    using Call = std::tuple<Outside, JSONValue>;
+    using Result = std::tuple<Outside, JSONValue, std::optional<Outside>>;
+    return std::tuple(m.id, m.role, m.content,
+        m.toolCall ? std::optional(Call(m.toolCall->tool, m.toolCall->args)) : std::nullopt,
+        m.toolResult ? std::optional(Result(m.toolResult->tool, m.toolResult->result, m.toolResult->error))
+                     : std::nullopt,
+        m.createdAt, m.isPending);
+}
+
 } // namespace
 
 Checks workflowChecks()
@@ -88,6 +111,12 @@ Checks workflowChecks()
         { u"AgentLogEntry"_s, check<AgentLogEntry>() },
         { u"WFTemplate"_s, check<WFTemplate>() },
         { u"AnalyticsStats"_s, check<AnalyticsStats>() },
+        { u"RunnerConversation"_s, check<RunnerConversation>() },
+        { u"RunnerAgentMessage"_s,
+            check(Reader<RunnerAgentMessage> { asTranscriptMessage,
+                [](const RunnerAgentMessage &a, const RunnerAgentMessage &b) {
+                    return fields(a) == fields(b);
+                } }) },
         { u"AnalyticsAnomaly"_s, check<AnalyticsAnomaly>() },
         { u"WorkflowStatsEntry"_s, check(Reader<AnalyticsWorkflowRow> { asWorkflowsTableRow }) },
         { u"AnalyticsInsightCard"_s, check<AnalyticsInsightCard>() },

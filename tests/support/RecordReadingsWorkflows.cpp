@@ -213,6 +213,29 @@ QList<Record> workflowRecords()
                 u"unknown: as 0 the histogram would draw a bucket that no run fell in"_s },
         } });
 
+    // The desktop agent's conversations and their messages.
+    out.append({ u"RunnerConversation"_s, { u"conversations"_s }, { u"conversation"_s },
+        {
+            id("id", u"w1"_s),
+            text("title", u"Walk row"_s, QString()),
+            when("createdAt", earlier),
+            when("updatedAt"),
+        } });
+
+    // A message: the moment of reading dates one without a date.
+    out.append({ u"RunnerAgentMessage"_s, { u"messages"_s }, { u"message"_s },
+        {
+            id("id", u"w1"_s),
+            // One of three words ("user", "assistant", "tool_result"); any other reads as left out.
+            shaped("role", u"user"_s, u"assistant"_s),
+            text("content", u"Walk row"_s, QString()),
+            shaped("toolCall",
+                QJsonObject { { u"tool"_s, u"click"_s }, { u"args"_s, QJsonObject { { u"x"_s, 1 } } } },
+                none),
+            shaped("toolResult", QJsonObject { { u"tool"_s, u"click"_s }, { u"result"_s, u"done"_s } }, none),
+            when("createdAt"),
+        } });
+
     // A template of the gallery: used by its id.
     out.append({ u"WFTemplate"_s, { u"templates"_s }, {},
         {
