@@ -1,6 +1,7 @@
 // The records of workflows, their runs, analytics, the agent log and notifications, read by the program's own
 // readings of them.
 #include "Analytics/AnalyticsData.h"
+#include "Analytics/AnalyticsQualityText.h"
 #include "Analytics/AnalyticsRecords.h"
 #include "Analytics/AnalyticsWorkflowsText.h"
 #include "Approvals/DesktopConfirmation.h"
@@ -93,6 +94,21 @@ auto fields(const RunnerAgentMessage &m)
         m.createdAt, m.isPending);
 }
 
+// A day of the quality trend as the points it draws (a point's own id is made at each reading).
+using QualityPoints = QList<std::tuple<QDateTime, QString, double>>;
+std::optional<QualityPoints> asQualityPoints(const JSONValue &value)
+{
+    const std::optional<AnalyticsQualityDay> day = asRunnerWrites<AnalyticsQualityDay>(value);
+    if (!day)
+        return std::nullopt;
+    QualityPoints out;
+    for (const AnalyticsQualityPoint &point : AnalyticsQualityText::points({ *day }))
+        out.append({ point.day, point.series, point.value });
+    if (out.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
 } // namespace
 
 Checks workflowChecks()
@@ -111,6 +127,7 @@ Checks workflowChecks()
         { u"AgentLogEntry"_s, check<AgentLogEntry>() },
         { u"WFTemplate"_s, check<WFTemplate>() },
         { u"AnalyticsStats"_s, check<AnalyticsStats>() },
+        { u"AnalyticsQualityDay"_s, check(Reader<QualityPoints> { asQualityPoints }) },
         { u"RunnerConversation"_s, check<RunnerConversation>() },
         { u"RunnerAgentMessage"_s,
             check(Reader<RunnerAgentMessage> { asTranscriptMessage,

@@ -196,6 +196,18 @@ QList<Record> workflowRecords()
             when("lastRunAt", earlier),
         } });
 
+    // A day of the quality trend: no point without its day, and a score left out is no point of its
+    // series.
+    out.append({ u"AnalyticsQualityDay"_s, { u"points"_s }, {},
+        {
+            // A calendar day, "yyyy-MM-dd".
+            { u"date"_s, required, Form::Shaped, u"2026-01-01"_s },
+            real("composite", 80),
+            real("workflowScore", 70),
+            real("appScore", 60),
+            real("betaScore", 50),
+        } });
+
     // A card of the runner's own insights: its severity, else its kind, picks its symbol.
     out.append({ u"AnalyticsInsightCard"_s, { u"cards"_s }, {},
         {
