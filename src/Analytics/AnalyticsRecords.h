@@ -150,7 +150,7 @@ struct AnalyticsBucket
 // A workflow of "/stats/dormant" or "/stats/top-failed"; the latter opens its workflow by id.
 struct AnalyticsDormantWorkflow
 {
-    std::optional<Outside> workflowName;
+    Outside workflowName; // empty when the runner gave none
     std::optional<QDateTime> lastRunAt;
 
     PELORIN_JSON_READ_RECORD(AnalyticsDormantWorkflow)
@@ -163,7 +163,7 @@ struct AnalyticsDormantWorkflow
 struct AnalyticsFailingWorkflow
 {
     Outside workflowId;
-    std::optional<Outside> workflowName;
+    Outside workflowName; // empty when the runner gave none
     std::optional<qint64> failedRuns;
     std::optional<qint64> totalRuns;
 
