@@ -135,6 +135,8 @@ Checks workflowChecks()
                     return fields(a) == fields(b);
                 } }) },
         { u"AnalyticsAnomaly"_s, check<AnalyticsAnomaly>() },
+        { u"AnalyticsFailingWorkflow"_s, check<AnalyticsFailingWorkflow>() },
+        { u"AnalyticsDormantWorkflow"_s, check<AnalyticsDormantWorkflow>() },
         { u"WorkflowStatsEntry"_s, check(Reader<AnalyticsWorkflowRow> { asWorkflowsTableRow }) },
         { u"AnalyticsInsightCard"_s, check<AnalyticsInsightCard>() },
         { u"AnalyticsBucket"_s, check<AnalyticsBucket>() },

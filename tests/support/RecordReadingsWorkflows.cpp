@@ -208,6 +208,25 @@ QList<Record> workflowRecords()
             real("betaScore", 50),
         } });
 
+    // A workflow of the most failures, opened by its id.
+    out.append({ u"AnalyticsFailingWorkflow"_s, { u"workflows"_s }, {},
+        {
+            { u"workflowId"_s, optional, Form::Id, u"w1"_s, u""_s,
+                u"an entry without it would open the analytics of a workflow of an empty id"_s },
+            text("workflowName", u"Walk row"_s, QString()),
+            { u"failedRuns"_s, optional, Form::Integer, 3, 0,
+                u"unknown: as 0 the entry would say none of its runs failed"_s },
+            { u"totalRuns"_s, optional, Form::Integer, 12, 0,
+                u"unknown: as 0 the entry would say the workflow never ran"_s },
+        } });
+
+    // A workflow that has not run for long.
+    out.append({ u"AnalyticsDormantWorkflow"_s, { u"workflows"_s }, {},
+        {
+            text("workflowName", u"Walk row"_s, QString()),
+            when("lastRunAt", earlier),
+        } });
+
     // A card of the runner's own insights: its severity, else its kind, picks its symbol.
     out.append({ u"AnalyticsInsightCard"_s, { u"cards"_s }, {},
         {
