@@ -236,7 +236,7 @@ struct AnalyticsROI
 {
     std::optional<double> estimatedHoursSaved;
     std::optional<qint64> totalRuns;
-    std::optional<double> avgManualMinutes;
+    qint64 avgManualMinutes = 15; // a run's manual minutes, 15 unless the runner says
     std::optional<double> dollarValue;
 
     PELORIN_JSON_READ_RECORD(AnalyticsROI)
