@@ -127,6 +127,7 @@ Checks workflowChecks()
         { u"AgentLogEntry"_s, check<AgentLogEntry>() },
         { u"WFTemplate"_s, check<WFTemplate>() },
         { u"AnalyticsStats"_s, check<AnalyticsStats>() },
+        { u"AnalyticsROI"_s, check<AnalyticsROI>() },
         { u"AnalyticsQualityDay"_s, check(Reader<QualityPoints> { asQualityPoints }) },
         { u"RunnerConversation"_s, check<RunnerConversation>() },
         { u"RunnerAgentMessage"_s,

@@ -227,6 +227,18 @@ QList<Record> workflowRecords()
             when("lastRunAt", earlier),
         } });
 
+    // What the runs saved, the whole reply.
+    out.append({ u"AnalyticsROI"_s, {}, {},
+        {
+            { u"estimatedHoursSaved"_s, optional, Form::Real, 12.5, 0,
+                u"unknown: as 0 its tile would say the runs saved no time"_s },
+            { u"totalRuns"_s, optional, Form::Integer, 49, 0,
+                u"unknown: as 0 its tile would count no successful run"_s },
+            integer("avgManualMinutes", 20, 15),
+            { u"dollarValue"_s, optional, Form::Real, 612.9, 0,
+                u"unknown: as 0 its tile would say the saved time is worth nothing"_s },
+        } });
+
     // A card of the runner's own insights: its severity, else its kind, picks its symbol.
     out.append({ u"AnalyticsInsightCard"_s, { u"cards"_s }, {},
         {
