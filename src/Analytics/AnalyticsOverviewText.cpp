@@ -151,8 +151,7 @@ QList<Insight> insights(const QList<AnalyticsInsightCard> &cards)
     QList<Insight> rows;
     for (const AnalyticsInsightCard &card : cards) {
         const std::optional<Outside> word = card.severity ? card.severity : card.type;
-        rows.append({ icon(word), color(word), card.title ? card.title->wrapped() : ShownText(),
-            card.body ? card.body->wrapped() : ShownText() });
+        rows.append({ icon(word), color(word), card.title.wrapped(), card.body.wrapped() });
     }
     return rows;
 }
@@ -163,8 +162,7 @@ QList<Anomaly> anomalies(const QList<AnalyticsAnomaly> &list)
     for (const AnalyticsAnomaly &anomaly : list) {
         const QString deviation
             = anomaly.deviation ? QString::asprintf("%.1f\u03c3", *anomaly.deviation) : overviewNone;
-        rows.append({ anomaly.direction == u"below",
-            anomaly.workflowName ? anomaly.workflowName->shown() : ShownText(),
+        rows.append({ anomaly.direction == u"below", anomaly.workflowName.shown(),
             ShownText::ours(Fmt::percent(overviewPercent(anomaly.value)) + QObject::tr(" vs ")
                 + Fmt::percent(overviewPercent(anomaly.baseline)) + QStringLiteral(" \u00b7 ")
                 + deviation) });
@@ -214,7 +212,7 @@ QList<HistogramBar> histogram(const QList<AnalyticsBucket> &buckets)
         const AnalyticsBucket &bucket = buckets.at(i);
         if (!bucket.count)
             continue;
-        const Outside name = bucket.bucket.value_or(Outside());
+        const Outside &name = bucket.bucket;
         // The label is made from the row's start: splitting a megabyte into words held the page.
         const QString word = lastWord(name.row());
         bars.append({ OutsideText::sentence(QStringLiteral("%1. %2"), i + 1, name),

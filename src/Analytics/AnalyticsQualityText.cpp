@@ -25,11 +25,6 @@ namespace {
 
 const QString qualityNone = QStringLiteral("—");
 
-QString qualityNumber(std::optional<double> value)
-{
-    return value ? QString::number(*value) : qualityNone;
-}
-
 QString qualityNumber(std::optional<qint64> value)
 {
     return value ? QString::number(*value) : qualityNone;
@@ -41,6 +36,8 @@ QList<AnalyticsOverviewText::Tile> tiles(const AnalyticsData &data, double hourl
 {
     const AnalyticsIntervention intervention = data.intervention.value_or(AnalyticsIntervention());
     const AnalyticsROI roi = data.roi.value_or(AnalyticsROI());
+    // No minutes of ours stand in for a reply that didn't come.
+    const std::optional<qint64> minutes = data.roi ? std::optional(roi.avgManualMinutes) : std::nullopt;
     const std::optional<double> rate = intervention.interventionRate;
     return {
         AnalyticsOverviewText::ourTile(QObject::tr("Human intervention"),
@@ -51,7 +48,7 @@ QList<AnalyticsOverviewText::Tile> tiles(const AnalyticsData &data, double hourl
         AnalyticsOverviewText::ourTile(QObject::tr("Hours saved"),
             roi.estimatedHoursSaved ? QString::asprintf("%.1f h", *roi.estimatedHoursSaved) : qualityNone,
             QObject::tr("%1 successful runs × %2 min")
-                .arg(qualityNumber(roi.totalRuns), qualityNumber(roi.avgManualMinutes)),
+                .arg(qualityNumber(roi.totalRuns), qualityNumber(minutes)),
             QStringLiteral("clock.badge.checkmark"), NamedColor::Green),
         AnalyticsOverviewText::ourTile(QObject::tr("Value"),
             roi.dollarValue ? usd(*roi.dollarValue) : qualityNone,

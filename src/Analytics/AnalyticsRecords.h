@@ -73,7 +73,7 @@ struct AnalyticsHeatmapCell
 
 struct AnalyticsAnomaly
 {
-    std::optional<Outside> workflowName;
+    Outside workflowName; // empty when the runner gave none
     std::optional<Outside> direction; // "below", "above"
     std::optional<double> value; // percent
     std::optional<double> baseline; // percent
@@ -93,8 +93,8 @@ struct AnalyticsInsightCard
 {
     std::optional<Outside> severity;
     std::optional<Outside> type;
-    std::optional<Outside> title;
-    std::optional<Outside> body;
+    Outside title; // empty when the runner gave none
+    Outside body;
 
     PELORIN_JSON_READ_RECORD(AnalyticsInsightCard)
     static constexpr FieldTable fields {
@@ -137,7 +137,7 @@ struct AnalyticsPercentiles
 
 struct AnalyticsBucket
 {
-    std::optional<Outside> bucket; // "<1s"
+    Outside bucket; // "<1s"; empty when the runner gave none
     std::optional<double> count;
 
     PELORIN_JSON_READ_RECORD(AnalyticsBucket)
@@ -150,7 +150,7 @@ struct AnalyticsBucket
 // A workflow of "/stats/dormant" or "/stats/top-failed"; the latter opens its workflow by id.
 struct AnalyticsDormantWorkflow
 {
-    std::optional<Outside> workflowName;
+    Outside workflowName; // empty when the runner gave none
     std::optional<QDateTime> lastRunAt;
 
     PELORIN_JSON_READ_RECORD(AnalyticsDormantWorkflow)
@@ -163,7 +163,7 @@ struct AnalyticsDormantWorkflow
 struct AnalyticsFailingWorkflow
 {
     Outside workflowId;
-    std::optional<Outside> workflowName;
+    Outside workflowName; // empty when the runner gave none
     std::optional<qint64> failedRuns;
     std::optional<qint64> totalRuns;
 
@@ -236,7 +236,7 @@ struct AnalyticsROI
 {
     std::optional<double> estimatedHoursSaved;
     std::optional<qint64> totalRuns;
-    std::optional<double> avgManualMinutes;
+    qint64 avgManualMinutes = 15; // a run's manual minutes, 15 unless the runner says
     std::optional<double> dollarValue;
 
     PELORIN_JSON_READ_RECORD(AnalyticsROI)

@@ -64,7 +64,7 @@ QList<AnalyticsWorkflowRow> rows(const AnalyticsData &data)
         row.shownName = row.name.row();
         row.runs = entry.totalRuns;
         row.success = entry.successRate;
-        row.avg = entry.avgDurationMs;
+        row.avg = entry.avgDurationMs.value_or(0); // a missing average shows 0ms
         row.last = entry.lastRunAt;
         row.health = health.value(row.id);
         // A health of the runner's own is hover text: only its start is worked on.
@@ -156,8 +156,8 @@ QList<Entry> mostFailures(const QList<AnalyticsFailingWorkflow> &topFailed)
     QList<Entry> list;
     for (const AnalyticsFailingWorkflow &entry : topFailed) {
         Entry e;
-        e.text = entry.workflowName ? entry.workflowName->shown() : ShownText();
-        e.openName = entry.workflowName.value_or(Outside());
+        e.text = entry.workflowName.shown();
+        e.openName = entry.workflowName;
         e.figures = ShownText::ours(
             QObject::tr("%1 of %2").arg(workflowsCount(entry.failedRuns), workflowsCount(entry.totalRuns)));
         e.tint = NamedColor::Red;
@@ -203,7 +203,7 @@ QList<Entry> dormant(const QList<AnalyticsDormantWorkflow> &workflows, const QDa
     QList<Entry> list;
     for (const AnalyticsDormantWorkflow &entry : workflows.mid(0, 8)) {
         Entry e;
-        e.text = entry.workflowName ? entry.workflowName->shown() : ShownText();
+        e.text = entry.workflowName.shown();
         e.figures = ShownText::ours(Fmt::relative(entry.lastRunAt, now));
         list.append(e);
     }

@@ -15,7 +15,8 @@ struct AnalyticsWorkflowRow
     QString id;
     Outside name; // the id when the runner sent no name
     QString shownName; // made once, with the row
-    // Figures the runner left out are absent (shown as "—", sorted below every figure).
+    // Counts the runner left out are absent (shown as "—", sorted below every figure); an average
+    // left out is 0.
     std::optional<qint64> runs;
     std::optional<double> success; // percent
     std::optional<double> avg; // milliseconds

@@ -170,19 +170,20 @@ QString capitalized(const QString &text)
 DesktopConfirmation DesktopConfirmation::decode(JSONDecoder &decoder)
 {
     DesktopConfirmation c;
-    decoder.readMember("token", c.token, Wire::Id {});
+    // Its text form, a boolean's too; an empty one names no request the answer could address.
+    Outside token;
+    decoder.readMember("token", token, Wire::Sent {});
+    if (!decoder.failed() && token.isEmpty())
+        decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("An empty identity"));
+    c.token = token.wire();
     c.action = decoder.optional<Outside>("action").value_or(c.action);
     c.params = decoder.optional<JSONValue>("params").value_or(JSONValue());
     c.ruleId = decoder.optional<Outside>("ruleId").value_or(Outside());
     c.ruleName = decoder.optional<Outside>("ruleName").value_or(c.ruleName);
     c.reason = decoder.optional<Outside>("reason").value_or(Outside());
-    // The runner has sent both epoch numbers and ISO texts here.
-    if (const auto created = decoder.optional<JSONValue>("createdAt")) {
-        if (const auto date = created->date())
-            c.createdAt = *date;
-        else
-            decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("No date in createdAt"));
-    }
+    // Epoch numbers or ISO texts; without a date in it, it is dated when received.
+    if (const auto date = decoder.optional<JSONValue>("createdAt").value_or(JSONValue()).date())
+        c.createdAt = *date;
     c.source = decoder.optional<Outside>("source").value_or(c.source);
     c.label = decoder.optional<Outside>("label");
     c.summary = decoder.optional<Outside>("summary");

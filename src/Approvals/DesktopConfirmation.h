@@ -29,8 +29,8 @@ struct DesktopConfirmation
     std::optional<Outside> label;
     std::optional<Outside> summary;
 
-    // "token" (a non-empty string) is required, and nothing present may be of another type; "createdAt" is an
-    // epoch number or an ISO text, left invalid when missing.
+    // "token" (a non-empty text, or a number or boolean as its text) is required; "createdAt" is an epoch
+    // number or an ISO text, left invalid when there is no date in it.
     static DesktopConfirmation decode(JSONDecoder &decoder);
     // decode(), a missing "createdAt" taken as `receivedAt`; nothing when `json` isn't one.
     static std::optional<DesktopConfirmation> read(const JSONValue &json, const QDateTime &receivedAt);

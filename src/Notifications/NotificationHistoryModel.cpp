@@ -357,7 +357,12 @@ QCoro::Task<> NotificationHistoryModel::refresh()
             setLoadState(LoadState::failed(reply.error().errorDescription()));
         co_return;
     }
-    setItems(reply->notifications);
+    // An undated notification is dated when read.
+    const QDateTime readAt = m_app.clock().now();
+    QList<RunnerNotification> items = reply->notifications;
+    for (RunnerNotification &notification : items)
+        notification.dateIfUndated(readAt);
+    setItems(std::move(items));
     m_app.setUnreadNotifications(std::max<qint64>(0, reply->unreadCount.value_or(unread())));
     setLoadState(LoadState::loaded());
 }

@@ -7,19 +7,18 @@ namespace Pelorin {
 RunnerNotification RunnerNotification::decode(JSONDecoder &decoder)
 {
     RunnerNotification notification;
-    decoder.readMember("id", notification.id, Wire::Id {});
+    // Its text form, a boolean's too; an empty one names no notification the actions could address.
+    decoder.readMember("id", notification.id, Wire::Sent {});
+    if (!decoder.failed() && notification.id.isEmpty())
+        decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("An empty identity"));
     notification.type = decoder.optional<Outside>("type").value_or(notification.type);
     notification.title = decoder.optional<Outside>("title").value_or(notification.title);
     notification.body = decoder.optional<Outside>("body").value_or(Outside());
     notification.read = decoder.optional<bool>("read").value_or(false);
-    // The runner has sent both epoch numbers and ISO texts here.
-    const JSONValue created = decoder.required<JSONValue>("createdAt");
-    if (decoder.failed())
-        return notification;
-    if (const std::optional<QDateTime> date = created.date())
+    // Epoch numbers or ISO texts; without a date it is dated when read (read()).
+    if (const std::optional<QDateTime> date
+        = decoder.optional<JSONValue>("createdAt").value_or(JSONValue()).date())
         notification.createdAt = *date;
-    else
-        decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("No date in createdAt"));
     const JSONValue metadata = decoder.optional<JSONValue>("metadata").value_or(JSONValue());
     notification.metadata = metadata;
     if (const std::optional<QString> text = metadata.string()) {
@@ -27,6 +26,22 @@ RunnerNotification RunnerNotification::decode(JSONDecoder &decoder)
             notification.metadata = std::move(*parsed);
     }
     return notification;
+}
+
+std::optional<RunnerNotification> RunnerNotification::fromRunner(
+    const JSONValue &json, const QDateTime &readAt)
+{
+    auto record = JSONDecoder::decode<RunnerNotification>(json, JSONDecoder::Mode::Runner);
+    if (!record)
+        return std::nullopt;
+    record->dateIfUndated(readAt);
+    return std::move(*record);
+}
+
+void RunnerNotification::dateIfUndated(const QDateTime &readAt)
+{
+    if (!createdAt.isValid())
+        createdAt = readAt;
 }
 
 std::optional<NotificationRoute> RunnerNotification::route() const

@@ -33,11 +33,14 @@ struct RunnerNotification
         friend bool operator==(const Symbol &, const Symbol &) = default;
     };
 
-    // The id (a non-empty string) and "createdAt" (seconds or milliseconds since 1970, or an ISO
-    // text) are required; "type", "title", "body" and "read" may be left out ("info",
-    // "Notification", empty, unread), never of another type. "metadata" given as a JSON text is
-    // parsed.
+    // The id (a string, or a number or boolean as its text) is required; "type", "title", "body" and
+    // "read" may be left out ("info", "Notification", empty, unread). "createdAt" is epoch seconds or
+    // milliseconds or an ISO text, left invalid when there is no date in it (fromRunner() dates it).
+    // "metadata" given as a JSON text is parsed.
     static RunnerNotification decode(JSONDecoder &decoder);
+    // decode() as the runner writes, an undated notification dated `readAt`; nothing when `json` isn't one.
+    static std::optional<RunnerNotification> fromRunner(const JSONValue &json, const QDateTime &readAt);
+    void dateIfUndated(const QDateTime &readAt);
     std::optional<NotificationRoute> route() const;
     Symbol symbol() const;
 

@@ -106,19 +106,11 @@ WFSchedule WFSchedule::decode(JSONDecoder &decoder)
     WFSchedule schedule;
     decoder.readMember("workflowId", schedule.workflowId, Wire::Id {});
     schedule.workflowName = decoder.optional<Outside>("workflowName").value_or(schedule.workflowId);
-    // The Schedule tab saves the expression and the switch back: a schedule without them is none
-    // to show, never one of made-up values. An "enabled" it can't read as a Boolean ("on") is off.
-    std::optional<Outside> cron;
-    decoder.readMember("cronExpr", cron);
+    // A schedule without its expression shows none, and without its switch is off: the Schedule tab
+    // shows them so, and saves back only what the user saved there.
+    schedule.cronExpr = decoder.optional<Outside>("cronExpr").value_or(Outside());
     schedule.timezone = decoder.optional<Outside>("timezone").value_or(schedule.timezone);
-    const std::optional<bool> enabled = decoder.optional<bool>("enabled");
-    if (!cron || decoder.value()["enabled"].isNull()) {
-        decoder.fail(
-            DecodingError::Kind::KeyNotFound, QStringLiteral("A schedule without its expression or switch"));
-        return schedule;
-    }
-    schedule.cronExpr = std::move(*cron);
-    schedule.enabled = enabled.value_or(false);
+    schedule.enabled = decoder.optional<bool>("enabled").value_or(false);
     schedule.lastRunAt = decoder.optional<QDateTime>("lastRunAt");
     schedule.nextRunAt = decoder.optional<QDateTime>("nextRunAt");
     schedule.workflowJson = decoder.optional<JSONValue>("workflowJson").value_or(JSONValue());
@@ -132,7 +124,7 @@ WFVersion WFVersion::decode(JSONDecoder &decoder)
     version.id = decoder.optional<qint64>("id").value_or(version.version);
     version.savedAt = decoder.optional<QDateTime>("savedAt");
     version.label = decoder.optional<Outside>("label");
-    version.workflow = decoder.required<JSONValue>("workflowJson");
+    version.workflow = decoder.optional<JSONValue>("workflowJson").value_or(JSONValue());
     return version;
 }
 

@@ -110,9 +110,9 @@ struct WFProject
     }
 };
 
-// The schedule of one workflow; its identity is the workflow's id. Required, as the Schedule tab
-// saves them back and the schedules list acts on them: "workflowId" (a non-empty string or a number),
-// "cronExpr" and "enabled". Without a "timezone" it runs in UTC.
+// The schedule of one workflow; its identity is the workflow's id. Required, as the schedules list
+// acts on it: "workflowId" (a non-empty string or a number). Without a "timezone" it runs in UTC;
+// without "cronExpr" its expression is empty, without "enabled" it is off.
 struct WFSchedule
 {
     Outside workflowId;
@@ -134,8 +134,8 @@ struct WFSchedule
     }
 };
 
-// One saved version from a workflow's history on the runner. Required: "workflowJson" (what a
-// restore saves); a version without its number is version 0.
+// One saved version from a workflow's history on the runner: a version without its number is version 0,
+// one without "workflowJson" holds a null document.
 struct WFVersion
 {
     qint64 id = 0; // identity: "id", else "version"

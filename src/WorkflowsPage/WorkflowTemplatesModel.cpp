@@ -25,7 +25,7 @@ WFTemplate WFTemplate::decode(JSONDecoder &decoder)
 {
     WFTemplate t;
     decoder.readMember("id", t.id, Wire::Id {});
-    t.name = decoder.required<Outside>("name");
+    t.name = decoder.optional<Outside>("name").value_or(Outside(QStringLiteral("Template")));
     t.description = decoder.optional<Outside>("description").value_or(Outside());
     t.category = decoder.optional<Outside>("category").value_or(t.category);
     t.tags = decoder.optional<QList<Outside>>("tags").value_or(QList<Outside>());

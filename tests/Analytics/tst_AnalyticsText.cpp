@@ -268,6 +268,8 @@ private Q_SLOTS:
         // Figures the runner left out are none: no warning, and below every figure in a sort.
         QVERIFY(!list.at(3).runs && !list.at(3).success);
         QVERIFY(!successWarns(list.at(3).success));
+        // A missing average shows 0ms.
+        QCOMPARE(list.at(3).avg, std::optional(0.0));
 
         const auto ids = [](const QList<AnalyticsWorkflowRow> &rows) {
             QStringList out;
@@ -484,6 +486,10 @@ private Q_SLOTS:
         QCOMPARE(shown,
             (QStringList { u"25% | 3 of 12 runs needed approval"_s, u"12.3 h | 49 successful runs × 15 min"_s,
                 u"$613 | at $62/hour"_s }));
+        // A run's manual minutes are 15 unless the runner says, and read as a whole number.
+        for (const auto &[body, minutes] : QList<std::pair<const char *, qint64>> {
+                 { R"({"totalRuns":1})", 15 }, { R"({"avgManualMinutes":"7.9"})", 7 } })
+            QCOMPARE(textRecord<AnalyticsROI>(body).avgManualMinutes, minutes);
 
         const auto points = AnalyticsQualityText::points(textRecord<QList<AnalyticsQualityDay>>(R"([
             {"composite":80}, {"date":"2024-02-30","composite":1},

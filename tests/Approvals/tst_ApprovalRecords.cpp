@@ -47,7 +47,9 @@ private Q_SLOTS:
         QTest::newRow("numeric token") << QByteArray(R"({"token":42})") << Text();
         QTest::newRow("token true") << QByteArray(R"({"token":true})") << Text();
         QTest::newRow("action a number") << QByteArray(R"({"token":"t","action":5})") << Text();
-        QTest::newRow("time not a date") << QByteArray(R"({"token":"t","createdAt":"soon"})") << Text();
+        // Without a date in its time, it is dated when received.
+        QTest::newRow("time not a date")
+            << QByteArray(R"({"token":"t","createdAt":"soon"})") << Text(u"t"_qs);
         QTest::newRow("a text token")
             << QByteArray(R"({"token":"t","createdAt":1700000000})") << Text(u"t"_qs);
     }

@@ -65,7 +65,6 @@ private Q_SLOTS:
         QTest::newRow("empty object") << QByteArray("{}");
         QTest::newRow("list as an object") << QByteArray(R"({"confirmations":{}})");
         QTest::newRow("wrong items") << QByteArray(R"({"confirmations":[1,"two",null]})");
-        QTest::newRow("token of true") << QByteArray(R"({"confirmations":[{"token":true}]})");
         QTest::newRow("one without a token")
             << QByteArray(R"({"confirmations":[{"token":"young","createdAt":1},{"action":"type"}]})");
     }
@@ -85,6 +84,20 @@ private Q_SLOTS:
             std::optional(
                 u"Couldn't check the waiting requests: \u2068The runner's reply couldn't be read.\u2069"_qs));
         QCOMPARE(tokens(center), QStringList({ u"older"_qs, u"young"_qs }));
+    }
+
+    // The runner's list reads as the runner writes it: a token of true is its text, and a request
+    // without a date in its time is dated when listed.
+    void aListedRequestReadsInTheRunnersForms()
+    {
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs,
+            FakeResponse::json(R"({"confirmations":[{"token":true,"createdAt":"soon"}]})"));
+        DesktopConfirmationCenter center;
+        center.start(f);
+        QTRY_COMPARE(tokens(center), QStringList({ u"true"_qs }));
+        QCOMPARE(center.pending().constFirst().createdAt, f.clock().now());
+        QVERIFY(!center.lastError());
     }
 
     void eventsQueueOnceAndAlertOnce()

@@ -97,8 +97,6 @@ private Q_SLOTS:
         QTest::newRow("empty object") << QByteArray("{}");
         QTest::newRow("one without an id") << QByteArray(
             R"({"notifications":[)" + whole + R"(,{"title":"no id","createdAt":1}],"unreadCount":2})");
-        QTest::newRow("id of true") << QByteArray(R"({"notifications":[{"id":true,"createdAt":1}]})");
-        QTest::newRow("no time") << QByteArray(R"({"notifications":[{"id":"a"}]})");
     }
     void repliesOfTheWrongShapeFailTheLoad()
     {
@@ -118,6 +116,20 @@ private Q_SLOTS:
         QCoro::waitFor(model.refresh());
         QCOMPARE(model.loadState(), LoadState::failed(RunnerError::unreadable().errorDescription()));
         QCOMPARE(model.items().size(), 3);
+    }
+
+    // An id given as a boolean is its text, and a notification without a time is dated when read.
+    void looseNotificationsRead()
+    {
+        Test::NotificationsFixture f;
+        f.list = R"({"notifications":[{"id":true,"createdAt":1},{"id":"a"}]})";
+        f.makeReady();
+        NotificationHistoryModel model(*f.model);
+        QCoro::waitFor(model.refresh());
+        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.items().size(), 2);
+        QCOMPARE(model.items().at(0).id.wire(), u"true"_s);
+        QCOMPARE(model.items().at(1).createdAt, f.clock.now());
     }
 
     void daysByTheLocalCalendar()

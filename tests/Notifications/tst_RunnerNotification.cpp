@@ -12,10 +12,11 @@ Q_DECLARE_METATYPE(std::optional<Pelorin::NotificationRoute>)
 namespace {
 const QDateTime readingAt(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
 
+// As the runner writes it, an undated one read at `readingAt`.
 std::optional<RunnerNotification> notificationFrom(const QByteArray &json)
 {
-    auto decoded = JSONDecoder::decode<RunnerNotification>(QByteArrayView(json));
-    return decoded ? std::optional(std::move(*decoded)) : std::nullopt;
+    const std::optional<JSONValue> value = JSONValue::parse(json);
+    return value ? RunnerNotification::fromRunner(*value, readingAt) : std::nullopt;
 }
 } // namespace
 
@@ -33,26 +34,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("symbol");
 
         const std::optional<NotificationRoute> none;
-        // Only a whole notification is one: its id (a non-empty string) and its time are required,
-        // and nothing present may be of another type.
+        // Only an object with an id is one; an empty id names nothing the actions could address.
         QTest::newRow("not an object")
             << QByteArray("[1]") << false << QString() << false << none << QString();
         QTest::newRow("empty object") << QByteArray("{}") << false << QString() << false << none << QString();
-        for (const char *id : { R"("id":null,)", "", R"("id":{},)", R"("id":[1],)", R"("id":"",)",
-                 R"("id":42,)", R"("id":true,)" })
+        for (const char *id : { R"("id":null,)", "", R"("id":{},)", R"("id":[1],)", R"("id":"",)" })
             QTest::addRow("id %s", id) << (QByteArray("{") + id + R"("createdAt":100})") << false << QString()
                                        << false << none << QString();
-        QTest::newRow("no time") << QByteArray(R"({"id":"a"})") << false << QString() << false << none
-                                 << QString();
-        QTest::newRow("time not a date")
-            << QByteArray(R"({"id":"a","createdAt":100,"createdAt":"yesterday"})") << false << QString()
-            << false << none << QString();
-        QTest::newRow("read as text")
-            << QByteArray(R"({"id":"a","createdAt":100,"read":"YES","createdAt":100})") << false << QString()
-            << false << none << QString();
-        QTest::newRow("title a number")
-            << QByteArray(R"({"id":"a","createdAt":100,"title":3,"createdAt":100})") << false << QString()
-            << false << none << QString();
+        // The id's text form, a number's or a boolean's too.
+        QTest::newRow("id a number") << QByteArray(R"({"id":42,"createdAt":100})") << true << u"42"_s << false
+                                     << none << u"bell.fill"_s;
+        QTest::newRow("id true") << QByteArray(R"({"id":true,"createdAt":100})") << true << u"true"_s << false
+                                 << none << u"bell.fill"_s;
+        // Undated, or with no date in its time, it is dated when read.
+        QTest::newRow("no time") << QByteArray(R"({"id":"a"})") << true << u"a"_s << false << none
+                                 << u"bell.fill"_s;
+        QTest::newRow("time not a date") << QByteArray(R"({"id":"a","createdAt":"yesterday"})") << true
+                                         << u"a"_s << false << none << u"bell.fill"_s;
+        for (const char *read : { R"("YES")", R"("1")", "2" })
+            QTest::addRow("read %s", read)
+                << (QByteArray(R"({"id":"a","createdAt":100,"read":)") + read + "}") << true << u"a"_s << true
+                << none << u"bell.fill"_s;
+        for (const char *read : { R"("no")", R"("false")", "0", "-0", R"("on")" })
+            QTest::addRow("read %s", read)
+                << (QByteArray(R"({"id":"a","createdAt":100,"read":)") + read + "}") << true << u"a"_s
+                << false << none << u"bell.fill"_s;
         QTest::newRow("read true") << QByteArray(R"({"id":"a","createdAt":100,"read":true,"createdAt":100})")
                                    << true << u"a"_s << true << none << u"bell.fill"_s;
         QTest::newRow("workflow failed with run")
@@ -116,9 +122,9 @@ private Q_SLOTS:
         QCOMPARE(notification->symbol().name, symbol);
     }
 
-    void onlyAnIdAndATimeGiveTheDefaults()
+    void onlyAnIdGivesTheDefaults()
     {
-        const auto n = notificationFrom(R"({"id":"x","createdAt":"2026-01-01T09:00:00Z"})");
+        const auto n = notificationFrom(R"({"id":"x"})");
         QVERIFY(n);
         QCOMPARE(n->type, u"info"_s);
         QCOMPARE(n->title.wire(), u"Notification"_s);
@@ -140,6 +146,8 @@ private Q_SLOTS:
             QDateTime::fromSecsSinceEpoch(10'000'000'000, Qt::UTC));
         QCOMPARE(notificationFrom(R"({"id":"a","createdAt":"2023-11-14T22:13:20Z"})")->createdAt, moment);
         QCOMPARE(notificationFrom(R"({"id":"a","createdAt":"2023-11-14T22:13:20.000Z"})")->createdAt, moment);
+        QCOMPARE(notificationFrom(R"({"id":"a","createdAt":"yesterday"})")->createdAt, readingAt);
+        QCOMPARE(notificationFrom(R"({"id":"a","title":3,"createdAt":1700000000})")->title.wire(), u"3"_s);
     }
 
     void equalTimesKeepTheRunnersOrder()

@@ -134,14 +134,16 @@ void tst_WFPaneModels::historyLoad_data()
     QTest::newRow("no history member") << QByteArray(R"({"versions":[{"id":1,"version":1}]})") << u"!"_s;
     QTest::newRow("history not an array") << QByteArray(R"({"history":{"id":1,"version":1}})") << u"!"_s;
     QTest::newRow("an array answer") << QByteArray(R"([{"id":1,"version":1}])") << u"!"_s;
-    // A list of the wrong items, or a version Restore can't act on, is no history.
+    // A list of the wrong items is no history.
     QTest::newRow("wrong items") << QByteArray(R"({"history":[1,"two",null]})") << u"!"_s;
     // A version without its number is version 0; a number as text is that number.
     QTest::newRow("a version without its number")
         << QByteArray(R"({"history":[{"id":1,"workflowJson":{}}]})") << u"1:0"_s;
     QTest::newRow("a version as text")
         << QByteArray(R"({"history":[{"version":"1","workflowJson":{}}]})") << u"1:1"_s;
-    QTest::newRow("a version without its workflow") << QByteArray(R"({"history":[{"version":1}]})") << u"!"_s;
+    // A version without its workflow holds a null document.
+    QTest::newRow("a version without its workflow")
+        << QByteArray(R"({"history":[{"version":1}]})") << u"1:1"_s;
 }
 
 void tst_WFPaneModels::historyLoad()

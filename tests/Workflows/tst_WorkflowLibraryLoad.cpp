@@ -154,15 +154,23 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
     runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(R"({"schedules":{}})"));
     QCoro::waitFor(library.reloadSchedules(runner.link()));
     QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
-    // Nor does a list of the wrong items, or a schedule without what the Schedule tab saves back.
+    // Nor does a list of the wrong items, or a schedule without the workflow id it is acted on by.
     for (const QByteArray &body : QList<QByteArray> { R"({"schedules":[1,"two",null]})",
-             R"({"schedules":[{"workflowId":"a","enabled":true}]})",
-             R"({"schedules":[{"workflowId":"a","cronExpr":"0 9 * * *"}]})",
+             R"({"schedules":[{"cronExpr":"0 9 * * *","enabled":true}]})",
              R"({"schedules":[{"workflowId":true,"cronExpr":"0 9 * * *","enabled":true}]})" }) {
         runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(body));
         QVERIFY(!QCoro::waitFor(library.reloadSchedules(runner.link())));
         QVERIFY2(ids(library.items()) == QStringList { "a:f+on" }, body.constData());
     }
+    // A schedule without its expression is still one; without its switch it is off.
+    runner.server.route("GET", "/api/workflow-schedules",
+        FakeResponse::json(R"({"schedules":[{"workflowId":"a","enabled":true}]})"));
+    QVERIFY(QCoro::waitFor(library.reloadSchedules(runner.link())));
+    QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
+    runner.server.route("GET", "/api/workflow-schedules",
+        FakeResponse::json(R"({"schedules":[{"workflowId":"a","cronExpr":"0 9 * * *"}]})"));
+    QVERIFY(QCoro::waitFor(library.reloadSchedules(runner.link())));
+    QCOMPARE(ids(library.items()), QStringList { "a:f+off" });
     // "on" is no Boolean: that schedule is off; "YES" is on, and a number id names its text.
     runner.server.route("GET", "/api/workflow-schedules",
         FakeResponse::json(R"({"schedules":[{"workflowId":"a","cronExpr":"0 9 * * *","enabled":"on"}]})"));

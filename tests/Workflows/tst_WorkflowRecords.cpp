@@ -15,6 +15,12 @@ namespace {
 
 using Test::json;
 
+// A record as the runner writes it.
+template<class T> auto runner(const char *body)
+{
+    return JSONDecoder::decode<T>(json(body), JSONDecoder::Mode::Runner);
+}
+
 QDateTime utc(const char *iso)
 {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toUTC();
@@ -152,11 +158,17 @@ private Q_SLOTS:
         QCOMPARE(
             WorkflowItem::sourceNamed(u"Runner registry"), std::optional(WorkflowItem::Source::Registry));
         QCOMPARE(WorkflowItem::sourceNamed(u"library"), std::nullopt);
-        // A definition names its workflow: without one, or of another kind, it isn't one.
-        for (const char *body :
-            { "{}", R"({"workflowId":true})", R"({"workflowId":5})", R"({"workflowId":""})",
-                R"({"workflowId":"w","workflowName":7})", R"({"workflowId":"w","updatedAt":1700000000})" })
-            QVERIFY2(!JSONDecoder::decode<WFDefinition>(json(body)), body);
+        // A definition names its workflow: without one it isn't one, as opening it would fetch an id
+        // of ours. Its other members read in the runner's forms.
+        for (const char *body : { "{}", R"({"workflowId":true})", R"({"workflowId":""})" })
+            QVERIFY2(!runner<WFDefinition>(body), body);
+        const auto loose
+            = runner<WFDefinition>(R"({"workflowId":5,"workflowName":7,"updatedAt":1700000000})");
+        QVERIFY(loose);
+        const WorkflowItem looseItem = WorkflowItem::fromRegistry(*loose);
+        QCOMPARE(looseItem.id, "5");
+        QCOMPARE(looseItem.name.wire(), "7");
+        QCOMPARE(looseItem.updatedAt, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
     }
 
     void projectsSchedulesAndVersions()
@@ -170,9 +182,12 @@ private Q_SLOTS:
         QVERIFY(keyed);
         QCOMPARE(keyed->id.key().size(), 36);
         QVERIFY(keyed->id.isMade() && keyed->id.wire().isEmpty());
-        for (const char *body :
-            { "{}", R"({"id":"p1"})", R"({"id":true,"name":"Ops"})", R"({"id":"","name":"Ops"})" })
-            QVERIFY2(!JSONDecoder::decode<WFProject>(json(body)), body);
+        for (const char *body : { R"({"id":true,"name":"Ops"})", R"({"id":"","name":"Ops"})" })
+            QVERIFY2(!runner<WFProject>(body), body);
+        // A project without a name is "Project".
+        const auto unnamed = runner<WFProject>(R"({"id":"p1"})");
+        QVERIFY(unnamed);
+        QCOMPARE(unnamed->name.wire(), "Project");
 
         const auto schedule = JSONDecoder::decode<WFSchedule>(json(
             R"({"workflowId":"w","cronExpr":"0 9 * * *","enabled":true,"lastRunAt":"2023-11-14T22:13:20Z",)"
@@ -189,16 +204,23 @@ private Q_SLOTS:
         QVERIFY(bare);
         QCOMPARE(bare->workflowJson, JSONValue());
         QCOMPARE(bare->lastRunSortKey(), wfDistantPast());
-        // What the Schedule tab saves back, and the list acts on, must come from the runner.
-        const QByteArray whole
-            = R"({"workflowId":"w","cronExpr":"0 9 * * *","enabled":true,"timezone":"UTC"})";
-        for (const auto &[from, to] :
-            QList<std::pair<QByteArray, QByteArray>> { { R"("workflowId":"w",)", "" },
-                { R"("workflowId":"w")", R"("workflowId":true)" }, { R"("cronExpr":"0 9 * * *",)", "" },
-                { R"("enabled":true,)", "" }, { R"("enabled":true)", R"("enabled":"YES")" },
-                { R"("timezone":"UTC")", R"("timezone":5)" } }) {
-            const QByteArray body = QByteArray(whole).replace(from, to);
-            QVERIFY2(!JSONDecoder::decode<WFSchedule>(json(body)), body.constData());
+        // The list acts on a schedule by its workflow's id: one without it, or of another kind, isn't one.
+        for (const char *body :
+            { R"({"cronExpr":"0 9 * * *"})", R"({"workflowId":true})", R"({"workflowId":""})" })
+            QVERIFY2(!runner<WFSchedule>(body), body);
+        // Without an expression it has none, without a switch it is off, without a time zone it runs
+        // in UTC; its switch reads as the runner writes it.
+        const auto unset = runner<WFSchedule>(R"({"workflowId":"w","timezone":5})");
+        QVERIFY(unset);
+        QVERIFY(unset->cronExpr.isEmpty());
+        QVERIFY(!unset->enabled);
+        QCOMPARE(unset->timezone.wire(), "5");
+        QCOMPARE(runner<WFSchedule>(R"({"workflowId":"w"})")->timezone.wire(), "UTC");
+        for (const auto &[enabled, on] : QList<std::pair<const char *, bool>> { { R"("YES")", true },
+                 { "true", true }, { "1", true }, { R"("on")", false }, { "0", false } }) {
+            const QByteArray body
+                = QByteArray(R"({"workflowId":"w","cronExpr":"x","enabled":)") + enabled + '}';
+            QCOMPARE(runner<WFSchedule>(body.constData())->enabled, on);
         }
         QVERIFY(!JSONDecoder::decode<QList<WFSchedule>>(json(R"([1,"two",null])")));
 
@@ -211,9 +233,18 @@ private Q_SLOTS:
         QCOMPARE(labelled->id, 3);
         QCOMPARE(labelled->label, std::optional(Outside(QStringLiteral("v"))));
         QCOMPARE(labelled->workflow, json("[1]"));
-        for (const char *body : { "{}", R"({"version":7})", R"({"version":"7","workflowJson":{}})",
-                 R"({"id":"3","version":9,"workflowJson":{}})" })
-            QVERIFY2(!JSONDecoder::decode<WFVersion>(json(body)), body);
+        // Without an id a version is named by its number, without either it is 0; without a document
+        // it holds null (which a restore hands on as it stands).
+        const auto bareVersion = runner<WFVersion>("{}");
+        QVERIFY(bareVersion);
+        QCOMPARE(bareVersion->id, 0);
+        QCOMPARE(bareVersion->version, 0);
+        QCOMPARE(bareVersion->workflow, JSONValue());
+        const auto textual = runner<WFVersion>(R"({"id":"3","version":"7.9"})");
+        QVERIFY(textual);
+        QCOMPARE(textual->id, 3);
+        QCOMPARE(textual->version, 7);
+        QCOMPARE(runner<WFVersion>(R"({"version":"7"})")->id, 7);
     }
 
     void runProgress_data()

@@ -54,10 +54,15 @@ private Q_SLOTS:
         QCOMPARE(bare->category.wire(), QStringLiteral("Other"));
         QCOMPARE(bare->stepCount, std::nullopt); // shown as no count, not "0 steps"
         QVERIFY(!bare->hasSchedule);
-        // A template names itself and its id: the preview asks for it by that id.
-        for (const char *body : { "[]", "{}", R"({"id":42,"name":"T"})", R"({"id":"t"})",
-                 R"({"id":"","name":"T"})", R"({"id":"t","name":"T","stepCount":"7.9"})",
-                 R"({"id":"t","name":"T","hasSchedule":1})", R"({"id":"t","name":"T","tags":["a",1]})" })
+        // Without a name it is "Template".
+        const auto unnamed
+            = JSONDecoder::decode<WFTemplate>(Test::json(R"({"id":"t"})"), JSONDecoder::Mode::Runner);
+        QVERIFY(unnamed);
+        QCOMPARE(unnamed->name.wire(), QStringLiteral("Template"));
+        // A template names its id: the preview asks for it by that id.
+        for (const char *body : { "[]", "{}", R"({"id":42,"name":"T"})", R"({"id":"","name":"T"})",
+                 R"({"id":"t","name":"T","stepCount":"7.9"})", R"({"id":"t","name":"T","hasSchedule":1})",
+                 R"({"id":"t","name":"T","tags":["a",1]})" })
             QVERIFY2(!JSONDecoder::decode<WFTemplate>(Test::json(body)), body);
     }
 

@@ -1,6 +1,8 @@
 // Workflows, their runs, analytics, the agent log and notifications.
 #include "RecordMembers.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Pelorin::Test::RecordReadings {
 
 using namespace Members;
@@ -8,6 +10,323 @@ using namespace Members;
 QList<Record> workflowRecords()
 {
     QList<Record> out;
+
+    // A definition of the runner's workflow registry, as the library lists it: named by its id when
+    // it has no name of its own.
+    out.append({ u"WFDefinition"_s, { u"definitions"_s }, {},
+        {
+            { u"workflowId"_s, optional, Form::Id, u"w1"_s, std::nullopt,
+                u"a definition read without one would be named by an id of ours, and opening it would "
+                "fetch that id from the runner"_s },
+            text("workflowName", u"Walk row"_s, u"w1"_s),
+            when("updatedAt"),
+        } });
+
+    out.append({ u"WFProject"_s, { u"projects"_s }, {},
+        {
+            id("id", u"w1"_s),
+            text("name", u"Walk row"_s, u"Project"_s),
+            text("description", u"Walk row"_s),
+        } });
+
+    // The schedule of one workflow, named by the workflow's id.
+    out.append({ u"WFSchedule"_s, { u"schedules"_s }, {},
+        {
+            { u"workflowId"_s, optional, Form::Id, u"w1"_s, u""_s,
+                u"a schedule without one would be saved, switched and deleted under an empty workflow id"_s },
+            text("workflowName", u"Walk row"_s, u"w1"_s),
+            text("cronExpr", u"0 * * * *"_s, QString()),
+            text("timezone", u"Europe/Berlin"_s, u"UTC"_s),
+            flag("enabled", true),
+            when("lastRunAt", earlier),
+            when("nextRunAt"),
+            shaped("workflowJson",
+                QJsonObject {
+                    { u"id"_s, u"w1"_s }, { u"name"_s, u"Walk row"_s }, { u"steps"_s, QJsonArray() } },
+                none),
+        } });
+
+    // A saved version of a workflow: without an id it is named by its version number.
+    out.append({ u"WFVersion"_s, { u"history"_s }, {},
+        {
+            integer("id", 12, 3),
+            integer("version", 3, 0),
+            when("savedAt"),
+            text("label", u"Walk row"_s),
+            shaped("workflowJson",
+                QJsonObject {
+                    { u"id"_s, u"w1"_s }, { u"name"_s, u"Walk row"_s }, { u"steps"_s, QJsonArray() } },
+                none),
+        } });
+
+    // One step of a run's timeline; its type, when not given, is that of its configuration.
+    out.append({ u"RunStepItem"_s, { u"timeline"_s }, {},
+        {
+            integer("stepIndex", 2, 0),
+            text("stepType", u"log"_s, u"wait"_s),
+            text("status", u"completed"_s, u"pending"_s),
+            when("startedAt", earlier),
+            when("completedAt"),
+            real("durationMs", 1500),
+            text("error", u"Walk row"_s),
+            shaped("stepConfig", QJsonObject { { u"type"_s, u"wait"_s }, { u"ms"_s, 1 } }, none),
+            shaped("result", QJsonObject { { u"message"_s, u"Walk row"_s } }, none),
+            shaped("screenshots", array({ QJsonObject { { u"filePath"_s, u"/shots/w1.png"_s } } }),
+                QJsonArray()),
+            // Only how many there are is read.
+            shaped("events", array({ QJsonObject() }), QJsonArray()),
+        } });
+
+    // A comment on a run, and a run tag: both come as a bare list.
+    out.append({ u"RunCommentItem"_s, {}, {},
+        {
+            id("id", u"w1"_s),
+            text("userId", u"walk-user"_s, QString()),
+            text("content", u"Walk row"_s, QString()),
+            when("createdAt", earlier),
+            when("updatedAt"),
+        } });
+
+    out.append({ u"RunTagItem"_s, {}, {},
+        {
+            id("id", u"w1"_s),
+            text("name", u"Walk row"_s, u"tag"_s),
+            text("color", u"#FF8800"_s, u"#6366F1"_s),
+        } });
+
+    // A notification of the runner's history: nothing without its id; undated, it is dated when read.
+    out.append({ u"RunnerNotification"_s, { u"notifications"_s }, {},
+        {
+            { u"id"_s, required, Form::Text, u"w1"_s },
+            text("type", u"workflow_completed"_s, u"info"_s),
+            text("title", u"Walk row"_s, u"Notification"_s),
+            text("body", u"Walk row"_s, QString()),
+            flag("read", false),
+            when("createdAt"),
+            shaped("metadata", QJsonObject { { u"runId"_s, u"w1"_s } }, none),
+        } });
+
+    out.append({ u"AgentLogEntry"_s, { u"logs"_s }, {},
+        {
+            id("id", u"w1"_s),
+            text("sessionId", u"w1"_s),
+            text("level", u"warn"_s, u"info"_s),
+            text("source", u"walk-agent"_s, u"system"_s),
+            text("message", u"Walk row"_s, QString()),
+            shaped("meta", QJsonObject { { u"step"_s, 1 } }, none),
+            when("createdAt"),
+        } });
+
+    // A run's variable as the runner extracted it; its id is its place in the list.
+    out.append({ u"RunVariableRow"_s, { u"variables"_s }, {},
+        {
+            integer("stepIndex", 1),
+            text("key", u"Walk row"_s, u"?"_s),
+            shaped("value", u"Walk row"_s, none),
+        } });
+
+    // A network request a run made; its id is its place in the list.
+    out.append({ u"RunNetworkRequest"_s, { u"requests"_s }, {},
+        {
+            integer("stepIndex", 1, 0),
+            text("method", u"POST"_s, u"GET"_s),
+            text("url", u"https://walk.example/a"_s, QString()),
+            integer("status", 200, 0),
+            { u"latencyMs"_s, optional, Form::Real, 120, 0 },
+        } });
+
+    // What a run reported of one step, as a comparison of runs shows it. (A step without a readable
+    // "stepIndex" is left out of the comparison whole.)
+    out.append({ u"RunCompareCell"_s, { u"steps"_s }, {},
+        {
+            text("status", u"completed"_s, u"\u2014"_s),
+            real("durationMs", 1500),
+            text("error", u"Walk row"_s),
+        } });
+
+    // A window's figures of the runner's statistics: the whole reply.
+    out.append({ u"AnalyticsStats"_s, {}, {},
+        {
+            integer("totalRuns", 12, 0),
+            { u"successRate"_s, optional, Form::Real, 75, 0,
+                u"unknown: as 0 its tile would say no run of the window succeeded"_s },
+            { u"failedRuns"_s, optional, Form::Integer, 3, 0,
+                u"unknown: as 0 its tile would say no run of the window failed"_s },
+            { u"stoppedRuns"_s, optional, Form::Integer, 1, 0,
+                u"unknown: as 0 its tile would say no run of the window was stopped"_s },
+            real("avgDurationMs", 60000),
+            { u"totalSteps"_s, optional, Form::Integer, 40, 0,
+                u"unknown: as 0 its tile would say the window ran no step"_s },
+        } });
+
+    // The runner's health answer; the database's state is the "status" of its object.
+    out.append({ u"RunnerHealth"_s, {}, {},
+        {
+            text("status", u"ok"_s, u"unknown"_s),
+            integer("activeRuns", 2, 0),
+            shaped("database", QJsonObject { { u"status"_s, u"ok"_s } }, QJsonObject()),
+            when("timestamp"),
+        } });
+
+    // A workflow whose success share strayed from its usual one.
+    out.append({ u"AnalyticsAnomaly"_s, { u"anomalies"_s }, {},
+        {
+            text("workflowName", u"Walk row"_s, QString()),
+            text("direction", u"below"_s),
+            { u"value"_s, optional, Form::Real, 40, 0,
+                u"unknown: as 0 its row would say no run of the workflow succeeded"_s },
+            { u"baseline"_s, optional, Form::Real, 90, 0,
+                u"unknown: as 0 its row would say the workflow usually never succeeds"_s },
+            { u"deviation"_s, optional, Form::Real, 2.5, 0,
+                u"unknown: as 0 its row would say the share did not stray at all"_s },
+        } });
+
+    // A workflow's figures of the window, as the analytics' table of workflows shows them: named by
+    // its id when it has no name of its own.
+    out.append({ u"WorkflowStatsEntry"_s, { u"workflows"_s }, {},
+        {
+            { u"workflowId"_s, optional, Form::Id, u"w1"_s, u""_s,
+                u"a row without it would open the analytics of a workflow of an empty id"_s },
+            text("workflowName", u"Walk row"_s, u"w1"_s),
+            { u"totalRuns"_s, optional, Form::Integer, 12, 0,
+                u"unknown: as 0 its row would say the workflow never ran"_s },
+            { u"successRate"_s, optional, Form::Real, 75, 0,
+                u"unknown: as 0 its row would say no run of the workflow succeeded"_s },
+            { u"avgDurationMs"_s, optional, Form::Real, 60000, 0 },
+            when("lastRunAt", earlier),
+        } });
+
+    // A day of the quality trend: no point without its day, and a score left out is no point of its
+    // series.
+    out.append({ u"AnalyticsQualityDay"_s, { u"points"_s }, {},
+        {
+            // A calendar day, "yyyy-MM-dd".
+            { u"date"_s, required, Form::Shaped, u"2026-01-01"_s },
+            real("composite", 80),
+            real("workflowScore", 70),
+            real("appScore", 60),
+            real("betaScore", 50),
+        } });
+
+    // A workflow of the most failures, opened by its id.
+    out.append({ u"AnalyticsFailingWorkflow"_s, { u"workflows"_s }, {},
+        {
+            { u"workflowId"_s, optional, Form::Id, u"w1"_s, u""_s,
+                u"an entry without it would open the analytics of a workflow of an empty id"_s },
+            text("workflowName", u"Walk row"_s, QString()),
+            { u"failedRuns"_s, optional, Form::Integer, 3, 0,
+                u"unknown: as 0 the entry would say none of its runs failed"_s },
+            { u"totalRuns"_s, optional, Form::Integer, 12, 0,
+                u"unknown: as 0 the entry would say the workflow never ran"_s },
+        } });
+
+    // A workflow that has not run for long.
+    out.append({ u"AnalyticsDormantWorkflow"_s, { u"workflows"_s }, {},
+        {
+            text("workflowName", u"Walk row"_s, QString()),
+            when("lastRunAt", earlier),
+        } });
+
+    // What the runs saved, the whole reply.
+    out.append({ u"AnalyticsROI"_s, {}, {},
+        {
+            { u"estimatedHoursSaved"_s, optional, Form::Real, 12.5, 0,
+                u"unknown: as 0 its tile would say the runs saved no time"_s },
+            { u"totalRuns"_s, optional, Form::Integer, 49, 0,
+                u"unknown: as 0 its tile would count no successful run"_s },
+            integer("avgManualMinutes", 20, 15),
+            { u"dollarValue"_s, optional, Form::Real, 612.9, 0,
+                u"unknown: as 0 its tile would say the saved time is worth nothing"_s },
+        } });
+
+    // A card of the runner's own insights: its severity, else its kind, picks its symbol.
+    out.append({ u"AnalyticsInsightCard"_s, { u"cards"_s }, {},
+        {
+            text("severity", u"warning"_s),
+            text("type", u"tip"_s),
+            text("title", u"Walk row"_s, QString()),
+            text("body", u"Walk row"_s, QString()),
+        } });
+
+    // A bucket of the run durations' histogram.
+    out.append({ u"AnalyticsBucket"_s, { u"buckets"_s }, {},
+        {
+            text("bucket", u"<1s"_s, QString()),
+            { u"count"_s, optional, Form::Real, 4, 0,
+                u"unknown: as 0 the histogram would draw a bucket that no run fell in"_s },
+        } });
+
+    // The desktop agent's conversations and their messages.
+    out.append({ u"RunnerConversation"_s, { u"conversations"_s }, { u"conversation"_s },
+        {
+            id("id", u"w1"_s),
+            text("title", u"Walk row"_s, QString()),
+            when("createdAt", earlier),
+            when("updatedAt"),
+        } });
+
+    // A message: the moment of reading dates one without a date.
+    out.append({ u"RunnerAgentMessage"_s, { u"messages"_s }, { u"message"_s },
+        {
+            id("id", u"w1"_s),
+            // One of three words ("user", "assistant", "tool_result"); any other reads as left out.
+            shaped("role", u"user"_s, u"assistant"_s),
+            text("content", u"Walk row"_s, QString()),
+            shaped("toolCall",
+                QJsonObject { { u"tool"_s, u"click"_s }, { u"args"_s, QJsonObject { { u"x"_s, 1 } } } },
+                none),
+            shaped("toolResult", QJsonObject { { u"tool"_s, u"click"_s }, { u"result"_s, u"done"_s } }, none),
+            when("createdAt"),
+        } });
+
+    // A template of the gallery: used by its id.
+    out.append({ u"WFTemplate"_s, { u"templates"_s }, {},
+        {
+            { u"id"_s, optional, Form::Id, u"w1"_s, std::nullopt,
+                u"a template read without one would be named by an id of ours, and using it would fetch "
+                "that id from the runner"_s },
+            text("name", u"Walk row"_s, u"Template"_s),
+            text("description", u"Walk row"_s, QString()),
+            text("category", u"testing"_s, u"Other"_s),
+            texts("tags", array({ u"walk"_s })),
+            { u"stepCount"_s, optional, Form::Integer, 3, 0,
+                u"unknown: as 0 its card would say the template has no steps"_s },
+            { u"inputCount"_s, optional, Form::Integer, 1, 0,
+                u"unknown: as 0 its card would say the template asks for no inputs"_s },
+            flag("hasSchedule", false),
+        } });
+
+    // A desktop action waiting to be allowed: nothing without its token, which the answer sends back.
+    out.append({ u"DesktopConfirmation"_s, { u"confirmations"_s }, {},
+        {
+            { u"token"_s, required, Form::Text, u"walk-token"_s },
+            text("action", u"click"_s, u"action"_s),
+            shaped("params", QJsonObject { { u"x"_s, 1 }, { u"y"_s, 2 } }, none),
+            text("ruleId", u"w1"_s, QString()),
+            text("ruleName", u"Walk row"_s, u"Agent rule"_s),
+            text("reason", u"Walk row"_s, QString()),
+            // When it was received, when left out.
+            when("createdAt"),
+            text("source", u"agent"_s, u"desktop"_s),
+            text("label", u"Walk row"_s),
+            text("summary", u"Walk row"_s),
+        } });
+
+    // A step of a run waiting for approval, as the runner lists them.
+    out.append({ u"WFPendingRow"_s, { u"pendingConfirmations"_s }, {},
+        {
+            { u"stepIndex"_s, optional, Form::Integer, 2, 0,
+                u"a row without it would be answered as the approval of the run's first step"_s },
+            shaped("plan", QJsonObject { { u"next_action"_s, QJsonObject { { u"type"_s, u"click"_s } } } },
+                none),
+            text("planHash", u"9f2c"_s),
+            // The time of reading when left out.
+            when("timestamp", earlier),
+            real("timeoutMs", 90000),
+            // A deadline only as milliseconds since 1970; a date in any form for the timeout.
+            { u"expiresAt"_s, optional, Form::Shaped, 1767225660000.0, none },
+        } });
+
     return out;
 }
 
