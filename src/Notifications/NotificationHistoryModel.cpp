@@ -5,6 +5,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/Outside.h"
 #include "Shared/UrlPath.h"
 
@@ -55,11 +56,11 @@ private:
     qint64 m_until = -1; // empty: the first call looks the offset up
 };
 
-// GET /notifications: the list decodes whole or the load fails, so a notification the runner counts
-// never goes missing from the page in silence.
+// GET /notifications: an element that is no notification is left out; a list of which none is one
+// fails the load, so a broken history never reads as none.
 struct NotificationsReply
 {
-    QList<RunnerNotification> notifications;
+    QList<Skipping<RunnerNotification>> notifications;
     std::optional<qint64> unreadCount;
 
     PELORIN_JSON_READ_RECORD(NotificationsReply)
@@ -357,9 +358,14 @@ QCoro::Task<> NotificationHistoryModel::refresh()
             setLoadState(LoadState::failed(reply.error().errorDescription()));
         co_return;
     }
+    std::optional<QList<RunnerNotification>> read = kept(std::move(reply->notifications));
+    if (!read) {
+        setLoadState(LoadState::failed(RunnerError::unreadable().errorDescription()));
+        co_return;
+    }
     // An undated notification is dated when read.
     const QDateTime readAt = m_app.clock().now();
-    QList<RunnerNotification> items = reply->notifications;
+    QList<RunnerNotification> items = std::move(*read);
     for (RunnerNotification &notification : items)
         notification.dateIfUndated(readAt);
     setItems(std::move(items));

@@ -261,6 +261,7 @@ public:
     void fail(DecodingError::Kind kind, const QString &debugDescription);
 
     bool failed() const { return m_error->has_value(); }
+    Mode mode() const { return m_mode; }
     const std::optional<DecodingError> &error() const { return *m_error; }
     const JSONValue &value() const { return m_value; }
 

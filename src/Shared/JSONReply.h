@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
+#include <optional>
 
 namespace Pelorin {
 
@@ -74,6 +75,34 @@ struct Whole
     template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
 };
 } // namespace Wire
+
+// An element of a list that is read without the elements that are no T, where a list of records
+// goes on without one it can't read. Each is read alone, in its list's mode; `kept()` gives the
+// ones read, and fails a list of which none could be read, so a list of junk is no empty list.
+template<class T> struct Skipping
+{
+    std::optional<T> item;
+
+    static Skipping decode(JSONDecoder &decoder)
+    {
+        auto read = JSONDecoder::decode<T>(decoder.value(), decoder.mode());
+        if (!read)
+            return {};
+        return { std::move(*read) };
+    }
+};
+
+template<class T> std::optional<QList<T>> kept(QList<Skipping<T>> list)
+{
+    QList<T> out;
+    out.reserve(list.size());
+    for (Skipping<T> &element : list)
+        if (element.item)
+            out.append(std::move(*element.item));
+    if (!list.isEmpty() && out.isEmpty())
+        return std::nullopt;
+    return out;
+}
 
 // {"<Key>": [T, ...]}: fails unless the key holds a list of whole records.
 template<ReplyKey Key, class T> struct ListUnder

@@ -86,17 +86,16 @@ private Q_SLOTS:
     }
 
     // A reply of the wrong shape fails the load whole: read as none it would say there are no
-    // notifications, and a notification skipped would be counted by the badge but never shown.
+    // notifications. So does a list of which no element is a notification.
     void repliesOfTheWrongShapeFailTheLoad_data()
     {
         QTest::addColumn<QByteArray>("body");
-        const QByteArray whole = R"({"id":"n","createdAt":"2025-12-31T23:01:00Z"})";
         QTest::newRow("list as an object") << QByteArray(R"({"notifications":{"id":"a"}})");
         QTest::newRow("wrong items") << QByteArray(R"({"notifications":[1,"two",null]})");
         QTest::newRow("bare string") << QByteArray(R"("text")");
         QTest::newRow("empty object") << QByteArray("{}");
-        QTest::newRow("one without an id") << QByteArray(
-            R"({"notifications":[)" + whole + R"(,{"title":"no id","createdAt":1}],"unreadCount":2})");
+        QTest::newRow("none with an id")
+            << QByteArray(R"({"notifications":[{"title":"no id","createdAt":1},{"id":""}],"unreadCount":2})");
     }
     void repliesOfTheWrongShapeFailTheLoad()
     {
@@ -116,6 +115,21 @@ private Q_SLOTS:
         QCoro::waitFor(model.refresh());
         QCOMPARE(model.loadState(), LoadState::failed(RunnerError::unreadable().errorDescription()));
         QCOMPARE(model.items().size(), 3);
+    }
+
+    // An element that is no notification (no id) is left out, and the others are listed; the unread
+    // count is still the runner's.
+    void anElementThatIsNoNotificationIsLeftOut()
+    {
+        Test::NotificationsFixture f;
+        f.list = R"({"notifications":[{"id":"n","createdAt":"2025-12-31T23:01:00Z"},)"
+                 R"({"title":"no id","createdAt":1},{"id":""}],"unreadCount":2})";
+        f.makeReady();
+        NotificationHistoryModel model(*f.model);
+        QCoro::waitFor(model.refresh());
+        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(historyIds(model.items()), QStringList { u"n"_s });
+        QCOMPARE(f.model->unreadNotifications(), 2);
     }
 
     // An id given as a boolean is its text, and a notification without a time is dated when read.
