@@ -468,9 +468,8 @@ private Q_SLOTS:
             (QStringList { u"1. \u2068Open Developer settings\u2069"_s, u"2. \u2068Copy it\u2069"_s }));
         const auto apps = model.oauthApps();
         QCOMPARE(apps.size(), 3);
-        QCOMPARE(apps[0],
-            (IntegrationsModel::OAuthAppRow {
-                ShownText::ours(u"OAuth app"_s), u"\u2068https://t.example/token\u2069"_s }));
+        QCOMPARE(apps[0].title, u"OAuth app"_s);
+        QCOMPARE(apps[0].detail, u"\u2068https://t.example/token\u2069"_s);
         QCOMPARE(apps[1].detail, u"Client \u2068c1\u2069 · \u2068a\u2069 \u2068b\u2069"_s);
         QCOMPARE(apps[2].detail, QString());
 

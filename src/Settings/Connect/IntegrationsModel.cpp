@@ -121,14 +121,14 @@ IntegrationsModel::OAuthAppRow IntegrationsModel::oauthAppRow(const Integrations
 {
     OAuthAppRow row;
     row.title = app.name ? app.name->shown() : ShownText::ours(tr("OAuth app"));
-    QStringList parts;
+    QList<ShownText> parts;
     if (app.clientId)
         parts.append(OutsideText::sentence(tr("Client %1"), *app.clientId));
     if (app.tokenUrl)
         parts.append(OutsideText::sentence(QStringLiteral("%1"), *app.tokenUrl));
     if (const QList<Outside> scopes = app.scopes.value_or(QList<Outside>()); !scopes.isEmpty())
         parts.append(connShownList(scopes, QStringLiteral(" ")));
-    row.detail = parts.join(QString::fromUtf8(" · "));
+    row.detail = OutsideText::joined(parts, QString::fromUtf8(" · "));
     return row;
 }
 

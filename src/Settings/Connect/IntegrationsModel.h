@@ -74,7 +74,7 @@ public:
     struct OAuthAppRow
     {
         ShownText title;
-        QString detail; // each piece bounded and isolated
+        ShownText detail; // each piece bounded and isolated
         friend bool operator==(const OAuthAppRow &, const OAuthAppRow &) = default;
     };
 

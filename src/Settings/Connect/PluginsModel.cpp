@@ -78,9 +78,10 @@ PluginsModel::PluginRow PluginsModel::pluginRow(const ConnPlugin &p)
         if (line && !line->isEmpty())
             lines.append(line->row());
     if (const QList<Outside> steps = p.stepTypes.value_or(QList<Outside>()); !steps.isEmpty())
-        lines.append(tr("Steps: %1").arg(connShownList(steps))); // each step isolated already
+        lines.append(OutsideText::joined({ ShownText::ours(tr("Steps:")), connShownList(steps) }, u" "_s));
     if (const QList<Outside> channels = p.channels.value_or(QList<Outside>()); !channels.isEmpty())
-        lines.append(tr("Channels: %1").arg(connShownList(channels)));
+        lines.append(
+            OutsideText::joined({ ShownText::ours(tr("Channels:")), connShownList(channels) }, u" "_s));
     row.detail = lines.join(u'\n');
     if (id)
         row.ref = ConnPluginRef { id->wire(), name.value_or(Outside(tr("Plugin"))) };
