@@ -675,7 +675,7 @@ private Q_SLOTS:
             QCoro::waitFor(f.inspector->sentry(u"dsn"_s));
         else
             QCoro::waitFor(f.inspector->post(kind, JSONValue::object(QList<JSONValue::Member> {})));
-        QCOMPARE(f.inspector->toast().text().value_or(QString()), toast);
+        QCOMPARE(f.inspector->toast().text().value_or(ShownText()).text(), toast);
         QCOMPARE(f.opened.value(0).toString(), opened);
         QCOMPARE(f.inspector->error().value_or(ShownText()), error);
         if (kind == u"github" && status == 200 && error.isEmpty())

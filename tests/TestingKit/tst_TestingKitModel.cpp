@@ -330,15 +330,15 @@ private Q_SLOTS:
     {
         Test::ManualClock clock;
         TestingToastText toast(clock);
-        toast.show(u"Saved"_s);
+        toast.show(ShownText::ours(u"Saved"_s));
         clock.advance(1000);
-        toast.show(u"Saved"_s); // the same text again: the first wait stands
+        toast.show(ShownText::ours(u"Saved"_s)); // the same text again: the first wait stands
         clock.advance(1500);
         QCOMPARE(toast.text(), std::nullopt);
 
-        toast.show(u"One"_s);
+        toast.show(ShownText::ours(u"One"_s));
         clock.advance(2000);
-        toast.show(u"Two"_s); // the first wait must not clear the second text
+        toast.show(ShownText::ours(u"Two"_s)); // the first wait must not clear the second text
         clock.advance(1000);
         QCOMPARE(toast.text(), u"Two"_s);
         clock.advance(1499);
