@@ -79,6 +79,8 @@ private Q_SLOTS:
         // A menu entry or button shows an ampersand of the name as itself, never as a mnemonic.
         QCOMPARE(Outside(u"R&D"_s).action(), u"R&&D"_s);
         QCOMPARE(Outside(u"Q&&A"_s).action(), u"Q&&&&A"_s);
+        QCOMPARE(OutsideText::sentence(u"Open %1 & more"_s, Outside(u"R&D"_s)).action(),
+            u"Open \u2068R&&D\u2069 && more"_s);
         for (const char *wrong :
             { R"({"name":5})", R"({"name":null})", R"({})", R"({"name":"a","note":true})" })
             QVERIFY2(!Named::decode(*JSONValue::parse(wrong)), wrong);
