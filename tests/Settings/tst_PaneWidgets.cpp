@@ -89,7 +89,8 @@ private Q_SLOTS:
                 QFont font = list.font();
                 font.setPointSizeF(points);
                 list.setFont(font);
-                list.setRows({ PaneListRow { .title = u"pdf_fill"_s, .lines = { caption } } });
+                list.setRows({ PaneListRow {
+                    .title = ShownText::ours(u"pdf_fill"_s), .lines = { ShownText::ours(caption) } } });
                 list.resize(400, list.sizeHintForRow(0) + 2);
                 list.show();
                 return list.grab().toImage();
