@@ -504,7 +504,8 @@ private Q_SLOTS:
         for (Capsule *badge : view.findChildren<Capsule *>())
             if (badge->isVisible() && !badge->text().isEmpty())
                 shown.append(badge->text() + u' ' + QString::number(badge->height()));
-        const int height = std::unique_ptr<Capsule>(makeSeverityBadge(u"low"_s))->sizeHint().height();
+        const int height
+            = std::unique_ptr<Capsule>(makeSeverityBadge(Outside(u"low"_s)))->sizeHint().height();
         QCOMPARE(shown, QStringList { u"Low "_s + QString::number(height) });
     }
 
