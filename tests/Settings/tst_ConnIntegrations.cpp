@@ -226,7 +226,8 @@ private Q_SLOTS:
         QCOMPARE(h.sent("PUT", u"/api/integrations/slack"_s).value(0).body,
             QByteArray("{\"webhookUrl\":\"https://hooks.slack.com/services/T\",\"workspaceName\":\"\"}"));
         QCOMPARE(h.sent("POST", u"/api/integrations/slack/test"_s).value(0).body, QByteArray("{}"));
-        QCOMPARE(model->test(), std::optional(PaneTestResult::ok(u"Connected as \u20687\u2069"_s)));
+        QCOMPARE(model->test(),
+            std::optional(PaneTestResult::ok(ShownText::ours(u"Connected as \u20687\u2069"_s))));
         QCOMPARE(h.reloads, 1);
         QVERIFY(!finished); // stays open with the result
         QVERIFY(!model->busy());
@@ -235,7 +236,8 @@ private Q_SLOTS:
         h.f->runner.route("POST", u"/api/integrations/slack/test"_s,
             FakeResponse::json(R"({"error":"channel_not_found"})", 400));
         QCoro::waitFor(model->save(true));
-        QCOMPARE(model->test(), std::optional(PaneTestResult::failed(u"channel_not_found"_s)));
+        QCOMPARE(
+            model->test(), std::optional(PaneTestResult::failed(ShownText::ours(u"channel_not_found"_s))));
         QVERIFY(!model->error());
 
         // Save without a test closes the sheet after the reload.
@@ -256,7 +258,7 @@ private Q_SLOTS:
     void testTexts()
     {
         QFETCH(QByteArray, reply);
-        QTEST(ConnServiceSheetModel::testText(JSONValue::parse(reply).value()), "text");
+        QTEST(ConnServiceSheetModel::testText(JSONValue::parse(reply).value()).text(), "text");
     }
     // A message of the runner's own shows its start, where a megabyte went whole to the result label.
     void longTestMessageShowsItsStart()
@@ -373,7 +375,7 @@ private Q_SLOTS:
         layout->addWidget(result);
         layout->addStretch(1);
         layout->addWidget(new QPushButton(u"Save"_s));
-        result->setResult(PaneTestResult::ok(u"Connected as octo-tester"_s));
+        result->setResult(PaneTestResult::ok(ShownText::ours(u"Connected as octo-tester"_s)));
         const QFontMetrics metrics(result->text()->font());
         row.resize(metrics.horizontalAdvance(result->text()->text()) * 3 + 200, 100);
         row.show();
