@@ -134,14 +134,14 @@ JSONValue AIProviderTier::body() const
     return JSONValue::object(std::move(members));
 }
 
-std::optional<QString> AIProviderTier::keyDetail() const
+std::optional<ShownText> AIProviderTier::keyDetail() const
 {
     if (!keySet || provider == storedProvider || !newKey.isEmpty())
         return std::nullopt;
     const QString text = u"Required: the stored key belongs to %1."_s;
     // A provider we don't list is named by the runner's id: isolated, so it can't move our words.
     if (const std::optional<AIProviderOption> option = AIProviderOption::find(storedProvider))
-        return text.arg(option->label);
+        return ShownText::ours(text.arg(option->label));
     return OutsideText::sentence(text, storedProvider);
 }
 
