@@ -466,8 +466,8 @@ private Q_SLOTS:
         const QString port = QString::number(h.f->port);
         QCOMPARE(model.webhookAddress().value().wire(),
             u"http://localhost:%1/api/hooks?a=localhost:%1"_s.arg(port));
-        QCOMPARE(model.setupSteps(),
-            (QStringList { u"1. \u2068Open Developer settings\u2069"_s, u"2. \u2068Copy it\u2069"_s }));
+        QCOMPARE(OutsideText::lines(model.setupSteps()),
+            u"1. \u2068Open Developer settings\u2069\n2. \u2068Copy it\u2069"_s);
         const auto apps = model.oauthApps();
         QCOMPARE(apps.size(), 3);
         QCOMPARE(apps[0].title, u"OAuth app"_s);
@@ -524,7 +524,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().error(), std::nullopt);
         QCOMPARE(model.webhookAddress(), std::optional(Outside(u"5"_s)));
-        QCOMPARE(model.setupSteps(), (QStringList { u"1. \u20682\u2069"_s, u"2. \u2068Copy it\u2069"_s }));
+        QCOMPARE(OutsideText::lines(model.setupSteps()), u"1. \u20682\u2069\n2. \u2068Copy it\u2069"_s);
 
         // A runner without the webhook address (a 404 says nothing), without OAuth apps and GitHub.
         h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::empty(404));

@@ -103,9 +103,9 @@ std::optional<Outside> IntegrationsModel::webhookAddress() const
     return Outside(std::move(address));
 }
 
-QStringList IntegrationsModel::setupSteps() const
+QList<ShownText> IntegrationsModel::setupSteps() const
 {
-    QStringList lines;
+    QList<ShownText> lines;
     const QList<Outside> steps
         = m_zapier ? m_zapier->instructions.value_or(QList<Outside>()) : QList<Outside>();
     for (qsizetype i = 0; i < steps.size(); ++i) {

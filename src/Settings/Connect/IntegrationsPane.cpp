@@ -190,7 +190,7 @@ QWidget *IntegrationsPane::zapierSection()
         toggle->setArrowType(Qt::RightArrow);
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         toggle->setAutoRaise(true);
-        auto *steps = new QLabel(m_model->setupSteps().join(u'\n'));
+        auto *steps = new QLabel(OutsideText::lines(m_model->setupSteps()));
         steps->setTextFormat(Qt::PlainText);
         steps->setObjectName(QStringLiteral("setupSteps"));
         steps->setWordWrap(true);
