@@ -163,17 +163,18 @@ Capsule *makeSeverityBadge(const Outside &severity, QWidget *parent)
 
 namespace {
 
-Capsule *tagCapsule(const QString &text, std::function<QColor()> tint, QWidget *parent)
+// A tag keeps its ideal width: a long one shows its start (`shown`), whole in the tooltip, so it
+// never widens its row.
+Capsule *tagCapsule(ShownText shown, const QString &whole, const ShownText &toolTip,
+    std::function<QColor()> tint, QWidget *parent)
 {
-    // A tag keeps its ideal width: a long one from outside shows its start, whole in the tooltip,
-    // so it never widens its row.
-    Capsule::Look look { OutsideText::elided(text, tagLimit), {}, std::move(tint) };
+    Capsule::Look look { std::move(shown), {}, std::move(tint) };
     look.fillOpacity = 0.12;
     look.padding = QMargins(6, 1, 6, 1);
     look.pointSizeFactor = 0.8;
     auto *capsule = new Capsule(look, parent);
-    if (look.text != text)
-        capsule->setToolTip(OutsideText::toolTip(text));
+    if (look.text != whole)
+        capsule->setToolTip(toolTip);
     return capsule;
 }
 
@@ -181,19 +182,21 @@ Capsule *tagCapsule(const QString &text, std::function<QColor()> tint, QWidget *
 
 Capsule *makeTagCapsule(const Outside &text, std::function<QColor()> tint, QWidget *parent)
 {
-    return tagCapsule(text.wire(), std::move(tint), parent);
+    return tagCapsule(Outside(OutsideText::elided(text.wire(), tagLimit)).shown(), text.wire(),
+        text.toolTip(), std::move(tint), parent);
 }
 
 Capsule *makeTagCapsule(const ShownText &text, std::function<QColor()> tint, QWidget *parent)
 {
-    return tagCapsule(text, std::move(tint), parent);
+    return tagCapsule(
+        OutsideText::elided(text, tagLimit), text, OutsideText::toolTip(text), std::move(tint), parent);
 }
 
 namespace {
 
 Capsule::Look countLook(qint64 count)
 {
-    Capsule::Look look { QString::number(count), {}, [] { return Theme::accent(); } };
+    Capsule::Look look { ShownText::ours(QString::number(count)), {}, [] { return Theme::accent(); } };
     look.filled = true;
     look.padding = QMargins(4, 0, 4, 0);
     look.pointSizeFactor = 0.75;

@@ -35,8 +35,8 @@ class Capsule : public QWidget
 public:
     struct Look
     {
-        QString text;
-        QString symbol; // none when empty
+        ShownText text;
+        QString symbol; // an icon's name; none when empty
         std::function<QColor()> tint;
         double fillOpacity = 0.13;
         QMargins padding { 7, 2, 7, 2 };
@@ -46,7 +46,7 @@ public:
     };
     explicit Capsule(Look look, QWidget *parent = nullptr);
     void setLook(Look look);
-    const QString &text() const { return m_look.text; }
+    const QString &text() const { return m_look.text.text(); }
     const QString &symbol() const { return m_look.symbol; }
     QColor tint() const { return m_look.tint(); }
     QSize sizeHint() const override;
