@@ -38,8 +38,9 @@ TimeChartInputs inputs(int seriesCount, int bucketCount)
     in.kind = ChartKind::StackedBar;
     in.height = plotHeight;
     for (int s = 0; s < seriesCount; ++s) {
-        ChartSeriesData series { QStringLiteral("s%1").arg(s), QStringLiteral("Series %1").arg(s),
-            QColor::fromHsv(s * 45, 160, 220), {}, QStringLiteral("app%1").arg(s) };
+        ChartSeriesData series { QStringLiteral("s%1").arg(s),
+            ShownText::ours(QStringLiteral("Series %1").arg(s)), QColor::fromHsv(s * 45, 160, 220), {},
+            QStringLiteral("app%1").arg(s) };
         for (int b = 0; b < bucketCount; ++b)
             series.values << valueAt(s, b);
         in.series << series;

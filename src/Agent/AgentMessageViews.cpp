@@ -421,7 +421,7 @@ bool AgentMessageRow::showInPlace(const AgentMessage &message, bool live)
     if (message.role == AgentMessage::Role::User) {
         if (!m_bubble)
             return false;
-        m_bubble->setText(message.text());
+        m_bubble->setText(Outside(message.text()).detail());
         m_message = message;
         m_live = live;
         return true;
@@ -581,7 +581,8 @@ QWidget *AgentMessageRow::userBubble()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(40, 0, 0, 0);
     row->addStretch();
-    m_bubble = ChatPieces::userBubble(m_message.text());
+    // Its text parts as sent, to a long text's limits: a megabyte laid out in a label held the window.
+    m_bubble = ChatPieces::userBubble(Outside(m_message.text()).detail());
     row->addWidget(m_bubble);
     return box;
 }

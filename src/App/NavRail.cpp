@@ -127,14 +127,14 @@ RailAccountButton::RailAccountButton(AppModel &app, QWidget *parent)
     refresh();
 }
 
-QString RailAccountButton::displayEmailFirst(
+ShownText RailAccountButton::displayEmailFirst(
     const std::optional<Outside> &email, const std::optional<Outside> &name)
 {
     if (email)
         return email->shown();
     if (name)
         return name->shown();
-    return QStringLiteral("Account");
+    return ShownText::ours(QStringLiteral("Account"));
 }
 
 void RailAccountButton::refresh()
@@ -143,8 +143,8 @@ void RailAccountButton::refresh()
     const auto user = m_app.cloud().user();
     AppModel *app = &m_app;
     if (user) {
-        const QString emailFirst = displayEmailFirst(user->email, user->name);
-        const QString nameFirst = displayEmailFirst(user->name, user->email);
+        const ShownText emailFirst = displayEmailFirst(user->email, user->name);
+        const ShownText nameFirst = displayEmailFirst(user->name, user->email);
         setIcon(QIcon(initialsAvatar(nameFirst, 30, devicePixelRatioF())));
         setToolTip(
             OutsideText::toolTip(OutsideText::sentence(QStringLiteral("Signed in as %1"), emailFirst)));

@@ -54,7 +54,8 @@ public:
     RailAccountButton(AppModel &app, QWidget *parent = nullptr);
     QMenu *accountMenu() const { return m_menu; }
     // The user's e-mail, else name, else "Account"; for the menu header and tooltip.
-    static QString displayEmailFirst(const std::optional<Outside> &email, const std::optional<Outside> &name);
+    static ShownText displayEmailFirst(
+        const std::optional<Outside> &email, const std::optional<Outside> &name);
 
 private:
     void refresh();

@@ -446,8 +446,7 @@ PelorinApp::QuitReply PelorinApp::requestQuit(QuitSource source)
         QMessageBox alert(
             QMessageBox::Warning, QStringLiteral("Pelorin"), prompt.message, QMessageBox::NoButton, m_main);
         alert.setTextFormat(Qt::PlainText);
-        // Our words and the workflows' names, each isolated in them: shown bounded, as any outside text.
-        setPlainInformativeText(&alert, Outside(prompt.informative));
+        setPlainInformativeText(&alert, prompt.informative);
         QList<QAbstractButton *> buttons;
         for (qsizetype i = 0; i < prompt.buttons.size(); ++i) {
             const auto role = prompt.outcomes[i] == QuitPrompt::Outcome::Quit ? QMessageBox::DestructiveRole

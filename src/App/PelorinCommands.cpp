@@ -87,7 +87,7 @@ PelorinCommands::PelorinCommands(AppModel &model, ShellActions &shell, QObject *
 
 QAction *PelorinCommands::add(const QString &id, const QString &title, std::function<void()> trigger)
 {
-    auto *action = new QAction(actionText(title), this);
+    auto *action = new QAction(actionText(ShownText::ours(title)), this);
     action->setObjectName(id);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [trigger = std::move(trigger)] { trigger(); });

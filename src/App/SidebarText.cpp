@@ -40,7 +40,7 @@ QString switcherTooltip(const std::optional<MonitoredApp> &current)
                    : QStringLiteral("Switch app");
 }
 
-QString switcherEntry(const MonitoredApp &app, const QDateTime &now)
+ShownText switcherEntry(const MonitoredApp &app, const QDateTime &now)
 {
     return isLive(app.lastSeenAt, now) ? OutsideText::sentence(QStringLiteral("%1  ●"), app.name)
                                        : app.name.row();

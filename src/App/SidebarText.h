@@ -24,7 +24,7 @@ std::optional<MonitoredApp> currentApp(
 QString switcherTitle(const std::optional<MonitoredApp> &current); // name or "All apps"
 QString switcherTooltip(const std::optional<MonitoredApp> &current);
 // A switcher menu entry: the name, then two spaces and "●" when live.
-QString switcherEntry(const MonitoredApp &app, const QDateTime &now);
+ShownText switcherEntry(const MonitoredApp &app, const QDateTime &now);
 QString allAppsTitle(qsizetype count); // "All 9 apps →"
 
 // Footer.

@@ -2,6 +2,8 @@
 
 #include "Shared/OutsideText.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Pelorin {
 
 QuitPrompt QuitPrompt::build(const QStringList &titles, bool canSave)
@@ -11,19 +13,23 @@ QuitPrompt QuitPrompt::build(const QStringList &titles, bool canSave)
         prompt.message = OutsideText::sentence(
             QStringLiteral("Save changes to \u201c%1\u201d before quitting?"), titles.first());
     else
-        prompt.message = u"You have unsaved changes in " % QString::number(titles.size()) % u" workflows.";
+        prompt.message
+            = ShownText::ours(QStringLiteral("You have unsaved changes in %1 workflows.").arg(titles.size()));
 
-    prompt.informative = QStringLiteral("Unsaved edits are lost when Pelorin quits.");
+    const ShownText lost = ShownText::ours(QStringLiteral("Unsaved edits are lost when Pelorin quits."));
+    prompt.informative = lost;
     if (titles.size() >= 2) {
-        QStringList quoted;
+        QList<ShownText> quoted;
         for (const auto &title : titles.mid(0, 5))
             quoted.append(OutsideText::sentence(QStringLiteral("\u201c%1\u201d"), title));
-        prompt.informative += u' ' % quoted.join(u", ");
+        QList<ShownText> parts { lost, ShownText::ours(QStringLiteral(" ")),
+            OutsideText::joined(quoted, u", "_s) };
         if (titles.size() >= 6)
-            prompt.informative += u"\u2026";
+            parts.append(ShownText::ours(QStringLiteral("\u2026")));
         if (canSave)
-            prompt.informative
-                += u"\n\nSave saves the workflow that's open; open the others from the library to save them.";
+            parts.append(ShownText::ours(QStringLiteral(
+                "\n\nSave saves the workflow that's open; open the others from the library to save them.")));
+        prompt.informative = OutsideText::joined(parts, QString());
     }
 
     if (canSave) {

@@ -406,7 +406,7 @@ QCoro::Task<> AppTestAnalyticsModel::exportCSV()
     if (!written)
         fail(Outside(written.error()).shown(), again); // the system's words
     else if (*written)
-        m_toast.show(QStringLiteral("CSV saved"));
+        m_toast.show(ShownText::ours(QStringLiteral("CSV saved")));
 }
 
 // ---- the flakiness table ----

@@ -18,7 +18,7 @@ std::optional<ShownText> appTestCopyShareToken(const std::expected<AppTestShareT
         return ShownText::ours(QStringLiteral("The runner didn't return a share token."));
     if (files.copyText)
         files.copyText(*token);
-    toast.show(QStringLiteral("Share token copied (valid 7 days)"));
+    toast.show(ShownText::ours(QStringLiteral("Share token copied (valid 7 days)")));
     return std::nullopt;
 }
 

@@ -291,7 +291,7 @@ QCoro::Task<> AppTestReportModel::fetchCoverage(QString projectId, CancellationT
 // ---- exports ----
 
 void AppTestReportModel::saved(
-    const std::expected<bool, QString> &written, const QString &toast, RetryAction::Action again)
+    const std::expected<bool, QString> &written, const ShownText &toast, RetryAction::Action again)
 {
     if (!written)
         failAction(Outside(written.error()).shown(), std::move(again)); // the system's words
@@ -312,14 +312,15 @@ QCoro::Task<> AppTestReportModel::exportMarkdown()
         co_return;
     }
     if (m_files.save)
-        saved(m_files.save(*bytes, markdownFileName()), QStringLiteral("Report saved"), again);
+        saved(
+            m_files.save(*bytes, markdownFileName()), ShownText::ours(QStringLiteral("Report saved")), again);
 }
 
 void AppTestReportModel::exportCSV()
 {
     if (m_files.save)
-        saved(m_files.save(resultsCSV(m_results), csvFileName()), QStringLiteral("CSV saved"),
-            RetryAction::now([this] { exportCSV(); }));
+        saved(m_files.save(resultsCSV(m_results), csvFileName()),
+            ShownText::ours(QStringLiteral("CSV saved")), RetryAction::now([this] { exportCSV(); }));
 }
 
 QCoro::Task<> AppTestReportModel::share()

@@ -97,7 +97,8 @@ private:
     UrlPath runPath(const QStringList &tail = {}) const;
     void setLoadState(LoadState state);
     void failAction(const ShownText &message, RetryAction::Action again);
-    void saved(const std::expected<bool, QString> &written, const QString &toast, RetryAction::Action again);
+    void saved(
+        const std::expected<bool, QString> &written, const ShownText &toast, RetryAction::Action again);
 
     WFRunnerLink m_runner;
     QString m_runId;

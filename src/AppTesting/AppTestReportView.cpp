@@ -131,7 +131,7 @@ QWidget *priorityContent(const AppTestRun &run, const QList<AppTestResult> &resu
         badge->setFixedWidth(70);
         auto *badgeLayout = new QHBoxLayout(badge);
         badgeLayout->setContentsMargins(0, 0, 0, 0);
-        badgeLayout->addWidget(makeSeverityBadge(row.priority));
+        badgeLayout->addWidget(makeSeverityBadge(Outside(row.priority)));
         badgeLayout->addStretch(1);
         auto *bar = new QProgressBar;
         bar->setRange(0, int(std::max<qint64>(row.total, 1)));

@@ -599,7 +599,7 @@ QCoro::Task<> AppTestRunDetailModel::exportMarkdown()
     if (!written)
         failAction(Outside(written.error()).shown(), again); // the system's words
     else if (*written)
-        m_toast.show(QStringLiteral("Report saved"));
+        m_toast.show(ShownText::ours(QStringLiteral("Report saved")));
 }
 
 QCoro::Task<> AppTestRunDetailModel::share()
@@ -669,7 +669,7 @@ QCoro::Task<> AppTestRunDetailModel::explain(AppTestResult result)
         failAction(AppTestRequests::failureText(reply.error()), again);
         co_return;
     }
-    m_toast.show(QStringLiteral("Asked the AI to explain this failure"));
+    m_toast.show(ShownText::ours(QStringLiteral("Asked the AI to explain this failure")));
     Clock &clock = m_app.clock();
     const CancellationToken lifetime = m_lifetime.token();
     for (int round = 0; round < 2; ++round) {
@@ -712,7 +712,7 @@ QCoro::Task<> AppTestRunDetailModel::createIssue(AppTestResult result)
     const QUrl url(*text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         co_return;
-    m_toast.show(u"Created issue #" + QString::number(reply->issueNumber.value_or(0)));
+    m_toast.show(ShownText::ours(u"Created issue #" + QString::number(reply->issueNumber.value_or(0))));
     m_app.openInBrowser(url);
 }
 
@@ -782,7 +782,7 @@ void AppTestRunDetailModel::notesSaved(const QString &text)
         m_run->notes = Outside(text);
         Q_EMIT runChanged();
     }
-    m_toast.show(QStringLiteral("Notes saved"));
+    m_toast.show(ShownText::ours(QStringLiteral("Notes saved")));
 }
 
 // ---- notes ----

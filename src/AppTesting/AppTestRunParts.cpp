@@ -295,8 +295,10 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
     }
     const QUrl url(run.environmentUrl.wire(), QUrl::StrictMode);
     if (!run.environmentUrl.isEmpty() && url.isValid() && !url.scheme().isEmpty()) {
-        auto *link = new QPushButton(actionText(fontMetrics().elidedText(
-            run.environmentUrl.shown(OutsideText::shownLimit, 1), Qt::ElideMiddle, 280)));
+        auto *link = new QPushButton(
+            Outside(fontMetrics().elidedText(
+                        run.environmentUrl.shown(OutsideText::shownLimit, 1), Qt::ElideMiddle, 280))
+                .action());
         link->setToolTip(run.environmentUrl.toolTip());
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);

@@ -388,7 +388,7 @@ QCoro::Task<> AppTestRunsModel::cleanup(JSONValue body)
         co_return;
     }
     const qint64 deleted = reply ? reply->deleted.value_or(0) : 0;
-    m_toast.show(u"Deleted " + QString::number(deleted) + u" runs");
+    m_toast.show(ShownText::ours(u"Deleted " + QString::number(deleted) + u" runs"));
     co_await load();
 }
 
@@ -474,7 +474,7 @@ void AppTestRunsModel::runStarted(const QString &runId)
 
 void AppTestRunsModel::projectSaved()
 {
-    m_toast.show(QStringLiteral("Project saved"));
+    m_toast.show(ShownText::ours(QStringLiteral("Project saved")));
     detach(reloadProject());
 }
 

@@ -389,7 +389,7 @@ QCoro::Task<> AppTestScenariosModel::importFile()
         co_return;
     }
     const qint64 count = imported && imported->imported ? *imported->imported : sent;
-    m_toast.show(u"Imported " + counted(count, u"scenario", u"scenarios"));
+    m_toast.show(ShownText::ours(u"Imported " + counted(count, u"scenario", u"scenarios")));
     co_await load();
 }
 
@@ -429,7 +429,7 @@ QCoro::Task<> AppTestScenariosModel::exportFile()
     if (!written)
         fail(Outside(written.error()).shown(), [this] { return exportFile(); }); // the system's words
     else if (*written)
-        m_toast.show(QStringLiteral("Exported"));
+        m_toast.show(ShownText::ours(QStringLiteral("Exported")));
 }
 
 // ---- the draft ----
@@ -562,7 +562,7 @@ QCoro::Task<> AppTestScenariosModel::save()
         fail(AppTestRequests::failureText(reply.error()), [this] { return save(); });
         co_return;
     }
-    m_toast.show(QStringLiteral("Scenario saved"));
+    m_toast.show(ShownText::ours(QStringLiteral("Scenario saved")));
     const std::optional<AppTestSavedScenario> stored = storedOf(reply, sent.id.wire());
     if (!stored) {
         co_await load();

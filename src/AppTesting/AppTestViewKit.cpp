@@ -48,7 +48,7 @@ QRect paintStatusCapsule(
     small.setPointSizeF(font.pointSizeF() * 0.85);
     small.setWeight(QFont::Medium);
     const QFontMetrics metrics(small);
-    const QString title = statusTitle(status);
+    const QString title = statusTitle(Outside(status));
     const QColor tint = selectedText ? *selectedText : Theme::color(RunStatus::color(status));
     const int width = std::min(metrics.horizontalAdvance(title) + 14, box.width());
     const QRect pill(box.left(), box.center().y() - metrics.height() / 2 - 2, width, metrics.height() + 4);

@@ -432,7 +432,7 @@ QCoro::Task<> AppTestingModel::projectCreated(QString id)
 
 void AppTestingModel::projectEdited()
 {
-    m_toast.show(QStringLiteral("Project saved"));
+    m_toast.show(ShownText::ours(QStringLiteral("Project saved")));
     refresh();
 }
 

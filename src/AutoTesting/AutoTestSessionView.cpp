@@ -340,7 +340,8 @@ void AutoTestSessionView::sync()
             marks->setSpacing(8);
             if (project.runStatus)
                 // An unknown status shows as written: its start, so it never widens the column.
-                marks->addWidget(makeStatusBadge(OutsideText::elided(project.runStatus->wire(), 20)));
+                marks->addWidget(
+                    makeStatusBadge(Outside(OutsideText::elided(project.runStatus->wire(), 20))));
             if (project.findingCount)
                 marks->addWidget(textLabel(ShownText::ours(tr("%1 findings").arg(*project.findingCount)),
                     0.85, QFont::Normal, Theme::secondaryLabel()));

@@ -85,7 +85,7 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
           new BetaFindingInspectorModel(app, findings, std::move(findingId), std::move(projectRepo), this))
 {
     // ---- top row ----
-    m_severity = makeSeverityBadge(QStringLiteral("info"));
+    m_severity = makeSeverityBadge(Outside(QStringLiteral("info")));
     m_category = textLabel(ShownText(), 0.85, QFont::Normal, Theme::secondaryLabel());
     m_regression
         = textLabel(ShownText::ours(tr("Regression")), 0.75, QFont::DemiBold, Theme::color(NamedColor::Red));

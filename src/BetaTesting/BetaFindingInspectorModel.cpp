@@ -536,7 +536,8 @@ void BetaFindingInspectorModel::handleFiled(const QString &kind, const BetaFiled
 {
     if (kind == u"github") {
         if (const std::optional<QUrl> url = parsedUrl(reply.issueUrl)) {
-            m_toast->show(u"Created issue #" + QString::number(reply.issueNumber.value_or(0)));
+            m_toast->show(
+                ShownText::ours(u"Created issue #" + QString::number(reply.issueNumber.value_or(0))));
             m_app.openInBrowser(*url);
         }
         return;
@@ -547,10 +548,10 @@ void BetaFindingInspectorModel::handleFiled(const QString &kind, const BetaFiled
             QString text = QStringLiteral("Matched a Sentry issue");
             if (reply.occurrences)
                 text += u" (" + counted(*reply.occurrences, u"event", u"events") + u")";
-            m_toast->show(text);
+            m_toast->show(ShownText::ours(text));
             m_app.openInBrowser(*url);
         } else {
-            m_toast->show(QStringLiteral("No matching Sentry issue"));
+            m_toast->show(ShownText::ours(QStringLiteral("No matching Sentry issue")));
         }
         return;
     }
@@ -562,12 +563,12 @@ void BetaFindingInspectorModel::handleFiled(const QString &kind, const BetaFiled
         break; // a link that does not parse stops the search
     }
     if (kind == u"pagerduty") {
-        m_toast->show(QStringLiteral("PagerDuty incident triggered"));
+        m_toast->show(ShownText::ours(QStringLiteral("PagerDuty incident triggered")));
         return;
     }
     const std::optional<Outside> name = reply.identifier ? reply.identifier : reply.issueKey;
-    m_toast->show(
-        name ? OutsideText::sentence(QStringLiteral("Created %1"), *name) : QStringLiteral("Created issue"));
+    m_toast->show(name ? OutsideText::sentence(QStringLiteral("Created %1"), *name)
+                       : ShownText::ours(QStringLiteral("Created issue")));
 }
 
 } // namespace Pelorin

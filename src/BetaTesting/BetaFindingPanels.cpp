@@ -223,7 +223,7 @@ void BetaFindingDetails::rebuild()
                 = selectable(OutsideText::sentence(QStringLiteral("%1 · %2"), v.description.wrapped(),
                                  OutsideText::Ours { counted(v.nodes, u"element", u"elements") }),
                     0.85, Theme::secondaryLabel());
-            items.append(pair(makeSeverityBadge(impactSeverity(v.impact)), rows({ rule, text }, 2)));
+            items.append(pair(makeSeverityBadge(Outside(impactSeverity(v.impact))), rows({ rule, text }, 2)));
         }
         card(QStringLiteral("accessibility"), ShownText::ours(tr("Accessibility violations")), rows(items));
     }

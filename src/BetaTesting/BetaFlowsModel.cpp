@@ -205,7 +205,7 @@ BetaFlowEditorModel *BetaFlowsModel::edit(std::optional<BetaFlow> flow)
         [self] {
             if (!self)
                 return;
-            self->m_toast->show(u"Flow saved"_s);
+            self->m_toast->show(ShownText::ours(u"Flow saved"_s));
             self->reload();
         },
         this);

@@ -577,7 +577,7 @@ QCoro::Task<> BetaReportModel::share()
     }
     if (m_files.copyText)
         m_files.copyText(*link);
-    m_toast.show(QStringLiteral("Share link copied"));
+    m_toast.show(ShownText::ours(QStringLiteral("Share link copied")));
 }
 
 } // namespace Pelorin

@@ -97,7 +97,8 @@ public:
     {
         const QRect line = option.rect.adjusted(0, compareRowPadding, 0, -compareRowPadding);
         const QFont badgeFont = compareBadgeFont(option.font);
-        const QString severity = severityBadgeText(index.data(CompareFindingRows::SeverityRole).toString());
+        const QString severity
+            = severityBadgeText(Outside(index.data(CompareFindingRows::SeverityRole).toString()));
         const int badgeHeight = QFontMetrics(badgeFont).height() + 4;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);

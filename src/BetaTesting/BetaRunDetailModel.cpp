@@ -233,7 +233,7 @@ QCoro::Task<> BetaRunDetailModel::exportMarkdown()
     if (!written)
         fail(Outside(written.error()).shown(), [this] { return exportMarkdown(); }); // the system's words
     else if (*written)
-        m_toast->show(QStringLiteral("Report saved"));
+        m_toast->show(ShownText::ours(QStringLiteral("Report saved")));
 }
 
 // ---- state ----
@@ -556,7 +556,7 @@ QCoro::Task<bool> BetaRunDetailModel::sendCode(QString code)
         m_twoFA->since = m_app.clock().now();
     followWaiting();
     Q_EMIT twoFAChanged();
-    m_toast->show(QStringLiteral("Code sent — the run will resume"));
+    m_toast->show(ShownText::ours(QStringLiteral("Code sent — the run will resume")));
     co_return true;
 }
 

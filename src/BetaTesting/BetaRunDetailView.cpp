@@ -184,7 +184,7 @@ QHBoxLayout *BetaRunDetailView::buildToolbar()
 // The status row, the five count tiles, the two-factor panel and the banners.
 QWidget *BetaRunDetailView::buildHeader()
 {
-    m_status = makeStatusBadge(QStringLiteral("pending"));
+    m_status = makeStatusBadge(Outside(QStringLiteral("pending")));
     // The runner's line about where the run is: an unbroken one ends in "…" within the row.
     m_phase = new ElidedLabel;
     m_phase->setForegroundRole(QPalette::PlaceholderText);

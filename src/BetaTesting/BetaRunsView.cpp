@@ -552,7 +552,7 @@ void BetaRunsView::openTestEditor(BetaTest test)
         [model = QPointer(m_model)] {
             if (!model)
                 return;
-            model->toast().show(QStringLiteral("Test saved"));
+            model->toast().show(ShownText::ours(QStringLiteral("Test saved")));
             model->refresh();
         },
         m_model, this);
@@ -567,7 +567,7 @@ void BetaRunsView::openWebappEditor()
         [model = QPointer(m_model)](const QString &) {
             if (!model)
                 return;
-            model->toast().show(QStringLiteral("Webapp saved"));
+            model->toast().show(ShownText::ours(QStringLiteral("Webapp saved")));
             detach(model->reloadProject());
         },
         m_model, this);

@@ -334,7 +334,7 @@ QCoro::Task<> BetaTestingModel::created(QString id)
 
 QCoro::Task<> BetaTestingModel::edited()
 {
-    m_toast.show(QStringLiteral("Webapp saved"));
+    m_toast.show(ShownText::ours(QStringLiteral("Webapp saved")));
     co_await reload();
 }
 

@@ -112,7 +112,7 @@ QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
     line->addWidget(
-        makeSeverityBadge(OutsideText::elided(scenario.priority.wire(), OutsideText::unbrokenRun)));
+        makeSeverityBadge(Outside(OutsideText::elided(scenario.priority.wire(), OutsideText::unbrokenRun))));
     line->addWidget(nameLabel(scenario.name, 1.0, QFont::Medium));
     line->addWidget(projectCaption(scenario.route, Theme::secondaryLabel(), true));
     line->addStretch(1);

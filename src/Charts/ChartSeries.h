@@ -1,5 +1,7 @@
 #pragma once
 // The data of a time chart: named series of optional values over equal-width time buckets.
+#include "Shared/ShownText.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -13,7 +15,7 @@ enum class ChartSummaryMode { Sum, Avg };
 struct ChartSeriesData
 {
     QString key; // unique within one chart
-    QString label;
+    ShownText label; // a name from outside as one of its shown forms, or ours
     QColor color;
     // One entry per bucket; a missing entry (or one past the end) means no data for that bucket.
     QList<std::optional<double>> values;

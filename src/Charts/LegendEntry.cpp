@@ -14,7 +14,7 @@ constexpr int maxLabelWidth = 160;
 constexpr QMargins padding(5, 2, 5, 2);
 } // namespace
 
-LegendEntry::LegendEntry(QString label, QColor color, QString value, bool hidden, QWidget *parent)
+LegendEntry::LegendEntry(ShownText label, QColor color, QString value, bool hidden, QWidget *parent)
     : QAbstractButton(parent)
     , m_label(std::move(label))
     , m_color(std::move(color))

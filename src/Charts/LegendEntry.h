@@ -1,6 +1,8 @@
 #pragma once
 // One legend entry of a TimeChart: swatch, label and summary value, struck through while hidden.
 // Emits toggled(solo) on click, solo when Ctrl or Alt was held at the click.
+#include "Shared/ShownText.h"
+
 #include <QAbstractButton>
 #include <optional>
 
@@ -10,7 +12,7 @@ class LegendEntry : public QAbstractButton
 {
     Q_OBJECT
 public:
-    LegendEntry(QString label, QColor color, QString value, bool hidden, QWidget *parent = nullptr);
+    LegendEntry(ShownText label, QColor color, QString value, bool hidden, QWidget *parent = nullptr);
     QSize sizeHint() const override;
     bool isSeriesHidden() const { return m_hidden; }
 
@@ -23,7 +25,7 @@ protected:
 
 private:
     QString elidedLabel() const;
-    QString m_label;
+    ShownText m_label;
     QColor m_color;
     QString m_value;
     bool m_hidden;

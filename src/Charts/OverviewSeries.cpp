@@ -59,7 +59,7 @@ QList<ChartSeriesData> requestSeries(const MetricsOverview &overview, const AppS
     if (split.folded.isEmpty())
         return series;
     ChartSeriesData other { SeriesFolding::otherKey,
-        QStringLiteral("Other (%1 apps)").arg(split.folded.size()),
+        ShownText::ours(QStringLiteral("Other (%1 apps)").arg(split.folded.size())),
         ChartPalette::fromHex(SeriesFolding::otherColor), {}, std::nullopt };
     for (const auto &bucket : overview.timeseries) {
         double sum = 0;
@@ -74,7 +74,7 @@ QList<ChartSeriesData> requestSeries(const MetricsOverview &overview, const AppS
 ChartSeriesData errorRateSeries(const MetricsOverview &overview, bool single)
 {
     ChartSeriesData s { QStringLiteral("error-rate"),
-        single ? QStringLiteral("Error rate") : QStringLiteral("Error rate (all apps)"),
+        ShownText::ours(single ? QStringLiteral("Error rate") : QStringLiteral("Error rate (all apps)")),
         ChartPalette::accent(), {}, std::nullopt };
     for (const auto &bucket : overview.timeseries) {
         const double requests = bucket.requests();
@@ -182,7 +182,8 @@ QList<ChartSeriesData> stackByApp(const QList<AppDailySeries> &series)
     qsizetype length = 0;
     for (const auto *s : folded)
         length = std::max(length, s->values.size());
-    ChartSeriesData other { SeriesFolding::otherKey, QStringLiteral("Other (%1)").arg(folded.size()),
+    ChartSeriesData other { SeriesFolding::otherKey,
+        ShownText::ours(QStringLiteral("Other (%1)").arg(folded.size())),
         ChartPalette::fromHex(SeriesFolding::otherColor), {}, std::nullopt };
     for (qsizetype i = 0; i < length; ++i) {
         double sum = 0;

@@ -268,8 +268,9 @@ QWidget *InsightsView::charts(const Insights &insights)
         .height = 200,
         .onDrill = open };
     ChartSeriesData active { .key = QStringLiteral("active"),
-        .label = insights.isWeekly() ? tr("Average daily active users per week (all apps, de-duplicated)")
-                                     : tr("Active users (all apps, de-duplicated)"),
+        .label = ShownText::ours(insights.isWeekly()
+                ? tr("Average daily active users per week (all apps, de-duplicated)")
+                : tr("Active users (all apps, de-duplicated)")),
         .color = Theme::accent() };
     for (double value : series.activeUsers)
         active.values.append(std::isfinite(value) ? std::optional(value) : std::nullopt);

@@ -88,8 +88,8 @@ QWidget *activeJobRow(
         auto *badge = makeTagCapsule(ShownText::ours(QStringLiteral("Needs approval")),
             [] { return Theme::color(NamedColor::Orange); });
         badge->setObjectName(QStringLiteral("needsApproval"));
-        badge->setLook({ QStringLiteral("Needs approval"), QStringLiteral("hand.raised.fill"),
-            [] { return Theme::color(NamedColor::Orange); } });
+        badge->setLook({ ShownText::ours(QStringLiteral("Needs approval")),
+            QStringLiteral("hand.raised.fill"), [] { return Theme::color(NamedColor::Orange); } });
         nameLine->addWidget(badge);
     }
     middle->addLayout(nameLine);

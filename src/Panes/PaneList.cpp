@@ -130,8 +130,12 @@ public:
             return row.title;
         if (role == Qt::AccessibleTextRole)
             return QStringList { row.title, row.badge, row.status }.join(u' ').simplified();
-        if (role == Qt::AccessibleDescriptionRole)
-            return row.lines.join(u'\n');
+        if (role == Qt::AccessibleDescriptionRole) {
+            QStringList lines;
+            for (const ShownText &line : row.lines)
+                lines.append(line);
+            return lines.join(u'\n');
+        }
         if (role == Qt::ToolTipRole && !row.toolTip.isEmpty())
             return OutsideText::toolTip(row.toolTip);
         return {};
@@ -236,7 +240,7 @@ public:
         // Under the title, left of the controls centred in the row.
         const int width = right - left;
         int y = top + lineHeight;
-        for (const QString &line : row.lines) {
+        for (const ShownText &line : row.lines) {
             y += lineSpacing;
             // Unclipped: an underscore sits below the font's descent in some fonts, and a rect of
             // the font's height would cut it off ("plg pdf tools").

@@ -5,28 +5,28 @@
 // widgets each would be polished and measured all at once. The list is as tall as its rows, so the
 // pane's scroll area scrolls it. Main thread.
 #include "Shared/NamedColor.h"
+#include "Shared/ShownText.h"
 
 #include <QListView>
-#include <QStringList>
 #include <QStyleOptionViewItem>
 
 namespace Pelorin {
 
 struct PaneListRow
 {
-    QString title;
-    QString badge; // small, after the title ("v1.2")
-    QStringList lines; // captions under the title, each on one line, elided to the width
-    QString status; // tinted, left of the action
-    QString statusSymbol;
+    ShownText title;
+    ShownText badge; // small, after the title ("v1.2")
+    QList<ShownText> lines; // captions under the title, each on one line, elided to the width
+    ShownText status; // tinted, left of the action
+    QString statusSymbol; // an icon's name
     NamedColor statusTint = NamedColor::Secondary;
-    QString action; // the button's text; empty: no button
+    ShownText action; // the button's text; empty: no button
     bool actionEnabled = true;
-    QString toolTip; // plain text: a plugin's or a token's detail shows as the characters it is
+    ShownText toolTip; // plain text: a plugin's or a token's detail shows as the characters it is
     bool destructiveLink = false; // the action drawn as red borderless text ("Revoke…")
     bool monospacedBadge = false; // a badge that is code (a token's preview)
     QString secondarySymbol; // a borderless symbol button right of the action; empty: none
-    QString secondaryToolTip; // what it does ("Show in Folder")
+    ShownText secondaryToolTip; // what it does ("Show in Folder")
 };
 
 class PaneList : public QListView

@@ -51,9 +51,9 @@ SecretField::SecretField(const ShownText &title, std::optional<ShownText> detail
     update();
 }
 
-void SecretField::setDetail(const std::optional<QString> &detail)
+void SecretField::setDetail(const std::optional<ShownText> &detail)
 {
-    m_detail->setText(detail.value_or(QString()));
+    m_detail->setText(detail.value_or(ShownText()));
     m_detail->setVisible(detail.has_value());
 }
 

@@ -26,7 +26,7 @@ public:
 
     QLineEdit *field() const { return m_field; }
     // The caption under the title; none hides it.
-    void setDetail(const std::optional<QString> &detail);
+    void setDetail(const std::optional<ShownText> &detail);
     QLabel *detailLabel() const { return m_detail; }
     // In a form whose label column names the field, the title and caption beside it go.
     void hideHeading();

@@ -248,7 +248,7 @@ QCoro::Task<> SetupAIProviderModel::test(CancellationToken cancel)
         co_return;
     // An answer that is no object is a connection all the same, without its time.
     if (reply || reply.error().isUnreadableAnswer()) {
-        setTest(PaneTestResult::ok(connectedText(reply ? reply->latencyMs : std::nullopt)));
+        setTest(PaneTestResult::ok(ShownText::ours(connectedText(reply ? reply->latencyMs : std::nullopt))));
     } else {
         handleRunnerFailure(m_auth, reply.error());
         if (self)

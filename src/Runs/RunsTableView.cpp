@@ -109,7 +109,7 @@ void RunsCellDelegate::paintStatus(
     const bool selected = option.state & QStyle::State_Selected;
     const QColor tint
         = selected ? option.palette.color(QPalette::HighlightedText) : Theme::color(RunStatus::color(status));
-    const QString text = statusTitle(status);
+    const QString text = statusTitle(Outside(status));
     QFont font = option.font;
     font.setPointSizeF(font.pointSizeF() * 0.85);
     font.setWeight(QFont::Medium);

@@ -330,6 +330,17 @@ ShownText lines(const QList<ShownText> &texts)
     return Internal::shownForm(std::move(out));
 }
 
+ShownText joined(const QList<ShownText> &texts, const QString &separator)
+{
+    QString out;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += texts.at(i).text();
+    }
+    return Internal::shownForm(std::move(out));
+}
+
 QString exactStart(const QString &text, qsizetype limit)
 {
     return limit < 0 || text.size() <= limit + 2 ? text : text.left(limit + 2);

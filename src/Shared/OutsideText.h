@@ -74,6 +74,12 @@ template<typename... Values> ShownText sentence(const QString &text, const Value
 // each is bounded as it was made (an error and our line under it, the items a removal left).
 ShownText lines(const QList<ShownText> &texts);
 
+// Shown texts on one line between our `separator`s (a rule's entries, a region and its place), each
+// as it was made: an outside part goes in isolated (isolated(), sentence) so it cannot reorder the
+// separators. As in lines(), each part is bounded as it was made and none is cut again, so our
+// words after a long name still show; an empty part keeps its place between two separators.
+ShownText joined(const QList<ShownText> &texts, const QString &separator);
+
 // Whether `c` can draw nothing, or look like another character, or change how the text around it
 // reads: a default-ignorable code point, any format (Cf), control (Cc), unassigned (Cn, the
 // noncharacters among them), private-use (Co) or surrogate (Cs) code point, a line or paragraph

@@ -36,6 +36,9 @@ public:
     bool isEmpty() const { return m_text.isEmpty(); }
     // The same in capitals, for a heading or a badge: still bounded, as it was made.
     ShownText upper() const { return ShownText(m_text.toUpper()); }
+    // The same for a menu entry, a button or a check box: every "&" doubled, so a name's ampersand
+    // shows as itself and makes no mnemonic.
+    ShownText action() const { return ShownText(QString(m_text).replace(u'&', QStringLiteral("&&"))); }
 
     friend bool operator==(const ShownText &, const ShownText &) = default;
     friend bool operator==(const ShownText &shown, const QString &text) { return shown.m_text == text; }

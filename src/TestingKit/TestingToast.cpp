@@ -55,7 +55,7 @@ QString TestingToast::shownText() const
 void TestingToast::follow()
 {
     m_fade->stop();
-    if (const std::optional<QString> &text = m_text.text()) {
+    if (const std::optional<ShownText> &text = m_text.text()) {
         m_label->setText(*text);
         place();
         show();

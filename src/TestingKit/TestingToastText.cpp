@@ -9,7 +9,7 @@ TestingToastText::TestingToastText(Clock &clock, QObject *parent)
     , m_clock(clock)
 { }
 
-void TestingToastText::show(const QString &text)
+void TestingToastText::show(const ShownText &text)
 {
     if (m_text == text)
         return;
@@ -27,7 +27,7 @@ void TestingToastText::clear()
     Q_EMIT textChanged();
 }
 
-QCoro::Task<> TestingToastText::wait(QString text, CancellationToken cancel)
+QCoro::Task<> TestingToastText::wait(ShownText text, CancellationToken cancel)
 {
     QPointer self(this);
     const bool elapsed = co_await m_clock.sleep(shownFor, cancel);

@@ -3,6 +3,7 @@
 // shown again does not restart its wait; another text replaces it at once and gets its own full
 // 2.5 s. A wait clears only the text it waited for. Main thread; waits on the injected clock.
 #include "Shared/Clock.h"
+#include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 
 #include <QObject>
@@ -20,18 +21,18 @@ public:
 
     explicit TestingToastText(Clock &clock, QObject *parent = nullptr);
 
-    const std::optional<QString> &text() const { return m_text; }
-    void show(const QString &text);
+    const std::optional<ShownText> &text() const { return m_text; }
+    void show(const ShownText &text);
     void clear();
 
 Q_SIGNALS:
     void textChanged();
 
 private:
-    QCoro::Task<> wait(QString text, CancellationToken cancel);
+    QCoro::Task<> wait(ShownText text, CancellationToken cancel);
 
     Clock &m_clock;
-    std::optional<QString> m_text;
+    std::optional<ShownText> m_text;
     TaskRunner m_wait;
 };
 

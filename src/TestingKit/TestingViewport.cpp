@@ -90,12 +90,12 @@ QString TestingViewport::id() const
     return name.wire() + u'-' + QString::number(width) + u'x' + QString::number(height); // not shown: a key
 }
 
-QString TestingViewport::label() const
+ShownText TestingViewport::label() const
 {
     // A right-to-left name leaves the size after it; a long one ends within the picker's width.
-    const Outside shown(OutsideText::elided(name.row(), 48));
-    return QString(OutsideText::sentence(QStringLiteral("%1 \u00B7 %2\u00D7%3"), shown, width, height))
-        .replace(u'&', QStringLiteral("&&"));
+    return OutsideText::sentence(
+        QStringLiteral("%1 \u00B7 %2\u00D7%3"), OutsideText::elided(name.row(), 48), width, height)
+        .action();
 }
 
 size_t qHash(const TestingViewport &viewport, size_t seed)

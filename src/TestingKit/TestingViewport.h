@@ -31,7 +31,7 @@ struct TestingViewport
 
     QString id() const; // "desktop-1280x720"
     // "desktop · 1280×720": the name isolated and cut to a check box's width, with its "&" doubled.
-    QString label() const;
+    ShownText label() const;
 
     friend bool operator==(const TestingViewport &, const TestingViewport &) = default;
 };

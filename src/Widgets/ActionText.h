@@ -1,13 +1,13 @@
 #pragma once
 // The text of a menu entry or button made from data or a title: an "&" in it shows as itself and
 // never makes the next letter a mnemonic ("Users & revenue", an app named "R&D").
-#include <QString>
+#include "Shared/ShownText.h"
 
 namespace Pelorin {
 
-inline QString actionText(QString text)
+inline ShownText actionText(const ShownText &text)
 {
-    return text.replace(u'&', QStringLiteral("&&"));
+    return text.action();
 }
 
 } // namespace Pelorin

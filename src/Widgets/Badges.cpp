@@ -117,62 +117,64 @@ int paintCapsule(QPainter *painter, QPoint topLeft, int height, const QString &t
     return width;
 }
 
-ShownText statusTitle(const QString &status)
+ShownText statusTitle(const Outside &status)
 {
     // A status of the runner's own shows as its bounded first line: a cell draws this at each
     // paint, and only that much is worked on.
-    return titleCased(Outside(status), u'_');
+    return titleCased(status, u'_');
 }
 
-QString statusBadgeText(const QString &status)
+ShownText statusBadgeText(const Outside &status)
 {
-    return statusTitle(OutsideText::elided(status, tagLimit));
+    return statusTitle(Outside(OutsideText::elided(status.wire(), tagLimit)));
 }
 
-QString severityBadgeText(const QString &severity)
+ShownText severityBadgeText(const Outside &severity)
 {
     // A severity is one short word; the badge sits in narrow headers and rows. Only a word of the
     // runner's vocabulary is recased.
-    const QString shown = OutsideText::elided(severity, tagLimit / 2);
-    return isVocabularyWord(shown, u'_') ? capitalised(shown) : shown;
+    const Outside shown(OutsideText::elided(severity.wire(), tagLimit / 2));
+    return isVocabularyWord(shown.wire(), u'_') ? Outside(capitalised(shown.wire())).shown() : shown.shown();
 }
 
-Capsule *makeStatusBadge(const QString &status, QWidget *parent)
+Capsule *makeStatusBadge(const Outside &status, QWidget *parent)
 {
-    const NamedColor color = RunStatus::color(status);
-    auto *badge = new Capsule(
-        { statusBadgeText(status), RunStatus::symbol(status), [color] { return Theme::color(color); } },
+    const NamedColor color = RunStatus::color(status.wire());
+    auto *badge = new Capsule({ statusBadgeText(status), RunStatus::symbol(status.wire()),
+                                  [color] { return Theme::color(color); } },
         parent);
     if (badge->text() != statusTitle(status))
-        badge->setToolTip(OutsideText::toolTip(status));
+        badge->setToolTip(status.toolTip());
     return badge;
 }
 
-Capsule *makeSeverityBadge(const QString &severity, QWidget *parent)
+Capsule *makeSeverityBadge(const Outside &severity, QWidget *parent)
 {
-    const NamedColor color = RunStatus::color(severity);
+    const NamedColor color = RunStatus::color(severity.wire());
     Capsule::Look look { severityBadgeText(severity), {}, [color] { return Theme::color(color); } };
     look.fillOpacity = 0.14;
     look.weight = QFont::DemiBold;
     auto *badge = new Capsule(look, parent);
-    if (look.text != (isVocabularyWord(severity, u'_') ? capitalised(severity) : severity))
-        badge->setToolTip(OutsideText::toolTip(severity));
+    const QString &whole = severity.wire();
+    if (look.text != (isVocabularyWord(whole, u'_') ? capitalised(whole) : whole))
+        badge->setToolTip(severity.toolTip());
     return badge;
 }
 
 namespace {
 
-Capsule *tagCapsule(const QString &text, std::function<QColor()> tint, QWidget *parent)
+// A tag keeps its ideal width: a long one shows its start (`shown`), whole in the tooltip, so it
+// never widens its row.
+Capsule *tagCapsule(ShownText shown, const QString &whole, const ShownText &toolTip,
+    std::function<QColor()> tint, QWidget *parent)
 {
-    // A tag keeps its ideal width: a long one from outside shows its start, whole in the tooltip,
-    // so it never widens its row.
-    Capsule::Look look { OutsideText::elided(text, tagLimit), {}, std::move(tint) };
+    Capsule::Look look { std::move(shown), {}, std::move(tint) };
     look.fillOpacity = 0.12;
     look.padding = QMargins(6, 1, 6, 1);
     look.pointSizeFactor = 0.8;
     auto *capsule = new Capsule(look, parent);
-    if (look.text != text)
-        capsule->setToolTip(OutsideText::toolTip(text));
+    if (look.text != whole)
+        capsule->setToolTip(toolTip);
     return capsule;
 }
 
@@ -180,19 +182,21 @@ Capsule *tagCapsule(const QString &text, std::function<QColor()> tint, QWidget *
 
 Capsule *makeTagCapsule(const Outside &text, std::function<QColor()> tint, QWidget *parent)
 {
-    return tagCapsule(text.wire(), std::move(tint), parent);
+    return tagCapsule(Outside(OutsideText::elided(text.wire(), tagLimit)).shown(), text.wire(),
+        text.toolTip(), std::move(tint), parent);
 }
 
 Capsule *makeTagCapsule(const ShownText &text, std::function<QColor()> tint, QWidget *parent)
 {
-    return tagCapsule(text, std::move(tint), parent);
+    return tagCapsule(
+        OutsideText::elided(text, tagLimit), text, OutsideText::toolTip(text), std::move(tint), parent);
 }
 
 namespace {
 
 Capsule::Look countLook(qint64 count)
 {
-    Capsule::Look look { QString::number(count), {}, [] { return Theme::accent(); } };
+    Capsule::Look look { ShownText::ours(QString::number(count)), {}, [] { return Theme::accent(); } };
     look.filled = true;
     look.padding = QMargins(4, 0, 4, 0);
     look.pointSizeFactor = 0.75;

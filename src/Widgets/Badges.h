@@ -35,8 +35,8 @@ class Capsule : public QWidget
 public:
     struct Look
     {
-        QString text;
-        QString symbol; // none when empty
+        ShownText text;
+        QString symbol; // an icon's name; none when empty
         std::function<QColor()> tint;
         double fillOpacity = 0.13;
         QMargins padding { 7, 2, 7, 2 };
@@ -46,7 +46,7 @@ public:
     };
     explicit Capsule(Look look, QWidget *parent = nullptr);
     void setLook(Look look);
-    const QString &text() const { return m_look.text; }
+    const QString &text() const { return m_look.text.text(); }
     const QString &symbol() const { return m_look.symbol; }
     QColor tint() const { return m_look.tint(); }
     QSize sizeHint() const override;
@@ -66,31 +66,15 @@ private:
 int paintCapsule(QPainter *painter, QPoint topLeft, int height, const QString &text, const QString &symbol,
     const QColor &tint, const QFont &font, double fillOpacity = 0.13);
 
+// A status or severity as the runner or the cloud sent it (a word of ours goes in as one too):
 // "timed_out" → "Timed Out" with the status's symbol and colour.
-Capsule *makeStatusBadge(const QString &status, QWidget *parent = nullptr);
+Capsule *makeStatusBadge(const Outside &status, QWidget *parent = nullptr);
 // "high" → "High" in the severity's colour, no symbol.
-Capsule *makeSeverityBadge(const QString &severity, QWidget *parent = nullptr);
+Capsule *makeSeverityBadge(const Outside &severity, QWidget *parent = nullptr);
 // The text each of those badges shows: a word of the runner's own shows its start, whole in the
 // badge's tooltip.
-QString statusBadgeText(const QString &status);
-QString severityBadgeText(const QString &severity);
-// The same for a status or severity as the runner or the cloud sent it.
-inline Capsule *makeStatusBadge(const Outside &status, QWidget *parent = nullptr)
-{
-    return makeStatusBadge(status.wire(), parent);
-}
-inline Capsule *makeSeverityBadge(const Outside &severity, QWidget *parent = nullptr)
-{
-    return makeSeverityBadge(severity.wire(), parent);
-}
-inline QString statusBadgeText(const Outside &status)
-{
-    return statusBadgeText(status.wire());
-}
-inline QString severityBadgeText(const Outside &severity)
-{
-    return severityBadgeText(severity.wire());
-}
+ShownText statusBadgeText(const Outside &status);
+ShownText severityBadgeText(const Outside &severity);
 // The most characters a tag shows; a longer one ends in "…", whole in its tooltip.
 inline constexpr qsizetype tagLimit = 32;
 // A small tinted capsule label.
@@ -102,10 +86,6 @@ void setCount(Capsule *badge, qint64 count);
 
 // The status word as shown: a word of the runner's vocabulary with "_" to space, each word
 // capitalised; any other as it came, one line, bounded (titleCased()).
-ShownText statusTitle(const QString &status);
-inline ShownText statusTitle(const Outside &status)
-{
-    return statusTitle(status.wire());
-}
+ShownText statusTitle(const Outside &status);
 
 } // namespace Pelorin

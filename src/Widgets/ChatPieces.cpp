@@ -76,7 +76,7 @@ private:
 
 } // namespace
 
-QLabel *ChatPieces::userBubble(const QString &text, qreal opacity, int widest)
+QLabel *ChatPieces::userBubble(const ShownText &text, qreal opacity, int widest)
 {
     auto *bubble = new UserBubble(text, widest);
     bubble->setTextFormat(Qt::PlainText);

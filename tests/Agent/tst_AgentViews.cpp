@@ -341,6 +341,29 @@ private Q_SLOTS:
                     qPrintable(QString::number(label->text().size())));
     }
 
+    // What a user sent shows in its bubble to a long text's limits, built or brought up to date:
+    // a megabyte laid out in the bubble held the window.
+    void aUserBubbleShowsALongMessagesStart()
+    {
+        const QString huge = u"hi "_s + QString(1 << 20, u'w');
+        const auto user = [](const QString &text) {
+            return AgentMessage(u"u"_s, AgentMessage::Role::User, { viewText(text) });
+        };
+        AgentMessageRow built(user(huge), false, {});
+        AgentMessageRow updated(user(u"hi"_s), false, {});
+        updated.setMessage(user(huge), false);
+        for (const AgentMessageRow *row : { &built, &updated }) {
+            const auto *bubble = row->findChild<QLabel *>(u"chatBubble"_s);
+            QVERIFY(bubble);
+            QVERIFY(bubble->text().startsWith(u"hi www"_s));
+            QVERIFY2(bubble->text().size() <= OutsideText::detailLimit + 1,
+                qPrintable(QString::number(bubble->text().size())));
+        }
+        // A short one shows as it was sent.
+        AgentMessageRow small(user(u"ship it"_s), false, {});
+        QCOMPARE(small.findChild<QLabel *>(u"chatBubble"_s)->text(), u"ship it"_s);
+    }
+
     // A row brought up to date, or taken over from another message, shows what a row built for the
     // message shows.
     void updatedRowMatchesFreshRow_data()

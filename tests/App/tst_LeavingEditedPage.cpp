@@ -361,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(alerts.isEmpty());
         f.choose(u"Discard Changes"_s);
         QTRY_COMPARE(alerts.size(), 1);
-        QVERIFY(alerts[0].message.contains(u"Nightly"));
+        QVERIFY(alerts[0].message.text().contains(u"Nightly"));
         QTRY_VERIFY(f.onPage(SidebarItem::Workflows));
         QVERIFY(!f.app->isTerminating());
     }

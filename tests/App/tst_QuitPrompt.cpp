@@ -97,8 +97,8 @@ private Q_SLOTS:
         QFETCH(QStringList, titles);
         QFETCH(bool, canSave);
         const auto prompt = QuitPrompt::build(titles, canSave);
-        QTEST(prompt.message, "message");
-        QTEST(prompt.informative, "informative");
+        QTEST(prompt.message.text(), "message");
+        QTEST(prompt.informative.text(), "informative");
         QTEST(prompt.buttons, "buttons");
         // The buttons map to their outcomes in order; the destructive one is last.
         QCOMPARE(prompt.outcomes.size(), prompt.buttons.size());

@@ -763,7 +763,7 @@ private Q_SLOTS:
         DetailPage d(f);
         QCoro::waitFor(d->load());
         QCoro::waitFor(d->createIssue(d->results()[0]));
-        QCOMPARE(d->toast().text().value_or(QString()), toast);
+        QCOMPARE(d->toast().text().value_or(ShownText()).text(), toast);
         QCOMPARE(d->actionError().value_or(ShownText()), error);
         QCOMPARE(f.opened.isEmpty() ? QString() : f.opened.last().toString(), opened);
     }

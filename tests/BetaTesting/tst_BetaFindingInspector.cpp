@@ -504,7 +504,8 @@ private Q_SLOTS:
         for (Capsule *badge : view.findChildren<Capsule *>())
             if (badge->isVisible() && !badge->text().isEmpty())
                 shown.append(badge->text() + u' ' + QString::number(badge->height()));
-        const int height = std::unique_ptr<Capsule>(makeSeverityBadge(u"low"_s))->sizeHint().height();
+        const int height
+            = std::unique_ptr<Capsule>(makeSeverityBadge(Outside(u"low"_s)))->sizeHint().height();
         QCOMPARE(shown, QStringList { u"Low "_s + QString::number(height) });
     }
 
@@ -675,7 +676,7 @@ private Q_SLOTS:
             QCoro::waitFor(f.inspector->sentry(u"dsn"_s));
         else
             QCoro::waitFor(f.inspector->post(kind, JSONValue::object(QList<JSONValue::Member> {})));
-        QCOMPARE(f.inspector->toast().text().value_or(QString()), toast);
+        QCOMPARE(f.inspector->toast().text().value_or(ShownText()).text(), toast);
         QCOMPARE(f.opened.value(0).toString(), opened);
         QCOMPARE(f.inspector->error().value_or(ShownText()), error);
         if (kind == u"github" && status == 200 && error.isEmpty())

@@ -359,7 +359,7 @@ private Q_SLOTS:
         QCoro::waitFor(f.page->exportFile(BetaReportModel::Export(kind)));
         QFETCH(QString, toast);
         QFETCH(QString, error);
-        QCOMPARE(f.page->toast().text().value_or(QString()), toast);
+        QCOMPARE(f.page->toast().text().value_or(ShownText()).text(), toast);
         QCOMPARE(f.page->error().value_or(ShownText()), error);
         QCOMPARE(f.saved.size(), reply.isEmpty() ? 0 : 1);
         if (!reply.isEmpty())

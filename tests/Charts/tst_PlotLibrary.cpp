@@ -32,7 +32,7 @@ TimeChartInputs twoDays()
     const QDateTime start(QDate(2026, 3, 1), QTime(0, 0), QTimeZone::utc());
     in.buckets = { start, start.addDays(1) };
     in.kind = ChartKind::Line;
-    in.series = { { u"views"_s, u"Views"_s, Qt::blue, { 3.0, 5.0 }, {} } };
+    in.series = { { u"views"_s, ShownText::ours(u"Views"_s), Qt::blue, { 3.0, 5.0 }, {} } };
     return in;
 }
 

@@ -34,7 +34,7 @@ TimeChartInputs sample(ChartKind kind, int buckets = 14)
     const QStringList names { QStringLiteral("Checkout"), QStringLiteral("Search"),
         QStringLiteral("Profile") };
     for (int s = 0; s < names.size(); ++s) {
-        ChartSeriesData series { names[s].toLower(), names[s], ChartPalette::color(s), {},
+        ChartSeriesData series { names[s].toLower(), ShownText::ours(names[s]), ChartPalette::color(s), {},
             names[s].toLower() + "-app" };
         for (int i = 0; i < buckets; ++i)
             series.values << (i == 5 && s == 2 ? std::nullopt
@@ -333,7 +333,7 @@ private Q_SLOTS:
     void legendTooltipShowsTheNameAsText()
     {
         const QString name = QStringLiteral("<img src=\"file:///x\"> Io\u2069\u202E");
-        LegendEntry legend(name, Qt::red, QString(), false);
+        LegendEntry legend(Outside(name).shown(), Qt::red, QString(), false);
         const QString tip = legend.toolTip();
         QVERIFY2(tip.startsWith(u"<qt>") && !tip.contains(u"<img"), qPrintable(tip));
         QTextDocument shown;
@@ -361,8 +361,10 @@ private Q_SLOTS:
         TimeChartInputs in;
         const QDateTime start(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
         in.buckets = { start, start.addDays(1), start.addDays(2) };
-        in.series = { { "failures", "Failures", Qt::red, { 2, 1, 3 }, std::nullopt, ChartKind::StackedBar },
-            { "rate", "Rate", QColor(255, 140, 0), { 35, 10, 20 }, std::nullopt, ChartKind::Line } };
+        in.series = { { "failures", ShownText::ours(u"Failures"_s), Qt::red, { 2, 1, 3 }, std::nullopt,
+                          ChartKind::StackedBar },
+            { "rate", ShownText::ours(u"Rate"_s), QColor(255, 140, 0), { 35, 10, 20 }, std::nullopt,
+                ChartKind::Line } };
         in.legend = false;
         Fixture f(in);
         QVERIFY(!f.chart.legend()->isVisible());

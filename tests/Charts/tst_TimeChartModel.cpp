@@ -12,8 +12,8 @@ constexpr auto none = std::nullopt;
 
 ChartSeriesData series(const QString &key, Values values, std::optional<QString> appId = {})
 {
-    return ChartSeriesData { key, key + QStringLiteral(" label"), Qt::blue, std::move(values),
-        std::move(appId) };
+    return ChartSeriesData { key, ShownText::ours(key + QStringLiteral(" label")), Qt::blue,
+        std::move(values), std::move(appId) };
 }
 
 TimeChartInputs inputs(QList<ChartSeriesData> s, ChartKind kind, int buckets)

@@ -478,7 +478,8 @@ private Q_SLOTS:
         AIFixture a;
         AIProvidersModel model(*a.f.model);
         model.test(tier);
-        QCOMPARE(model.testResult(u"Primary"_s), std::optional(PaneTestResult::failed(message)));
+        QCOMPARE(
+            model.testResult(u"Primary"_s), std::optional(PaneTestResult::failed(ShownText::ours(message))));
         QCoreApplication::processEvents();
         QVERIFY(aiRequestsTo(a.f.runner, "POST", u"/api/config/ai/test"_s).isEmpty());
     }
@@ -498,7 +499,8 @@ private Q_SLOTS:
             QVERIFY(model.testResult(u"Primary"_s)->kind == PaneTestResult::Kind::Ok);
         }
         // Numeric text is the runner's number.
-        QCOMPARE(model.testResult(u"Primary"_s), std::optional(PaneTestResult::ok(u"Connected in 412 ms"_s)));
+        QCOMPARE(model.testResult(u"Primary"_s),
+            std::optional(PaneTestResult::ok(ShownText::ours(u"Connected in 412 ms"_s))));
     }
 
     void testReportsLatencyOrTheFailure()
@@ -519,19 +521,20 @@ private Q_SLOTS:
                    "/h:1\"}"));
         a.f.runner.release(0, FakeResponse::json(R"({"ok":true})"));
         QTRY_COMPARE(model.testResult(u"Primary"_s),
-            std::optional(PaneTestResult::ok(u"Connected"_s))); // no time given
+            std::optional(PaneTestResult::ok(ShownText::ours(u"Connected"_s)))); // no time given
 
         a.f.runner.route("POST", u"/api/config/ai/test"_s, FakeResponse::json(R"({"latencyMs":412})"));
         model.test(tier);
-        QTRY_COMPARE(
-            model.testResult(u"Primary"_s), std::optional(PaneTestResult::ok(u"Connected in 412 ms"_s)));
+        QTRY_COMPARE(model.testResult(u"Primary"_s),
+            std::optional(PaneTestResult::ok(ShownText::ours(u"Connected in 412 ms"_s))));
 
         a.f.runner.route(
             "POST", u"/api/config/ai/test"_s, FakeResponse::json(R"({"error":"Invalid API key"})", 401));
         tier.label = u"Fallback"_s;
         model.test(tier);
         QTRY_COMPARE(model.testResult(u"Fallback"_s),
-            std::optional(PaneTestResult::failed(u"Your runner session has expired. Sign in again."_s)));
+            std::optional(PaneTestResult::failed(
+                ShownText::ours(u"Your runner session has expired. Sign in again."_s))));
         QVERIFY(!model.state().error());
     }
 

@@ -231,7 +231,7 @@ private Q_SLOTS:
     {
         QCOMPARE(SysText::backupFileText(Outside(u"a.db"_s), std::nullopt),
             OutsideText::isolated(u"a.db") + u" · —"_s);
-        QVERIFY(SysText::backupFileText(Outside(u"a.db"_s), 1e30).contains(u"EB"_s));
+        QVERIFY(SysText::backupFileText(Outside(u"a.db"_s), 1e30).text().contains(u"EB"_s));
         Test::SettingsFixture f;
         BackupsModel model(*f.model);
         QVERIFY(model.apply(*JSONValue::parse(
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QVERIFY2(folder->toolTip().size() <= OutsideText::toolTipLimit + 100,
             qPrintable(QString::number(folder->toolTip().size())));
         QCOMPARE(pane.list()->rows().size(), 1);
-        QVERIFY(pane.list()->rows().first().lines.value(0).contains(name.left(100)));
+        QVERIFY(pane.list()->rows().first().lines.value(0).text().contains(name.left(100)));
         const QString wide = Test::tooWideAtEitherSize(pane);
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
 

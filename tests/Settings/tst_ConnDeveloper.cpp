@@ -128,8 +128,8 @@ private Q_SLOTS:
         const ConnToken &t = *read;
         const QDateTime now = QDateTime::fromString(u"2025-06-01T00:00:00Z"_s, Qt::ISODate);
         QCOMPARE(ConnTokensModel::title(t), title);
-        QVERIFY2(ConnTokensModel::detail(t, now).startsWith(detailStart),
-            qPrintable(ConnTokensModel::detail(t, now)));
+        QVERIFY2(ConnTokensModel::detail(t, now).text().startsWith(detailStart),
+            qPrintable(ConnTokensModel::detail(t, now).text()));
         QCOMPARE(ConnTokensModel::isExpired(t, now), expired);
     }
 

@@ -311,7 +311,7 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QFETCH(QString, text);
         QCOMPARE(ConnWebhookLogModel::testResult(*JSONValue::parse(reply)),
-            ok ? PaneTestResult::ok(text) : PaneTestResult::failed(text));
+            ok ? PaneTestResult::ok(ShownText::ours(text)) : PaneTestResult::failed(ShownText::ours(text)));
     }
 
     void webhookPretty_data()
@@ -469,7 +469,8 @@ private Q_SLOTS:
         QCOMPARE(r.f.runner.heldRequest(0).body,
             QByteArray("{\"url\":\"https://hooks.example.com/in\",\"secret\":\" s3cr3t \"}"));
         r.f.runner.release(0, FakeResponse::json(R"({"status":200,"latency":250})"));
-        QTRY_COMPARE(view.resultLabel()->result(), std::optional(PaneTestResult::ok(u"HTTP 200 in 250ms"_s)));
+        QTRY_COMPARE(view.resultLabel()->result(),
+            std::optional(PaneTestResult::ok(ShownText::ours(u"HTTP 200 in 250ms"_s))));
         QTRY_COMPARE(r.count("GET", u"/api/developer/webhook-log"_s), loads + 1);
         QVERIFY(view.sendButton()->isEnabled());
 
@@ -481,7 +482,7 @@ private Q_SLOTS:
         QCOMPARE(r.f.runner.heldRequest(1).body, QByteArray("{\"url\":\"https://hooks.example.com/in\"}"));
         r.f.runner.release(1, FakeResponse::json(R"({"error":"boom"})", 500));
         QTRY_COMPARE(view.resultLabel()->result()->kind, PaneTestResult::Kind::Failed);
-        QVERIFY2(view.resultLabel()->result()->text.contains(u"boom"_s),
+        QVERIFY2(view.resultLabel()->result()->text.text().contains(u"boom"_s),
             qPrintable(view.resultLabel()->result()->text));
         QTRY_COMPARE(r.count("GET", u"/api/developer/webhook-log"_s), loads + 2);
 
@@ -490,7 +491,7 @@ private Q_SLOTS:
         QTRY_COMPARE(r.f.runner.heldCount(), 3);
         r.f.runner.release(2, FakeResponse::json(R"({"error":"bad key s3cr3t"})", 400));
         QTRY_COMPARE(view.resultLabel()->result()->kind, PaneTestResult::Kind::Failed);
-        QVERIFY(!view.resultLabel()->result()->text.contains(u"s3cr3t"_s));
+        QVERIFY(!view.resultLabel()->result()->text.text().contains(u"s3cr3t"_s));
     }
 
     void webhookFilterClearsSelectionAndNewestWins()

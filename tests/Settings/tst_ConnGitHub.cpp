@@ -196,14 +196,16 @@ private Q_SLOTS:
             return;
         QCoro::waitFor(model->saveAndTest());
         QCOMPARE(h.sent("PUT", u"/api/integrations/github"_s).value(0).body, body);
-        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Connected as GitHub user"_s)));
+        QCOMPARE(model->result(),
+            std::optional(PaneTestResult::ok(ShownText::ours(u"Connected as GitHub user"_s))));
         QCOMPARE(model->token(), QString());
         QCOMPARE(h.reloads, 1);
         QVERIFY(!model->busy());
         // The login GitHub answered is its text: isolated, so a right-to-left one stays after ours.
         model->setToken(typed);
         QCoro::waitFor(model->saveAndTest());
-        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Connected as \u2068\u05d0da\u2069"_s)));
+        QCOMPARE(model->result(),
+            std::optional(PaneTestResult::ok(ShownText::ours(u"Connected as \u2068\u05d0da\u2069"_s))));
     }
 
     // A test answer that is no object names nobody, but the token works: never unreadable.
@@ -222,7 +224,8 @@ private Q_SLOTS:
         auto model = std::make_shared<ConnGitHubTokenModel>(h.app(), h.github, h.reload());
         model->setToken(u"ghp_1"_s);
         QCoro::waitFor(model->saveAndTest());
-        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Connected as GitHub user"_s)));
+        QCOMPARE(model->result(),
+            std::optional(PaneTestResult::ok(ShownText::ours(u"Connected as GitHub user"_s))));
     }
 
     void tokenFailedSaveSendsNoTestAndKeepsTheText()
@@ -233,7 +236,7 @@ private Q_SLOTS:
         auto model = std::make_shared<ConnGitHubTokenModel>(h.app(), h.github, h.reload());
         model->setToken(u"ghp_x"_s);
         QCoro::waitFor(model->saveAndTest());
-        QCOMPARE(model->result(), std::optional(PaneTestResult::failed(u"bad token"_s)));
+        QCOMPARE(model->result(), std::optional(PaneTestResult::failed(ShownText::ours(u"bad token"_s))));
         QVERIFY(h.sent("POST", u"/api/integrations/github/test"_s).isEmpty());
         QCOMPARE(model->token(), u"ghp_x"_s);
         QCOMPARE(h.reloads, 1);
@@ -266,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(polls, 0); // the first status goes out after 3 s
         QVERIFY(h.f->runUntil([&] { return !model->waiting(); }, 10000, 500));
         QCOMPARE(polls, 2);
-        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Authorized"_s)));
+        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(ShownText::ours(u"Authorized"_s))));
         QCOMPARE(model->statusText(), u"Authorized as \u2068ada\u2069"_s);
         QCOMPARE(model->scopes(), (QList<Outside> { Outside(u"repo"_s), Outside(u"read:org"_s) }));
         QTRY_COMPARE(h.reloads, 1);
@@ -311,7 +314,8 @@ private Q_SLOTS:
         QTRY_VERIFY(model->waiting());
         QVERIFY(h.f->runUntil([&] { return !model->waiting(); }, 330000, 3000));
         QCOMPARE(model->result(),
-            std::optional(PaneTestResult::failed(u"Timed out waiting for GitHub. Try again."_s)));
+            std::optional(
+                PaneTestResult::failed(ShownText::ours(u"Timed out waiting for GitHub. Try again."_s))));
 
         model->startAuthorize();
         QTRY_VERIFY(model->waiting());
@@ -338,7 +342,8 @@ private Q_SLOTS:
         h.f->runner.route("GET", u"/api/integrations/github/oauth/authorize"_s, FakeResponse::json(reply));
         auto model = std::make_shared<ConnGitHubOAuthModel>(h.app(), h.github, h.reload());
         QCoro::waitFor(model->authorize());
-        QCOMPARE(model->result(), std::optional(PaneTestResult::failed(u"No authorization URL returned."_s)));
+        QCOMPARE(model->result(),
+            std::optional(PaneTestResult::failed(ShownText::ours(u"No authorization URL returned."_s))));
         QVERIFY(ghOpened.isEmpty());
         QVERIFY(!model->waiting());
     }
@@ -359,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(h.sent("PUT", u"/api/integrations/github"_s).value(0).body,
             QByteArray(R"({"clientId":"Iv1.new","clientSecret":" s3cret "})"));
         QCOMPARE(model->clientSecret(), QString());
-        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Saved"_s)));
+        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(ShownText::ours(u"Saved"_s))));
         QVERIFY(model->portWarning().value_or(QString()).startsWith(
             u"The runner is on port %1,"_s.arg(h.f->port)));
     }
@@ -385,7 +390,8 @@ private Q_SLOTS:
         QCoro::waitFor(model->configure());
         QCOMPARE(h.sent("POST", u"/api/integrations/github/app/configure"_s).value(0).body,
             QByteArray(R"({"appId":"840917","privateKey":"-----BEGIN RSA PRIVATE KEY-----\nabc\n"})"));
-        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Verified \u2068Bot\u2069"_s)));
+        QCOMPARE(model->result(),
+            std::optional(PaneTestResult::ok(ShownText::ours(u"Verified \u2068Bot\u2069"_s))));
         QCOMPARE(model->privateKey(), QString());
 
         // The reload brings the configured app: its installations load at once.
@@ -397,7 +403,8 @@ private Q_SLOTS:
         QCoro::waitFor(model->select(0));
         QCOMPARE(h.sent("POST", u"/api/integrations/github/app/select-installation"_s).value(0).body,
             QByteArray(R"({"installationId":0})"));
-        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Using installation"_s)));
+        QCOMPARE(
+            model->result(), std::optional(PaneTestResult::ok(ShownText::ours(u"Using installation"_s))));
     }
 
     // A stored slug past the field's limit shows its start read-only: an edit of it or of the id

@@ -226,7 +226,8 @@ private Q_SLOTS:
         QCOMPARE(h.sent("PUT", u"/api/integrations/slack"_s).value(0).body,
             QByteArray("{\"webhookUrl\":\"https://hooks.slack.com/services/T\",\"workspaceName\":\"\"}"));
         QCOMPARE(h.sent("POST", u"/api/integrations/slack/test"_s).value(0).body, QByteArray("{}"));
-        QCOMPARE(model->test(), std::optional(PaneTestResult::ok(u"Connected as \u20687\u2069"_s)));
+        QCOMPARE(model->test(),
+            std::optional(PaneTestResult::ok(ShownText::ours(u"Connected as \u20687\u2069"_s))));
         QCOMPARE(h.reloads, 1);
         QVERIFY(!finished); // stays open with the result
         QVERIFY(!model->busy());
@@ -235,7 +236,8 @@ private Q_SLOTS:
         h.f->runner.route("POST", u"/api/integrations/slack/test"_s,
             FakeResponse::json(R"({"error":"channel_not_found"})", 400));
         QCoro::waitFor(model->save(true));
-        QCOMPARE(model->test(), std::optional(PaneTestResult::failed(u"channel_not_found"_s)));
+        QCOMPARE(
+            model->test(), std::optional(PaneTestResult::failed(ShownText::ours(u"channel_not_found"_s))));
         QVERIFY(!model->error());
 
         // Save without a test closes the sheet after the reload.
@@ -256,7 +258,7 @@ private Q_SLOTS:
     void testTexts()
     {
         QFETCH(QByteArray, reply);
-        QTEST(ConnServiceSheetModel::testText(JSONValue::parse(reply).value()), "text");
+        QTEST(ConnServiceSheetModel::testText(JSONValue::parse(reply).value()).text(), "text");
     }
     // A message of the runner's own shows its start, where a megabyte went whole to the result label.
     void longTestMessageShowsItsStart()
@@ -373,7 +375,7 @@ private Q_SLOTS:
         layout->addWidget(result);
         layout->addStretch(1);
         layout->addWidget(new QPushButton(u"Save"_s));
-        result->setResult(PaneTestResult::ok(u"Connected as octo-tester"_s));
+        result->setResult(PaneTestResult::ok(ShownText::ours(u"Connected as octo-tester"_s)));
         const QFontMetrics metrics(result->text()->font());
         row.resize(metrics.horizontalAdvance(result->text()->text()) * 3 + 200, 100);
         row.show();
@@ -464,13 +466,12 @@ private Q_SLOTS:
         const QString port = QString::number(h.f->port);
         QCOMPARE(model.webhookAddress().value().wire(),
             u"http://localhost:%1/api/hooks?a=localhost:%1"_s.arg(port));
-        QCOMPARE(model.setupSteps(),
-            (QStringList { u"1. \u2068Open Developer settings\u2069"_s, u"2. \u2068Copy it\u2069"_s }));
+        QCOMPARE(OutsideText::lines(model.setupSteps()),
+            u"1. \u2068Open Developer settings\u2069\n2. \u2068Copy it\u2069"_s);
         const auto apps = model.oauthApps();
         QCOMPARE(apps.size(), 3);
-        QCOMPARE(apps[0],
-            (IntegrationsModel::OAuthAppRow {
-                ShownText::ours(u"OAuth app"_s), u"\u2068https://t.example/token\u2069"_s }));
+        QCOMPARE(apps[0].title, u"OAuth app"_s);
+        QCOMPARE(apps[0].detail, u"\u2068https://t.example/token\u2069"_s);
         QCOMPARE(apps[1].detail, u"Client \u2068c1\u2069 · \u2068a\u2069 \u2068b\u2069"_s);
         QCOMPARE(apps[2].detail, QString());
 
@@ -523,7 +524,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().error(), std::nullopt);
         QCOMPARE(model.webhookAddress(), std::optional(Outside(u"5"_s)));
-        QCOMPARE(model.setupSteps(), (QStringList { u"1. \u20682\u2069"_s, u"2. \u2068Copy it\u2069"_s }));
+        QCOMPARE(OutsideText::lines(model.setupSteps()), u"1. \u20682\u2069\n2. \u2068Copy it\u2069"_s);
 
         // A runner without the webhook address (a 404 says nothing), without OAuth apps and GitHub.
         h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::empty(404));

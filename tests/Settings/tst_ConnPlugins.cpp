@@ -69,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(onlyId.title, u"p1"_s);
         QCOMPARE(onlyId.status, u"Unknown"_s);
         QCOMPARE(onlyId.tint, NamedColor::Red);
-        QCOMPARE(onlyId.detail, QString());
+        QVERIFY(onlyId.detail.isEmpty());
         QCOMPARE(onlyId.ref, std::optional(ConnPluginRef { u"p1"_s, Outside(u"Plugin"_s) }));
 
         auto none = PluginsModel::pluginRow(pluginsJSON("{}"));
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(full.version, u"v\u20682\u2069"_s);
         QCOMPARE(full.status, u"Loaded"_s);
         QCOMPARE(full.tint, NamedColor::Red); // only "loaded" exactly is green
-        QCOMPARE(full.detail, u"needs key\nSteps: \u2068click\u2069, \u2068type\u2069"_s);
+        QCOMPARE(OutsideText::lines(full.detail), u"needs key\nSteps: \u2068click\u2069, \u2068type\u2069"_s);
         QCOMPARE(PluginsModel::pluginRow(pluginsJSON(R"({"status":"loaded"})")).tint, NamedColor::Green);
         QCOMPARE(PluginsModel::pluginRow(pluginsJSON(R"({"status":"gated"})")).tint, NamedColor::Orange);
         QCOMPARE(PluginsModel::titleCase(u"needs API  key"_s), u"Needs Api  Key"_s);
@@ -98,7 +98,8 @@ private Q_SLOTS:
         huge.id = Outside(id);
         huge.status = Outside(status);
         const auto row = PluginsModel::pluginRow(huge);
-        for (const auto &[shown, start] : { std::pair { row.title, u"iii"_s }, { row.status, u"Sss"_s } })
+        for (const auto &[shown, start] :
+            { std::pair { row.title.text(), u"iii"_s }, { row.status.text(), u"Sss"_s } })
             QVERIFY2(shown.startsWith(start) && shown.size() <= OutsideText::rowLimit + 1,
                 qPrintable(QString::number(shown.size())));
         QVERIFY(row.ref);
@@ -108,8 +109,9 @@ private Q_SLOTS:
         skill.id = Outside(id);
         skill.hasWorkflow = true;
         const auto skillRow = PluginsModel::skillRow(skill);
-        QVERIFY2(skillRow.title.startsWith(u"iii") && skillRow.title.size() <= OutsideText::rowLimit + 1,
-            qPrintable(QString::number(skillRow.title.size())));
+        QVERIFY2(skillRow.title.text().startsWith(u"iii")
+                && skillRow.title.text().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(skillRow.title.text().size())));
         QCOMPARE(skillRow.id, std::optional(id));
     }
 
@@ -132,8 +134,8 @@ private Q_SLOTS:
         const auto read = JSONDecoder::decode<ConnSkill>(JSONValue::parse(skill).value());
         QVERIFY(read);
         const auto row = PluginsModel::skillRow(*read);
-        QTEST(row.title, "title");
-        QTEST(row.subtitle, "subtitle");
+        QTEST(row.title.text(), "title");
+        QTEST(row.subtitle.text(), "subtitle");
         QTEST(row.id.has_value(), "exportable");
     }
 

@@ -89,7 +89,8 @@ private Q_SLOTS:
                 QFont font = list.font();
                 font.setPointSizeF(points);
                 list.setFont(font);
-                list.setRows({ PaneListRow { .title = u"pdf_fill"_s, .lines = { caption } } });
+                list.setRows({ PaneListRow {
+                    .title = ShownText::ours(u"pdf_fill"_s), .lines = { ShownText::ours(caption) } } });
                 list.resize(400, list.sizeHintForRow(0) + 2);
                 list.show();
                 return list.grab().toImage();
@@ -349,13 +350,13 @@ private Q_SLOTS:
         label.setResult(PaneTestResult::testing());
         QVERIFY(label.spinner()->isVisible());
         QVERIFY(!label.text()->isVisible());
-        label.setResult(PaneTestResult::failed(u"<i>401</i> bad key"_s));
+        label.setResult(PaneTestResult::failed(ShownText::ours(u"<i>401</i> bad key"_s)));
         QVERIFY(!label.spinner()->isVisible());
         QCOMPARE(label.text()->text(), u"<i>401</i> bad key"_s);
         QCOMPARE(label.text()->textFormat(), Qt::PlainText);
         QVERIFY(label.text()->textInteractionFlags() & Qt::TextSelectableByMouse);
         QVERIFY(label.text()->maximumHeight() < label.text()->fontMetrics().lineSpacing() * 4);
-        label.setResult(PaneTestResult::ok(u"Connected"_s));
+        label.setResult(PaneTestResult::ok(ShownText::ours(u"Connected"_s)));
         QVERIFY(label.text()->maximumHeight() < label.text()->fontMetrics().lineSpacing() * 3);
         label.setResult(std::nullopt);
         QVERIFY(!label.isVisible());
@@ -368,7 +369,7 @@ private Q_SLOTS:
         column->addStretch();
         pane.resize(520, 120);
         pane.show();
-        inRow->setResult(PaneTestResult::ok(u"Connected in 412 ms"_s));
+        inRow->setResult(PaneTestResult::ok(ShownText::ours(u"Connected in 412 ms"_s)));
         QTRY_VERIFY(inRow->text()->isVisible());
         QCoreApplication::processEvents();
         QLabel *text = inRow->text();

@@ -519,7 +519,7 @@ private Q_SLOTS:
             model.setBotToken(marker);
             QCOMPARE(pane.testButton(u"email"_s)->toolTip(), u"Saves your changes, then sends a test"_s);
             pane.testButton(u"email"_s)->click();
-            QTRY_COMPARE(model.test(u"email"_s), std::optional(PaneTestResult::ok(u"7"_s)));
+            QTRY_COMPARE(model.test(u"email"_s), std::optional(PaneTestResult::ok(ShownText::ours(u"7"_s))));
             QVERIFY(!model.state().notice()); // the quiet save
             QCOMPARE(notifyRequests(f.runner, "PUT", u"/api/config/notifications"_s).size(), 1);
             QVERIFY(notifyRequests(f.runner, "PUT", u"/api/config/notifications"_s)
@@ -533,7 +533,7 @@ private Q_SLOTS:
             model.setSmtpPassword(marker);
             pane.testButton(u"email"_s)->click();
             QTRY_COMPARE(model.test(u"email"_s),
-                std::optional(PaneTestResult::failed(u"Couldn't save before testing."_s)));
+                std::optional(PaneTestResult::failed(ShownText::ours(u"Couldn't save before testing."_s))));
             QCOMPARE(model.smtpPassword(), marker);
             QVERIFY(model.state().error());
             QTRY_VERIFY(!reports.isEmpty());

@@ -143,6 +143,12 @@ private Q_SLOTS:
         QCOMPARE(TestingViewport::presets()[3].requestJSON(),
             json(R"({"name":"mobile","width":375,"height":667,"isMobile":true,"hasTouch":true})"));
         QCOMPARE(TestingViewport::requestJSON({ desktop, custom }).count(), 2);
+        // The picker's check box: the name isolated before our size, its "&" no mnemonic, a long one cut.
+        QCOMPARE(desktop.label(), u"\u2068desktop\u2069 \u00B7 1280\u00D7720"_s);
+        QCOMPARE((TestingViewport { Outside(u"R&D \u05D0"_s), -5, 0, true }).label(),
+            u"\u2068R&&D \u05D0\u2069 \u00B7 -5\u00D70"_s);
+        QCOMPARE((TestingViewport { Outside(QString(300, u'w') + u"\nsecond"_s), 1, 2, false }).label(),
+            u"\u2068"_s + QString(47, u'w') + u"\u2026\u2069 \u00B7 1\u00D72"_s);
     }
 
     void pickerKeepsCustomViewportsBesidePresets()
@@ -330,15 +336,15 @@ private Q_SLOTS:
     {
         Test::ManualClock clock;
         TestingToastText toast(clock);
-        toast.show(u"Saved"_s);
+        toast.show(ShownText::ours(u"Saved"_s));
         clock.advance(1000);
-        toast.show(u"Saved"_s); // the same text again: the first wait stands
+        toast.show(ShownText::ours(u"Saved"_s)); // the same text again: the first wait stands
         clock.advance(1500);
         QCOMPARE(toast.text(), std::nullopt);
 
-        toast.show(u"One"_s);
+        toast.show(ShownText::ours(u"One"_s));
         clock.advance(2000);
-        toast.show(u"Two"_s); // the first wait must not clear the second text
+        toast.show(ShownText::ours(u"Two"_s)); // the first wait must not clear the second text
         clock.advance(1000);
         QCOMPARE(toast.text(), u"Two"_s);
         clock.advance(1499);

@@ -232,7 +232,7 @@ private Q_SLOTS:
         TestingToast toast(text, &host);
         host.show();
         QCOMPARE(toast.shownText(), QString());
-        text.show(u"Project saved"_s);
+        text.show(ShownText::ours(u"Project saved"_s));
         QCOMPARE(toast.shownText(), u"Project saved"_s);
         QCOMPARE(toast.geometry().bottom(), host.height() - 18 - 1);
         clock.advance(2500);

@@ -316,14 +316,14 @@ private Q_SLOTS:
 
     void badgesShowTheWordAsDesigned()
     {
-        std::unique_ptr<Capsule> status(makeStatusBadge(QStringLiteral("twofa_pending")));
+        std::unique_ptr<Capsule> status(makeStatusBadge(Outside(QStringLiteral("twofa_pending"))));
         QCOMPARE(status->text(), QStringLiteral("Twofa Pending"));
         QCOMPARE(status->symbol(), QStringLiteral("key.fill"));
         QCOMPARE(status->tint(), Theme::color(NamedColor::Yellow));
-        std::unique_ptr<Capsule> timedOut(makeStatusBadge(QStringLiteral("timed_out")));
+        std::unique_ptr<Capsule> timedOut(makeStatusBadge(Outside(QStringLiteral("timed_out"))));
         QCOMPARE(timedOut->text(), QStringLiteral("Timed Out"));
         QCOMPARE(timedOut->tint(), Theme::color(NamedColor::Red));
-        std::unique_ptr<Capsule> severity(makeSeverityBadge(QStringLiteral("high")));
+        std::unique_ptr<Capsule> severity(makeSeverityBadge(Outside(QStringLiteral("high"))));
         QCOMPARE(severity->text(), QStringLiteral("High"));
         QVERIFY(severity->symbol().isEmpty());
         QVERIFY(status->toolTip().isEmpty());
@@ -333,16 +333,16 @@ private Q_SLOTS:
     void badgesShowAnUnknownWordsStart()
     {
         const QString word(1 << 20, u'z');
-        std::unique_ptr<Capsule> status(makeStatusBadge(word));
-        std::unique_ptr<Capsule> severity(makeSeverityBadge(word));
+        std::unique_ptr<Capsule> status(makeStatusBadge(Outside(word)));
+        std::unique_ptr<Capsule> severity(makeSeverityBadge(Outside(word)));
         for (Capsule *badge : { status.get(), severity.get() }) {
             QVERIFY2(badge->text().startsWith(u"Zzz") && badge->text().size() <= tagLimit,
                 qPrintable(QString::number(badge->text().size())));
             QVERIFY(badge->sizeHint().width() < 400);
             QVERIFY(badge->toolTip().contains(u"zzz"));
         }
-        QCOMPARE(status->text(), statusBadgeText(word));
-        QCOMPARE(severity->text(), severityBadgeText(word));
+        QCOMPARE(status->text(), statusBadgeText(Outside(word)));
+        QCOMPARE(severity->text(), severityBadgeText(Outside(word)));
     }
 
     // A word of the runner's vocabulary reads as a title; any other word shows as it came, never
@@ -366,9 +366,9 @@ private Q_SLOTS:
         QFETCH(QString, severity);
         QCOMPARE(statusTitle(Outside(word)), status);
         QCOMPARE(titleCased(Outside(word), u'_'), status);
-        std::unique_ptr<Capsule> badge(makeStatusBadge(word));
+        std::unique_ptr<Capsule> badge(makeStatusBadge(Outside(word)));
         QCOMPARE(badge->text(), status);
-        std::unique_ptr<Capsule> severe(makeSeverityBadge(word));
+        std::unique_ptr<Capsule> severe(makeSeverityBadge(Outside(word)));
         QCOMPARE(severe->text(), severity);
     }
 

@@ -97,7 +97,7 @@ QString aiRuleWhole(double value)
 
 // An entry or a label inside the summary: isolated, its first line bounded, and breakable where it
 // has no space, so the wrapping summary never asks for the width of a long entry.
-QString aiRuleShown(const Outside &text)
+ShownText aiRuleShown(const Outside &text)
 {
     return OutsideText::isolated(text.wrapped(OutsideText::rowLimit, 1));
 }
@@ -234,37 +234,41 @@ JSONValue AIAgentRule::body() const
     return JSONValue::object(std::move(members));
 }
 
-QString AIAgentRule::summary() const
+ShownText AIAgentRule::summary() const
 {
     switch (category) {
     case Category::AppBlocklist:
     case Category::UrlBlocklist:
     case Category::KeywordGuard: {
         // Each entry isolated: one starting right to left would otherwise reorder the others.
-        QStringList shown;
+        QList<ShownText> shown;
         for (const Outside &pattern : patterns.mid(0, 4))
             shown.append(aiRuleShown(pattern));
-        QString text = shown.join(u", "_s);
+        QList<ShownText> text { OutsideText::joined(shown, u", "_s) };
         if (patterns.size() > 4)
-            text += u" +"_s + QString::number(patterns.size() - 4);
+            text.append(ShownText::ours(u" +"_s + QString::number(patterns.size() - 4)));
         if (category == Category::KeywordGuard && caseSensitive)
-            text += u" \u00b7 case-sensitive"_s;
-        return text;
+            text.append(ShownText::ours(u" \u00b7 case-sensitive"_s));
+        return OutsideText::joined(text, QString());
     }
     case Category::ActionRestriction: {
         const QString modeName = mode == u"block" ? u"Block"_s
             : mode == u"allow"                    ? u"Allow without asking"_s
                                                   : u"Ask before"_s;
-        return modeName + u": "_s + aiRuleOrderedActions(actionTypes).join(u", "_s);
+        // Only the action types of our own list are named.
+        return ShownText::ours(modeName + u": "_s + aiRuleOrderedActions(actionTypes).join(u", "_s));
     }
     case Category::ScreenRegionLock: {
-        QStringList parts;
+        QList<ShownText> parts;
         for (const Region &region : regions) {
-            const QString place = aiRuleWhole(region.width) + u"\u00d7"_s + aiRuleWhole(region.height)
-                + u" at "_s + aiRuleWhole(region.x) + u',' + aiRuleWhole(region.y);
-            parts.append(region.label.isEmpty() ? place : aiRuleShown(region.label) + u' ' + place);
+            const ShownText place
+                = ShownText::ours(aiRuleWhole(region.width) + u"\u00d7"_s + aiRuleWhole(region.height)
+                    + u" at "_s + aiRuleWhole(region.x) + u',' + aiRuleWhole(region.y));
+            parts.append(region.label.isEmpty()
+                    ? place
+                    : OutsideText::joined({ aiRuleShown(region.label), place }, u" "_s));
         }
-        return parts.join(u"; "_s);
+        return OutsideText::joined(parts, u"; "_s);
     }
     case Category::CustomRule:
         break;

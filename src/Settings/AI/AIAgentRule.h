@@ -70,7 +70,7 @@ struct AIAgentRule
     // The request body: the category's fields only, the name trimmed of blanks, never the id.
     JSONValue body() const;
     // The line under the rule's name, each entry and label isolated in it and bounded.
-    QString summary() const;
+    ShownText summary() const;
     // The first reason the rule cannot be saved, or nothing.
     std::optional<QString> problem() const;
 

@@ -129,7 +129,7 @@ void AIEnvironmentsTab::rebuild()
         name->setFont(medium);
         Row nameLine { spacing(6), name };
         if (env.id == m_model->active()) {
-            auto *badge = new Capsule({ .text = tr("Active"),
+            auto *badge = new Capsule({ .text = ShownText::ours(tr("Active")),
                 .symbol = {},
                 .tint = [] { return Theme::color(NamedColor::Green); },
                 .fillOpacity = 0.12,

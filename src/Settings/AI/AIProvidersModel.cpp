@@ -134,14 +134,14 @@ JSONValue AIProviderTier::body() const
     return JSONValue::object(std::move(members));
 }
 
-std::optional<QString> AIProviderTier::keyDetail() const
+std::optional<ShownText> AIProviderTier::keyDetail() const
 {
     if (!keySet || provider == storedProvider || !newKey.isEmpty())
         return std::nullopt;
     const QString text = u"Required: the stored key belongs to %1."_s;
     // A provider we don't list is named by the runner's id: isolated, so it can't move our words.
     if (const std::optional<AIProviderOption> option = AIProviderOption::find(storedProvider))
-        return text.arg(option->label);
+        return ShownText::ours(text.arg(option->label));
     return OutsideText::sentence(text, storedProvider);
 }
 
@@ -464,14 +464,15 @@ void AIProvidersModel::test(const AIProviderTier &tier)
     const QString key = fullyTrimmed(tier.newKey);
     if (tier.provider != u"ollama" && key.isEmpty()) {
         setTest(tier.label,
-            PaneTestResult::failed(tier.keySet
+            PaneTestResult::failed(ShownText::ours(tier.keySet
                     ? u"Retype the key to test it. The runner never sends stored keys back."_s
-                    : u"Enter an API key first."_s));
+                    : u"Enter an API key first."_s)));
         return;
     }
     if (tier.provider == u"ollama") {
         setTest(tier.label,
-            PaneTestResult::failed(u"The runner can't test Ollama here; run a workflow step to check it."_s));
+            PaneTestResult::failed(
+                ShownText::ours(u"The runner can't test Ollama here; run a workflow step to check it."_s)));
         return;
     }
     setTest(tier.label, PaneTestResult::testing());
@@ -503,7 +504,8 @@ QCoro::Task<> AIProvidersModel::testTask(QString label, JSONValue body, Cancella
         const std::optional<AIProviderTestReply> &read = reply->record;
         const std::optional<qint64> ms = read ? read->latencyMs : std::nullopt;
         setTest(label,
-            PaneTestResult::ok(ms ? u"Connected in "_s + QString::number(*ms) + u" ms"_s : u"Connected"_s));
+            PaneTestResult::ok(
+                ShownText::ours(ms ? u"Connected in "_s + QString::number(*ms) + u" ms"_s : u"Connected"_s)));
         co_return;
     }
     handleRunnerFailure(m_app.auth(), reply.error());

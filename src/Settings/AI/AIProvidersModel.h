@@ -94,7 +94,7 @@ struct AIProviderTier
     bool showsStoredKey() const { return keySet && !clearKey && provider == storedProvider; }
     // "Required: the stored key belongs to …" while the provider moved away from the key's one and
     // nothing is typed.
-    std::optional<QString> keyDetail() const;
+    std::optional<ShownText> keyDetail() const;
     // No key row: Ollama needs none.
     bool needsKey() const;
 

@@ -101,7 +101,7 @@ QWidget *AIReviewQueueTab::row(const AIReviewItem &item)
     lines->setContentsMargins(0, 2, 0, 2);
     lines->setSpacing(6);
 
-    auto *head = Row { spacing(8), makeStatusBadge(item.badgeStatus()) }.emerge();
+    auto *head = Row { spacing(8), makeStatusBadge(Outside(item.badgeStatus())) }.emerge();
     if (item.confidence) {
         auto *confidence = PaneStyle::captionLabel(
             ShownText::ours(tr("Confidence %1").arg(Fmt::percent(item.confidence))));

@@ -123,10 +123,7 @@ QWidget *AgentRulesPane::row(const AIAgentRule &rule)
     AISafetyStyle::setMedium(name);
     if (!rule.enabled)
         AISafetyStyle::setTint(name, NamedColor::Secondary);
-    // Each of the rule's entries is bounded and isolated as summary() puts it in; no kit piece joins
-    // a list of shown forms yet.
-    auto *summary = PaneStyle::captionLabel(ShownText());
-    summary->setText(rule.summary());
+    auto *summary = PaneStyle::captionLabel(rule.summary());
     summary->setObjectName(QStringLiteral("summary"));
     summary->setWordWrap(true);
     PaneStyle::limitLines(summary, 2);

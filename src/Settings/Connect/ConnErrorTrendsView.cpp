@@ -77,10 +77,10 @@ void ConnErrorTrendsView::refresh()
     TimeChartInputs inputs;
     inputs.buckets = days.starts;
     inputs.bucketSeconds = 86400;
-    inputs.series
-        = { { u"failures"_s, tr("Failures"), bars, days.failures, std::nullopt, ChartKind::StackedBar },
-              { u"errorRate"_s, tr("Error rate %"), Theme::color(NamedColor::Orange), days.rates,
-                  std::nullopt, ChartKind::Line } };
+    inputs.series = { { u"failures"_s, ShownText::ours(tr("Failures")), bars, days.failures, std::nullopt,
+                          ChartKind::StackedBar },
+        { u"errorRate"_s, ShownText::ours(tr("Error rate %")), Theme::color(NamedColor::Orange), days.rates,
+            std::nullopt, ChartKind::Line } };
     inputs.emptyLabel = tr("No runs in the last 30 days");
     // Days with no runs are still drawn: only an empty reply is "no runs".
     inputs.empty = m_model->rows().isEmpty();

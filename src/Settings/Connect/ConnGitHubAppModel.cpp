@@ -156,7 +156,7 @@ QCoro::Task<> ConnGitHubAppModel::configure()
     }
     const std::optional<Outside> appName = reply->appName;
     setResult(PaneTestResult::ok(
-        appName ? OutsideText::sentence(tr("Verified %1"), *appName) : tr("Verified app")));
+        appName ? OutsideText::sentence(tr("Verified %1"), *appName) : ShownText::ours(tr("Verified app"))));
     m_privateKey.clear();
     m_webhookSecret.clear();
     m_reconfiguring = false;
@@ -205,8 +205,8 @@ QCoro::Task<> ConnGitHubAppModel::select(qint64 id)
         co_return;
     }
     const std::optional<Outside> account = reply->account;
-    setResult(PaneTestResult::ok(
-        account ? OutsideText::sentence(tr("Using %1"), *account) : tr("Using installation")));
+    setResult(PaneTestResult::ok(account ? OutsideText::sentence(tr("Using %1"), *account)
+                                         : ShownText::ours(tr("Using installation"))));
     co_await reload();
     if (self)
         setBusy(false);

@@ -148,7 +148,7 @@ QCoro::Task<> ConnGitHubOAuthModel::saveCredentials()
         co_return;
     }
     setClientSecret(QString());
-    setResult(PaneTestResult::ok(tr("Saved")));
+    setResult(PaneTestResult::ok(ShownText::ours(tr("Saved"))));
     co_await reload();
     if (self)
         setBusy(false);
@@ -172,7 +172,7 @@ QCoro::Task<> ConnGitHubOAuthModel::authorize()
     const QUrl url(reply->authUrl.value_or(QString()), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
-        setResult(PaneTestResult::failed(tr("No authorization URL returned.")));
+        setResult(PaneTestResult::failed(ShownText::ours(tr("No authorization URL returned."))));
         co_return;
     }
     app().openInBrowser(url);
@@ -191,7 +191,7 @@ QCoro::Task<> ConnGitHubOAuthModel::authorize()
             co_return; // a newer authorization took over the wait
         if (connected()) {
             setWaiting(false);
-            setResult(PaneTestResult::ok(tr("Authorized")));
+            setResult(PaneTestResult::ok(ShownText::ours(tr("Authorized"))));
             co_await reload();
             co_return;
         }
@@ -199,7 +199,7 @@ QCoro::Task<> ConnGitHubOAuthModel::authorize()
     if (generation != m_generation)
         co_return;
     if (m_waiting)
-        setResult(PaneTestResult::failed(tr("Timed out waiting for GitHub. Try again.")));
+        setResult(PaneTestResult::failed(ShownText::ours(tr("Timed out waiting for GitHub. Try again."))));
     else
         setResult(std::nullopt);
     setWaiting(false);

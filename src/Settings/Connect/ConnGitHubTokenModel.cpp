@@ -74,7 +74,7 @@ QCoro::Task<> ConnGitHubTokenModel::saveAndTest()
         else if (const std::optional<QString> login = tested->login)
             setResult(PaneTestResult::ok(OutsideText::sentence(tr("Connected as %1"), Outside(*login))));
         else
-            setResult(PaneTestResult::ok(tr("Connected as GitHub user")));
+            setResult(PaneTestResult::ok(ShownText::ours(tr("Connected as GitHub user"))));
     }
     co_await reload();
     if (self)

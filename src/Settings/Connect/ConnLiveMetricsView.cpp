@@ -93,9 +93,10 @@ void ConnLiveMetricsView::refresh()
     inputs.height = 200;
     if (!m_model->noRuns()) {
         inputs.buckets = hours.hours;
-        inputs.series = { { u"runs"_s, tr("Runs"), Theme::color(NamedColor::Accent), hours.runs,
-                              std::nullopt },
-            { u"failures"_s, tr("Failures"), Theme::color(NamedColor::Red), hours.failures, std::nullopt } };
+        inputs.series = { { u"runs"_s, ShownText::ours(tr("Runs")), Theme::color(NamedColor::Accent),
+                              hours.runs, std::nullopt },
+            { u"failures"_s, ShownText::ours(tr("Failures")), Theme::color(NamedColor::Red), hours.failures,
+                std::nullopt } };
     }
     m_chart->setInputs(std::move(inputs));
 }

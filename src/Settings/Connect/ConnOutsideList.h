@@ -5,17 +5,12 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace Pelorin {
 
-inline QString connShownList(const QList<Outside> &items, const QString &separator = QStringLiteral(", "))
+inline ShownText connShownList(const QList<Outside> &items, const QString &separator = QStringLiteral(", "))
 {
-    QStringList shown;
-    shown.reserve(items.size());
-    for (const Outside &item : items)
-        shown.append(OutsideText::sentence(QStringLiteral("%1"), item));
-    return shown.join(separator);
+    return OutsideText::joined(items, separator);
 }
 
 } // namespace Pelorin

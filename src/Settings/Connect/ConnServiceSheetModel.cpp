@@ -231,17 +231,17 @@ ConnServiceTested ConnServiceTested::decode(JSONDecoder &decoder)
     return tested;
 }
 
-QString ConnServiceSheetModel::testText(const ConnServiceTested &reply)
+ShownText ConnServiceSheetModel::testText(const ConnServiceTested &reply)
 {
     if (reply.message)
         return Outside(*reply.message).shown(); // the runner's words, by their start
     for (const std::optional<QString> &name : { reply.login, reply.displayName, reply.viewerName })
         if (name)
             return OutsideText::sentence(tr("Connected as %1"), *name);
-    return tr("Connection works");
+    return ShownText::ours(tr("Connection works"));
 }
 
-QString ConnServiceSheetModel::testText(const JSONValue &reply)
+ShownText ConnServiceSheetModel::testText(const JSONValue &reply)
 {
     // An answer that is no object says nothing of its own.
     const auto tested = reply.isObject()

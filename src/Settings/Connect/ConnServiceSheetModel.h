@@ -85,8 +85,8 @@ public:
     QCoro::Task<> disconnect();
 
     // "Connected as …", the reply's message, or "Connection works".
-    static QString testText(const ConnServiceTested &reply);
-    static QString testText(const JSONValue &reply);
+    static ShownText testText(const ConnServiceTested &reply);
+    static ShownText testText(const JSONValue &reply);
 
 Q_SIGNALS:
     void changed();

@@ -24,7 +24,7 @@ void ConnStatusPill::setOn(bool on)
 Capsule::Look ConnStatusPill::lookFor(bool on, const QString &onText, const QString &offText)
 {
     Look look;
-    look.text = on ? onText : offText;
+    look.text = ShownText::ours(on ? onText : offText); // our words, from our table of services
     look.symbol = on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle.dashed");
     look.tint = on ? std::function<QColor()>([] { return Theme::color(NamedColor::Green); })
                    : std::function<QColor()>([] { return Theme::secondaryLabel(); });

@@ -211,22 +211,22 @@ QString ConnTokensModel::dialogTitle(const ConnToken &token)
     return token.name ? OutsideText::sentence(u"Revoke %1?"_s, *token.name) : u"Revoke token?"_s;
 }
 
-QString ConnTokensModel::detail(const ConnToken &token, const QDateTime &now)
+ShownText ConnTokensModel::detail(const ConnToken &token, const QDateTime &now)
 {
-    QStringList parts;
+    QList<ShownText> parts;
     const QList<Outside> scopeIds = token.scopes.value_or(QList<Outside>());
-    parts.append(scopeIds.isEmpty() ? u"No scopes"_s : connShownList(scopeIds));
-    parts.append(u"created "_s + Fmt::relative(token.createdAt, now));
+    parts.append(scopeIds.isEmpty() ? ShownText::ours(u"No scopes"_s) : connShownList(scopeIds));
+    parts.append(ShownText::ours(u"created "_s + Fmt::relative(token.createdAt, now)));
     const std::optional<QDateTime> &used = token.lastUsedAt;
-    parts.append(used ? u"last used "_s + Fmt::relative(used, now) : u"never used"_s);
+    parts.append(ShownText::ours(used ? u"last used "_s + Fmt::relative(used, now) : u"never used"_s));
     if (const std::optional<QDateTime> &expires = token.expiresAt) {
         const QLocale locale;
         const QDateTime local = expires->toLocalTime();
-        parts.append((*expires < now ? u"expired "_s : u"expires "_s)
+        parts.append(ShownText::ours((*expires < now ? u"expired "_s : u"expires "_s)
             + locale.toString(local.date(), QLocale::ShortFormat) + u", "_s
-            + locale.toString(local.time(), QLocale::ShortFormat));
+            + locale.toString(local.time(), QLocale::ShortFormat)));
     }
-    return parts.join(u" · "_s);
+    return OutsideText::joined(parts, u" · "_s);
 }
 
 bool ConnTokensModel::isExpired(const ConnToken &token, const QDateTime &now)

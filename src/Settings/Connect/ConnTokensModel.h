@@ -75,7 +75,7 @@ public:
     // The row texts at `now`.
     static ShownText title(const ConnToken &token); // as its row shows it
     static QString dialogTitle(const ConnToken &token);
-    static QString detail(const ConnToken &token, const QDateTime &now);
+    static ShownText detail(const ConnToken &token, const QDateTime &now);
     static bool isExpired(const ConnToken &token, const QDateTime &now);
 
 Q_SIGNALS:

@@ -62,10 +62,10 @@ void ConnTokensView::refresh()
     m_empty->setVisible(tokens.isEmpty());
     QList<PaneListRow> rows;
     for (const ConnToken &token : tokens) {
-        const QString detail = ConnTokensModel::detail(token, now);
-        rows.append({ ConnTokensModel::title(token), token.preview ? token.preview->row() : QString(),
-            { detail }, ConnTokensModel::isExpired(token, now) ? tr("Expired") : QString(), {},
-            NamedColor::Red, tr("Revoke…"), true, detail, true, true });
+        const ShownText detail = ConnTokensModel::detail(token, now);
+        rows.append({ ConnTokensModel::title(token), token.preview ? token.preview->row() : ShownText(),
+            { detail }, ShownText::ours(ConnTokensModel::isExpired(token, now) ? tr("Expired") : QString()),
+            {}, NamedColor::Red, ShownText::ours(tr("Revoke…")), true, detail, true, true });
     }
     m_list->setRows(std::move(rows));
     m_list->setVisible(!tokens.isEmpty());

@@ -87,8 +87,8 @@ PaneTestResult webhookTestResult(const WebhookTestReply &reply)
     const qint64 status = reply.status.value_or(0);
     if (status >= 200 && status <= 299)
         return PaneTestResult::ok(
-            u"HTTP %1 in %2"_s.arg(QString::number(status), Fmt::duration(reply.latency)));
-    return PaneTestResult::failed(u"HTTP "_s + QString::number(status));
+            ShownText::ours(u"HTTP %1 in %2"_s.arg(QString::number(status), Fmt::duration(reply.latency))));
+    return PaneTestResult::failed(ShownText::ours(u"HTTP "_s + QString::number(status)));
 }
 
 } // namespace

@@ -103,9 +103,9 @@ std::optional<Outside> IntegrationsModel::webhookAddress() const
     return Outside(std::move(address));
 }
 
-QStringList IntegrationsModel::setupSteps() const
+QList<ShownText> IntegrationsModel::setupSteps() const
 {
-    QStringList lines;
+    QList<ShownText> lines;
     const QList<Outside> steps
         = m_zapier ? m_zapier->instructions.value_or(QList<Outside>()) : QList<Outside>();
     for (qsizetype i = 0; i < steps.size(); ++i) {
@@ -121,14 +121,14 @@ IntegrationsModel::OAuthAppRow IntegrationsModel::oauthAppRow(const Integrations
 {
     OAuthAppRow row;
     row.title = app.name ? app.name->shown() : ShownText::ours(tr("OAuth app"));
-    QStringList parts;
+    QList<ShownText> parts;
     if (app.clientId)
         parts.append(OutsideText::sentence(tr("Client %1"), *app.clientId));
     if (app.tokenUrl)
         parts.append(OutsideText::sentence(QStringLiteral("%1"), *app.tokenUrl));
     if (const QList<Outside> scopes = app.scopes.value_or(QList<Outside>()); !scopes.isEmpty())
         parts.append(connShownList(scopes, QStringLiteral(" ")));
-    row.detail = parts.join(QString::fromUtf8(" · "));
+    row.detail = OutsideText::joined(parts, QString::fromUtf8(" · "));
     return row;
 }
 

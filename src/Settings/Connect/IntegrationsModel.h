@@ -74,7 +74,7 @@ public:
     struct OAuthAppRow
     {
         ShownText title;
-        QString detail; // each piece bounded and isolated
+        ShownText detail; // each piece bounded and isolated
         friend bool operator==(const OAuthAppRow &, const OAuthAppRow &) = default;
     };
 
@@ -99,7 +99,7 @@ public:
     // The webhook address with the runner's port in place of its default; none when unavailable.
     std::optional<Outside> webhookAddress() const;
     // "1. …", numbered from 1.
-    QStringList setupSteps() const;
+    QList<ShownText> setupSteps() const;
 
     QList<OAuthAppRow> oauthApps() const;
     static OAuthAppRow oauthAppRow(const IntegrationsOAuthApp &app);

@@ -190,7 +190,7 @@ QWidget *IntegrationsPane::zapierSection()
         toggle->setArrowType(Qt::RightArrow);
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         toggle->setAutoRaise(true);
-        auto *steps = new QLabel(m_model->setupSteps().join(u'\n'));
+        auto *steps = new QLabel(OutsideText::lines(m_model->setupSteps()));
         steps->setTextFormat(Qt::PlainText);
         steps->setObjectName(QStringLiteral("setupSteps"));
         steps->setWordWrap(true);
@@ -238,11 +238,7 @@ QWidget *IntegrationsPane::oauthAppsSection()
         remove->setFlat(true);
         remove->setObjectName(QStringLiteral("removeOAuthApp"));
         connect(remove, &QPushButton::clicked, this, [this, index] { confirmRemoveOAuthApp(index); });
-        auto *row = integrationsRow(QStringLiteral("key"), apps[index].title, ShownText(), { remove });
-        // The detail joins the app's client id, address and scopes, each bounded and isolated as
-        // the model puts it in.
-        row->findChild<QLabel *>(QStringLiteral("detail"))
-            ->setText(OutsideText::shownWrapped(apps[index].detail));
+        auto *row = integrationsRow(QStringLiteral("key"), apps[index].title, apps[index].detail, { remove });
         row->setObjectName(QStringLiteral("oauthApp%1").arg(index));
         column->addWidget(row);
     }

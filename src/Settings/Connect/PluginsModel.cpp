@@ -60,11 +60,11 @@ PluginsModel::PluginRow PluginsModel::pluginRow(const ConnPlugin &p)
     PluginRow row;
     const std::optional<Outside> &id = p.id;
     const std::optional<Outside> &name = p.name;
-    row.title = name ? name->row() : id ? id->row() : tr("Plugin");
+    row.title = name ? name->row() : id ? id->row() : ShownText::ours(tr("Plugin"));
     if (p.version)
         row.version = OutsideText::sentence(QStringLiteral("v%1"), *p.version);
     const Outside status = p.status.value_or(Outside(QStringLiteral("unknown")));
-    row.status = titleCase(status.row()); // a status of the runner's own by its start
+    row.status = Outside(titleCase(status.row())).row(); // a status of the runner's own by its start
     if (status == u"loaded") {
         row.symbol = QStringLiteral("checkmark.circle.fill");
         row.tint = NamedColor::Green;
@@ -72,16 +72,17 @@ PluginsModel::PluginRow PluginsModel::pluginRow(const ConnPlugin &p)
         row.symbol = QStringLiteral("exclamationmark.triangle.fill");
         row.tint = status == u"gated" ? NamedColor::Orange : NamedColor::Red;
     }
-    QStringList lines;
+    QList<ShownText> lines;
     // Each line made once as the row shows it: one line, bounded.
     for (const std::optional<Outside> &line : { p.description, p.statusReason })
         if (line && !line->isEmpty())
             lines.append(line->row());
     if (const QList<Outside> steps = p.stepTypes.value_or(QList<Outside>()); !steps.isEmpty())
-        lines.append(tr("Steps: %1").arg(connShownList(steps))); // each step isolated already
+        lines.append(OutsideText::joined({ ShownText::ours(tr("Steps:")), connShownList(steps) }, u" "_s));
     if (const QList<Outside> channels = p.channels.value_or(QList<Outside>()); !channels.isEmpty())
-        lines.append(tr("Channels: %1").arg(connShownList(channels)));
-    row.detail = lines.join(u'\n');
+        lines.append(
+            OutsideText::joined({ ShownText::ours(tr("Channels:")), connShownList(channels) }, u" "_s));
+    row.detail = std::move(lines);
     if (id)
         row.ref = ConnPluginRef { id->wire(), name.value_or(Outside(tr("Plugin"))) };
     return row;
@@ -92,13 +93,13 @@ PluginsModel::SkillRow PluginsModel::skillRow(const ConnSkill &s)
     SkillRow row;
     const std::optional<Outside> &id = s.id;
     const std::optional<Outside> &name = s.name;
-    row.title = name ? name->row() : id ? id->row() : tr("Skill");
-    QStringList parts;
+    row.title = name ? name->row() : id ? id->row() : ShownText::ours(tr("Skill"));
+    QList<ShownText> parts;
     if (s.description)
         parts.append(s.description->row());
     if (s.pluginId)
         parts.append(OutsideText::sentence(tr("from %1"), *s.pluginId));
-    row.subtitle = parts.join(QString::fromUtf8(" · "));
+    row.subtitle = OutsideText::joined(parts, QString::fromUtf8(" · "));
     if (id && s.hasWorkflow.value_or(false))
         row.id = id->wire();
     // A file name, made safe when saved.

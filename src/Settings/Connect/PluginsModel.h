@@ -83,18 +83,18 @@ class PluginsModel : public QObject
 public:
     struct PluginRow
     {
-        QString title;
-        QString version; // "v1.2", or "" when none
-        QString status; // title-cased
+        ShownText title;
+        ShownText version; // "v1.2", or "" when none
+        ShownText status; // title-cased
         QString symbol;
         NamedColor tint = NamedColor::Red;
-        QString detail;
+        QList<ShownText> detail; // one line each
         std::optional<ConnPluginRef> ref; // none without an id: nothing to configure
     };
     struct SkillRow
     {
-        QString title;
-        QString subtitle;
+        ShownText title;
+        ShownText subtitle;
         std::optional<QString> id; // set only when the workflow can be saved
         QString exportName;
     };

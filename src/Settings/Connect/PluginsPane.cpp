@@ -150,9 +150,8 @@ PaneList *PluginsPane::pluginList()
     QList<std::optional<ConnPluginRef>> refs;
     for (const ConnPlugin &plugin : m_model->plugins()) {
         const PluginsModel::PluginRow row = PluginsModel::pluginRow(plugin);
-        const QStringList lines = row.detail.isEmpty() ? QStringList() : row.detail.split(u'\n');
-        rows.append({ row.title, row.version, lines, row.status, row.symbol, row.tint, tr("Configure…"),
-            row.ref.has_value(), lines.join(u'\n') });
+        rows.append({ row.title, row.version, row.detail, row.status, row.symbol, row.tint,
+            ShownText::ours(tr("Configure…")), row.ref.has_value(), OutsideText::lines(row.detail) });
         refs.append(row.ref);
     }
     m_plugins = new PaneList;
@@ -171,12 +170,13 @@ PaneList *PluginsPane::skillList()
     QList<std::pair<std::optional<QString>, QString>> exports;
     for (const ConnSkill &skill : m_model->skills()) {
         const PluginsModel::SkillRow row = PluginsModel::skillRow(skill);
-        QString action;
+        ShownText action;
         if (row.id)
-            action = m_model->state().isBusy(PluginsModel::exportBusyId(*row.id)) ? tr("Saving…")
-                                                                                  : tr("Save Workflow…");
-        rows.append({ row.title, {}, row.subtitle.isEmpty() ? QStringList() : QStringList { row.subtitle },
-            {}, {}, NamedColor::Secondary, action, true, row.subtitle });
+            action = ShownText::ours(m_model->state().isBusy(PluginsModel::exportBusyId(*row.id))
+                    ? tr("Saving…")
+                    : tr("Save Workflow…"));
+        rows.append({ row.title, {}, row.subtitle.isEmpty() ? QList<ShownText>() : QList { row.subtitle }, {},
+            {}, NamedColor::Secondary, action, true, row.subtitle });
         exports.append({ row.id, row.exportName });
     }
     m_skills = new PaneList;

@@ -209,12 +209,12 @@ void BackupsPane::rebuildList()
     QList<PaneListRow> rows;
     for (const SysBackup &backup : model.backups()) {
         PaneListRow row;
-        row.title = SysText::dateTime(backup.createdAt);
+        row.title = ShownText::ours(SysText::dateTime(backup.createdAt));
         row.lines = { SysText::backupFileText(backup.filename, backup.size) };
-        row.action = tr("Restore…");
+        row.action = ShownText::ours(tr("Restore…"));
         row.actionEnabled = !working;
         row.secondarySymbol = QStringLiteral("magnifyingglass");
-        row.secondaryToolTip = tr("Show in Folder");
+        row.secondaryToolTip = ShownText::ours(tr("Show in Folder"));
         rows.append(std::move(row));
     }
     m_list->setRows(std::move(rows));

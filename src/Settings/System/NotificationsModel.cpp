@@ -478,7 +478,8 @@ QCoro::Task<> NotificationsModel::testTask(QString channel)
         if (!self)
             co_return;
         if (!saved) {
-            m_tests.insert(channel, PaneTestResult::failed(tr("Couldn't save before testing.")));
+            m_tests.insert(
+                channel, PaneTestResult::failed(ShownText::ours(tr("Couldn't save before testing."))));
             Q_EMIT changed();
             co_return;
         }
@@ -491,7 +492,7 @@ QCoro::Task<> NotificationsModel::testTask(QString channel)
     if (!self)
         co_return;
     if (reply) {
-        const QString text = reply->message ? reply->message->shown() : tr("Sent.");
+        const ShownText text = reply->message ? reply->message->shown() : ShownText::ours(tr("Sent."));
         m_tests.insert(channel, PaneTestResult::ok(text));
     } else {
         sysReport(m_app, reply.error());

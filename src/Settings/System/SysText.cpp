@@ -26,7 +26,7 @@ QString relative(const QDateTime &date, const QDateTime &now)
     return PLFormat::relative(date, now, PLFormat::RelativeStyle::Short);
 }
 
-QString backupFileText(const Outside &filename, std::optional<double> size)
+ShownText backupFileText(const Outside &filename, std::optional<double> size)
 {
     return OutsideText::sentence(QStringLiteral("%1 · %2"), filename,
         OutsideText::Ours { size ? Fmt::byteCount(saturatingInt64(*size)) : QStringLiteral("—") });

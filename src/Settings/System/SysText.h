@@ -14,6 +14,6 @@ QString dateTime(const std::optional<QDateTime> &date);
 // "just now" within 45 seconds of `now`, else the short relative form ("5 min. ago").
 QString relative(const QDateTime &date, const QDateTime &now);
 // "name · 1.2 MB", or "name · —" without a size.
-QString backupFileText(const Outside &filename, std::optional<double> size);
+ShownText backupFileText(const Outside &filename, std::optional<double> size);
 
 } // namespace Pelorin::SysText
