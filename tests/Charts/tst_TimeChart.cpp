@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 namespace {
 TimeChartInputs sample(ChartKind kind, int buckets = 14)

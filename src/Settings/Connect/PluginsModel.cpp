@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace Pelorin {
 
 namespace {
