@@ -1,6 +1,8 @@
 // The settings panes and the runner account.
 #include "RecordMembers.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Pelorin::Test::RecordReadings {
 
 using namespace Members;
@@ -8,6 +10,116 @@ using namespace Members;
 QList<Record> settingsRecords()
 {
     QList<Record> out;
+
+    // An agent rule: no rule without one of the six categories, every other member has a default.
+    out.append({ u"AIAgentRule"_s, { u"rules"_s }, {},
+        {
+            { u"id"_s, optional, Form::Id, u"w1"_s, QString(),
+                u"a rule read without one would be saved as a new rule, and its switch and delete would "
+                "name no rule"_s },
+            // One of six words exactly: no other text, nor a number, is a category.
+            { u"category"_s, required, Form::Shaped, u"urlBlocklist"_s },
+            flag("enabled", false, true),
+            text("name", u"Walk row"_s, QString()),
+            texts("patterns", array({ u"*.walk.example"_s })),
+            texts("actionTypes", array({ u"click"_s })),
+            text("mode", u"block"_s, u"confirm"_s),
+            flag("caseSensitive", true),
+            shaped("regions",
+                array({ QJsonObject { { u"x"_s, 0 }, { u"y"_s, 840 }, { u"width"_s, 1440 },
+                    { u"height"_s, 60 }, { u"label"_s, u"Walk row"_s } } }),
+                QJsonArray()),
+            text("promptText", u"Walk row"_s, QString()),
+        } });
+
+    // A secret of the vault: its metadata only, the runner never sends a value.
+    out.append({ u"ConnSecret"_s, { u"secrets"_s }, {},
+        {
+            id("id", u"w1"_s),
+            text("name", u"WALK_ROW"_s, u"?"_s),
+            text("description", u"Walk row"_s),
+            text("scope", u"shared"_s, u"personal"_s),
+            when("expires_at"),
+            // The time it was made when it has no time of its last change.
+            { u"updated_at"_s, optional, Form::Date, date, earlier },
+            // Read only when "updated_at" gives no date, which a full row always does.
+            { u"created_at"_s, Reading::Unsaid, Form::Date, earlier },
+        } });
+
+    // A prompt template, of the AI models' list and of the prompt library's alike (a bare array).
+    out.append({ u"AIPromptTemplate"_s, {}, {},
+        {
+            id("id", u"w1"_s),
+            text("name", u"Walk row"_s, u"Untitled"_s),
+            text("description", u"Walk row"_s, QString()),
+            text("content", u"Walk {{row}}"_s, QString()),
+            texts("variables", array({ u"row"_s })),
+            integer("version", 3, 1),
+            // "updatedAt" when "updated_at" gives no date.
+            { u"updated_at"_s, optional, Form::Date, date, earlier },
+            { u"updatedAt"_s, Reading::Unsaid, Form::Date, earlier },
+        } });
+
+    // A prompt environment: a named, coloured set of variables.
+    out.append({ u"AIEnvironment"_s, { u"environments"_s }, {},
+        {
+            id("id", u"w1"_s),
+            text("name", u"Walk row"_s, u"Environment"_s),
+            text("color", u"#112233"_s, u"#6366f1"_s),
+            // A list of {key, value, secret}, or an object of values by key.
+            shaped("variables",
+                array({ QJsonObject {
+                    { u"key"_s, u"WALK"_s }, { u"value"_s, u"row"_s }, { u"secret"_s, false } } }),
+                QJsonArray()),
+        } });
+
+    // A custom model of the registry (a bare array).
+    out.append({ u"AICustomModel"_s, {}, {},
+        {
+            id("id", u"w1"_s),
+            text("nickname", u"Walk row"_s, QString()),
+            text("provider", u"openai"_s, QString()),
+            // "modelId" when "model_id" gives no text.
+            text("model_id", u"walk-model"_s, u"walk-model-2"_s),
+            { u"modelId"_s, Reading::Unsaid, Form::Text, u"walk-model-2"_s },
+            text("notes", u"Walk row"_s, QString()),
+            when("created_at", earlier),
+        } });
+
+    // An AI output put aside for review.
+    out.append({ u"AIReviewItem"_s, { u"items"_s }, {},
+        {
+            id("id", u"w1"_s),
+            text("ai_output", u"Walk row"_s, QString()),
+            text("prompt_snippet", u"Walk row"_s, QString()),
+            { u"status"_s, optional, Form::Text, u"approved"_s, u"pending"_s,
+                u"an item we called pending would be offered approve and reject over a review it had"_s },
+            text("filter_matched", u"Walk row"_s, QString()),
+            text("run_id", u"w1"_s, QString()),
+            text("corrected_output", u"Walk row"_s, QString()),
+            real("confidence", 0.8),
+            when("created_at"),
+            integer("step_index", 2),
+        } });
+
+    // A copy of the runner's database; its file name is its identity.
+    out.append({ u"SysBackup"_s, { u"backups"_s }, {},
+        {
+            { u"filename"_s, optional, Form::Id, u"walk-row.db"_s, u"backup"_s,
+                u"a copy read without one would be restored by a name of ours"_s },
+            real("size", 4096),
+            when("createdAt"),
+        } });
+
+    // The automatic backup settings.
+    out.append({ u"BackupsModel::Settings"_s, {}, { u"settings"_s },
+        {
+            text("schedule", u"weekly"_s, u"disabled"_s),
+            integer("retentionCount", 5, 10),
+            text("backupDir", u"/walk/row"_s, QString()),
+            when("lastBackupAt"),
+        } });
+
     return out;
 }
 
