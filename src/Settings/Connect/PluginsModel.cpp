@@ -73,10 +73,11 @@ PluginsModel::PluginRow PluginsModel::pluginRow(const ConnPlugin &p)
         row.tint = status == u"gated" ? NamedColor::Orange : NamedColor::Red;
     }
     QStringList lines;
-    // Each line made once as the row shows it: one line, bounded.
+    // Each line made once as the row shows it: one line, bounded, and isolated, so a line that
+    // starts right to left turns neither the breaks nor our lines after it.
     for (const std::optional<Outside> &line : { p.description, p.statusReason })
         if (line && !line->isEmpty())
-            lines.append(line->row());
+            lines.append(OutsideText::isolated(line->row()));
     if (const QList<Outside> steps = p.stepTypes.value_or(QList<Outside>()); !steps.isEmpty())
         lines.append(tr("Steps: %1").arg(connShownList(steps))); // each step isolated already
     if (const QList<Outside> channels = p.channels.value_or(QList<Outside>()); !channels.isEmpty())
@@ -95,7 +96,7 @@ PluginsModel::SkillRow PluginsModel::skillRow(const ConnSkill &s)
     row.title = name ? name->row() : id ? id->row() : tr("Skill");
     QStringList parts;
     if (s.description)
-        parts.append(s.description->row());
+        parts.append(s.description->isEmpty() ? QString() : OutsideText::isolated(s.description->row()));
     if (s.pluginId)
         parts.append(OutsideText::sentence(tr("from %1"), *s.pluginId));
     row.subtitle = parts.join(QString::fromUtf8(" · "));
