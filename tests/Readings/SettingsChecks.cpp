@@ -1,12 +1,16 @@
 // The records of the settings panes and the runner account, read by the program's own readings of them.
 #include "ReadingChecks.h"
 #include "Settings/AI/AIAgentRule.h"
+#include "Settings/AI/AIContentFilter.h"
 #include "Settings/AI/AIEnvironment.h"
 #include "Settings/AI/AIModelRegistry.h"
 #include "Settings/AI/AIPromptTemplate.h"
 #include "Settings/AI/AIReviewItem.h"
 #include "Settings/Connect/ConnSecret.h"
+#include "Settings/Connect/ConnTokensModel.h"
+#include "Settings/Connect/PluginsModel.h"
 #include "Settings/System/BackupsModel.h"
+#include "Settings/System/BrowserModel.h"
 
 #include <tuple>
 
@@ -32,6 +36,18 @@ auto fields(const AIEnvironment &e)
     return std::tuple(e.id, e.runnerId, e.name, e.color, variables);
 }
 
+// What a plugin row shows: a status left out as "unknown", lists left out as empty ones.
+auto fields(const ConnPlugin &p)
+{
+    return std::tuple(p.id, p.name, p.version, p.status.value_or(Outside(u"unknown"_s)), p.description,
+        p.statusReason, p.stepTypes.value_or(QList<Outside>()), p.channels.value_or(QList<Outside>()));
+}
+
+auto fields(const ConnSkill &s)
+{
+    return std::tuple(s.id, s.name, s.description, s.pluginId, s.hasWorkflow.value_or(false));
+}
+
 template<class T> bool sameFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -51,6 +67,12 @@ Checks settingsChecks()
         { u"AICustomModel"_s, check<AICustomModel>() },
         { u"AIReviewItem"_s, check<AIReviewItem>() },
         { u"SysBackup"_s, check<SysBackup>() },
+        { u"ConnToken"_s, check<ConnToken>() },
+        { u"ConnPlugin"_s, check(Reader<ConnPlugin> { asRunnerWrites<ConnPlugin>, sameFields<ConnPlugin> }) },
+        { u"ConnSkill"_s, check(Reader<ConnSkill> { asRunnerWrites<ConnSkill>, sameFields<ConnSkill> }) },
+        { u"AIContentFilter"_s, check<AIContentFilter>() },
+        { u"SysBrowserSettings"_s, check<SysBrowserSettings>() },
+        { u"SysTunnel"_s, check<SysTunnel>() },
         // Its own == leaves out the time of the last copy.
         { u"BackupsModel::Settings"_s,
             check(Reader<BackupsModel::Settings> { asRunnerWrites<BackupsModel::Settings>,

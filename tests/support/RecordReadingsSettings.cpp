@@ -120,6 +120,97 @@ QList<Record> settingsRecords()
             when("lastBackupAt"),
         } });
 
+    // An API token of the developer pane; no member is required, and one without an id is revoked by
+    // no request.
+    out.append({ u"ConnToken"_s, { u"tokens"_s }, {},
+        {
+            id("id", u"w1"_s),
+            text("name", u"Walk row"_s),
+            text("token_preview", u"plr_walk"_s),
+            // Left out or empty, "No scopes".
+            { u"scopes"_s, optional, Form::TextList, array({ u"workflows:read"_s }) },
+            when("created_at", earlier),
+            when("last_used_at"),
+            when("expires_at"),
+        } });
+
+    // A plugin of the runner, and a skill one of them brings.
+    out.append({ u"ConnPlugin"_s, { u"plugins"_s }, {},
+        {
+            id("id", u"w1"_s),
+            // Its id, then "Plugin", when left out.
+            text("name", u"Walk row"_s),
+            text("version", u"1.2.0"_s),
+            text("status", u"loaded"_s, u"unknown"_s),
+            text("description", u"Walk row"_s),
+            text("statusReason", u"Walk row"_s),
+            // Shown only when they hold an element.
+            texts("stepTypes", array({ u"walk"_s })),
+            texts("channels", array({ u"walk"_s })),
+        } });
+    out.append({ u"ConnSkill"_s, { u"skills"_s }, {},
+        {
+            id("id", u"w1"_s),
+            text("name", u"Walk row"_s),
+            text("description", u"Walk row"_s),
+            text("pluginId", u"w1"_s),
+            flag("hasWorkflow", true),
+        } });
+
+    // A content filter; its id is its place in the runner's list.
+    out.append({ u"AIContentFilter"_s, { u"filters"_s }, {},
+        {
+            text("name", u"Walk row"_s, QString()),
+            text("pattern", u"walk"_s, QString()),
+            text("type", u"regex"_s, u"keyword"_s),
+            text("action", u"block"_s, u"warn"_s),
+            flag("enabled", false, true),
+        } });
+
+    // The browser and tunnel settings: the whole answer of the settings route, or the "settings" of a
+    // save's. Of a secret only whether one is stored is read: any text but the empty one.
+    out.append({ u"SysBrowserSettings"_s, {}, { u"settings"_s },
+        {
+            text("defaultBrowser", u"firefox"_s, u"chrome"_s),
+            text("browserProvider", u"steel"_s, u"local"_s),
+            text("steelBaseUrl", u"https://steel.walk.example"_s, u"http://localhost:3000"_s),
+            flag("steelBlockAds", true),
+            flag("steelUseProxy", true),
+            text("steelProxyUrl", u"https://proxy.walk.example"_s, QString()),
+            text("claudeChromeWsUrl", u"http://localhost:9333"_s, u"http://localhost:9222"_s),
+            // Its default, a hosted address, is ours to choose.
+            text("browserlessUrl", u"wss://browserless.walk.example"_s),
+            text("browserlessToken", u"walk-secret"_s, QString()),
+            text("displayMode", u"xvfb"_s, u"native"_s),
+            integer("xvfbDisplay", 42, 99),
+            integer("novncPort", 6090, 6080),
+            text("novncPath", u"/walk/novnc"_s, u"/usr/share/novnc"_s),
+            text("xquartzDisplay", u":1"_s, u":0"_s),
+            flag("allowPrivateUrls", true),
+            text("tunnelProvider", u"cloudflare"_s, u"ngrok"_s),
+            text("ngrokAuthToken", u"walk-secret"_s, QString()),
+            text("browserbaseProjectId", u"w1"_s, QString()),
+            text("browserbaseApiKey", u"walk-secret"_s, QString()),
+            text("stagehandModelProvider", u"openai"_s, u"anthropic"_s),
+            text("stagehandModelName", u"walk-model"_s, QString()),
+            text("stagehandApiKey", u"walk-secret"_s, QString()),
+            text("browserUseModelProvider", u"openai"_s, u"anthropic"_s),
+            text("browserUseModelName", u"walk-model"_s, QString()),
+            text("browserUseApiKey", u"walk-secret"_s, QString()),
+        } });
+
+    // A public tunnel of the runner; one without an id is stopped by no request.
+    out.append({ u"SysTunnel"_s, { u"tunnels"_s }, {},
+        {
+            id("id", u"w1"_s),
+            text("provider", u"cloudflare"_s, u"ngrok"_s),
+            { u"localPort"_s, optional, Form::Integer, 3847, 0,
+                u"shown as \u2014: as :0 it would tell of a tunnel of port 0"_s },
+            text("publicUrl", u"https://tunnel.walk.example"_s),
+            text("status", u"active"_s, u"starting"_s),
+            text("error", u"Walk row"_s),
+        } });
+
     return out;
 }
 
