@@ -1,13 +1,17 @@
 // The records of the settings panes and the runner account, read by the program's own readings of them.
 #include "ReadingChecks.h"
 #include "Settings/AI/AIAgentRule.h"
+#include "Settings/AI/AIBenchmarkModel.h"
 #include "Settings/AI/AIContentFilter.h"
 #include "Settings/AI/AIEnvironment.h"
+#include "Settings/AI/AIHealthModel.h"
 #include "Settings/AI/AIModelRegistry.h"
 #include "Settings/AI/AIPromptTemplate.h"
 #include "Settings/AI/AIReviewItem.h"
+#include "Settings/Connect/ConnAuditModel.h"
 #include "Settings/Connect/ConnSecret.h"
 #include "Settings/Connect/ConnTokensModel.h"
+#include "Settings/Connect/ConnWebhookLogModel.h"
 #include "Settings/Connect/PluginsModel.h"
 #include "Settings/System/BackupsModel.h"
 #include "Settings/System/BrowserModel.h"
@@ -48,6 +52,18 @@ auto fields(const ConnSkill &s)
     return std::tuple(s.id, s.name, s.description, s.pluginId, s.hasWorkflow.value_or(false));
 }
 
+auto fields(const AIBenchmarkResult &r)
+{
+    return std::tie(r.provider, r.model, r.latencyMs, r.tokens, r.error, r.outputSnippet);
+}
+
+// What a log row shows: a method left out as POST.
+auto fields(const ConnWebhookEvent &e)
+{
+    return std::tuple(e.direction, e.method.value_or(Outside(u"POST"_s)), e.endpoint, e.responseStatus,
+        e.createdAt, e.latencyMs, e.payload, e.responseBody);
+}
+
 template<class T> bool sameFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -73,6 +89,14 @@ Checks settingsChecks()
         { u"AIContentFilter"_s, check<AIContentFilter>() },
         { u"SysBrowserSettings"_s, check<SysBrowserSettings>() },
         { u"SysTunnel"_s, check<SysTunnel>() },
+        { u"ConnAuditEntry"_s, check<ConnAuditEntry>() },
+        { u"ConnWebhookEvent"_s,
+            check(Reader<ConnWebhookEvent> {
+                asRunnerWrites<ConnWebhookEvent>, sameFields<ConnWebhookEvent> }) },
+        { u"AIProviderHealth"_s, check<AIProviderHealth>() },
+        { u"AIBenchmarkResult"_s,
+            check(Reader<AIBenchmarkResult> {
+                asRunnerWrites<AIBenchmarkResult>, sameFields<AIBenchmarkResult> }) },
         // Its own == leaves out the time of the last copy.
         { u"BackupsModel::Settings"_s,
             check(Reader<BackupsModel::Settings> { asRunnerWrites<BackupsModel::Settings>,

@@ -211,6 +211,55 @@ QList<Record> settingsRecords()
             text("error", u"Walk row"_s),
         } });
 
+    // One entry of a secret's audit log, or of all secrets'.
+    out.append({ u"ConnAuditEntry"_s, { u"auditLog"_s }, {},
+        {
+            when("created_at"),
+            text("secret_name", u"WALK_ROW"_s),
+            text("action", u"read"_s),
+            text("actor", u"Walk row"_s),
+            text("workflow_id", u"w1"_s),
+        } });
+
+    // One record of the developer pane's webhook log.
+    out.append({ u"ConnWebhookEvent"_s, { u"events"_s }, {},
+        {
+            when("created_at"),
+            // Only "inbound" is an inbound trigger; any other word, or none, an outbound delivery.
+            text("direction", u"inbound"_s),
+            text("endpoint", u"https://walk.example/hook"_s),
+            text("method", u"PUT"_s, u"POST"_s),
+            integer("response_status", 200),
+            real("latency_ms", 120),
+            // Both shown as they came, of any kind.
+            shaped("payload", QJsonObject { { u"walk"_s, u"row"_s } }, none),
+            shaped("response_body", QJsonObject { { u"ok"_s, true } }, none),
+        } });
+
+    // How one AI provider's calls went over the last day.
+    out.append({ u"AIProviderHealth"_s, { u"providers"_s }, {},
+        {
+            text("provider", u"openai"_s, QString()),
+            text("status", u"ok"_s, u"unknown"_s),
+            integer("totalCalls24h", 12, 0),
+            integer("errorRate24h", 8, 0),
+            when("lastCallAt"),
+        } });
+
+    // What one provider answered to a benchmark prompt.
+    out.append({ u"AIBenchmarkResult"_s, { u"results"_s }, {},
+        {
+            text("provider", u"openai"_s, QString()),
+            text("model", u"walk-model"_s, QString()),
+            { u"latencyMs"_s, optional, Form::Integer, 1234, 0,
+                u"left out, no figure: as 0 it would tell of an answer in no time"_s },
+            { u"tokens"_s, optional, Form::Integer, 56, 0,
+                u"left out, no figure: as 0 it would tell of an answer of no tokens"_s },
+            // Any text, even an empty one, makes an error row.
+            text("error", u"Walk row"_s),
+            text("outputSnippet", u"Walk row"_s, QString()),
+        } });
+
     return out;
 }
 
