@@ -7,12 +7,15 @@
 #include "Settings/AI/AIHealthModel.h"
 #include "Settings/AI/AIModelRegistry.h"
 #include "Settings/AI/AIPromptTemplate.h"
+#include "Settings/AI/AIProvidersModel.h"
 #include "Settings/AI/AIReviewItem.h"
+#include "Settings/AI/AIUsageModel.h"
 #include "Settings/Connect/ConnAuditModel.h"
 #include "Settings/Connect/ConnSecret.h"
 #include "Settings/Connect/ConnTokensModel.h"
 #include "Settings/Connect/ConnWebhookLogModel.h"
 #include "Settings/Connect/PluginsModel.h"
+#include "Settings/Masked.h"
 #include "Settings/System/BackupsModel.h"
 #include "Settings/System/BrowserModel.h"
 
@@ -64,6 +67,38 @@ auto fields(const ConnWebhookEvent &e)
         e.createdAt, e.latencyMs, e.payload, e.responseBody);
 }
 
+// What a call's line shows: a provider or model left out as none.
+auto fields(const AIUsageReport::Row &r)
+{
+    return std::tuple(r.provider.value_or(Outside()), r.model.value_or(Outside()), r.purpose, r.createdAt,
+        r.inputTokens, r.outputTokens, r.costUSD);
+}
+
+auto fields(const AIUsageReport::Day &d)
+{
+    return std::tie(d.date, d.cost);
+}
+
+// What the form takes of a tier: texts left out as none, and whether a key is stored.
+auto fields(const AIProviderTierRecord &t)
+{
+    return std::tuple(t.provider.value_or(Outside()), t.model.value_or(Outside()),
+        t.baseUrl.value_or(Outside()),
+        Masked::isSet(t.apiKey.value_or(JSONValue()), t.apiKeySet.value_or(JSONValue())));
+}
+
+// What the form takes of the options: each left out as its default.
+auto fields(const AIProvidersConfig::Options &o)
+{
+    return std::tuple(o.maxRetries.value_or(2), o.timeout.value_or(30000), o.cacheEnabled.value_or(true),
+        o.cacheTTL.value_or(300000));
+}
+
+auto fields(const AIProvidersStatus &s)
+{
+    return std::tie(s.available, s.totalCost);
+}
+
 template<class T> bool sameFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -94,6 +129,21 @@ Checks settingsChecks()
             check(Reader<ConnWebhookEvent> {
                 asRunnerWrites<ConnWebhookEvent>, sameFields<ConnWebhookEvent> }) },
         { u"AIProviderHealth"_s, check<AIProviderHealth>() },
+        { u"AIProviderTierRecord"_s,
+            check(Reader<AIProviderTierRecord> {
+                asRunnerWrites<AIProviderTierRecord>, sameFields<AIProviderTierRecord> }) },
+        { u"AIProvidersConfig::Options"_s,
+            check(Reader<AIProvidersConfig::Options> {
+                asRunnerWrites<AIProvidersConfig::Options>, sameFields<AIProvidersConfig::Options> }) },
+        { u"AIProvidersStatus"_s,
+            check(Reader<AIProvidersStatus> {
+                asRunnerWrites<AIProvidersStatus>, sameFields<AIProvidersStatus> }) },
+        { u"AIUsageReport::Row"_s,
+            check(Reader<AIUsageReport::Row> {
+                asRunnerWrites<AIUsageReport::Row>, sameFields<AIUsageReport::Row> }) },
+        { u"AIUsageReport::Day"_s,
+            check(Reader<AIUsageReport::Day> {
+                asRunnerWrites<AIUsageReport::Day>, sameFields<AIUsageReport::Day> }) },
         { u"AIBenchmarkResult"_s,
             check(Reader<AIBenchmarkResult> {
                 asRunnerWrites<AIBenchmarkResult>, sameFields<AIBenchmarkResult> }) },

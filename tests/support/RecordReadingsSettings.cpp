@@ -260,6 +260,54 @@ QList<Record> settingsRecords()
             text("outputSnippet", u"Walk row"_s, QString()),
         } });
 
+    // One AI call of the usage report, and one day of its costs.
+    out.append({ u"AIUsageReport::Row"_s, { u"rows"_s }, {},
+        {
+            text("provider", u"openai"_s, QString()),
+            text("model", u"walk-model"_s, QString()),
+            text("purpose", u"Walk row"_s),
+            when("created_at"),
+            { u"input_tokens"_s, optional, Form::Integer, 120, 0,
+                u"left out, no figure: as 0 it would tell of a call that read nothing"_s },
+            { u"output_tokens"_s, optional, Form::Integer, 80, 0,
+                u"left out, no figure: as 0 it would tell of a call that answered nothing"_s },
+            // Left out, the dash of no cost.
+            real("cost_usd", 0.25),
+        } });
+    out.append({ u"AIUsageReport::Day"_s, { u"byDay"_s }, {},
+        {
+            text("date", u"2026-01-01"_s, QString()),
+            { u"cost"_s, optional, Form::Real, 1.5, 0,
+                u"left out, no figure: as 0 it would tell of a day that cost nothing"_s },
+        } });
+
+    // The AI provider chain: a tier of it, its options, and the runner's word on it.
+    out.append({ u"AIProviderTierRecord"_s, {}, { u"primary"_s, u"fallback"_s, u"tertiary"_s },
+        {
+            text("provider", u"openai"_s, QString()),
+            text("model", u"walk-model"_s, QString()),
+            text("baseUrl", u"https://ai.walk.example"_s, QString()),
+            // Whether a key is stored: the flag decides; left out, a stand-in for the key tells, which a
+            // full row holds.
+            flag("apiKeySet", false, true),
+            // Read only when the flag is none, so nothing of it is tested here.
+            { u"apiKey"_s, Reading::Unsaid, Form::Shaped, u"__ZKCZFYB_JYPJJA__"_s },
+        } });
+    out.append({ u"AIProvidersConfig::Options"_s, {}, { u"options"_s },
+        {
+            integer("maxRetries", 4, 2),
+            // Milliseconds.
+            integer("timeout", 45000, 30000),
+            flag("cacheEnabled", false, true),
+            integer("cacheTTL", 60000, 300000),
+        } });
+    out.append({ u"AIProvidersStatus"_s, {}, {},
+        {
+            // Left out, not known.
+            { u"available"_s, optional, Form::Flag, true },
+            real("totalCost", 1.25),
+        } });
+
     return out;
 }
 
