@@ -6,6 +6,7 @@
 #include "Settings/AI/AIEnvironment.h"
 #include "Settings/AI/AIHealthModel.h"
 #include "Settings/AI/AIModelRegistry.h"
+#include "Settings/AI/AIOptikonModel.h"
 #include "Settings/AI/AIPromptTemplate.h"
 #include "Settings/AI/AIProvidersModel.h"
 #include "Settings/AI/AIReviewItem.h"
@@ -18,6 +19,7 @@
 #include "Settings/Masked.h"
 #include "Settings/System/BackupsModel.h"
 #include "Settings/System/BrowserModel.h"
+#include "Settings/System/HealthModel.h"
 
 #include <tuple>
 
@@ -99,6 +101,24 @@ auto fields(const AIProvidersStatus &s)
     return std::tie(s.available, s.totalCost);
 }
 
+auto fields(const AIOptikonModel::Listed &m)
+{
+    return std::tuple(m.name, m.task.value_or(Outside()), m.description.value_or(Outside()),
+        m.sizeMb.value_or(0), m.downloaded.value_or(false));
+}
+
+// What the pane shows: a version left out as "unknown".
+auto fields(const SysSchema &s)
+{
+    return std::tuple(s.schemaVersion.value_or(Outside(u"unknown"_s)), s.totalMigrations, s.appliedAt);
+}
+
+// What the status line shows: a total left out as "?".
+auto fields(const SysDiskWarning &w)
+{
+    return std::tuple(w.exceeded, w.totalGb.value_or(Outside(u"?"_s)), w.thresholdGb);
+}
+
 template<class T> bool sameFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -129,6 +149,14 @@ Checks settingsChecks()
             check(Reader<ConnWebhookEvent> {
                 asRunnerWrites<ConnWebhookEvent>, sameFields<ConnWebhookEvent> }) },
         { u"AIProviderHealth"_s, check<AIProviderHealth>() },
+        { u"AIOptikonModel::Listed"_s,
+            check(Reader<AIOptikonModel::Listed> {
+                asRunnerWrites<AIOptikonModel::Listed>, sameFields<AIOptikonModel::Listed> }) },
+        { u"SysDatabaseHealth"_s, check<SysDatabaseHealth>() },
+        { u"SysSchema"_s, check(Reader<SysSchema> { asRunnerWrites<SysSchema>, sameFields<SysSchema> }) },
+        { u"SysDiskWarning"_s,
+            check(Reader<SysDiskWarning> { asRunnerWrites<SysDiskWarning>, sameFields<SysDiskWarning> }) },
+        { u"SysIntegrity"_s, check<SysIntegrity>() },
         { u"AIProviderTierRecord"_s,
             check(Reader<AIProviderTierRecord> {
                 asRunnerWrites<AIProviderTierRecord>, sameFields<AIProviderTierRecord> }) },

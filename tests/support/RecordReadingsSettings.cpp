@@ -308,6 +308,48 @@ QList<Record> settingsRecords()
             real("totalCost", 1.25),
         } });
 
+    // A vision model the runner lists; one without a name that could be a model's is no model.
+    out.append({ u"AIOptikonModel::Listed"_s, { u"models"_s }, {},
+        {
+            text("name", u"walk-model"_s, QString()),
+            text("task", u"detect"_s, QString()),
+            text("description", u"Walk row"_s, QString()),
+            integer("sizeMb", 6, 0),
+            flag("downloaded", true),
+        } });
+
+    // The Disk & Health pane: the database's health, the schema, the low-space check and the
+    // integrity check.
+    out.append({ u"SysDatabaseHealth"_s, {}, { u"database"_s },
+        {
+            text("status", u"ok"_s),
+            real("sizeBytes", 4096),
+            { u"totalRuns"_s, optional, Form::Integer, 12, 0,
+                u"shown as \u2014: as 0 it would tell of a database without runs"_s },
+        } });
+    out.append({ u"SysSchema"_s, {}, {},
+        {
+            text("schemaVersion", u"42"_s, u"unknown"_s),
+            { u"totalMigrations"_s, optional, Form::Integer, 7, 0,
+                u"shown as \u2014: as 0 it would tell of a schema no migration made"_s },
+            when("appliedAt"),
+        } });
+    out.append({ u"SysDiskWarning"_s, {}, {},
+        {
+            { u"exceeded"_s, optional, Form::Flag, true, false,
+                u"a check that didn't say would show the disk as having room"_s },
+            text("totalGb", u"12.5"_s, u"?"_s),
+            // Left out, the pane's own threshold.
+            real("thresholdGb", 5),
+        } });
+    out.append({ u"SysIntegrity"_s, {}, {},
+        {
+            flag("passed", false),
+            text("integrityCheck", u"Walk row"_s),
+            // "Failed" when neither says.
+            text("message", u"Walk row"_s),
+        } });
+
     return out;
 }
 
