@@ -12,6 +12,7 @@
 #include "Settings/AI/AIReviewItem.h"
 #include "Settings/AI/AIUsageModel.h"
 #include "Settings/Connect/ConnAuditModel.h"
+#include "Settings/Connect/ConnGitHubReposModel.h"
 #include "Settings/Connect/ConnSecret.h"
 #include "Settings/Connect/ConnTokensModel.h"
 #include "Settings/Connect/ConnWebhookLogModel.h"
@@ -119,6 +120,27 @@ auto fields(const SysDiskWarning &w)
     return std::tuple(w.exceeded, w.totalGb.value_or(Outside(u"?"_s)), w.thresholdGb);
 }
 
+// What the repositories tab shows: switches left out as off, projects left out as none.
+auto fields(const ConnLinkedProject &p)
+{
+    return std::tuple(p.id, p.name, p.type, p.autoTrigger.value_or(false), p.triggerOnPush.value_or(false));
+}
+
+auto fields(const ConnLinkedRepo &r)
+{
+    QList<decltype(fields(ConnLinkedProject()))> projects;
+    for (const ConnLinkedProject &p : r.projects.value_or(QList<ConnLinkedProject>()))
+        projects.append(fields(p));
+    return std::tuple(r.repo, projects);
+}
+
+// Only how many runs a delivery dispatched is shown.
+auto fields(const ConnWebhookDelivery &d)
+{
+    return std::tuple(d.eventType, d.action, d.repoFullName, d.sender, d.status, d.error, d.receivedAt,
+        d.dispatchedRuns.value_or(QList<JSONValue>()).size());
+}
+
 template<class T> bool sameFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -157,6 +179,14 @@ Checks settingsChecks()
         { u"SysDiskWarning"_s,
             check(Reader<SysDiskWarning> { asRunnerWrites<SysDiskWarning>, sameFields<SysDiskWarning> }) },
         { u"SysIntegrity"_s, check<SysIntegrity>() },
+        { u"ConnLinkedRepo"_s,
+            check(Reader<ConnLinkedRepo> { asRunnerWrites<ConnLinkedRepo>, sameFields<ConnLinkedRepo> }) },
+        { u"ConnLinkedProject"_s,
+            check(Reader<ConnLinkedProject> {
+                asRunnerWrites<ConnLinkedProject>, sameFields<ConnLinkedProject> }) },
+        { u"ConnWebhookDelivery"_s,
+            check(Reader<ConnWebhookDelivery> {
+                asRunnerWrites<ConnWebhookDelivery>, sameFields<ConnWebhookDelivery> }) },
         { u"AIProviderTierRecord"_s,
             check(Reader<AIProviderTierRecord> {
                 asRunnerWrites<AIProviderTierRecord>, sameFields<AIProviderTierRecord> }) },

@@ -350,6 +350,41 @@ QList<Record> settingsRecords()
             text("message", u"Walk row"_s),
         } });
 
+    // The GitHub connection's repositories, the projects linked to each, and its webhook deliveries
+    // (bare arrays).
+    out.append({ u"ConnLinkedRepo"_s, {}, {},
+        {
+            // "repo" shown when left out.
+            text("repo", u"walk/row"_s),
+            shaped("projects",
+                array({ QJsonObject { { u"id"_s, u"w1"_s }, { u"name"_s, u"Walk row"_s },
+                    { u"type"_s, u"beta-testing"_s }, { u"autoTrigger"_s, true } } }),
+                QJsonArray()),
+        } });
+    out.append({ u"ConnLinkedProject"_s, { u"projects"_s }, {},
+        {
+            // Without one it is switched by no request.
+            id("id", u"w1"_s),
+            text("name", u"Walk row"_s),
+            { u"type"_s, optional, Form::Text, u"beta-testing"_s, u"app-testing"_s,
+                u"sent with each switch: a project left without one would be switched as an App Testing "
+                "project, whatever it is"_s },
+            flag("autoTrigger", true),
+            flag("triggerOnPush", true),
+        } });
+    out.append({ u"ConnWebhookDelivery"_s, {}, {},
+        {
+            text("eventType", u"pull_request"_s),
+            text("action", u"opened"_s),
+            text("repoFullName", u"walk/row"_s),
+            when("receivedAt"),
+            text("sender", u"Walk row"_s),
+            // Only how many are counted.
+            shaped("dispatchedRuns", array({ QJsonObject { { u"runId"_s, u"w1"_s } } }), QJsonArray()),
+            text("status", u"dispatched"_s),
+            text("error", u"Walk row"_s),
+        } });
+
     return out;
 }
 
