@@ -1,4 +1,5 @@
 // The records of the settings panes and the runner account, read by the program's own readings of them.
+#include "Account/ProfileModel.h"
 #include "ReadingChecks.h"
 #include "Settings/AI/AIAgentRule.h"
 #include "Settings/AI/AIBenchmarkModel.h"
@@ -141,6 +142,17 @@ auto fields(const ConnWebhookDelivery &d)
         d.dispatchedRuns.value_or(QList<JSONValue>()).size());
 }
 
+// What the profile page shows: a name left out as none; the first switch that gives a flag.
+auto fields(const AccountProfile &p)
+{
+    return std::tuple(p.id, p.name.value_or(Outside()), p.createdAt);
+}
+
+auto fields(const AccountTwoFactor &t)
+{
+    return t.enabled ? t.enabled : t.totpEnabled;
+}
+
 template<class T> bool sameFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -179,6 +191,11 @@ Checks settingsChecks()
         { u"SysDiskWarning"_s,
             check(Reader<SysDiskWarning> { asRunnerWrites<SysDiskWarning>, sameFields<SysDiskWarning> }) },
         { u"SysIntegrity"_s, check<SysIntegrity>() },
+        { u"AccountProfile"_s,
+            check(Reader<AccountProfile> { asRunnerWrites<AccountProfile>, sameFields<AccountProfile> }) },
+        { u"AccountTwoFactor"_s,
+            check(Reader<AccountTwoFactor> {
+                asRunnerWrites<AccountTwoFactor>, sameFields<AccountTwoFactor> }) },
         { u"ConnLinkedRepo"_s,
             check(Reader<ConnLinkedRepo> { asRunnerWrites<ConnLinkedRepo>, sameFields<ConnLinkedRepo> }) },
         { u"ConnLinkedProject"_s,

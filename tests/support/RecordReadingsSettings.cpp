@@ -385,6 +385,22 @@ QList<Record> settingsRecords()
             text("error", u"Walk row"_s),
         } });
 
+    // The runner account's profile, and whether it signs in with a second factor.
+    out.append({ u"AccountProfile"_s, {}, {},
+        {
+            { u"id"_s, optional, Form::Text, u"w1"_s, QString(),
+                u"a reply without it holds nothing of an account: read, it would show as an account of "
+                "nothing"_s },
+            text("name", u"Walk row"_s, QString()),
+            when("createdAt", earlier),
+        } });
+    out.append({ u"AccountTwoFactor"_s, {}, {},
+        {
+            // "totpEnabled" when it gives no flag.
+            flag("enabled", false, true),
+            { u"totpEnabled"_s, Reading::Unsaid, Form::Flag, true },
+        } });
+
     return out;
 }
 
