@@ -9,6 +9,7 @@
 #include "Settings/AI/AIModelPicker.h"
 #include "Settings/AI/OptikonPaneModel.h"
 #include "Shared/OutsideText.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
@@ -188,6 +189,7 @@ QWidget *OptikonPane::modelsSection()
         optikonText(model, &OptikonPaneModel::pullName, &OptikonPaneModel::setPullName));
     m_pullField->setAccessibleName(tr("Model name"));
     m_pullField->setPlaceholderText(tr("Download another model by name"));
+    markNotAnEdit(m_pullField); // what is downloaded next, not what is saved
     m_pullButton = new QPushButton(tr("Download"));
     m_pullButton->setObjectName(QStringLiteral("pullByName"));
     connect(m_pullButton, &QPushButton::clicked, model, &OptikonPaneModel::pullByName);
