@@ -22,6 +22,7 @@
 #include "Settings/System/BackupsModel.h"
 #include "Settings/System/BrowserModel.h"
 #include "Settings/System/HealthModel.h"
+#include "Settings/System/NotificationsModel.h"
 
 #include <tuple>
 
@@ -158,6 +159,17 @@ template<class T> bool sameFields(const T &a, const T &b)
     return fields(a) == fields(b);
 }
 
+// The notification settings read with `row` as the object at `path` of them.
+Check notificationsAt(QStringList path)
+{
+    return check(Reader<SysNotificationPrefs> { [path](const JSONValue &row) {
+        JSONValue nested = row;
+        for (auto key = path.crbegin(); key != path.crend(); ++key)
+            nested = JSONValue::object({ { *key, nested } });
+        return asRunnerWrites<SysNotificationPrefs>(nested);
+    } });
+}
+
 } // namespace
 
 Checks settingsChecks()
@@ -191,6 +203,11 @@ Checks settingsChecks()
         { u"SysDiskWarning"_s,
             check(Reader<SysDiskWarning> { asRunnerWrites<SysDiskWarning>, sameFields<SysDiskWarning> }) },
         { u"SysIntegrity"_s, check<SysIntegrity>() },
+        { u"SysNotificationPrefs doNotDisturb"_s, notificationsAt({ u"doNotDisturb"_s }) },
+        { u"SysNotificationPrefs email"_s, notificationsAt({ u"email"_s }) },
+        { u"SysNotificationPrefs email smtp"_s, notificationsAt({ u"email"_s, u"smtp"_s }) },
+        { u"SysNotificationPrefs discord"_s, notificationsAt({ u"discord"_s }) },
+        { u"SysNotificationPrefs telegram"_s, notificationsAt({ u"telegram"_s }) },
         { u"AccountProfile"_s,
             check(Reader<AccountProfile> { asRunnerWrites<AccountProfile>, sameFields<AccountProfile> }) },
         { u"AccountTwoFactor"_s,

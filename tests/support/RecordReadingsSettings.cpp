@@ -401,6 +401,39 @@ QList<Record> settingsRecords()
             { u"totpEnabled"_s, Reading::Unsaid, Form::Flag, true },
         } });
 
+    // The runner's notification channels, one record to an object of the settings: of each secret
+    // only whether one is stored is read, any text but the empty one.
+    out.append({ u"SysNotificationPrefs doNotDisturb"_s, {}, { u"doNotDisturb"_s },
+        {
+            flag("enabled", true),
+            text("from", u"23:30"_s, u"22:00"_s),
+            text("to", u"07:15"_s, u"08:00"_s),
+        } });
+    out.append({ u"SysNotificationPrefs email"_s, {}, { u"email"_s },
+        {
+            flag("enabled", true),
+            text("to", u"qa@walk.example"_s, QString()),
+        } });
+    out.append({ u"SysNotificationPrefs email smtp"_s, {}, { u"smtp"_s },
+        {
+            text("host", u"smtp.walk.example"_s, QString()),
+            integer("port", 465, 587),
+            flag("secure", true),
+            text("user", u"walk"_s, QString()),
+            text("password", u"walk-secret"_s, QString()),
+        } });
+    out.append({ u"SysNotificationPrefs discord"_s, {}, { u"discord"_s },
+        {
+            flag("enabled", true),
+            text("webhookUrl", u"https://hooks.walk.example/discord"_s, QString()),
+        } });
+    out.append({ u"SysNotificationPrefs telegram"_s, {}, { u"telegram"_s },
+        {
+            flag("enabled", true),
+            text("botToken", u"walk-secret"_s, QString()),
+            text("chatId", u"w1"_s, QString()),
+        } });
+
     return out;
 }
 
