@@ -17,6 +17,7 @@
 #include "Settings/Connect/ConnSecret.h"
 #include "Settings/Connect/ConnTokensModel.h"
 #include "Settings/Connect/ConnWebhookLogModel.h"
+#include "Settings/Connect/IntegrationsModel.h"
 #include "Settings/Connect/PluginsModel.h"
 #include "Settings/Masked.h"
 #include "Settings/System/BackupsModel.h"
@@ -154,6 +155,13 @@ auto fields(const AccountTwoFactor &t)
     return t.enabled ? t.enabled : t.totpEnabled;
 }
 
+// What the GitHub row shows: off, "pat" and no account when left out.
+auto fields(const IntegrationsGitHub &g)
+{
+    return std::tuple(g.connected.value_or(false), g.connectionMethod.value_or(Outside(u"pat"_s)),
+        g.oauthUser.value_or(JSONValue()).string().value_or(QString()));
+}
+
 template<class T> bool sameFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -203,6 +211,10 @@ Checks settingsChecks()
         { u"SysDiskWarning"_s,
             check(Reader<SysDiskWarning> { asRunnerWrites<SysDiskWarning>, sameFields<SysDiskWarning> }) },
         { u"SysIntegrity"_s, check<SysIntegrity>() },
+        { u"IntegrationsOAuthApp"_s, check<IntegrationsOAuthApp>() },
+        { u"IntegrationsGitHub"_s,
+            check(Reader<IntegrationsGitHub> {
+                asRunnerWrites<IntegrationsGitHub>, sameFields<IntegrationsGitHub> }) },
         { u"SysNotificationPrefs doNotDisturb"_s, notificationsAt({ u"doNotDisturb"_s }) },
         { u"SysNotificationPrefs email"_s, notificationsAt({ u"email"_s }) },
         { u"SysNotificationPrefs email smtp"_s, notificationsAt({ u"email"_s, u"smtp"_s }) },

@@ -434,6 +434,24 @@ QList<Record> settingsRecords()
             text("chatId", u"w1"_s, QString()),
         } });
 
+    // The integrations pane: a custom OAuth app (its place in the list is its index), and GitHub's
+    // state.
+    out.append({ u"IntegrationsOAuthApp"_s, { u"oauthApps"_s }, {},
+        {
+            // "OAuth app" shown when left out.
+            text("name", u"Walk row"_s),
+            text("clientId", u"w1"_s),
+            text("tokenUrl", u"https://auth.walk.example/token"_s),
+            { u"scopes"_s, optional, Form::TextList, array({ u"read"_s }) },
+        } });
+    out.append({ u"IntegrationsGitHub"_s, {}, { u"github"_s },
+        {
+            flag("connected", true),
+            text("connectionMethod", u"oauth"_s, u"pat"_s),
+            // Any scalar, shown as text.
+            text("oauthUser", u"walk"_s, QString()),
+        } });
+
     return out;
 }
 
