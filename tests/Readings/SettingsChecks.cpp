@@ -1,6 +1,7 @@
 // The records of the settings panes and the runner account, read by the program's own readings of them.
 #include "Account/ProfileModel.h"
 #include "ReadingChecks.h"
+#include "Settings/AI/AIAdvancedModel.h"
 #include "Settings/AI/AIAgentRule.h"
 #include "Settings/AI/AIBenchmarkModel.h"
 #include "Settings/AI/AIContentFilter.h"
@@ -167,14 +168,14 @@ template<class T> bool sameFields(const T &a, const T &b)
     return fields(a) == fields(b);
 }
 
-// The notification settings read with `row` as the object at `path` of them.
-Check notificationsAt(QStringList path)
+// A record of T read with `row` as the object at `path` of it.
+template<class T> Check checkAt(QStringList path)
 {
-    return check(Reader<SysNotificationPrefs> { [path](const JSONValue &row) {
+    return check(Reader<T> { [path](const JSONValue &row) {
         JSONValue nested = row;
         for (auto key = path.crbegin(); key != path.crend(); ++key)
             nested = JSONValue::object({ { *key, nested } });
-        return asRunnerWrites<SysNotificationPrefs>(nested);
+        return asRunnerWrites<T>(nested);
     } });
 }
 
@@ -211,15 +212,18 @@ Checks settingsChecks()
         { u"SysDiskWarning"_s,
             check(Reader<SysDiskWarning> { asRunnerWrites<SysDiskWarning>, sameFields<SysDiskWarning> }) },
         { u"SysIntegrity"_s, check<SysIntegrity>() },
+        { u"AIAdvancedOptions"_s, check<AIAdvancedOptions>() },
+        { u"AIAdvancedOptions embeddingModel"_s, checkAt<AIAdvancedOptions>({ u"embeddingModel"_s }) },
+        { u"AIAdvancedOptions abRouting"_s, checkAt<AIAdvancedOptions>({ u"abRouting"_s }) },
         { u"IntegrationsOAuthApp"_s, check<IntegrationsOAuthApp>() },
         { u"IntegrationsGitHub"_s,
             check(Reader<IntegrationsGitHub> {
                 asRunnerWrites<IntegrationsGitHub>, sameFields<IntegrationsGitHub> }) },
-        { u"SysNotificationPrefs doNotDisturb"_s, notificationsAt({ u"doNotDisturb"_s }) },
-        { u"SysNotificationPrefs email"_s, notificationsAt({ u"email"_s }) },
-        { u"SysNotificationPrefs email smtp"_s, notificationsAt({ u"email"_s, u"smtp"_s }) },
-        { u"SysNotificationPrefs discord"_s, notificationsAt({ u"discord"_s }) },
-        { u"SysNotificationPrefs telegram"_s, notificationsAt({ u"telegram"_s }) },
+        { u"SysNotificationPrefs doNotDisturb"_s, checkAt<SysNotificationPrefs>({ u"doNotDisturb"_s }) },
+        { u"SysNotificationPrefs email"_s, checkAt<SysNotificationPrefs>({ u"email"_s }) },
+        { u"SysNotificationPrefs email smtp"_s, checkAt<SysNotificationPrefs>({ u"email"_s, u"smtp"_s }) },
+        { u"SysNotificationPrefs discord"_s, checkAt<SysNotificationPrefs>({ u"discord"_s }) },
+        { u"SysNotificationPrefs telegram"_s, checkAt<SysNotificationPrefs>({ u"telegram"_s }) },
         { u"AccountProfile"_s,
             check(Reader<AccountProfile> { asRunnerWrites<AccountProfile>, sameFields<AccountProfile> }) },
         { u"AccountTwoFactor"_s,

@@ -452,6 +452,35 @@ QList<Record> settingsRecords()
             text("oauthUser", u"walk"_s, QString()),
         } });
 
+    // The advanced AI options, and their embedding model and A/B routing.
+    out.append({ u"AIAdvancedOptions"_s, {}, {},
+        {
+            text("systemPrompt", u"Walk row"_s, QString()),
+            flag("streamingEnabled", false, true),
+            integer("contextWindowBudget", 64000, 100000),
+            text("reasoningEffort", u"high"_s, u"medium"_s),
+            flag("structuredOutputMode", true),
+            shaped("embeddingModel",
+                QJsonObject { { u"provider"_s, u"ollama"_s }, { u"model"_s, u"walk-embed"_s } },
+                QJsonObject()),
+            shaped("abRouting", QJsonObject { { u"enabled"_s, true }, { u"splitPercent"_s, 30 } },
+                QJsonObject()),
+        } });
+    out.append({ u"AIAdvancedOptions embeddingModel"_s, {}, { u"embeddingModel"_s },
+        {
+            text("provider", u"ollama"_s, u"openai"_s),
+            text("model", u"walk-embed"_s, QString()),
+            // Only whether a key is stored: any text but the empty one.
+            text("apiKey", u"walk-secret"_s, QString()),
+        } });
+    out.append({ u"AIAdvancedOptions abRouting"_s, {}, { u"abRouting"_s },
+        {
+            flag("enabled", true),
+            text("providerA", u"fallback"_s, u"primary"_s),
+            text("providerB", u"tertiary"_s, u"fallback"_s),
+            { u"splitPercent"_s, optional, Form::Real, 30, 50 },
+        } });
+
     return out;
 }
 
