@@ -35,7 +35,8 @@ struct AccountProfile
 
     PELORIN_JSON_READ_RECORD(AccountProfile)
     static constexpr FieldTable fields {
-        field("id", &AccountProfile::id, Wire::Id {}),
+        // Only shown, so in any of the runner's forms; left out, the reply holds no account.
+        field("id", &AccountProfile::id, Wire::Sent {}),
         field("name", &AccountProfile::name),
         field("createdAt", &AccountProfile::createdAt, Wire::RunnerDate {}),
     };

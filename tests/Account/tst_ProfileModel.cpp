@@ -136,17 +136,26 @@ private Q_SLOTS:
     }
 
     // A profile without its id, or not an object, is unreadable: the page never shows an account
-    // of nothing. A record without a name reads with none.
+    // of nothing. An id in the runner's other forms reads as its text, an empty one as it is; a
+    // record without a name reads with none.
     void loadWithoutNameAndAFailedProfile()
     {
         ProfileHarness h;
         const QString unreadable = RunnerError::unreadable().errorDescription();
-        for (const char *profile : { "[]", R"({"name":"Ada"})", R"({"id":true})", R"({"id":""})" }) {
+        for (const char *profile : { "[]", R"({"name":"Ada"})", "{}" }) {
             ProfileHarness fresh;
             fresh.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(profile));
             fresh.load();
             QCOMPARE(fresh.model->state().phase().kind, LoadState::Kind::Failed);
             QCOMPARE(fresh.model->state().phase().message, unreadable);
+        }
+        for (const auto &[profile, id] : { std::pair { R"({"id":true})", u"true"_s },
+                 { R"({"id":""})", u""_s }, { R"({"id":7})", u"7"_s } }) {
+            ProfileHarness fresh;
+            fresh.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(profile));
+            fresh.load();
+            QVERIFY2(fresh.model->state().phase() == LoadState::loaded(), profile);
+            QCOMPARE(fresh.model->userId().wire(), id);
         }
         // The runner's other forms read: a number id as its digits, a number name as its text, a
         // date that is none as no date.

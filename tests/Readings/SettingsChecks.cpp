@@ -1,11 +1,271 @@
 // The records of the settings panes and the runner account, read by the program's own readings of them.
+#include "Account/ProfileModel.h"
 #include "ReadingChecks.h"
+#include "Settings/AI/AIAdvancedModel.h"
+#include "Settings/AI/AIAgentRule.h"
+#include "Settings/AI/AIBenchmarkModel.h"
+#include "Settings/AI/AIContentFilter.h"
+#include "Settings/AI/AIEnvironment.h"
+#include "Settings/AI/AIHealthModel.h"
+#include "Settings/AI/AIModelRegistry.h"
+#include "Settings/AI/AIOptikonModel.h"
+#include "Settings/AI/AIPromptTemplate.h"
+#include "Settings/AI/AIProvidersModel.h"
+#include "Settings/AI/AIReviewItem.h"
+#include "Settings/AI/AIUsageModel.h"
+#include "Settings/Connect/ConnAuditModel.h"
+#include "Settings/Connect/ConnGitHubReposModel.h"
+#include "Settings/Connect/ConnSecret.h"
+#include "Settings/Connect/ConnTokensModel.h"
+#include "Settings/Connect/ConnWebhookLogModel.h"
+#include "Settings/Connect/IntegrationsModel.h"
+#include "Settings/Connect/PluginsModel.h"
+#include "Settings/Masked.h"
+#include "Settings/System/BackupsModel.h"
+#include "Settings/System/BrowserModel.h"
+#include "Settings/System/HealthModel.h"
+#include "Settings/System/NotificationsModel.h"
+
+#include <tuple>
 
 namespace Pelorin::Test::RecordReadings {
 
+namespace {
+
+// A region's and a variable's own ids are made at each reading.
+auto fields(const AIAgentRule &r)
+{
+    QList<std::tuple<double, double, double, double, Outside>> regions;
+    for (const AIAgentRule::Region &g : r.regions)
+        regions.append({ g.x, g.y, g.width, g.height, g.label });
+    return std::tuple(r.id, r.category, r.enabled, r.name, r.patterns, r.actionTypes, r.mode, r.caseSensitive,
+        regions, r.promptText);
+}
+
+auto fields(const AIEnvironment &e)
+{
+    QList<std::tuple<Outside, Outside, bool>> variables;
+    for (const AIEnvVariable &v : e.variables)
+        variables.append({ v.key, v.value, v.secret });
+    return std::tuple(e.id, e.runnerId, e.name, e.color, variables);
+}
+
+// What a plugin row shows: a status left out as "unknown", lists left out as empty ones.
+auto fields(const ConnPlugin &p)
+{
+    return std::tuple(p.id, p.name, p.version, p.status.value_or(Outside(u"unknown"_s)), p.description,
+        p.statusReason, p.stepTypes.value_or(QList<Outside>()), p.channels.value_or(QList<Outside>()));
+}
+
+auto fields(const ConnSkill &s)
+{
+    return std::tuple(s.id, s.name, s.description, s.pluginId, s.hasWorkflow.value_or(false));
+}
+
+auto fields(const AIBenchmarkResult &r)
+{
+    return std::tie(r.provider, r.model, r.latencyMs, r.tokens, r.error, r.outputSnippet);
+}
+
+// What a log row shows: a method left out as POST.
+auto fields(const ConnWebhookEvent &e)
+{
+    return std::tuple(e.direction, e.method.value_or(Outside(u"POST"_s)), e.endpoint, e.responseStatus,
+        e.createdAt, e.latencyMs, e.payload, e.responseBody);
+}
+
+// What a call's line shows: a provider or model left out as none.
+auto fields(const AIUsageReport::Row &r)
+{
+    return std::tuple(r.provider.value_or(Outside()), r.model.value_or(Outside()), r.purpose, r.createdAt,
+        r.inputTokens, r.outputTokens, r.costUSD);
+}
+
+auto fields(const AIUsageReport::Day &d)
+{
+    return std::tie(d.date, d.cost);
+}
+
+// What the form takes of a tier: texts left out as none, and whether a key is stored.
+auto fields(const AIProviderTierRecord &t)
+{
+    return std::tuple(t.provider.value_or(Outside()), t.model.value_or(Outside()),
+        t.baseUrl.value_or(Outside()),
+        Masked::isSet(t.apiKey.value_or(JSONValue()), t.apiKeySet.value_or(JSONValue())));
+}
+
+// What the form takes of the options: each left out as its default.
+auto fields(const AIProvidersConfig::Options &o)
+{
+    return std::tuple(o.maxRetries.value_or(2), o.timeout.value_or(30000), o.cacheEnabled.value_or(true),
+        o.cacheTTL.value_or(300000));
+}
+
+auto fields(const AIProvidersStatus &s)
+{
+    return std::tie(s.available, s.totalCost);
+}
+
+auto fields(const AIOptikonModel::Listed &m)
+{
+    return std::tuple(m.name, m.task.value_or(Outside()), m.description.value_or(Outside()),
+        m.sizeMb.value_or(0), m.downloaded.value_or(false));
+}
+
+// What the pane shows: a version left out as "unknown".
+auto fields(const SysSchema &s)
+{
+    return std::tuple(s.schemaVersion.value_or(Outside(u"unknown"_s)), s.totalMigrations, s.appliedAt);
+}
+
+// What the status line shows: a total left out as "?".
+auto fields(const SysDiskWarning &w)
+{
+    return std::tuple(w.exceeded, w.totalGb.value_or(Outside(u"?"_s)), w.thresholdGb);
+}
+
+// What the repositories tab shows: switches left out as off, projects left out as none.
+auto fields(const ConnLinkedProject &p)
+{
+    return std::tuple(p.id, p.name, p.type, p.autoTrigger.value_or(false), p.triggerOnPush.value_or(false));
+}
+
+auto fields(const ConnLinkedRepo &r)
+{
+    QList<decltype(fields(ConnLinkedProject()))> projects;
+    for (const ConnLinkedProject &p : r.projects.value_or(QList<ConnLinkedProject>()))
+        projects.append(fields(p));
+    return std::tuple(r.repo, projects);
+}
+
+// Only how many runs a delivery dispatched is shown.
+auto fields(const ConnWebhookDelivery &d)
+{
+    return std::tuple(d.eventType, d.action, d.repoFullName, d.sender, d.status, d.error, d.receivedAt,
+        d.dispatchedRuns.value_or(QList<JSONValue>()).size());
+}
+
+// What the profile page shows: a name left out as none; the first switch that gives a flag.
+auto fields(const AccountProfile &p)
+{
+    return std::tuple(p.id, p.name.value_or(Outside()), p.createdAt);
+}
+
+auto fields(const AccountTwoFactor &t)
+{
+    return t.enabled ? t.enabled : t.totpEnabled;
+}
+
+// What the GitHub row shows: off, "pat" and no account when left out.
+auto fields(const IntegrationsGitHub &g)
+{
+    return std::tuple(g.connected.value_or(false), g.connectionMethod.value_or(Outside(u"pat"_s)),
+        g.oauthUser.value_or(JSONValue()).string().value_or(QString()));
+}
+
+template<class T> bool samePaneFields(const T &a, const T &b)
+{
+    return fields(a) == fields(b);
+}
+
+// A record of T read with `row` as the object at `path` of it.
+template<class T> Check checkAt(QStringList path)
+{
+    return check(Reader<T> { [path](const JSONValue &row) {
+        JSONValue nested = row;
+        for (auto key = path.crbegin(); key != path.crend(); ++key)
+            nested = JSONValue::object({ { *key, nested } });
+        return asRunnerWrites<T>(nested);
+    } });
+}
+
+} // namespace
+
 Checks settingsChecks()
 {
-    return {};
+    return {
+        { u"AIAgentRule"_s,
+            check(Reader<AIAgentRule> { asRunnerWrites<AIAgentRule>, samePaneFields<AIAgentRule> }) },
+        { u"ConnSecret"_s, check<ConnSecret>() },
+        { u"AIPromptTemplate"_s, check<AIPromptTemplate>() },
+        { u"AIEnvironment"_s,
+            check(Reader<AIEnvironment> { asRunnerWrites<AIEnvironment>, samePaneFields<AIEnvironment> }) },
+        { u"AICustomModel"_s, check<AICustomModel>() },
+        { u"AIReviewItem"_s, check<AIReviewItem>() },
+        { u"SysBackup"_s, check<SysBackup>() },
+        { u"ConnToken"_s, check<ConnToken>() },
+        { u"ConnPlugin"_s,
+            check(Reader<ConnPlugin> { asRunnerWrites<ConnPlugin>, samePaneFields<ConnPlugin> }) },
+        { u"ConnSkill"_s, check(Reader<ConnSkill> { asRunnerWrites<ConnSkill>, samePaneFields<ConnSkill> }) },
+        { u"AIContentFilter"_s, check<AIContentFilter>() },
+        { u"SysBrowserSettings"_s, check<SysBrowserSettings>() },
+        { u"SysTunnel"_s, check<SysTunnel>() },
+        { u"ConnAuditEntry"_s, check<ConnAuditEntry>() },
+        { u"ConnWebhookEvent"_s,
+            check(Reader<ConnWebhookEvent> {
+                asRunnerWrites<ConnWebhookEvent>, samePaneFields<ConnWebhookEvent> }) },
+        { u"AIProviderHealth"_s, check<AIProviderHealth>() },
+        { u"AIOptikonModel::Listed"_s,
+            check(Reader<AIOptikonModel::Listed> {
+                asRunnerWrites<AIOptikonModel::Listed>, samePaneFields<AIOptikonModel::Listed> }) },
+        { u"SysDatabaseHealth"_s, check<SysDatabaseHealth>() },
+        { u"SysSchema"_s, check(Reader<SysSchema> { asRunnerWrites<SysSchema>, samePaneFields<SysSchema> }) },
+        { u"SysDiskWarning"_s,
+            check(
+                Reader<SysDiskWarning> { asRunnerWrites<SysDiskWarning>, samePaneFields<SysDiskWarning> }) },
+        { u"SysIntegrity"_s, check<SysIntegrity>() },
+        { u"AIAdvancedOptions"_s, check<AIAdvancedOptions>() },
+        { u"AIAdvancedOptions embeddingModel"_s, checkAt<AIAdvancedOptions>({ u"embeddingModel"_s }) },
+        { u"AIAdvancedOptions abRouting"_s, checkAt<AIAdvancedOptions>({ u"abRouting"_s }) },
+        { u"IntegrationsOAuthApp"_s, check<IntegrationsOAuthApp>() },
+        { u"IntegrationsGitHub"_s,
+            check(Reader<IntegrationsGitHub> {
+                asRunnerWrites<IntegrationsGitHub>, samePaneFields<IntegrationsGitHub> }) },
+        { u"SysNotificationPrefs doNotDisturb"_s, checkAt<SysNotificationPrefs>({ u"doNotDisturb"_s }) },
+        { u"SysNotificationPrefs email"_s, checkAt<SysNotificationPrefs>({ u"email"_s }) },
+        { u"SysNotificationPrefs email smtp"_s, checkAt<SysNotificationPrefs>({ u"email"_s, u"smtp"_s }) },
+        { u"SysNotificationPrefs discord"_s, checkAt<SysNotificationPrefs>({ u"discord"_s }) },
+        { u"SysNotificationPrefs telegram"_s, checkAt<SysNotificationPrefs>({ u"telegram"_s }) },
+        { u"AccountProfile"_s,
+            check(
+                Reader<AccountProfile> { asRunnerWrites<AccountProfile>, samePaneFields<AccountProfile> }) },
+        { u"AccountTwoFactor"_s,
+            check(Reader<AccountTwoFactor> {
+                asRunnerWrites<AccountTwoFactor>, samePaneFields<AccountTwoFactor> }) },
+        { u"ConnLinkedRepo"_s,
+            check(
+                Reader<ConnLinkedRepo> { asRunnerWrites<ConnLinkedRepo>, samePaneFields<ConnLinkedRepo> }) },
+        { u"ConnLinkedProject"_s,
+            check(Reader<ConnLinkedProject> {
+                asRunnerWrites<ConnLinkedProject>, samePaneFields<ConnLinkedProject> }) },
+        { u"ConnWebhookDelivery"_s,
+            check(Reader<ConnWebhookDelivery> {
+                asRunnerWrites<ConnWebhookDelivery>, samePaneFields<ConnWebhookDelivery> }) },
+        { u"AIProviderTierRecord"_s,
+            check(Reader<AIProviderTierRecord> {
+                asRunnerWrites<AIProviderTierRecord>, samePaneFields<AIProviderTierRecord> }) },
+        { u"AIProvidersConfig::Options"_s,
+            check(Reader<AIProvidersConfig::Options> {
+                asRunnerWrites<AIProvidersConfig::Options>, samePaneFields<AIProvidersConfig::Options> }) },
+        { u"AIProvidersStatus"_s,
+            check(Reader<AIProvidersStatus> {
+                asRunnerWrites<AIProvidersStatus>, samePaneFields<AIProvidersStatus> }) },
+        { u"AIUsageReport::Row"_s,
+            check(Reader<AIUsageReport::Row> {
+                asRunnerWrites<AIUsageReport::Row>, samePaneFields<AIUsageReport::Row> }) },
+        { u"AIUsageReport::Day"_s,
+            check(Reader<AIUsageReport::Day> {
+                asRunnerWrites<AIUsageReport::Day>, samePaneFields<AIUsageReport::Day> }) },
+        { u"AIBenchmarkResult"_s,
+            check(Reader<AIBenchmarkResult> {
+                asRunnerWrites<AIBenchmarkResult>, samePaneFields<AIBenchmarkResult> }) },
+        // Its own == leaves out the time of the last copy.
+        { u"BackupsModel::Settings"_s,
+            check(Reader<BackupsModel::Settings> { asRunnerWrites<BackupsModel::Settings>,
+                [](const BackupsModel::Settings &a, const BackupsModel::Settings &b) {
+                    return a == b && a.lastBackupAt == b.lastBackupAt;
+                } }) },
+    };
 }
 
 } // namespace Pelorin::Test::RecordReadings

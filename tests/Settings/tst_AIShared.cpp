@@ -100,25 +100,32 @@ private Q_SLOTS:
             std::optional(Outside(u"7"_s)));
     }
 
-    // A list of names, or a text holding one; anything else is no list ("!").
+    // A list of names, or a text holding one, its numbers and booleans as their text and other
+    // elements left out; anything else is no names, and the template still reads.
     void parseVariables_data()
     {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("array") << QByteArray(R"(["a","b","a"])") << QStringList({ u"a"_s, u"b"_s, u"a"_s });
-        QTest::newRow("mixed array") << QByteArray(R"(["a",1,true,null])") << QStringList({ u"!"_s });
-        QTest::newRow("encoded array")
-            << QByteArray("\"[\\\"x\\\",\\\"y\\\"]\"") << QStringList({ u"x"_s, u"y"_s });
-        QTest::newRow("encoded object") << QByteArray("\"{\\\"x\\\":1}\"") << QStringList({ u"!"_s });
-        QTest::newRow("plain text") << QByteArray(R"("customer, order")") << QStringList({ u"!"_s });
-        QTest::newRow("number") << QByteArray("4") << QStringList({ u"!"_s });
+        QTest::newRow("mixed array") << QByteArray(R"(["a",1,true,null,[2]])")
+                                     << QStringList({ u"a"_s, u"1"_s, u"true"_s });
+        QTest::newRow("encoded array") << QByteArray("\"[\\\"x\\\",3]\"") << QStringList({ u"x"_s, u"3"_s });
+        QTest::newRow("encoded object") << QByteArray("\"{\\\"x\\\":1}\"") << QStringList();
+        QTest::newRow("plain text") << QByteArray(R"("customer, order")") << QStringList();
+        QTest::newRow("number") << QByteArray("4") << QStringList();
+        QTest::newRow("boolean") << QByteArray("true") << QStringList();
+        QTest::newRow("object") << QByteArray(R"({"a":"b"})") << QStringList();
+        QTest::newRow("null") << QByteArray("null") << QStringList();
     }
     void parseVariables()
     {
         QFETCH(QByteArray, value);
         QFETCH(QStringList, names);
-        const auto parsed = AITemplateVars::parse(*JSONValue::parse(value));
-        QCOMPARE(parsed.value_or(QStringList({ u"!"_s })), names);
+        QCOMPARE(AITemplateVars::parse(*JSONValue::parse(value)), names);
+        const auto read = RunnerClient::decode<AIPromptTemplate>(
+            aiSharedJson(QByteArray(R"({"id":"t","variables":)" + value + "}").constData()));
+        QVERIFY(read);
+        QCOMPARE(AITemplateVars::wires(read->variables), names);
     }
 
     void detectPlaceholders_data()

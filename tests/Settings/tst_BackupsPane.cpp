@@ -132,8 +132,8 @@ private Q_SLOTS:
         QCOMPARE(model.lastBackupAt(), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
     }
 
-    // An answer without its list or its settings object is unreadable and changes nothing: the
-    // form never shows the defaults as the runner's schedule.
+    // An answer without its list or its settings object is unreadable and changes nothing: a
+    // failure never shows as no copies and no schedule.
     void answerOfTheWrongShapeChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -146,13 +146,6 @@ private Q_SLOTS:
         QTest::newRow("wrong items") << QByteArray(R"({"backups":[1,"two",null],)" + settings + "}");
         QTest::newRow("a copy without a name") << QByteArray(R"({"backups":[{"size":1}],)" + settings + "}");
         QTest::newRow("a name of true") << QByteArray(R"({"backups":[{"filename":true}],)" + settings + "}");
-        // Save sends the schedule and the folder back: one not read would be made up.
-        QTest::newRow("no schedule") << QByteArray(
-            R"({"backups":[],"settings":{"retentionCount":3,"backupDir":"/b"}})");
-        QTest::newRow("no folder") << QByteArray(
-            R"({"backups":[],"settings":{"schedule":"daily","retentionCount":3}})");
-        QTest::newRow("a count of no number") << QByteArray(
-            R"({"backups":[],"settings":{"schedule":"daily","retentionCount":"many","backupDir":"/b"}})");
     }
     void answerOfTheWrongShapeChangesNothing()
     {
@@ -176,6 +169,48 @@ private Q_SLOTS:
         pane.show();
         QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::LoadFailed);
         QCOMPARE(pane.gate()->failureText()->text(), RunnerError::unreadable().errorDescription().text());
+    }
+
+    // A setting the runner leaves out, or one it gives as nothing readable, reads as a runner without a
+    // schedule has it: off, 10 copies, no folder (not the "daily" the form starts from), and is saved so.
+    void settingsLeftOutReadAsNoSchedule()
+    {
+        Test::SettingsFixture f;
+        BackupsModel model(*f.model);
+        QCOMPARE(model.settings().schedule, u"daily"_s);
+        QVERIFY(model.apply(*JSONValue::parse(R"({"backups":[],"settings":{}})")));
+        QCOMPARE(model.settings().schedule, u"disabled"_s);
+        QCOMPARE(model.settings().retentionCount, 10);
+        QCOMPARE(model.settings().backupDir, Outside());
+        QVERIFY(!model.lastBackupAt());
+        QVERIFY(!model.hasChanges());
+        QVERIFY(model.apply(*JSONValue::parse(
+            R"({"backups":[],"settings":{"schedule":null,"retentionCount":4,"backupDir":null}})")));
+        QCOMPARE(model.settings().schedule, u"disabled"_s);
+        QCOMPARE(model.settings().retentionCount, 4);
+        QCOMPARE(model.settings().backupDir, Outside());
+        // A count that is no number reads as one left out.
+        QVERIFY(model.apply(*JSONValue::parse(R"({"backups":[],"settings":{"retentionCount":"many"}})")));
+        QCOMPARE(model.settings().retentionCount, 10);
+
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/backup"_s,
+            FakeResponse::json(R"({"backups":[],"settings":{"retentionCount":3,"backupDir":"~/b"}})"));
+        f.runner.route("PUT", u"/api/backup/settings"_s, FakeResponse::json("{}"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        QCOMPARE(model.settings().schedule, u"disabled"_s);
+        auto edited = model.settings();
+        edited.retentionCount = 5;
+        model.setSettings(edited);
+        model.saveSettings();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Backup schedule saved."_s));
+        const auto put = f.runner.requests().at(f.runner.requests().size() - 2);
+        QCOMPARE(put.method, QByteArray("PUT"));
+        const auto body = *JSONValue::parse(put.body);
+        QCOMPARE(body["schedule"].string(), u"disabled"_s);
+        QCOMPARE(body["retentionCount"].intValue(), 5);
     }
 
     // The runner's numbers, dates and flags read in the forms it writes them.

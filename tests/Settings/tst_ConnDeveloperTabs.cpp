@@ -20,6 +20,8 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -403,6 +405,28 @@ private Q_SLOTS:
         QVERIFY(view.requestLine()->text().contains(u"mmmm"_s));
         const QString wide = Test::tooWide(&view, 600);
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
+    // Short of room the table scrolls sideways, and the endpoint keeps the width it paints in
+    // rather than going down to a sliver of an ellipsis.
+    void webhookEndpointKeepsItsWidthWhenTheTableScrolls()
+    {
+        DevTabsRunner r;
+        r.f.runner.route("GET", u"/api/developer/webhook-log"_s,
+            FakeResponse::json(
+                "{\"events\":[{\"endpoint\":\"https:\\/\\/hooks.example.org/deliveries/incoming\"}]}"));
+        ConnWebhookLogView view(*r.f.model);
+        view.resize(600, 700);
+        view.show();
+        QTRY_COMPARE(view.model().rowCount(), 1);
+        QTableView *table = view.table();
+        const QModelIndex endpoint = table->model()->index(0, ConnWebhookLogModel::Endpoint);
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        const int wanted = table->itemDelegateForIndex(endpoint)->sizeHint(option, endpoint).width();
+        QTRY_VERIFY(table->horizontalScrollBar()->maximum() > 0);
+        QVERIFY2(table->columnWidth(ConnWebhookLogModel::Endpoint) >= wanted,
+            qPrintable(QString::number(table->columnWidth(ConnWebhookLogModel::Endpoint))));
     }
 
     // A megabyte payload on one line and a response of thousands of lines show their start in the

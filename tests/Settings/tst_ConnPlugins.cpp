@@ -85,7 +85,13 @@ private Q_SLOTS:
         QCOMPARE(full.version, u"v\u20682\u2069"_s);
         QCOMPARE(full.status, u"Loaded"_s);
         QCOMPARE(full.tint, NamedColor::Red); // only "loaded" exactly is green
-        QCOMPARE(OutsideText::lines(full.detail), u"needs key\nSteps: \u2068click\u2069, \u2068type\u2069"_s);
+        QCOMPARE(OutsideText::lines(full.detail),
+            u"\u2068needs key\u2069\nSteps: \u2068click\u2069, \u2068type\u2069"_s);
+        // A line that starts right to left keeps to itself: the break and our lines after it stay ours.
+        QCOMPARE(OutsideText::lines(PluginsModel::pluginRow(
+                     pluginsJSON(R"({"description":"\u05d0\u05d1","channels":["c"]})"))
+                                        .detail),
+            u"\u2068\u05d0\u05d1\u2069\nChannels: \u2068c\u2069"_s);
         QCOMPARE(PluginsModel::pluginRow(pluginsJSON(R"({"status":"loaded"})")).tint, NamedColor::Green);
         QCOMPARE(PluginsModel::pluginRow(pluginsJSON(R"({"status":"gated"})")).tint, NamedColor::Orange);
         QCOMPARE(PluginsModel::titleCase(u"needs API  key"_s), u"Needs Api  Key"_s);
@@ -127,6 +133,9 @@ private Q_SLOTS:
                                << false;
         QTest::newRow("empty description") << QByteArray(R"({"description":"","pluginId":"p"})") << u"Skill"_s
                                            << u" · from \u2068p\u2069"_s << false;
+        QTest::newRow("right to left description")
+            << QByteArray(R"({"description":"\u05d0","pluginId":"p"})") << u"Skill"_s
+            << u"\u2068\u05d0\u2069 · from \u2068p\u2069"_s << false;
     }
     void skillRows()
     {

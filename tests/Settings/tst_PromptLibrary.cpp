@@ -157,10 +157,45 @@ private Q_SLOTS:
         QVERIFY(plEnv(plJSON(R"({"id":"a"})")) == plEnv(plJSON(R"({"id":"a"})")));
         QVERIFY(list != plEnv(plJSON(R"({"id":"a"})")));
 
-        // An id of the wrong type or a list of variables of the wrong shape: unreadable.
-        for (const char *bad :
-            { "[1]", R"({"id":true})", R"({"id":""})", R"({"variables":"x"})", R"({"variables":["junk"]})" })
+        // An id of the wrong type: unreadable.
+        for (const char *bad : { "[1]", R"({"id":true})", R"({"id":""})" })
             QVERIFY2(!RunnerClient::decode<AIEnvironment>(plJSON(bad)), bad);
+        // Variables of another kind are none; an element of another kind is a variable of an empty
+        // key and value, which is not written back.
+        for (const char *none : { R"({"variables":"x"})", R"({"variables":4})", R"({"variables":true})" })
+            QVERIFY2(RunnerClient::decode<AIEnvironment>(plJSON(none))->variables.isEmpty(), none);
+        const auto junk = RunnerClient::decode<AIEnvironment>(
+            plJSON(R"({"id":"j","variables":["junk",3,null,{},{"key":"K","value":"v"}]})"));
+        QVERIFY(junk);
+        QCOMPARE(junk->variables.size(), 5);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(junk->variables.at(i).key, Outside());
+            QCOMPARE(junk->variables.at(i).value, Outside());
+            QVERIFY(!junk->variables.at(i).secret);
+        }
+        QCOMPARE(junk->json()["variables"].count(), 1);
+        QCOMPARE(junk->json()["variables"].at(0)["key"].string(), u"K"_s);
+        const auto mixed
+            = RunnerClient::decode<AIEnvironment>(plJSON(R"({"variables":{"B":2,"A":true,"C":null}})"));
+        QStringList mixedKeys;
+        QStringList mixedValues;
+        for (const AIEnvVariable &v : mixed->variables) {
+            mixedKeys.append(v.key.wire());
+            mixedValues.append(v.value.wire());
+        }
+        QCOMPARE(mixedKeys, (QStringList { u"A"_s, u"B"_s, u"C"_s }));
+        QCOMPARE(mixedValues, (QStringList { u"true"_s, u"2"_s, QString() }));
+        // "secret" as a word or a number.
+        for (const auto &[secret, on] : { std::pair { R"("YES")", true }, { R"("1")", true }, { "1", true },
+                 { R"("on")", false }, { "0", false }, { R"("false")", false } })
+            QVERIFY2(
+                RunnerClient::decode<AIEnvironment>(
+                    plJSON(QByteArray(QByteArray(R"({"variables":[{"key":"A","secret":)") + secret + "}]}")
+                               .constData()))
+                        ->variables.at(0)
+                        .secret
+                    == on,
+                secret);
         // The runner's other forms read: a number id as its digits, a number name as its text, a
         // switch as a word, a variable without its key as one of an empty key.
         for (const char *other : { R"({"id":7})", R"({"name":5})", R"({"variables":[{"value":"v"}]})",

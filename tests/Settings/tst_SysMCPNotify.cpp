@@ -334,11 +334,25 @@ private Q_SLOTS:
 
     void notificationRecordReadsAndWrites()
     {
-        // A member of the wrong type fails the whole read.
-        for (const char *bad : { "[]", R"({"events":{"x":"yes"}})", R"({"doNotDisturb":{"enabled":"YeS"}})",
-                 R"({"email":{"smtp":{"port":"2525"}}})", R"({"discord":[]})",
-                 R"({"telegram":{"chatId":[1]}})", R"({"discord":{"webhookUrl":{}}})" })
-            QVERIFY2(!JSONDecoder::decode<SysNotificationPrefs>(*JSONValue::parse(bad)), bad);
+        // As the runner writes them: a switch as a word, a port as its digits, a chat id as a
+        // boolean's text; a group or a secret of no such form fails the whole read.
+        for (const char *bad : { "[]", R"({"discord":[]})", R"({"telegram":{"chatId":[1]}})",
+                 R"({"discord":{"webhookUrl":{}}})" })
+            QVERIFY2(!RunnerClient::decode<SysNotificationPrefs>(*JSONValue::parse(bad)), bad);
+        const auto words = RunnerClient::decode<SysNotificationPrefs>(
+            *JSONValue::parse(R"({"events":{"x":"yes","y":"on","z":0},"doNotDisturb":{"enabled":"YeS"},)"
+                              R"("email":{"smtp":{"port":"2525"}},"telegram":{"chatId":true}})"));
+        QVERIFY(words);
+        QCOMPARE(
+            words->events, (QMap<QString, bool> { { u"x"_s, true }, { u"y"_s, false }, { u"z"_s, false } }));
+        QVERIFY(words->dndEnabled);
+        QCOMPARE(words->smtpPort, 2525);
+        QCOMPARE(words->chatId, u"true"_s);
+        // A port that is no number is the standard one.
+        QCOMPARE(RunnerClient::decode<SysNotificationPrefs>(
+                     *JSONValue::parse(R"({"email":{"smtp":{"port":"many"}}})"))
+                     ->smtpPort,
+            587);
         const auto read = JSONDecoder::decode<SysNotificationPrefs>(*JSONValue::parse(R"({
             "events":{"workflow_failed":false,"x":true},
             "doNotDisturb":{"enabled":true,"from":"7:5"},

@@ -11,20 +11,6 @@ namespace Pelorin {
 
 namespace {
 
-struct AIEnvVariableRecord
-{
-    Outside key;
-    std::optional<Outside> value;
-    std::optional<bool> secret;
-
-    PELORIN_JSON_READ_RECORD(AIEnvVariableRecord)
-    static constexpr FieldTable fields {
-        field("key", &AIEnvVariableRecord::key),
-        field("value", &AIEnvVariableRecord::value),
-        field("secret", &AIEnvVariableRecord::secret),
-    };
-};
-
 // Object members by name, compared as code points after canonical composition (not UTF-16 units,
 // which put some astral letters before others).
 QList<AIEnvVariable> aiEnvVariablesFromObject(const QMap<QString, Outside> &values)
@@ -55,16 +41,21 @@ AIEnvironment AIEnvironment::decode(JSONDecoder &decoder)
     env.id = env.runnerId.value_or(Outside(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
     env.name = decoder.optional<Outside>("name").value_or(Outside(u"Environment"_s));
     env.color = decoder.optional<QString>("color").value_or(defaultColor);
+    // Only ever shown and written back as the editor leaves them: an element of no variable reads as
+    // one of an empty key (which is not written), and variables of another kind as none.
     const JSONValue variables = decoder.optional<JSONValue>("variables").value_or(JSONValue());
+    const auto text = [](const JSONValue &value) { return Outside(value.string().value_or(QString())); };
     if (variables.isObject()) {
-        if (const auto values = decoder.optional<QMap<QString, Outside>>("variables"))
-            env.variables = aiEnvVariablesFromObject(*values);
-    } else if (const auto list = decoder.optional<QList<AIEnvVariableRecord>>("variables")) {
-        for (const AIEnvVariableRecord &record : *list) {
+        QMap<QString, Outside> values;
+        for (const JSONValue::Member &member : variables.members())
+            values.insert(member.first, text(member.second));
+        env.variables = aiEnvVariablesFromObject(values);
+    } else {
+        for (const JSONValue &element : variables.elements()) {
             AIEnvVariable variable;
-            variable.key = record.key;
-            variable.value = record.value.value_or(Outside());
-            variable.secret = record.secret.value_or(false);
+            variable.key = text(element["key"]);
+            variable.value = text(element["value"]);
+            variable.secret = element["secret"].boolValue().value_or(false);
             env.variables.append(variable);
         }
     }

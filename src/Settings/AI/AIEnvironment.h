@@ -33,9 +33,10 @@ struct AIEnvironment
     QString color = defaultColor;
     QList<AIEnvVariable> variables;
 
-    // Members left out take their defaults; one of the wrong type, or a variable without its key,
-    // fails the environment. Variables are a list of {key, value, secret} or an object of values
-    // by key; each gets a new id.
+    // Members left out take their defaults; an id, name or colour of the wrong type fails the
+    // environment. Variables are a list of {key, value, secret} or an object of values by key, each
+    // with a new id; an element of another kind is a variable of an empty key, and variables of
+    // another kind are none.
     static AIEnvironment decode(JSONDecoder &decoder);
     // {"id","name","color","variables"}, the id only when the runner gave one; variables whose
     // key is blank are left out, keys trimmed.

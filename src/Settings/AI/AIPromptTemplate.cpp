@@ -22,12 +22,8 @@ AIPromptTemplate AIPromptTemplate::decode(JSONDecoder &decoder)
     item.name = decoder.optional<Outside>("name").value_or(Outside(u"Untitled"_s));
     item.description = decoder.optional<Outside>("description").value_or(Outside());
     item.content = decoder.optional<Outside>("content").value_or(Outside());
-    if (const auto variables = decoder.optional<JSONValue>("variables")) {
-        if (auto names = AITemplateVars::parse(*variables))
-            item.variables = AITemplateVars::names(*names);
-        else
-            decoder.fail(DecodingError::Kind::TypeMismatch, u"Variables that are no list of names"_s);
-    }
+    if (const auto variables = decoder.optional<JSONValue>("variables"))
+        item.variables = AITemplateVars::names(AITemplateVars::parse(*variables));
     item.version = decoder.optional<qint64>("version").value_or(1);
     decoder.readMember("updated_at", item.updatedAt, Wire::RunnerDate {});
     if (!item.updatedAt)
@@ -55,19 +51,12 @@ QStringList wires(const QList<Outside> &variables)
     return out;
 }
 
-std::optional<QStringList> parse(const JSONValue &value)
+QStringList parse(const JSONValue &value)
 {
-    JSONValue list = value;
-    if (value.isString()) {
-        const auto inner = JSONValue::parse(value.string()->toUtf8());
-        if (!inner)
-            return std::nullopt;
-        list = *inner;
-    }
-    auto names = JSONDecoder::decode<QList<QString>>(list);
-    if (!names)
-        return std::nullopt;
-    return QStringList(std::move(*names));
+    // Only what the editor shows: it saves the names it finds in the text, never these.
+    if (value.isString())
+        return JSONValue::parse(value.string()->toUtf8()).value_or(JSONValue()).stringArray();
+    return value.stringArray();
 }
 
 QStringList detect(const QString &text)

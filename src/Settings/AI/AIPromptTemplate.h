@@ -28,7 +28,8 @@ struct AIPromptTemplate
     std::optional<QDateTime> updatedAt;
 
     // One element of the runner's list; a member left out gets its default ("Untitled" for the
-    // name, version 1), one of the wrong type fails the template.
+    // name, version 1), one of the wrong type fails the template, except the variables, which read
+    // as no names.
     static AIPromptTemplate decode(JSONDecoder &decoder);
 
     friend bool operator==(const AIPromptTemplate &, const AIPromptTemplate &) = default;
@@ -36,8 +37,9 @@ struct AIPromptTemplate
 
 namespace AITemplateVars {
 
-// The runner's list: an array of texts, or a text that holds one; nothing for anything else.
-std::optional<QStringList> parse(const JSONValue &value);
+// The runner's list: an array of texts, or a text that holds one, numbers and booleans as their
+// text and other elements left out; no names for anything else.
+QStringList parse(const JSONValue &value);
 // The placeholder names of `text`, each once, in order of first use. Names take letters, marks,
 // digits and connector punctuation of any script; "{{a b}}" and "{{a-b}}" are no placeholders.
 QStringList detect(const QString &text);

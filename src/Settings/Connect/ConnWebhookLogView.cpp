@@ -13,6 +13,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 
 #include <QGroupBox>
@@ -151,15 +152,15 @@ ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideMiddle);
     // Room for the fixed columns and a little of the endpoint; a pane narrower than that (beside the
-    // agent) scrolls the table sideways rather than pushing it past the pane's edge.
+    // agent) scrolls the table sideways rather than pushing it past the pane's edge, and then the
+    // endpoint keeps its whole width rather than going down to a sliver.
     m_table->setMinimumWidth(280);
-    QHeaderView *header = m_table->horizontalHeader();
-    header->setSectionResizeMode(ConnWebhookLogModel::Endpoint, QHeaderView::Stretch);
-    header->setSectionsClickable(false);
-    m_table->setColumnWidth(ConnWebhookLogModel::When, 140 + 16);
-    m_table->setColumnWidth(ConnWebhookLogModel::Direction, 20 + 8);
-    m_table->setColumnWidth(ConnWebhookLogModel::Status, 50 + 16);
-    m_table->setColumnWidth(ConnWebhookLogModel::Latency, 60 + 16);
+    m_table->horizontalHeader()->setSectionsClickable(false);
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    fitTableColumns(m_table,
+        { { wholeCellsWidth, 140 + 16 }, { 20 + 8, 20 + 8 }, { wholeCellsWidth, 160 },
+            { wholeCellsWidth, 50 + 16 }, { wholeCellsWidth, 60 + 16 } },
+        ConnWebhookLogModel::Endpoint);
 
     QLabel *pick = PaneStyle::secondaryLabel(ShownText::ours(tr("Select an event")));
     pick->setAlignment(Qt::AlignCenter);

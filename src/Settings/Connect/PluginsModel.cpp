@@ -75,10 +75,11 @@ PluginsModel::PluginRow PluginsModel::pluginRow(const ConnPlugin &p)
         row.tint = status == u"gated" ? NamedColor::Orange : NamedColor::Red;
     }
     QList<ShownText> lines;
-    // Each line made once as the row shows it: one line, bounded.
+    // Each line made once as the row shows it: one line, bounded, and isolated, so a line that
+    // starts right to left turns neither the breaks nor our lines after it.
     for (const std::optional<Outside> &line : { p.description, p.statusReason })
         if (line && !line->isEmpty())
-            lines.append(line->row());
+            lines.append(OutsideText::isolated(line->row()));
     if (const QList<Outside> steps = p.stepTypes.value_or(QList<Outside>()); !steps.isEmpty())
         lines.append(OutsideText::joined({ ShownText::ours(tr("Steps:")), connShownList(steps) }, u" "_s));
     if (const QList<Outside> channels = p.channels.value_or(QList<Outside>()); !channels.isEmpty())
@@ -98,7 +99,7 @@ PluginsModel::SkillRow PluginsModel::skillRow(const ConnSkill &s)
     row.title = name ? name->row() : id ? id->row() : ShownText::ours(tr("Skill"));
     QList<ShownText> parts;
     if (s.description)
-        parts.append(s.description->row());
+        parts.append(s.description->isEmpty() ? ShownText() : OutsideText::isolated(s.description->row()));
     if (s.pluginId)
         parts.append(OutsideText::sentence(tr("from %1"), *s.pluginId));
     row.subtitle = OutsideText::joined(parts, QString::fromUtf8(" · "));

@@ -38,10 +38,11 @@ class BackupsModel : public QObject
     Q_OBJECT
 public:
     // The automatic backup settings as the form edits them; values are held as the runner gives them.
-    // Each is saved, so each must be read: none is made up.
+    // One the runner leaves out reads as off, 10 copies, no folder: what a runner without a schedule
+    // has.
     struct Settings
     {
-        Outside schedule = Outside(QStringLiteral("daily"));
+        Outside schedule = Outside(QStringLiteral("disabled"));
         qint64 retentionCount = 10;
         Outside backupDir; // the runner's, or one the user chose; sent back as it is
         std::optional<QDateTime> lastBackupAt; // shown, never edited
@@ -52,9 +53,9 @@ public:
                 && a.backupDir == b.backupDir;
         }
         static constexpr FieldTable fields {
-            field("schedule", &Settings::schedule, Wire::Sent {}),
-            field("retentionCount", &Settings::retentionCount, Wire::Sent {}),
-            field("backupDir", &Settings::backupDir, Wire::Sent {}),
+            field("schedule", &Settings::schedule),
+            field("retentionCount", &Settings::retentionCount),
+            field("backupDir", &Settings::backupDir),
             field("lastBackupAt", &Settings::lastBackupAt, Wire::RunnerDate {}),
         };
     };
@@ -87,9 +88,8 @@ public:
     std::optional<QString> backupPath(const SysBackup &backup) const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    // Reads the answer whole: its `backups` list and its `settings` (each saved member) must be
-    // there, else it is unreadable and nothing changes (the defaults never pass for the runner's
-    // schedule).
+    // Reads the answer whole: its `backups` list and its `settings` object must be there, else it is
+    // unreadable and nothing changes.
     PaneResult apply(const JSONValue &answer);
     void backUpNow();
     void saveSettings();
@@ -112,8 +112,9 @@ private:
     QList<SysBackup> m_backups;
     bool m_warnNoBackup = false;
     std::optional<QDateTime> m_lastBackupAt;
-    Settings m_settings;
-    Settings m_saved;
+    // Before the first answer, which the gate waits for.
+    Settings m_settings { .schedule = Outside(QStringLiteral("daily")) };
+    Settings m_saved = m_settings;
     bool m_restoredNeedsRestart = false;
 };
 

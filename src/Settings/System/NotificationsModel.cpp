@@ -92,7 +92,7 @@ struct NotifyTelegram
 {
     std::optional<bool> enabled;
     std::optional<JSONValue> botToken;
-    std::optional<JSONValue> chatId; // a text, or the number Telegram gives a chat
+    std::optional<JSONValue> chatId; // a text, or the number Telegram gives a chat, or a boolean as its text
     PELORIN_JSON_READ_RECORD(NotifyTelegram)
     static constexpr FieldTable fields {
         field("enabled", &NotifyTelegram::enabled),
@@ -148,7 +148,8 @@ SysNotificationPrefs SysNotificationPrefs::decode(JSONDecoder &d)
     p.webhookSet = stored(discord.webhookUrl);
     p.telegramEnabled = telegram.enabled.value_or(false);
     p.botTokenSet = stored(telegram.botToken);
-    if (telegram.chatId && !telegram.chatId->isString() && !telegram.chatId->isNumber())
+    if (telegram.chatId && !telegram.chatId->isString() && !telegram.chatId->isNumber()
+        && !telegram.chatId->isBool())
         d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A chat id is no text"));
     p.chatId = Outside(telegram.chatId ? telegram.chatId->string().value_or(QString()) : QString());
     return p;
