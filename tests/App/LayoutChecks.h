@@ -96,8 +96,10 @@ inline bool showsNothing(const QLabel *label)
     if (!label->isVisible() || label->text().isEmpty() || !dynamic_cast<const ElidedLabel *>(label))
         return false;
     const QFontMetrics metrics(label->font());
+    // Its first letter and an ellipsis, or the whole where that is narrower ("Ok").
     const QString least = label->text().size() > 1 ? label->text().first(1) + u'…' : label->text();
-    return label->contentsRect().width() < metrics.horizontalAdvance(least);
+    return label->contentsRect().width()
+        < std::min(metrics.horizontalAdvance(least), metrics.horizontalAdvance(label->text()));
 }
 
 // A push or tool button that shows less than its text: narrower than its text and icon with the
