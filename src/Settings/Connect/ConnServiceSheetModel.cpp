@@ -220,13 +220,13 @@ bool ConnServiceSheetModel::offersDisconnect() const
 ConnServiceTested ConnServiceTested::decode(JSONDecoder &decoder)
 {
     ConnServiceTested tested;
-    tested.message = decoder.optional<QString>("message");
-    tested.login = decoder.optional<QString>("login");
-    tested.displayName = decoder.optional<QString>("displayName");
+    tested.message = decoder.optional<Outside>("message");
+    tested.login = decoder.optional<Outside>("login");
+    tested.displayName = decoder.optional<Outside>("displayName");
     const std::optional<JSONValue> viewer = decoder.optional<JSONValue>("viewer");
     if (viewer && viewer->isObject()) {
         JSONDecoder inner(*viewer, JSONDecoder::Mode::Runner);
-        tested.viewerName = inner.optional<QString>("name");
+        tested.viewerName = inner.optional<Outside>("name");
     }
     return tested;
 }
@@ -234,8 +234,8 @@ ConnServiceTested ConnServiceTested::decode(JSONDecoder &decoder)
 ShownText ConnServiceSheetModel::testText(const ConnServiceTested &reply)
 {
     if (reply.message)
-        return Outside(*reply.message).shown(); // the runner's words, by their start
-    for (const std::optional<QString> &name : { reply.login, reply.displayName, reply.viewerName })
+        return reply.message->shown(); // the runner's words, by their start
+    for (const std::optional<Outside> &name : { reply.login, reply.displayName, reply.viewerName })
         if (name)
             return OutsideText::sentence(tr("Connected as %1"), *name);
     return ShownText::ours(tr("Connection works"));

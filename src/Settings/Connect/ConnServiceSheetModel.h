@@ -11,6 +11,7 @@
 #include "Settings/Connect/ConnServiceSpec.h"
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include "Settings/Connect/ConnTasks.h"
 
@@ -32,10 +33,10 @@ class RunnerError;
 // that is no object, says nothing.
 struct ConnServiceTested
 {
-    std::optional<QString> message;
-    std::optional<QString> login;
-    std::optional<QString> displayName;
-    std::optional<QString> viewerName;
+    std::optional<Outside> message;
+    std::optional<Outside> login;
+    std::optional<Outside> displayName;
+    std::optional<Outside> viewerName;
     static ConnServiceTested decode(JSONDecoder &decoder);
 };
 
