@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
@@ -717,8 +718,15 @@ void WFIssuesPopover::sync()
         m_list->addWidget(ok);
     }
     QPointer<WorkflowEditorModel> model = m_model;
+    // A row is as wide as the list with its scroll bar shown: a long list (a long message's many
+    // lines) brings the bar in, and a row wider than what it leaves would scroll sideways.
+    auto *scroll = qobject_cast<QScrollArea *>(content->parentWidget()->parentWidget());
+    const int rowWidth = width() - 28
+        - (scroll ? scroll->style()->pixelMetric(
+               QStyle::PM_ScrollBarExtent, nullptr, scroll->verticalScrollBar())
+                  : 0);
     for (const WFIssue &issue : issues) {
-        auto *button = new IssueRowButton(issue, width() - 28, content);
+        auto *button = new IssueRowButton(issue, rowWidth, content);
         connect(button, &QPushButton::clicked, this, [this, model, issue] {
             if (model)
                 model->openIssue(issue); // clears showIssues, which closes the popover
@@ -730,7 +738,7 @@ void WFIssuesPopover::sync()
     m_list->addStretch();
     // The list's height, up to the scroll area's limit.
     content->adjustSize();
-    if (auto *scroll = qobject_cast<QScrollArea *>(content->parentWidget()->parentWidget()))
+    if (scroll)
         scroll->setMinimumHeight(std::min(360, content->sizeHint().height()));
     adjustSize();
 }

@@ -451,6 +451,19 @@ public:
     {
         if (!place.open() || !m_app.settle())
             return; // a place the finder could no longer reach is the place walk's to report
+        // A workflow edit an earlier place left as a draft comes back when its editor opens again
+        // (another tab of it): typing there then changes no unsaved title. The drafts are let go
+        // and the place opened afresh, so what each of its fields keeps shows.
+        if (const auto drafts = WFEditorDrafts::of(m_app.model().auth());
+            drafts->open() && drafts->open()->isDirty && drafts->open()->isDirty()) {
+            m_app.model().setSelection(elsewhere(m_app));
+            if (!m_app.settle())
+                return;
+            drafts->docs().clear();
+            drafts->jsonText().clear();
+            if (!place.open() || !m_app.settle())
+                return;
+        }
         std::optional<Edited> e = type(place);
         if (!e)
             return;

@@ -99,10 +99,6 @@ const QStringList heldBack {
     u"overallPassRate"_s,
     u"runsToday"_s,
     u"topFailingScenario"_s,
-    // Filled, a schedule's document opens its workflow in the editor, where the leave walk finds the
-    // Settings and JSON tabs' typing held by no edit, the layout walk the issues popover scrolling
-    // sideways, and the account walk a duplicate of Ada's workflow in Bob's library.
-    u"workflowJson"_s,
 };
 
 // The rows of the list or record `under` of the reply: the table of readings' records listed there,

@@ -19,6 +19,7 @@
 #include "TestRegistry.h"
 #include "WalkPlaces.h"
 #include "WorkflowEditor/WFEditorDrafts.h"
+#include "Workflows/WorkflowLibrary.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -26,8 +27,12 @@
 #include <QComboBox>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -114,9 +119,24 @@ QStringList textsOf(QWidget *widget)
     return texts;
 }
 
+// Every string of a JSON value, at any depth.
+void stringsOf(const QJsonValue &value, QStringList &out)
+{
+    if (value.isString())
+        out.append(value.toString());
+    else if (value.isArray())
+        for (const QJsonValue &item : value.toArray())
+            stringsOf(item, out);
+    else if (value.isObject())
+        for (const QJsonValue &item : value.toObject())
+            stringsOf(item, out);
+}
+
 // Where `mark` shows in the windows on screen: "<class>#<object>: <text>". A text this computer
-// keeps for itself (its user defaults, `local`: a runner path, a script chosen) is no account's.
-QStringList whereShown(const QString &mark, const QByteArray &local = {})
+// keeps for itself (`local`: its user defaults, a runner path, a script chosen) is no account's,
+// nor are the texts of the workflow files in the runner's home folder (`files`), which every
+// runner account of this computer lists, whatever a page puts around them.
+QStringList whereShown(const QString &mark, const QByteArray &local = {}, const QStringList &files = {})
 {
     QStringList found;
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -125,10 +145,14 @@ QStringList whereShown(const QString &mark, const QByteArray &local = {})
         QList<QWidget *> widgets = top->findChildren<QWidget *>();
         widgets.prepend(top);
         for (QWidget *widget : std::as_const(widgets))
-            for (const QString &text : textsOf(widget))
-                if (text.contains(mark) && !local.contains(text.trimmed().toUtf8()))
+            for (const QString &text : textsOf(widget)) {
+                QString rest = text;
+                for (const QString &own : files)
+                    rest.remove(own);
+                if (rest.contains(mark) && !local.contains(text.trimmed().toUtf8()))
                     found.append(QString::fromLatin1(widget->metaObject()->className()) + u'#'
                         + widget->objectName() + u": " + text.left(90));
+            }
     }
     found.removeDuplicates();
     return found;
@@ -215,6 +239,7 @@ private:
     QString m_unsent;
     QString m_unsentToTheCloud;
     QByteArray m_local; // this computer's own settings (its user defaults) after Ada typed
+    QStringList m_files; // the texts of Ada's marks in the library folder's files after her walk
     QStringList m_leaks;
     int m_walked = 0;
     int m_switched = 0; // panes open as the account changed
@@ -274,9 +299,9 @@ private:
             ++m_walked;
             QStringList where;
             for (const QString &mark : marks)
-                where += whereShown(mark);
+                where += whereShown(mark, {}, m_files);
             for (const QString &mark : typed)
-                where += whereShown(mark, m_local);
+                where += whereShown(mark, m_local, m_files);
             for (const QString &shown : std::as_const(where))
                 m_leaks.append(place.name + u" › " + shown);
             releaseEdits(app().model());
@@ -396,6 +421,19 @@ private Q_SLOTS:
         QVERIFY(app().f->defaults->flush());
         QFile defaults(app().f->dir.filePath(u"defaults.json"_s));
         m_local = defaults.open(QIODevice::ReadOnly) ? defaults.readAll() : QByteArray();
+        // A workflow her walk saved is a file of this computer's library folder: the runner's next
+        // account lists it too, named as the runner served it to her.
+        const QDir library(WorkflowLibrary::folder());
+        for (const QString &name : library.entryList({ u"*.json"_s }, QDir::Files)) {
+            QFile file(library.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                stringsOf(QJsonDocument::fromJson(file.readAll()).object(), m_files);
+        }
+        m_files.removeIf([](const QString &text) {
+            return !text.contains(ada.runner) && !text.contains(ada.typedRunner);
+        });
+        // The longest first, so that no shorter one breaks a longer one apart.
+        std::ranges::sort(m_files, std::ranges::greater {}, &QString::size);
     }
 
     // Bob signs in to the runner (the cloud is still Ada's): no place shows anything the runner

@@ -466,6 +466,18 @@ void tst_WorkflowEditorModel::drafts()
     QCOMPARE(f.closed.size(), 1);
     third.disappear();
     QVERIFY(f.drafts().docs().isEmpty() && f.drafts().jsonText().isEmpty());
+
+    // An edit made on a restored draft goes with it when the editor is left again.
+    auto &fourth = f.openDoc(editorFourSteps);
+    fourth.deleteSelected();
+    fourth.disappear();
+    auto &fifth = f.openDoc(editorFourSteps);
+    QVERIFY(fifth.restoredDraft() && fifth.dirty());
+    fifth.deleteSelected();
+    const JSONValue further = fifth.doc();
+    QVERIFY(further != f.drafts().docs().value(QStringLiteral("wf1")));
+    fifth.disappear();
+    QCOMPARE(f.drafts().docs().value(QStringLiteral("wf1")), further);
 }
 
 // Bob edits and leaves; Tester signs in and opens the same workflow: nothing of Bob's restores or

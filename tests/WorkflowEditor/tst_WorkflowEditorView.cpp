@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -810,6 +811,22 @@ void tst_WorkflowEditorView::issuesPopover()
     QTRY_VERIFY(clean.view->issuesPopover());
     QVERIFY(clean.view->issuesPopover()->rows().isEmpty());
     QVERIFY(clean.view->issuesPopover()->findChild<QLabel *>(QStringLiteral("noProblems")));
+
+    // A list longer than the popover scrolls down, never sideways: each row fits beside the bar.
+    QByteArray many = R"({"id":"m","name":"Many","steps":[{"type":"wait"})";
+    for (int i = 0; i < 40; ++i)
+        many += R"(,{"type":"wait"})";
+    ViewHost longList(many + "]}");
+    longList.view->model().setShowIssues(true);
+    QTRY_VERIFY(longList.view->issuesPopover() && longList.view->issuesPopover()->isVisible());
+    auto *scroll = longList.view->issuesPopover()->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+    QVERIFY(longList.view->issuesPopover()->rows().size() > 20);
+    QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+    for (QPushButton *row : longList.view->issuesPopover()->rows())
+        QVERIFY2(row->minimumSizeHint().width() <= scroll->viewport()->width(),
+            qPrintable(QString::number(row->minimumSizeHint().width())));
 }
 
 void tst_WorkflowEditorView::conflictDialog_data()
