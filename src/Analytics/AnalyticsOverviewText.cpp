@@ -163,9 +163,9 @@ QList<Anomaly> anomalies(const QList<AnalyticsAnomaly> &list)
         const QString deviation
             = anomaly.deviation ? QString::asprintf("%.1f\u03c3", *anomaly.deviation) : overviewNone;
         rows.append({ anomaly.direction == u"below", anomaly.workflowName.shown(),
-            ShownText::ours(Fmt::percent(overviewPercent(anomaly.value)) + QObject::tr(" vs ")
-                + Fmt::percent(overviewPercent(anomaly.baseline)) + QStringLiteral(" \u00b7 ")
-                + deviation) });
+            ShownText::ours(QObject::tr("%1 vs %2 \u00b7 %3")
+                                .arg(Fmt::percent(overviewPercent(anomaly.value)),
+                                    Fmt::percent(overviewPercent(anomaly.baseline)), deviation)) });
     }
     return rows;
 }

@@ -226,8 +226,9 @@ QCoro::Task<std::optional<ShownText>> AppModel::localRunMissing(
     if (self)
         m_auth->handle(reply.error());
     if (reply.error().isServer() && reply.error().status() == 404)
-        co_return ShownText::ours(QString(u"That " % lowerLabel(kind)
-            % u" run isn't on this computer, so you're seeing the list instead."));
+        co_return ShownText::ours(
+            QStringLiteral("That %1 run isn't on this computer, so you're seeing the list instead.")
+                .arg(lowerLabel(kind)));
     co_return OutsideText::sentence(
         u"Couldn't open that " % lowerLabel(kind) % u" run: %1", reply.error().errorDescription());
 }

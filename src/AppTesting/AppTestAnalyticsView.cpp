@@ -355,7 +355,8 @@ void AppTestAnalyticsView::syncTiles()
     m_tiles[0]->setContent({ ShownText::ours(tr("Projects")), integer(summary.totalProjects), std::nullopt,
         {}, QStringLiteral("folder"), {} });
     m_tiles[1]->setContent({ ShownText::ours(tr("Pass rate (7 days)")), ShownText::ours(Fmt::percent(rate)),
-        ShownText::ours(u"Grade " + TestingGrade::letter(rate)), {}, QStringLiteral("checkmark.seal"), {} });
+        ShownText::ours(tr("Grade %1").arg(TestingGrade::letter(rate))), {}, QStringLiteral("checkmark.seal"),
+        {} });
     m_tiles[2]->setContent({ ShownText::ours(tr("Runs today")), integer(summary.runsToday), std::nullopt, {},
         QStringLiteral("calendar"), {} });
     // "None" only of a summary that was read. The name is isolated: alone in its label, its direction

@@ -190,7 +190,7 @@ QWidget *runContent(const AppTestRun &run)
         add(ShownText::ours(QObject::tr("Commit")), oneLine(Outside(run.commitSha->wire().left(10)).row()));
     if (run.prNumber)
         add(ShownText::ours(QObject::tr("Pull request")),
-            oneLine(ShownText::ours(u'#' + QString::number(*run.prNumber))));
+            oneLine(ShownText::ours(QStringLiteral("#%1").arg(*run.prNumber))));
     if (run.notes && !run.notes->isEmpty())
         add(ShownText::ours(QObject::tr("Notes")), plain(*run.notes, false, 4));
     form->setColumnStretch(1, 1);

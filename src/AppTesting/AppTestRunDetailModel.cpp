@@ -712,7 +712,7 @@ QCoro::Task<> AppTestRunDetailModel::createIssue(AppTestResult result)
     const QUrl url(*text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         co_return;
-    m_toast.show(ShownText::ours(u"Created issue #" + QString::number(reply->issueNumber.value_or(0))));
+    m_toast.show(ShownText::ours(QStringLiteral("Created issue #%1").arg(reply->issueNumber.value_or(0))));
     m_app.openInBrowser(url);
 }
 

@@ -288,7 +288,7 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
     if (run.prNumber) {
         const ShownText pr = run.prTitle
             ? OutsideText::sentence(QStringLiteral("PR #%1 \u00B7 %2"), *run.prNumber, run.prTitle->row())
-            : ShownText::ours(u"PR #" + QString::number(*run.prNumber));
+            : ShownText::ours(QStringLiteral("PR #%1").arg(*run.prNumber));
         row->addWidget(partElided(pr, true), 1);
     } else {
         row->addStretch(1);

@@ -388,7 +388,7 @@ QCoro::Task<> AppTestRunsModel::cleanup(JSONValue body)
         co_return;
     }
     const qint64 deleted = reply ? reply->deleted.value_or(0) : 0;
-    m_toast.show(ShownText::ours(u"Deleted " + QString::number(deleted) + u" runs"));
+    m_toast.show(ShownText::ours(QStringLiteral("Deleted %1 runs").arg(deleted)));
     co_await load();
 }
 

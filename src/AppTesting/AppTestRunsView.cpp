@@ -399,7 +399,7 @@ void AppTestRunsView::syncHeader()
     const QString grade = TestingGrade::letter(rate);
     const NamedColor gradeColor = TestingGrade::color(grade);
     m_rateTile->setContent({ ShownText::ours(tr("Pass rate (last 10)")), ShownText::ours(Fmt::percent(rate)),
-        ShownText::ours(u"Grade " + grade), [gradeColor] { return Theme::color(gradeColor); },
+        ShownText::ours(tr("Grade %1").arg(grade)), [gradeColor] { return Theme::color(gradeColor); },
         QStringLiteral("checkmark.seal"), {} });
     m_environmentsTile->setContent(
         { ShownText::ours(tr("Environments")), ShownText::ours(QString::number(project.environments.size())),

@@ -389,7 +389,8 @@ QCoro::Task<> AppTestScenariosModel::importFile()
         co_return;
     }
     const qint64 count = imported && imported->imported ? *imported->imported : sent;
-    m_toast.show(ShownText::ours(u"Imported " + counted(count, u"scenario", u"scenarios")));
+    m_toast.show(
+        ShownText::ours(QStringLiteral("Imported %1").arg(counted(count, u"scenario", u"scenarios"))));
     co_await load();
 }
 

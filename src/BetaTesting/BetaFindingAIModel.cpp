@@ -110,7 +110,7 @@ std::optional<ShownText> BetaFindingAIModel::confidenceText(const BetaFix &fix)
     const std::optional<double> c = fix.confidence;
     if (!c || !std::isfinite(*c))
         return std::nullopt;
-    return ShownText::ours(u"Confidence " + Fmt::percent(*c > 1 ? *c / 100 : *c));
+    return ShownText::ours(QStringLiteral("Confidence %1").arg(Fmt::percent(*c > 1 ? *c / 100 : *c)));
 }
 
 QCoro::Task<> BetaFindingAIModel::analyzeRoot()

@@ -537,7 +537,7 @@ void BetaFindingInspectorModel::handleFiled(const QString &kind, const BetaFiled
     if (kind == u"github") {
         if (const std::optional<QUrl> url = parsedUrl(reply.issueUrl)) {
             m_toast->show(
-                ShownText::ours(u"Created issue #" + QString::number(reply.issueNumber.value_or(0))));
+                ShownText::ours(QStringLiteral("Created issue #%1").arg(reply.issueNumber.value_or(0))));
             m_app.openInBrowser(*url);
         }
         return;

@@ -179,7 +179,7 @@ void BetaFindingDetails::rebuild()
             iconText(QStringLiteral("clock"), ShownText::ours(Fmt::relative(f.discoveredAt, now))));
     if (f.githubIssueNumber)
         metaRow->addWidget(iconText(
-            QStringLiteral("link"), ShownText::ours(u"Issue #" + QString::number(*f.githubIssueNumber))));
+            QStringLiteral("link"), ShownText::ours(QStringLiteral("Issue #%1").arg(*f.githubIssueNumber))));
     if (f.assigneeId)
         metaRow->addWidget(iconText(QStringLiteral("person"), f.assigneeId->row()));
     metaRow->addStretch(1);
@@ -565,10 +565,11 @@ void BetaFindingAI::fillRoot()
     clearBox(m_root);
     const std::optional<BetaRootCause> &root = m_model->rootCause();
     if (!root) {
-        QString hint = tr("Maps the finding to the files most likely responsible");
-        if (!m_model->finding().projectId.isEmpty())
-            hint += tr(" (uses the webapp's GitHub repository when set)");
-        m_root->layout()->addWidget(selectable(ShownText::ours(hint + u'.'), 1.0, Theme::secondaryLabel()));
+        const QString hint = m_model->finding().projectId.isEmpty()
+            ? tr("Maps the finding to the files most likely responsible.")
+            : tr("Maps the finding to the files most likely responsible (uses the webapp's GitHub repository "
+                 "when set).");
+        m_root->layout()->addWidget(selectable(ShownText::ours(hint), 1.0, Theme::secondaryLabel()));
         return;
     }
     m_root->layout()->addWidget(selectable(root->explanation.value_or(Outside())));
@@ -590,10 +591,9 @@ void BetaFindingAI::fillFix()
     clearBox(m_fixBox);
     m_fixShown = m_model->fix();
     if (!m_fixShown) {
-        QString hint = tr("Drafts a patch");
-        if (m_model->rootCause())
-            hint += tr(" from the root-cause analysis");
-        m_fixBox->layout()->addWidget(selectable(ShownText::ours(hint + u'.'), 1.0, Theme::secondaryLabel()));
+        const QString hint = m_model->rootCause() ? tr("Drafts a patch from the root-cause analysis.")
+                                                  : tr("Drafts a patch.");
+        m_fixBox->layout()->addWidget(selectable(ShownText::ours(hint), 1.0, Theme::secondaryLabel()));
         return;
     }
     const BetaFix &fix = *m_fixShown;

@@ -347,7 +347,8 @@ void BetaRunsView::sync()
     m_tiles[3]->setContent({ ShownText::ours(tr("Tests")),
         ShownText::ours(
             m_model->testsRead() ? QString::number(m_model->tests().size()) : QStringLiteral("—")),
-        ShownText::ours(u"Login: " + project.authLabel()), secondary, QStringLiteral("checklist"), accent });
+        ShownText::ours(QStringLiteral("Login: %1").arg(project.authLabel())), secondary,
+        QStringLiteral("checklist"), accent });
 
     const QUrl url(project.url.wire(), QUrl::StrictMode);
     m_runsEmpty->setMessage(

@@ -173,13 +173,13 @@ QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &
 
 ShownText BrowserSuiteCard::summary(const BrowserTestSuite &suite, const QDateTime &now)
 {
-    const QString count = QString::number(suite.scenarios.size()) + tr(" scenarios");
+    const QString count = tr("%1 scenarios").arg(suite.scenarios.size());
     const QString updated
-        = suite.updatedAt ? tr(" · updated ") + Fmt::relative(suite.updatedAt, now) : QString();
+        = suite.updatedAt ? tr(" · updated %1").arg(Fmt::relative(suite.updatedAt, now)) : QString();
     if (suite.aiModelUsed)
         return OutsideText::sentence(QStringLiteral("%1 \u00B7 %2%3"), OutsideText::Ours { count },
             *suite.aiModelUsed, OutsideText::Ours { updated });
-    return ShownText::ours(count + updated);
+    return ShownText::ours(QStringLiteral("%1%2").arg(count, updated));
 }
 
 BrowserSuiteCard::BrowserSuiteCard(const BrowserTestSuite &suite, bool regenerating, Actions actions,
@@ -201,7 +201,7 @@ BrowserSuiteCard::BrowserSuiteCard(const BrowserTestSuite &suite, bool regenerat
         OutsideText::elided(Outside(titleCased(suite.suiteType)).row(), OutsideText::unbrokenRun),
         projectTint(suite.suiteType == u"regression" ? NamedColor::Purple : NamedColor::Blue)));
     header->addWidget(makeTagCapsule(
-        ShownText::ours(u'v' + QString::number(suite.version)), [] { return Theme::secondaryLabel(); }));
+        ShownText::ours(QStringLiteral("v%1").arg(suite.version)), [] { return Theme::secondaryLabel(); }));
     if (!suite.isActive)
         header->addWidget(makeTagCapsule(ShownText::ours(tr("Inactive")), projectTint(NamedColor::Orange)));
     header->addStretch(1);

@@ -415,7 +415,7 @@ QWidget *CommandDetail::executionDetails(const CommandExecution &execution)
                 : symbolLabel(QStringLiteral("arrow.triangle.2.circlepath"), NamedColor::Secondary, 14),
             0, Qt::AlignTop);
         auto *number = detailText(
-            ShownText::ours(u"#" + QString::number(pass.iteration)), caption, Theme::secondaryLabel());
+            ShownText::ours(QStringLiteral("#%1").arg(pass.iteration)), caption, Theme::secondaryLabel());
         useTabularDigits(number);
         row->addWidget(number, 0, Qt::AlignTop);
         row->addWidget(detailBlock(pass.result, caption, Theme::primaryLabel()), 1, Qt::AlignTop);

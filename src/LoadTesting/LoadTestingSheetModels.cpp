@@ -79,8 +79,8 @@ QString LoadProjectSheetModel::modeFooter() const
 
 ShownText LoadProjectSheetModel::workingFolderFooter()
 {
-    return ShownText::ours(u"Must be inside " + LoadTesting::tildePath(LoadTesting::workspacesFolder())
-        + u". A relative name is created there.");
+    return ShownText::ours(QStringLiteral("Must be inside %1. A relative name is created there.")
+                               .arg(LoadTesting::tildePath(LoadTesting::workspacesFolder())));
 }
 
 QString LoadProjectSheetModel::chooserStart() const

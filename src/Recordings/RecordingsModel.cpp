@@ -648,9 +648,10 @@ QCoro::Task<> RecordingsModel::remove(QSet<QString> ids)
     co_await loadStorage();
     if (!self || failures.isEmpty())
         co_return;
-    const QString what = failures.size() == 1 ? QStringLiteral("a recording")
-                                              : QString::number(failures.size()) + u" recordings";
-    m_actionError.show(ShownText::ours(u"Couldn't delete " + what), keptItemsText(failures));
+    const QString what = failures.size() == 1
+        ? QStringLiteral("Couldn't delete a recording")
+        : QStringLiteral("Couldn't delete %1 recordings").arg(failures.size());
+    m_actionError.show(ShownText::ours(what), keptItemsText(failures));
 }
 
 QCoro::Task<> RecordingsModel::cleanup()

@@ -294,7 +294,7 @@ std::optional<ShownText> RunDetailModel::failedStepLabel() const
         return OutsideText::sentence(text, failed->stepIndex + 1, failed->stepType);
     }
     if (m_run && m_run->resumedFromCheckpoint)
-        return ShownText::ours(u"Resumed from step " + QString::number(*m_run->resumedFromCheckpoint + 1));
+        return ShownText::ours(QStringLiteral("Resumed from step %1").arg(*m_run->resumedFromCheckpoint + 1));
     return std::nullopt;
 }
 

@@ -81,7 +81,7 @@ private Q_SLOTS:
             reads);
     }
 
-    // What the Part's forms read as, against their plain forms.
+    // What the runner's other forms read as, against their plain forms.
     void lenientFormsReadAsTheirOwn()
     {
         constexpr auto runner = JSONDecoder::Mode::Runner;

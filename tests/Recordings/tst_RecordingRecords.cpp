@@ -114,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(s.totalEvents, 12);
         QCOMPARE(s.totalFrames, 3);
         QCOMPARE(s.apps, (QList<Outside> { Outside(u"Mail"_s), Outside(u"2"_s) }));
-        // A captureScreen left out, null or of a word other than yes is as the Part's table says.
+        // A captureScreen left out, null or of a word other than yes reads as the table of readings says.
         QVERIFY(sessionFrom(R"({"settings":{"captureScreen":null}})").captureScreen);
         QVERIFY(!sessionFrom(R"({"settings":{"captureScreen":"on"}})").captureScreen);
         // Nests that are no objects leave their members out: the top level's are not read for them.

@@ -246,7 +246,7 @@ ShownText AIAgentRule::summary() const
             shown.append(aiRuleShown(pattern));
         QList<ShownText> text { OutsideText::joined(shown, u", "_s) };
         if (patterns.size() > 4)
-            text.append(ShownText::ours(u" +"_s + QString::number(patterns.size() - 4)));
+            text.append(ShownText::ours(u" +%1"_s.arg(patterns.size() - 4)));
         if (category == Category::KeywordGuard && caseSensitive)
             text.append(ShownText::ours(u" \u00b7 case-sensitive"_s));
         return OutsideText::joined(text, QString());
@@ -256,14 +256,13 @@ ShownText AIAgentRule::summary() const
             : mode == u"allow"                    ? u"Allow without asking"_s
                                                   : u"Ask before"_s;
         // Only the action types of our own list are named.
-        return ShownText::ours(modeName + u": "_s + aiRuleOrderedActions(actionTypes).join(u", "_s));
+        return ShownText::ours(u"%1: %2"_s.arg(modeName, aiRuleOrderedActions(actionTypes).join(u", "_s)));
     }
     case Category::ScreenRegionLock: {
         QList<ShownText> parts;
         for (const Region &region : regions) {
-            const ShownText place
-                = ShownText::ours(aiRuleWhole(region.width) + u"\u00d7"_s + aiRuleWhole(region.height)
-                    + u" at "_s + aiRuleWhole(region.x) + u',' + aiRuleWhole(region.y));
+            const ShownText place = ShownText::ours(u"%1\u00d7%2 at %3,%4"_s.arg(aiRuleWhole(region.width),
+                aiRuleWhole(region.height), aiRuleWhole(region.x), aiRuleWhole(region.y)));
             parts.append(region.label.isEmpty()
                     ? place
                     : OutsideText::joined({ aiRuleShown(region.label), place }, u" "_s));

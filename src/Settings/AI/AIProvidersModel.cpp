@@ -454,9 +454,10 @@ QCoro::Task<> AIProvidersModel::saveTask(JSONValue body, QStringList clearing)
             kept.append(lower(t.label));
     }
     if (!kept.isEmpty())
-        m_state->setError(ShownText::ours(u"The runner kept the stored "_s + kept.join(u" and "_s)
-            + u" key. Update the runner to remove keys, or type a new key to replace it."_s)); // our tiers'
-                                                                                               // labels
+        m_state->setError(ShownText::ours(
+            u"The runner kept the stored %1 key. Update the runner to remove keys, or type a new key to replace it."_s
+                .arg(kept.join(u" and "_s)))); // our tiers'
+                                               // labels
 }
 
 void AIProvidersModel::test(const AIProviderTier &tier)
@@ -504,8 +505,7 @@ QCoro::Task<> AIProvidersModel::testTask(QString label, JSONValue body, Cancella
         const std::optional<AIProviderTestReply> &read = reply->record;
         const std::optional<qint64> ms = read ? read->latencyMs : std::nullopt;
         setTest(label,
-            PaneTestResult::ok(
-                ShownText::ours(ms ? u"Connected in "_s + QString::number(*ms) + u" ms"_s : u"Connected"_s)));
+            PaneTestResult::ok(ShownText::ours(ms ? u"Connected in %1 ms"_s.arg(*ms) : u"Connected"_s)));
         co_return;
     }
     handleRunnerFailure(m_app.auth(), reply.error());

@@ -216,9 +216,9 @@ ShownText ConnTokensModel::detail(const ConnToken &token, const QDateTime &now)
     QList<ShownText> parts;
     const QList<Outside> scopeIds = token.scopes.value_or(QList<Outside>());
     parts.append(scopeIds.isEmpty() ? ShownText::ours(u"No scopes"_s) : connShownList(scopeIds));
-    parts.append(ShownText::ours(u"created "_s + Fmt::relative(token.createdAt, now)));
+    parts.append(ShownText::ours(u"created %1"_s.arg(Fmt::relative(token.createdAt, now))));
     const std::optional<QDateTime> &used = token.lastUsedAt;
-    parts.append(ShownText::ours(used ? u"last used "_s + Fmt::relative(used, now) : u"never used"_s));
+    parts.append(ShownText::ours(used ? u"last used %1"_s.arg(Fmt::relative(used, now)) : u"never used"_s));
     if (const std::optional<QDateTime> &expires = token.expiresAt) {
         const QLocale locale;
         const QDateTime local = expires->toLocalTime();

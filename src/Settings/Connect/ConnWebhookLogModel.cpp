@@ -88,7 +88,7 @@ PaneTestResult webhookTestResult(const WebhookTestReply &reply)
     if (status >= 200 && status <= 299)
         return PaneTestResult::ok(
             ShownText::ours(u"HTTP %1 in %2"_s.arg(QString::number(status), Fmt::duration(reply.latency))));
-    return PaneTestResult::failed(ShownText::ours(u"HTTP "_s + QString::number(status)));
+    return PaneTestResult::failed(ShownText::ours(u"HTTP %1"_s.arg(status)));
 }
 
 } // namespace
