@@ -82,6 +82,7 @@ struct Whole
 template<class T> struct Skipping
 {
     std::optional<T> item;
+    static constexpr bool anyValue = true; // an element that is no object is one to leave out too
 
     static Skipping decode(JSONDecoder &decoder)
     {

@@ -117,13 +117,13 @@ private Q_SLOTS:
         QCOMPARE(model.items().size(), 3);
     }
 
-    // An element that is no notification (no id) is left out, and the others are listed; the unread
-    // count is still the runner's.
+    // An element that is no notification (no id, no object) is left out, and the others are listed; the
+    // unread count is still the runner's.
     void anElementThatIsNoNotificationIsLeftOut()
     {
         Test::NotificationsFixture f;
         f.list = R"({"notifications":[{"id":"n","createdAt":"2025-12-31T23:01:00Z"},)"
-                 R"({"title":"no id","createdAt":1},{"id":""}],"unreadCount":2})";
+                 R"({"title":"no id","createdAt":1},{"id":""},7,null],"unreadCount":2})";
         f.makeReady();
         NotificationHistoryModel model(*f.model);
         QCoro::waitFor(model.refresh());
