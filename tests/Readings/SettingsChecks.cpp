@@ -20,6 +20,7 @@
 #include "Settings/Connect/ConnLogSearchModel.h"
 #include "Settings/Connect/ConnOpenAPIModel.h"
 #include "Settings/Connect/ConnPerformanceModel.h"
+#include "Settings/Connect/ConnPluginConfigModel.h"
 #include "Settings/Connect/ConnSecret.h"
 #include "Settings/Connect/ConnServiceSheetModel.h"
 #include "Settings/Connect/ConnSlaModel.h"
@@ -28,11 +29,13 @@
 #include "Settings/Connect/IntegrationsModel.h"
 #include "Settings/Connect/PluginsModel.h"
 #include "Settings/Connect/SecretsModel.h"
+#include "Settings/General/AboutModel.h"
 #include "Settings/General/ReleaseCheck.h"
 #include "Settings/Masked.h"
 #include "Settings/System/BackupsModel.h"
 #include "Settings/System/BrowserModel.h"
 #include "Settings/System/HealthModel.h"
+#include "Settings/System/LogsModel.h"
 #include "Settings/System/MCPModel.h"
 #include "Settings/System/NotificationsModel.h"
 #include "Settings/System/StorageModel.h"
@@ -240,6 +243,17 @@ auto fields(const SecretsUsage &u)
     return std::tuple(u.secretName, u.workflowIds.value_or(QList<Outside>()));
 }
 
+// What the level picker shows: "info" when left out.
+auto fields(const LogsLogging &l)
+{
+    return l.level.value_or(Outside(u"info"_s));
+}
+
+auto fields(const LogsConfig &c)
+{
+    return c.logging ? fields(*c.logging) : Outside(u"info"_s);
+}
+
 template<class T> bool samePaneFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -372,6 +386,14 @@ Checks settingsChecks()
                 asRunnerWrites<MCPOptikonServe>, samePaneFields<MCPOptikonServe> }) },
         { u"SecretsUsage"_s,
             check(Reader<SecretsUsage> { asRunnerWrites<SecretsUsage>, samePaneFields<SecretsUsage> }) },
+        { u"AboutVersion"_s, check<AboutVersion>() },
+        { u"LogsTail"_s, check<LogsTail>() },
+        { u"LogsFiles"_s, check<LogsFiles>() },
+        { u"LogsConfig"_s,
+            check(Reader<LogsConfig> { asRunnerWrites<LogsConfig>, samePaneFields<LogsConfig> }) },
+        { u"LogsLogging"_s,
+            check(Reader<LogsLogging> { asRunnerWrites<LogsLogging>, samePaneFields<LogsLogging> }) },
+        { u"PluginConfigReply"_s, check<PluginConfigReply>() },
         // Its own == leaves out the time of the last copy.
         { u"BackupsModel::Settings"_s,
             check(Reader<BackupsModel::Settings> { asRunnerWrites<BackupsModel::Settings>,

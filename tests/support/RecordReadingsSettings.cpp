@@ -620,6 +620,30 @@ QList<Record> settingsRecords()
             texts("workflowIds", array({ u"w1"_s })),
         } });
 
+    // The runner's version of the About pane.
+    out.append({ u"AboutVersion"_s, {}, {}, { text("version", u"2.3.4"_s) } });
+
+    // The logs pane's answers: the tail of the current log, the log files, and the logging level.
+    out.append({ u"LogsTail"_s, {}, {}, { text("content", u"walk row"_s, QString()) } });
+    out.append({ u"LogsFiles"_s, {}, {},
+        {
+            { u"files"_s, optional, Form::TextList, array({ u"walk.log"_s }), QJsonArray(),
+                u"an answer without its files would show a runner with no log files"_s },
+            text("currentLog", u"/walk/logs/walk.log"_s),
+        } });
+    out.append({ u"LogsConfig"_s, {}, {},
+        { { u"logging"_s, optional, Form::Shaped, QJsonObject { { u"level"_s, u"debug"_s } } } } });
+    out.append({ u"LogsLogging"_s, {}, { u"logging"_s }, { text("level", u"debug"_s, u"info"_s) } });
+
+    // A plugin's configuration and the schema it publishes, any JSON value each.
+    out.append({ u"PluginConfigReply"_s, {}, {},
+        {
+            { u"config"_s, optional, Form::Shaped, QJsonObject { { u"walk"_s, u"row"_s } }, none,
+                u"an answer without it would show \"{}\", and a save would write that over the plugin's "
+                "configuration"_s },
+            { u"configSchema"_s, optional, Form::Shaped, QJsonObject { { u"type"_s, u"object"_s } }, none },
+        } });
+
     return out;
 }
 
