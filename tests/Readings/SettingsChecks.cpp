@@ -1,6 +1,7 @@
 // The records of the settings panes and the runner account, read by the program's own readings of them.
 #include "Account/ProfileModel.h"
 #include "ReadingChecks.h"
+#include "RunnerAccount/SetupAIProviderModel.h"
 #include "Settings/AI/AIAdvancedModel.h"
 #include "Settings/AI/AIAgentRule.h"
 #include "Settings/AI/AIBenchmarkModel.h"
@@ -254,6 +255,12 @@ auto fields(const LogsConfig &c)
     return c.logging ? fields(*c.logging) : Outside(u"info"_s);
 }
 
+// What the setup step sends back of the configuration it read.
+auto fields(const StoredAIConfig &c)
+{
+    return SetupAIProviderModel::saveBody(c.document, u"openai"_s, u"walk-model"_s, u"walk-key"_s, QString());
+}
+
 template<class T> bool samePaneFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -394,6 +401,9 @@ Checks settingsChecks()
         { u"LogsLogging"_s,
             check(Reader<LogsLogging> { asRunnerWrites<LogsLogging>, samePaneFields<LogsLogging> }) },
         { u"PluginConfigReply"_s, check<PluginConfigReply>() },
+        { u"StoredAIConfig"_s,
+            check(
+                Reader<StoredAIConfig> { asRunnerWrites<StoredAIConfig>, samePaneFields<StoredAIConfig> }) },
         // Its own == leaves out the time of the last copy.
         { u"BackupsModel::Settings"_s,
             check(Reader<BackupsModel::Settings> { asRunnerWrites<BackupsModel::Settings>,

@@ -644,6 +644,18 @@ QList<Record> settingsRecords()
             { u"configSchema"_s, optional, Form::Shaped, QJsonObject { { u"type"_s, u"object"_s } }, none },
         } });
 
+    // The AI configuration as the setup step reads it, to send back what it does not edit: the
+    // fallback tier it keeps, and the options copied when they are there. The step writes the rest.
+    out.append({ u"StoredAIConfig"_s, {}, {},
+        {
+            { u"fallback"_s, optional, Form::Shaped,
+                QJsonObject { { u"provider"_s, u"ollama"_s }, { u"model"_s, u"walk-model"_s } } },
+            { u"options"_s, optional, Form::Shaped, QJsonObject { { u"maxRetries"_s, 3 } }, none },
+            { u"enabled"_s, Reading::Unsaid, Form::Flag, true },
+            { u"primary"_s, Reading::Unsaid, Form::Shaped, QJsonObject { { u"provider"_s, u"openai"_s } } },
+            { u"tertiary"_s, Reading::Unsaid, Form::Shaped, QJsonObject { { u"provider"_s, u"claude"_s } } },
+        } });
+
     return out;
 }
 
