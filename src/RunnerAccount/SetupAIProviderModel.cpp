@@ -15,42 +15,6 @@ namespace Pelorin {
 
 namespace {
 
-// A tier of GET /config/ai as the step sends it back: its provider is what makes it one.
-struct StoredAITier
-{
-    Outside provider;
-    std::optional<Outside> model;
-    std::optional<QString> baseUrl;
-
-    PELORIN_JSON_READ_RECORD(StoredAITier)
-    static constexpr FieldTable fields {
-        field("provider", &StoredAITier::provider),
-        field("model", &StoredAITier::model),
-        field("baseUrl", &StoredAITier::baseUrl),
-    };
-};
-
-// GET /config/ai, read only to check it and kept whole: what the step sends back of it (the tiers it
-// does not edit, the options) must be what the runner holds, so a reply of another shape, or one
-// holding none of the configuration's members, is no configuration.
-struct StoredAIConfig
-{
-    JSONValue document;
-
-    static StoredAIConfig decode(JSONDecoder &decoder)
-    {
-        const auto enabled = decoder.optional<bool>("enabled");
-        const auto primary = decoder.optional<StoredAITier>("primary");
-        const auto fallback = decoder.optional<StoredAITier>("fallback");
-        const auto tertiary = decoder.optional<StoredAITier>("tertiary");
-        const auto options = decoder.optional<JSONValue>("options");
-        if (!enabled && !primary && !fallback && !tertiary && !options)
-            decoder.fail(
-                DecodingError::Kind::DataCorrupted, QStringLiteral("None of the configuration's members"));
-        return { decoder.value() };
-    }
-};
-
 // POST /config/ai/test: how long the provider took to answer, when the runner says.
 struct AITestAnswer
 {

@@ -1,6 +1,7 @@
 // The records of the settings panes and the runner account, read by the program's own readings of them.
 #include "Account/ProfileModel.h"
 #include "ReadingChecks.h"
+#include "RunnerAccount/SetupAIProviderModel.h"
 #include "Settings/AI/AIAdvancedModel.h"
 #include "Settings/AI/AIAgentRule.h"
 #include "Settings/AI/AIBenchmarkModel.h"
@@ -13,18 +14,32 @@
 #include "Settings/AI/AIProvidersModel.h"
 #include "Settings/AI/AIReviewItem.h"
 #include "Settings/AI/AIUsageModel.h"
+#include "Settings/AI/OptikonPaneModel.h"
 #include "Settings/Connect/ConnAuditModel.h"
 #include "Settings/Connect/ConnGitHubReposModel.h"
+#include "Settings/Connect/ConnLiveMetricsModel.h"
+#include "Settings/Connect/ConnLogSearchModel.h"
+#include "Settings/Connect/ConnOpenAPIModel.h"
+#include "Settings/Connect/ConnPerformanceModel.h"
+#include "Settings/Connect/ConnPluginConfigModel.h"
 #include "Settings/Connect/ConnSecret.h"
+#include "Settings/Connect/ConnServiceSheetModel.h"
+#include "Settings/Connect/ConnSlaModel.h"
 #include "Settings/Connect/ConnTokensModel.h"
 #include "Settings/Connect/ConnWebhookLogModel.h"
 #include "Settings/Connect/IntegrationsModel.h"
 #include "Settings/Connect/PluginsModel.h"
+#include "Settings/Connect/SecretsModel.h"
+#include "Settings/General/AboutModel.h"
+#include "Settings/General/ReleaseCheck.h"
 #include "Settings/Masked.h"
 #include "Settings/System/BackupsModel.h"
 #include "Settings/System/BrowserModel.h"
 #include "Settings/System/HealthModel.h"
+#include "Settings/System/LogsModel.h"
+#include "Settings/System/MCPModel.h"
 #include "Settings/System/NotificationsModel.h"
+#include "Settings/System/StorageModel.h"
 
 #include <tuple>
 
@@ -163,6 +178,89 @@ auto fields(const IntegrationsGitHub &g)
         g.oauthUser.value_or(JSONValue()).string().value_or(QString()));
 }
 
+auto fields(const OptikonServe &s)
+{
+    return std::tuple(s.running.value_or(false), s.model, s.port, s.pid);
+}
+
+// What the pane reads of the status: not healthy when left out.
+auto fields(const OptikonHealth &h)
+{
+    return std::tuple(h.healthy.value_or(false), h.error, h.version, h.models,
+        h.serve ? std::optional(fields(*h.serve)) : std::nullopt);
+}
+
+auto fields(const ConnServiceTested &t)
+{
+    return std::tie(t.message, t.login, t.displayName, t.viewerName);
+}
+
+auto fields(const ConnOpenAPISpec &s)
+{
+    return s.document;
+}
+
+auto fields(const ConnSlaStatus &s)
+{
+    return std::tie(s.workflowId, s.workflowName, s.met, s.actualUptimePercent, s.totalRuns);
+}
+
+// What a row shows: its name, else its id.
+auto fields(const ConnPerfRow &r)
+{
+    return std::tuple(r.id, r.title(), r.runs, r.success, r.p50, r.p90, r.p99, r.min, r.max);
+}
+
+auto fields(const ConnLiveMetrics &m)
+{
+    return std::tie(m.totalRuns, m.activeRuns, m.failedRuns, m.successRate, m.avgDurationMs);
+}
+
+auto fields(const ConnLiveHour &h)
+{
+    return std::tie(h.hour, h.runs, h.failures);
+}
+
+// What the caption counts: the lines' own count when the total is left out.
+auto fields(const ConnLogPage &p)
+{
+    return std::tuple(p.lines, p.total.value_or(p.lines.value_or(QList<Outside>()).size()));
+}
+
+// What the MCP pane shows of the service: not healthy, not serving, when left out.
+auto fields(const MCPOptikonServe &s)
+{
+    return s.running.value_or(false);
+}
+
+auto fields(const MCPOptikon &o)
+{
+    return std::tuple(o.healthy.value_or(false), o.serve ? fields(*o.serve) : false, o.error);
+}
+
+// A secret's workflows: none when left out.
+auto fields(const SecretsUsage &u)
+{
+    return std::tuple(u.secretName, u.workflowIds.value_or(QList<Outside>()));
+}
+
+// What the level picker shows: "info" when left out.
+auto fields(const LogsLogging &l)
+{
+    return l.level.value_or(Outside(u"info"_s));
+}
+
+auto fields(const LogsConfig &c)
+{
+    return c.logging ? fields(*c.logging) : Outside(u"info"_s);
+}
+
+// What the setup step sends back of the configuration it read.
+auto fields(const StoredAIConfig &c)
+{
+    return SetupAIProviderModel::saveBody(c.document, u"openai"_s, u"walk-model"_s, u"walk-key"_s, QString());
+}
+
 template<class T> bool samePaneFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -259,6 +357,53 @@ Checks settingsChecks()
         { u"AIBenchmarkResult"_s,
             check(Reader<AIBenchmarkResult> {
                 asRunnerWrites<AIBenchmarkResult>, samePaneFields<AIBenchmarkResult> }) },
+        { u"ReleaseCheck"_s, check<ReleaseCheck>() },
+        { u"StorageModel::Values"_s, check<StorageModel::Values>() },
+        { u"ConnServiceTested viewer"_s,
+            check(Reader<ConnServiceTested> {
+                [](const JSONValue &row) {
+                    return asRunnerWrites<ConnServiceTested>(JSONValue::object({ { u"viewer"_s, row } }));
+                },
+                samePaneFields<ConnServiceTested> }) },
+        { u"OptikonServe"_s,
+            check(Reader<OptikonServe> { asRunnerWrites<OptikonServe>, samePaneFields<OptikonServe> }) },
+        { u"OptikonHealth"_s,
+            check(Reader<OptikonHealth> { asRunnerWrites<OptikonHealth>, samePaneFields<OptikonHealth> }) },
+        { u"ConnServiceTested"_s,
+            check(Reader<ConnServiceTested> {
+                asRunnerWrites<ConnServiceTested>, samePaneFields<ConnServiceTested> }) },
+        { u"ConnOpenAPISpec"_s,
+            check(Reader<ConnOpenAPISpec> {
+                asRunnerWrites<ConnOpenAPISpec>, samePaneFields<ConnOpenAPISpec> }) },
+        { u"ConnSlaStatus"_s,
+            check(Reader<ConnSlaStatus> { asRunnerWrites<ConnSlaStatus>, samePaneFields<ConnSlaStatus> }) },
+        { u"ConnPerfRow"_s,
+            check(Reader<ConnPerfRow> { asRunnerWrites<ConnPerfRow>, samePaneFields<ConnPerfRow> }) },
+        { u"ConnLiveMetrics"_s,
+            check(Reader<ConnLiveMetrics> {
+                asRunnerWrites<ConnLiveMetrics>, samePaneFields<ConnLiveMetrics> }) },
+        { u"ConnLiveHour"_s,
+            check(Reader<ConnLiveHour> { asRunnerWrites<ConnLiveHour>, samePaneFields<ConnLiveHour> }) },
+        { u"ConnLogPage"_s,
+            check(Reader<ConnLogPage> { asRunnerWrites<ConnLogPage>, samePaneFields<ConnLogPage> }) },
+        { u"MCPOptikon"_s,
+            check(Reader<MCPOptikon> { asRunnerWrites<MCPOptikon>, samePaneFields<MCPOptikon> }) },
+        { u"MCPOptikonServe"_s,
+            check(Reader<MCPOptikonServe> {
+                asRunnerWrites<MCPOptikonServe>, samePaneFields<MCPOptikonServe> }) },
+        { u"SecretsUsage"_s,
+            check(Reader<SecretsUsage> { asRunnerWrites<SecretsUsage>, samePaneFields<SecretsUsage> }) },
+        { u"AboutVersion"_s, check<AboutVersion>() },
+        { u"LogsTail"_s, check<LogsTail>() },
+        { u"LogsFiles"_s, check<LogsFiles>() },
+        { u"LogsConfig"_s,
+            check(Reader<LogsConfig> { asRunnerWrites<LogsConfig>, samePaneFields<LogsConfig> }) },
+        { u"LogsLogging"_s,
+            check(Reader<LogsLogging> { asRunnerWrites<LogsLogging>, samePaneFields<LogsLogging> }) },
+        { u"PluginConfigReply"_s, check<PluginConfigReply>() },
+        { u"StoredAIConfig"_s,
+            check(
+                Reader<StoredAIConfig> { asRunnerWrites<StoredAIConfig>, samePaneFields<StoredAIConfig> }) },
         // Its own == leaves out the time of the last copy.
         { u"BackupsModel::Settings"_s,
             check(Reader<BackupsModel::Settings> { asRunnerWrites<BackupsModel::Settings>,

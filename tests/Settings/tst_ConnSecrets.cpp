@@ -189,7 +189,8 @@ private Q_SLOTS:
         QCOMPARE(SecretsModel::deleteTitle(std::nullopt), u"Delete secret?"_s);
     }
 
-    // The list and usage load together; the filter, the counts and a delete work on them.
+    // The list and usage load together; the filter, the counts and a delete work on them. Usage
+    // elements without a name are left out.
     void loadFilterAndDelete()
     {
         Test::SettingsFixture f;
@@ -197,6 +198,7 @@ private Q_SLOTS:
         QVERIFY(f.makeReady());
         f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsList));
         f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"usage":[
+            {"workflowIds":["w9"]}, {"secretName":null,"workflowIds":["w8"]},
             {"secretName":"DB_PASSWORD","workflowIds":["w1","2"]}]})"));
         f.runner.route("DELETE", u"/api/secrets/a%2F.."_s, FakeResponse::json("{}"));
         SecretsModel model(*f.model);

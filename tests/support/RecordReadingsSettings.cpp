@@ -481,6 +481,181 @@ QList<Record> settingsRecords()
             { u"splitPercent"_s, optional, Form::Real, 30, 50 },
         } });
 
+    // The answer of the release check: every member may be left out, and none then means no update.
+    out.append({ u"ReleaseCheck"_s, {}, {},
+        {
+            text("latest", u"9.9.9"_s),
+            flag("hasUpdate", true),
+            // Text that parses as a URL; none when it does not.
+            { u"releaseUrl"_s, optional, Form::Shaped, u"https://walk.example/row"_s },
+            text("changelog", u"Walk row"_s, QString()),
+            text("error", u"Walk row"_s),
+        } });
+
+    // The model server of the local model service, in the status answer and as a start's answer.
+    out.append({ u"OptikonServe"_s, {}, { u"serve"_s },
+        {
+            flag("running", true),
+            text("model", u"walk-model"_s),
+            integer("port", 8123),
+            integer("pid", 4242),
+        } });
+    out.append({ u"OptikonHealth"_s, {}, {},
+        {
+            flag("healthy", true),
+            text("error", u"Walk row"_s),
+            text("version", u"1.2.3"_s),
+            { u"models"_s, optional, Form::TextList, array({ u"walk-model"_s }) },
+            { u"serve"_s, optional, Form::Shaped, QJsonObject { { u"running"_s, true } } },
+        } });
+
+    // The storage pane's settings: a key left out takes the pane's default.
+    out.append({ u"StorageModel::Values"_s, {}, {},
+        {
+            text("screenshotFormat", u"webp"_s, u"png"_s),
+            integer("screenshotQuality", 55, 80),
+            integer("retentionDays", 7, 30),
+            text("artifactsPath", u"/walk/row"_s, QString()),
+        } });
+
+    // A service's test answer: any of its names, or the runner's own words.
+    out.append({ u"ConnServiceTested"_s, {}, {},
+        {
+            text("message", u"Walk row"_s),
+            text("login", u"walk-row"_s),
+            text("displayName", u"Walk Row"_s),
+            { u"viewer"_s, optional, Form::Shaped, QJsonObject { { u"name"_s, u"Walk viewer"_s } } },
+        } });
+    out.append({ u"ConnServiceTested viewer"_s, {}, { u"viewer"_s }, { text("name", u"Walk viewer"_s) } });
+
+    // The runner's API document: only its paths are listed.
+    out.append({ u"ConnOpenAPISpec"_s, {}, {},
+        {
+            { u"paths"_s, optional, Form::Shaped,
+                QJsonObject { { u"/walk"_s,
+                    QJsonObject { { u"get"_s, QJsonObject { { u"summary"_s, u"Walk"_s } } } } } },
+                QJsonObject(),
+                u"a document without its paths would show a runner with no API, and be saved as one"_s },
+            { u"openapi"_s, Reading::Unsaid, Form::Text, u"3.1.0"_s },
+            { u"info"_s, Reading::Unsaid, Form::Shaped,
+                QJsonObject { { u"title"_s, u"Walk"_s }, { u"version"_s, u"1"_s } } },
+        } });
+
+    // A workflow's 30-day verdict of the analytics pane (a bare array).
+    out.append({ u"ConnSlaStatus"_s, {}, {},
+        {
+            // The entry is shown against the workflow of this id; one without it belongs to none.
+            { u"workflowId"_s, Reading::Unsaid, Form::Id, u"w1"_s },
+            text("workflowName", u"Walk row"_s),
+            { u"met"_s, optional, Form::Flag, true, false,
+                u"a verdict the runner left out would be shown as missed, in red"_s },
+            { u"actualUptimePercent"_s, optional, Form::Real, 97.5, 0,
+                u"unknown: as 0 it would show a workflow that never ran well"_s },
+            { u"totalRuns"_s, optional, Form::Integer, 12, 0,
+                u"unknown: as 0 it would show a workflow that never ran"_s },
+        } });
+
+    // A workflow's run times of the performance tab (a bare array); no element is refused.
+    out.append({ u"ConnPerfRow"_s, {}, {},
+        {
+            id("workflowId", u"w1"_s),
+            // The row's id when left out.
+            text("name", u"Walk row"_s, u"w1"_s),
+            { u"totalRuns"_s, optional, Form::Integer, 12, 0,
+                u"unknown: as 0 it would show a workflow that never ran"_s },
+            { u"successRate"_s, optional, Form::Real, 97.5, 0,
+                u"unknown: as 0 it would show a workflow of which every run failed"_s },
+            { u"p50ms"_s, optional, Form::Real, 120, 0,
+                u"unknown: as 0 it would show runs taking no time"_s },
+            { u"p90ms"_s, optional, Form::Real, 240, 0,
+                u"unknown: as 0 it would show runs taking no time"_s },
+            { u"p99ms"_s, optional, Form::Real, 480, 0,
+                u"unknown: as 0 it would show runs taking no time"_s },
+            { u"minMs"_s, optional, Form::Real, 60, 0, u"unknown: as 0 it would show runs taking no time"_s },
+            { u"maxMs"_s, optional, Form::Real, 960, 0,
+                u"unknown: as 0 it would show runs taking no time"_s },
+        } });
+
+    // The live metrics of the last hour, and one hour of their history (a bare array).
+    out.append({ u"ConnLiveMetrics"_s, {}, {},
+        {
+            { u"totalRuns"_s, optional, Form::Integer, 12, 0, u"unknown: as 0 it would show an idle hour"_s },
+            { u"activeRuns"_s, optional, Form::Integer, 2, 0,
+                u"unknown: as 0 it would show nothing running"_s },
+            { u"failedRuns"_s, optional, Form::Integer, 1, 0, u"unknown: as 0 it would claim no failures"_s },
+            { u"successRate"_s, optional, Form::Real, 91.5, 0,
+                u"unknown: as 0 it would show an hour of which every run failed"_s },
+            real("avgDurationMs", 1500),
+        } });
+    out.append({ u"ConnLiveHour"_s, {}, {},
+        {
+            // An hour without its time is left out of the chart.
+            { u"hour"_s, Reading::Unsaid, Form::Date, date },
+            { u"runs"_s, optional, Form::Integer, 12, 0, u"unknown: as 0 it would plot an idle hour"_s },
+            { u"failures"_s, optional, Form::Integer, 1, 0,
+                u"unknown: as 0 it would plot an hour without failures"_s },
+        } });
+
+    // A page of the log search: the matching lines, and how many matched (the lines' count when left out).
+    out.append({ u"ConnLogPage"_s, {}, {},
+        {
+            { u"lines"_s, optional, Form::TextList, array({ u"walk row"_s, u"walk row 2"_s }), QJsonArray(),
+                u"an answer without its lines would show \"No matching log lines\" of a search that failed"_s },
+            { u"total"_s, optional, Form::Integer, 5, 2 },
+        } });
+
+    // The local model service as the MCP pane reads its status: only whether it serves.
+    out.append({ u"MCPOptikon"_s, {}, {},
+        {
+            flag("healthy", true),
+            { u"serve"_s, optional, Form::Shaped, QJsonObject { { u"running"_s, true } } },
+            text("error", u"Walk row"_s),
+        } });
+    out.append({ u"MCPOptikonServe"_s, {}, { u"serve"_s }, { flag("running", true) } });
+
+    // Which workflows use a secret; an element without a name is skipped.
+    out.append({ u"SecretsUsage"_s, { u"usage"_s }, {},
+        {
+            { u"secretName"_s, required, Form::Text, u"WALK_ROW"_s },
+            texts("workflowIds", array({ u"w1"_s })),
+        } });
+
+    // The runner's version of the About pane.
+    out.append({ u"AboutVersion"_s, {}, {}, { text("version", u"2.3.4"_s) } });
+
+    // The logs pane's answers: the tail of the current log, the log files, and the logging level.
+    out.append({ u"LogsTail"_s, {}, {}, { text("content", u"walk row"_s, QString()) } });
+    out.append({ u"LogsFiles"_s, {}, {},
+        {
+            { u"files"_s, optional, Form::TextList, array({ u"walk.log"_s }), QJsonArray(),
+                u"an answer without its files would show a runner with no log files"_s },
+            text("currentLog", u"/walk/logs/walk.log"_s),
+        } });
+    out.append({ u"LogsConfig"_s, {}, {},
+        { { u"logging"_s, optional, Form::Shaped, QJsonObject { { u"level"_s, u"debug"_s } } } } });
+    out.append({ u"LogsLogging"_s, {}, { u"logging"_s }, { text("level", u"debug"_s, u"info"_s) } });
+
+    // A plugin's configuration and the schema it publishes, any JSON value each.
+    out.append({ u"PluginConfigReply"_s, {}, {},
+        {
+            { u"config"_s, optional, Form::Shaped, QJsonObject { { u"walk"_s, u"row"_s } }, none,
+                u"an answer without it would show \"{}\", and a save would write that over the plugin's "
+                "configuration"_s },
+            { u"configSchema"_s, optional, Form::Shaped, QJsonObject { { u"type"_s, u"object"_s } }, none },
+        } });
+
+    // The AI configuration as the setup step reads it, to send back what it does not edit: the
+    // fallback tier it keeps, and the options copied when they are there. The step writes the rest.
+    out.append({ u"StoredAIConfig"_s, {}, {},
+        {
+            { u"fallback"_s, optional, Form::Shaped,
+                QJsonObject { { u"provider"_s, u"ollama"_s }, { u"model"_s, u"walk-model"_s } } },
+            { u"options"_s, optional, Form::Shaped, QJsonObject { { u"maxRetries"_s, 3 } }, none },
+            { u"enabled"_s, Reading::Unsaid, Form::Flag, true },
+            { u"primary"_s, Reading::Unsaid, Form::Shaped, QJsonObject { { u"provider"_s, u"openai"_s } } },
+            { u"tertiary"_s, Reading::Unsaid, Form::Shaped, QJsonObject { { u"provider"_s, u"claude"_s } } },
+        } });
+
     return out;
 }
 

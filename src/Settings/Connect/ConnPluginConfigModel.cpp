@@ -68,30 +68,6 @@ void ConnPluginConfigModel::check()
     m_parsed = std::move(*parsed);
 }
 
-namespace {
-
-// A plugin's configuration: "config" must be there (null while the plugin has none yet), so a
-// reply without it never shows as "{}" to save over it; the schema, when given, is an object.
-struct PluginConfigReply
-{
-    std::optional<JSONValue> config;
-    std::optional<JSONValue> configSchema;
-
-    static PluginConfigReply decode(JSONDecoder &d)
-    {
-        PluginConfigReply reply;
-        if (!d.value().contains(u"config"))
-            d.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("No config"));
-        reply.config = d.optional<JSONValue>("config");
-        reply.configSchema = d.optional<QMap<QString, JSONValue>>("configSchema")
-            ? d.value()["configSchema"]
-            : std::optional<JSONValue>();
-        return reply;
-    }
-};
-
-} // namespace
-
 UrlPath ConnPluginConfigModel::path() const
 {
     // The id is one segment: "/" or ".." in it cannot reach another path.

@@ -4,6 +4,7 @@
 // written back as one object. Owned by a shared pointer so a save outlives a closed sheet. Main
 // thread.
 #include "Settings/Connect/PluginsModel.h"
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 #include "Shared/LoadState.h"
 
@@ -16,6 +17,27 @@
 namespace Pelorin {
 
 class AppModel;
+
+// A plugin's configuration: "config" must be there (null while the plugin has none yet), so a
+// reply without it never shows as "{}" to save over it; the schema, when given, is an object.
+struct PluginConfigReply
+{
+    std::optional<JSONValue> config;
+    std::optional<JSONValue> configSchema;
+
+    static PluginConfigReply decode(JSONDecoder &d)
+    {
+        PluginConfigReply reply;
+        if (!d.value().contains(u"config"))
+            d.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("No config"));
+        reply.config = d.optional<JSONValue>("config");
+        reply.configSchema = d.optional<QMap<QString, JSONValue>>("configSchema")
+            ? d.value()["configSchema"]
+            : std::optional<JSONValue>();
+        return reply;
+    }
+    friend bool operator==(const PluginConfigReply &, const PluginConfigReply &) = default;
+};
 
 namespace ConnPluginConfig {
 // The value of `text`, or "Invalid JSON: line L, column C: reason".

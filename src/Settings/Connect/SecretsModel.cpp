@@ -127,10 +127,13 @@ QCoro::Task<PaneResult> SecretsModel::fetch(RunnerClient client, CancellationTok
     // guess), never another account's, and is named in the banner.
     PaneResult loaded;
     const auto &usage = replies[1];
+    const std::optional<QList<SecretsUsage>> read = usage ? kept(usage->usage->items) : std::nullopt;
     if (!usage)
         loaded->failed(tr("workflow usage"), PaneError(usage.error()));
-    if (usage || m_usageFor != owner)
-        applyUsage(usage ? std::optional(usage->usage->items) : std::nullopt);
+    else if (!read)
+        loaded->failed(tr("workflow usage"), PaneError(RunnerError::unreadable()));
+    if (read || m_usageFor != owner)
+        applyUsage(read);
     m_usageFor = owner;
     co_return loaded;
 }

@@ -29,19 +29,20 @@ struct ConnAuditTarget
 
 using SecretsList = ListUnder<"secrets", ConnSecret>;
 
-// Which workflows use one secret.
+// Which workflows use one secret; an element without a name belongs to no secret.
 struct SecretsUsage
 {
     Outside secretName;
     std::optional<QList<Outside>> workflowIds;
     PELORIN_JSON_READ_RECORD(SecretsUsage)
     static constexpr FieldTable fields {
-        field("secretName", &SecretsUsage::secretName),
+        field("secretName", &SecretsUsage::secretName, Wire::Sent {}),
         field("workflowIds", &SecretsUsage::workflowIds),
     };
 };
 
-using SecretsUsageList = ListUnder<"usage", SecretsUsage>;
+// Elements that are no usage are left out; a list of which none reads is no usage.
+using SecretsUsageList = ListUnder<"usage", Skipping<SecretsUsage>>;
 
 class SecretsModel : public QObject
 {

@@ -13,27 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-namespace {
-
-// The runner's version, a text (or a number).
-struct AboutVersion
+AboutVersion AboutVersion::decode(JSONDecoder &d)
 {
-    std::optional<Outside> version;
-
-    static AboutVersion decode(JSONDecoder &d)
-    {
-        AboutVersion about;
-        if (const auto version = d.optional<JSONValue>("version")) {
-            if (version->isString() || version->isNumber())
-                about.version = Outside(version->string().value_or(QString()));
-            else
-                d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A version that is no text"));
-        }
-        return about;
-    }
-};
-
-} // namespace
+    return { d.optional<Outside>("version") };
+}
 
 AboutModel::AboutModel(AppModel &model, QObject *parent)
     : QObject(parent)

@@ -8,6 +8,7 @@
 // cancels its requests; nothing is applied afterwards.
 #include "Panes/PaneValue.h"
 #include "Settings/General/ReleaseCheck.h"
+#include "Shared/JSONDecoder.h"
 #include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 
@@ -20,6 +21,15 @@
 namespace Pelorin {
 
 class AppModel;
+
+// The runner's version, in a text form: none when left out, or of no text form.
+struct AboutVersion
+{
+    std::optional<Outside> version;
+
+    static AboutVersion decode(JSONDecoder &d);
+    friend bool operator==(const AboutVersion &, const AboutVersion &) = default;
+};
 
 class AboutModel : public QObject
 {

@@ -15,46 +15,6 @@ namespace Pelorin {
 
 namespace {
 
-struct LogsTail
-{
-    Outside content;
-    PELORIN_JSON_READ_RECORD(LogsTail)
-    static constexpr FieldTable fields { field("content", &LogsTail::content) };
-};
-
-// The log files are the reply's list: an array that must be there, whose names of another type
-// read as their text.
-struct LogsNames
-{
-    bool decode(JSONDecoder &decoder, QList<Outside> &out) const { return decoder.readValue(out); }
-};
-
-struct LogsFiles
-{
-    QList<Outside> files;
-    std::optional<Outside> currentLog;
-    PELORIN_JSON_READ_RECORD(LogsFiles)
-    static constexpr FieldTable fields {
-        field("files", &LogsFiles::files, LogsNames {}),
-        field("currentLog", &LogsFiles::currentLog),
-    };
-};
-
-struct LogsLogging
-{
-    std::optional<Outside> level;
-    PELORIN_JSON_READ_RECORD(LogsLogging)
-    static constexpr FieldTable fields { field("level", &LogsLogging::level) };
-};
-
-// The configuration is one object; a runner may leave its logging section out.
-struct LogsConfig
-{
-    std::optional<LogsLogging> logging;
-    PELORIN_JSON_READ_RECORD(LogsConfig)
-    static constexpr FieldTable fields { field("logging", &LogsConfig::logging) };
-};
-
 // The load's reads: the configuration (none before its file exists), the log files, the tail.
 std::vector<HttpRequest> logsLoadRequests(HttpRequest tail)
 {
