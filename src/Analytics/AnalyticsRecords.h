@@ -59,7 +59,7 @@ struct AnalyticsHeatmapCell
 {
     qint64 day = 0; // 0 Sunday … 6 Saturday
     qint64 hour = 0; // UTC
-    std::optional<double> count;
+    double count = 0; // runs; none when left out
     std::optional<double> successRate; // percent
 
     PELORIN_JSON_READ_RECORD(AnalyticsHeatmapCell)
@@ -178,7 +178,7 @@ struct AnalyticsFailingWorkflow
 
 struct AnalyticsCorrelatedFailure
 {
-    std::optional<QList<Outside>> workflowNames;
+    QList<Outside> workflowNames; // none when left out or no list
     std::optional<qint64> count;
 
     PELORIN_JSON_READ_RECORD(AnalyticsCorrelatedFailure)

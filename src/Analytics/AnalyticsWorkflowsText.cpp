@@ -190,7 +190,7 @@ QList<Entry> failingTogether(const QList<AnalyticsCorrelatedFailure> &groups)
     for (const AnalyticsCorrelatedFailure &entry : groups.mid(0, 6)) {
         Entry e;
         // Each name in its own isolate: one written right to left cannot reorder the others.
-        e.text = OutsideText::joined(entry.workflowNames.value_or(QList<Outside>()), QStringLiteral(" + "));
+        e.text = OutsideText::joined(entry.workflowNames, QStringLiteral(" + "));
         e.figures = ShownText::ours(
             entry.count ? QString::number(*entry.count) + QStringLiteral("\u00d7") : workflowsNone);
         list.append(e);

@@ -27,7 +27,7 @@ double scaleMaximum(const QList<AnalyticsHeatmapCell> &cells)
 {
     double maximum = 1;
     for (const AnalyticsHeatmapCell &cell : cells)
-        maximum = std::max(maximum, cell.count.value_or(0));
+        maximum = std::max(maximum, cell.count);
     return maximum;
 }
 
@@ -47,7 +47,7 @@ QList<Square> squares(const QList<AnalyticsHeatmapCell> &cells)
             Square square { day, hour, 0, 0, {} };
             const auto cell = index.constFind(heatmapKey(day, hour));
             if (cell != index.cend())
-                square.count = cell->count.value_or(0);
+                square.count = cell->count;
             if (square.count == 0) {
                 square.toolTip = QObject::tr("%1 %2:00 — no runs").arg(days().at(day)).arg(hour);
             } else {

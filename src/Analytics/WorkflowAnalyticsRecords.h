@@ -37,15 +37,16 @@ struct WorkflowStatsEntry
     };
 };
 
+// A workflow's health: one without an id joins no row, so it is read all the same.
 struct WorkflowHealthEntry
 {
-    Outside workflowId;
+    Outside workflowId; // empty when the runner gave none
     std::optional<Outside> status; // "healthy", "critical", …
     std::optional<qint64> totalRunsLast7Days;
 
     PELORIN_JSON_READ_RECORD(WorkflowHealthEntry)
     static constexpr FieldTable fields {
-        field("workflowId", &WorkflowHealthEntry::workflowId, Wire::Id {}),
+        field("workflowId", &WorkflowHealthEntry::workflowId),
         field("status", &WorkflowHealthEntry::status),
         field("totalRunsLast7Days", &WorkflowHealthEntry::totalRunsLast7Days),
     };
@@ -76,7 +77,7 @@ struct WorkflowStepStat
 struct WorkflowDurationBucket
 {
     std::optional<double> bucketEnd; // ms
-    std::optional<double> count;
+    double count = 0; // runs; none when left out
 
     PELORIN_JSON_READ_RECORD(WorkflowDurationBucket)
     static constexpr FieldTable fields {
@@ -92,7 +93,7 @@ struct WorkflowCorrelation
     std::optional<qint64> failureCount;
     std::optional<qint64> totalRuns;
     std::optional<double> correlationRate; // percent
-    std::optional<QList<Outside>> commonErrors;
+    QList<Outside> commonErrors; // none when left out or no list
 
     PELORIN_JSON_READ_RECORD(WorkflowCorrelation)
     static constexpr FieldTable fields {

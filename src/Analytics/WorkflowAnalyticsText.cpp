@@ -110,7 +110,7 @@ QList<std::pair<QString, double>> durationBars(const QList<WorkflowDurationBucke
     QList<std::pair<QString, double>> bars;
     for (const WorkflowDurationBucket &bucket : distribution) {
         const QString label = Fmt::duration(bucket.bucketEnd);
-        const double count = bucket.count.value_or(0); // a bucket that counted nothing adds nothing
+        const double count = bucket.count; // a bucket that counted nothing adds nothing
         auto same
             = std::find_if(bars.begin(), bars.end(), [&](const auto &bar) { return bar.first == label; });
         if (same == bars.end())
@@ -155,7 +155,7 @@ QList<CorrelationRow> correlationRows(const QList<WorkflowCorrelation> &correlat
         row.figures = ShownText::ours(QObject::tr("%1 of %2 failures · %3")
                                           .arg(numberOr(entry.failureCount), numberOr(entry.totalRuns),
                                               percentOr(entry.correlationRate)));
-        for (const Outside &error : entry.commonErrors.value_or(QList<Outside>()))
+        for (const Outside &error : entry.commonErrors)
             if (!row.errors.contains(error) && row.errors.size() < 3)
                 row.errors.append(error);
         rows.append(row);

@@ -51,10 +51,13 @@ QWidget *workflowCorrelations(const QList<WorkflowAnalyticsText::CorrelationRow>
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(4);
         lines->addWidget(AnalyticsViewKit::entryLine(row.title, row.figures, NamedColor::Red));
+        // An error is the runner's: one without a place to break must not widen the page.
         for (const Outside &error : row.errors) {
-            QLabel *label = AnalyticsViewKit::secondaryText(error.wrapped(), true);
-            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            auto *label = new OutsideTextLabel(error);
+            label->setShownLimits(OutsideText::rowLimit, 2);
+            label->setForegroundRole(QPalette::PlaceholderText);
             QFont font = label->font();
+            font.setPointSizeF(font.pointSizeF() * 0.85);
             font.setFamily(QStringLiteral("monospace"));
             label->setFont(font);
             lines->addWidget(label);
@@ -230,8 +233,8 @@ QWidget *WorkflowAnalyticsView::stepTable()
         const QString symbol = Icons::has(row.symbol) ? row.symbol : QStringLiteral("square");
         icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(14, 14));
         typeRow->addWidget(icon);
-        typeRow->addWidget(textLabel(row.type));
-        typeRow->addStretch(1);
+        // The runner's type of a step the catalog doesn't know: a long one ends in "…".
+        typeRow->addWidget(new ElidedLabel(row.type), 1);
         grid->addWidget(type, r, 1);
         grid->addWidget(workflowMono(row.runs), r, 2);
         auto *success = new QWidget;

@@ -351,6 +351,33 @@ private Q_SLOTS:
         QCOMPARE(shown[0].count(u'\u202E'), shown[0].count(u'\u202C'));
     }
 
+    // A step's type and common error are the runner's texts: long ones with no place to break stay
+    // within the page.
+    void aCommonErrorWithoutBreaksKeepsThePageWithinItsWidth()
+    {
+        Test::AnalyticsFixture f;
+        viewRoutes(f);
+        const QByteArray error(3000, 'x');
+        f.replies[u"/api/stats/correlation/w2"_s] = "{\"correlations\":[{\"stepIndex\":1,\"failureCount\":3,"
+                                                    "\"totalRuns\":9,\"commonErrors\":[\""
+            + error + "\",\"Timeout\"]}]}";
+        f.replies[u"/api/stats/step-analytics"_s]
+            = "{\"steps\":[{\"stepIndex\":0,\"stepType\":\"" + QByteArray(800, 'y') + "\"}]}";
+        f.makeReady();
+        WorkflowAnalyticsView view(*f.model, u"w2"_s, Outside(u"Checkout"_s), {});
+        view.resize(960, 900);
+        view.show();
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"3 of 9 failures · —"_s));
+        const QString wide = Test::tooWideAtEitherSize(view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        QStringList errors;
+        for (QLabel *shown : view.findChildren<QLabel *>())
+            if (auto *label = dynamic_cast<OutsideTextLabel *>(shown);
+                label && label->isVisibleTo(&view) && label->outsideText().contains(u"xxx"_s))
+                errors.append(label->outsideText());
+        QCOMPARE(errors, QStringList { QString::fromLatin1(error) });
+    }
+
     void workflowPageShowsNothingAsEmptyForWhatItCouldntRead_data()
     {
         QTest::addColumn<QString>("path");

@@ -274,8 +274,8 @@ private Q_SLOTS:
                 "composite" },
             { u"/api/stats/workflows"_s, "workflows", u"Workflows"_s, R"("workflowId":"w1")", "totalRuns",
                 true },
-            { u"/api/stats/health"_s, "workflows", u"Workflow health"_s, R"("workflowId":"w1")", "status",
-                true },
+            // A health without its workflow's id joins no row: it is read all the same.
+            { u"/api/stats/health"_s, "workflows", u"Workflow health"_s, R"("workflowId":"w1")", "status" },
             { u"/api/insights/productivity"_s, {}, u"Productivity"_s, R"("topApps":[])", "summary", false,
                 false },
         };

@@ -99,6 +99,10 @@ const QStringList heldBack {
     u"overallPassRate"_s,
     u"runsToday"_s,
     u"topFailingScenario"_s,
+    // A workflow's analytics page leaves its other cards empty when its statistics fail as it first
+    // opens, as its reading says; filled, a step's common error is what the failure walk then sees
+    // dropped.
+    u"commonErrors"_s,
 };
 
 // The rows of the list or record `under` of the reply: the table of readings' records listed there,

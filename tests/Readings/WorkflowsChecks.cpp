@@ -1,13 +1,17 @@
 // The records of workflows, their runs, analytics, the agent log and notifications, read by the program's own
 // readings of them.
 #include "Analytics/AnalyticsData.h"
+#include "Analytics/AnalyticsOverviewText.h"
 #include "Analytics/AnalyticsQualityText.h"
 #include "Analytics/AnalyticsRecords.h"
 #include "Analytics/AnalyticsWorkflowsText.h"
+#include "Analytics/WorkflowAnalyticsRecords.h"
 #include "Approvals/DesktopConfirmation.h"
 #include "Approvals/WFPendingConfirmation.h"
 #include "Logs/AgentLogEntry.h"
 #include "Notifications/RunnerNotification.h"
+#include "Overview/OverviewText.h"
+#include "Overview/TestingProjects.h"
 #include "ReadingChecks.h"
 #include "RunDetail/RunTabModels.h"
 #include "Runner/RunnerAgentRecords.h"
@@ -109,6 +113,28 @@ std::optional<QualityPoints> asQualityPoints(const JSONValue &value)
     return out;
 }
 
+// The runner's answer as the Overview tab shows it: its text and the caption of its confidence and
+// sources.
+std::optional<std::pair<QString, QString>> asShownAnswer(const JSONValue &value)
+{
+    const std::optional<AnalyticsAnswer> answer = asRunnerWrites<AnalyticsAnswer>(value);
+    if (!answer)
+        return std::nullopt;
+    return std::pair(
+        AnalyticsOverviewText::answerText(*answer), AnalyticsOverviewText::answerCaption(*answer));
+}
+
+// An anomaly as the overview's card shows it (a nameless one is "Workflow"), with its direction's word.
+using OverviewAnomalyShown = std::tuple<QString, std::optional<Outside>, QString>;
+std::optional<OverviewAnomalyShown> asOverviewAnomalyRow(const JSONValue &value)
+{
+    const std::optional<OverviewAnomaly> anomaly = asRunnerWrites<OverviewAnomaly>(value);
+    if (!anomaly)
+        return std::nullopt;
+    const OverviewText::AnomalyRow row = OverviewText::anomalyRow(*anomaly);
+    return std::tuple(row.workflowName.text(), anomaly->direction, row.caption.text());
+}
+
 } // namespace
 
 Checks workflowChecks()
@@ -153,6 +179,22 @@ Checks workflowChecks()
          } }) },
         { u"DesktopConfirmation"_s, check(Reader<DesktopConfirmation> { asListedConfirmation }) },
         { u"WFPendingRow"_s, check(Reader<WFPendingConfirmation> { asPendingStep }) },
+        { u"AnalyticsDayStats"_s, check<AnalyticsDayStats>() },
+        { u"AnalyticsHeatmapCell"_s, check<AnalyticsHeatmapCell>() },
+        { u"AnalyticsPercentiles"_s, check<AnalyticsPercentiles>() },
+        { u"AnalyticsFlakiness"_s, check<AnalyticsFlakiness>() },
+        { u"AnalyticsCorrelatedFailure"_s, check<AnalyticsCorrelatedFailure>() },
+        { u"AnalyticsStepTime"_s, check<AnalyticsStepTime>() },
+        { u"AnalyticsIntervention"_s, check<AnalyticsIntervention>() },
+        { u"OverviewStats"_s, check<OverviewStats>() },
+        { u"OverviewAnomaly"_s, check(Reader<OverviewAnomalyShown> { asOverviewAnomalyRow }) },
+        { u"AnalyticsProductivitySummary"_s, check<AnalyticsProductivitySummary>() },
+        { u"WorkflowHealthEntry"_s, check<WorkflowHealthEntry>() },
+        { u"WorkflowStepStat"_s, check<WorkflowStepStat>() },
+        { u"WorkflowDurationBucket"_s, check<WorkflowDurationBucket>() },
+        { u"WorkflowCorrelation"_s, check<WorkflowCorrelation>() },
+        { u"WorkflowAIInsight"_s, check<WorkflowAIInsight>() },
+        { u"AnalyticsAnswer"_s, check(Reader<std::pair<QString, QString>> { asShownAnswer }) },
     };
 }
 

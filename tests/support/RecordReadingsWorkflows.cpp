@@ -327,6 +327,174 @@ QList<Record> workflowRecords()
             { u"expiresAt"_s, optional, Form::Shaped, 1767225660000.0, none },
         } });
 
+    // A day of the runs' time series: without a day it draws no bar.
+    out.append({ u"AnalyticsDayStats"_s, { u"points"_s }, {},
+        {
+            // "yyyy-MM-dd"
+            text("date", u"2026-01-01"_s),
+            { u"runs"_s, optional, Form::Real, 10, 0,
+                u"unknown: the day's other runs are drawn only from three known counts"_s },
+            { u"completed"_s, optional, Form::Real, 6, 0,
+                u"unknown: as 0 the day's completed runs would be drawn as of another status"_s },
+            { u"failed"_s, optional, Form::Real, 3, 0,
+                u"unknown: as 0 the day's failed runs would be drawn as of another status"_s },
+            { u"successRate"_s, optional, Form::Real, 60, 0,
+                u"unknown: as 0 the day would plot as one on which no run succeeded"_s },
+        } });
+
+    // A square of the weekly heatmap: one without its place lands on Sunday, hour 0.
+    out.append({ u"AnalyticsHeatmapCell"_s, { u"cells"_s }, {},
+        {
+            integer("day", 3, 0),
+            integer("hour", 14, 0),
+            { u"count"_s, optional, Form::Real, 4, 0 },
+            { u"successRate"_s, optional, Form::Real, 75, 0,
+                u"unknown: as 0 its hover text would say none of its runs succeeded"_s },
+        } });
+
+    // The run durations' percentiles, the whole reply.
+    out.append({ u"AnalyticsPercentiles"_s, {}, {},
+        {
+            real("p50", 1200),
+            real("p95", 4800),
+            real("p99", 9100),
+        } });
+
+    // How often the steps of one type failed; its label is the type's, empty without one.
+    out.append({ u"AnalyticsFlakiness"_s, { u"scores"_s }, {},
+        {
+            text("stepType", u"click"_s),
+            { u"flakinessRate"_s, optional, Form::Real, 25, 0,
+                u"unknown: as 0% its line would say the step type never failed"_s },
+            { u"failedCount"_s, optional, Form::Integer, 3, 0,
+                u"unknown: as 0 its hover text would say none of its executions failed"_s },
+            { u"total"_s, optional, Form::Integer, 12, 0,
+                u"unknown: as 0 its hover text would say the step type never ran"_s },
+        } });
+
+    // Workflows that failed together, and how often.
+    out.append({ u"AnalyticsCorrelatedFailure"_s, { u"correlations"_s }, {},
+        {
+            texts("workflowNames", array({ u"Walk row"_s, u"Other row"_s })),
+            { u"count"_s, optional, Form::Integer, 4, 0,
+                u"unknown: as 0 the group would read as never having failed together"_s },
+        } });
+
+    // The time the steps of one type took.
+    out.append({ u"AnalyticsStepTime"_s, { u"breakdown"_s }, {},
+        {
+            text("stepType", u"click"_s),
+            { u"totalDurationMs"_s, optional, Form::Real, 4500, 0,
+                u"unknown: as 0 its bar would say the step type took no time"_s },
+        } });
+
+    // How many runs needed an approval, the whole reply.
+    out.append({ u"AnalyticsIntervention"_s, {}, {},
+        {
+            { u"interventionRate"_s, optional, Form::Real, 25, 0,
+                u"unknown: as 0 its tile would say no run needed an approval"_s },
+            { u"runsWithConfirmation"_s, optional, Form::Integer, 3, 0,
+                u"unknown: as 0 its tile would say no run needed an approval"_s },
+            { u"totalRuns"_s, optional, Form::Integer, 12, 0,
+                u"unknown: as 0 its tile would say the window had no runs"_s },
+        } });
+
+    // The overview's figures of the last hour, the whole reply.
+    out.append({ u"OverviewStats"_s, {}, {},
+        {
+            integer("totalRuns", 5, 0),
+            { u"successRate"_s, optional, Form::Real, 80, 0,
+                u"unknown: as 0 its tile would say no run of the hour succeeded"_s },
+            { u"failedRuns"_s, optional, Form::Integer, 1, 0,
+                u"unknown: as 0 its tile would say no run of the hour failed"_s },
+        } });
+
+    // A workflow whose success share strayed, as the overview lists it.
+    out.append({ u"OverviewAnomaly"_s, { u"anomalies"_s }, {},
+        {
+            text("workflowName", u"Walk row"_s, u"Workflow"_s),
+            text("direction", u"below"_s),
+            { u"value"_s, optional, Form::Real, 40, 0,
+                u"unknown: as 0 its row would say no run of the workflow succeeded"_s },
+            { u"baseline"_s, optional, Form::Real, 90, 0,
+                u"unknown: as 0 its row would say the workflow usually never succeeds"_s },
+            real("deviation", 2.5),
+        } });
+
+    // The desktop activity's summary of the productivity reply.
+    out.append({ u"AnalyticsProductivitySummary"_s, {}, { u"summary"_s },
+        {
+            { u"totalSessions"_s, optional, Form::Integer, 4, 0,
+                u"unknown: as 0 its tile would say no session was recorded"_s },
+            real("totalActiveTime", 5400000),
+            { u"activePercentage"_s, optional, Form::Real, 40, 0,
+                u"unknown: as 0 its tile would say none of the tracked time was active"_s },
+            { u"averageProductivityScore"_s, optional, Form::Real, 70, 0,
+                u"unknown: as 0 its tile would give the lowest score"_s },
+            real("totalTimeSavingsOpportunity", 600000),
+        } });
+
+    // The runner's answer to a question about runs, the whole reply.
+    out.append({ u"AnalyticsAnswer"_s, {}, {},
+        {
+            text("answer", u"Walk row"_s, QString()),
+            real("confidence", 0.87),
+            texts("sources", array({ u"runs"_s })),
+        } });
+
+    // A workflow's health, joined to the analytics' rows by its id.
+    out.append({ u"WorkflowHealthEntry"_s, { u"workflows"_s }, {},
+        {
+            { u"workflowId"_s, optional, Form::Id, u"w1"_s, u""_s },
+            text("status", u"healthy"_s),
+            integer("totalRunsLast7Days", 5),
+        } });
+
+    // One step's figures of a workflow's analytics.
+    out.append({ u"WorkflowStepStat"_s, { u"steps"_s }, {},
+        {
+            { u"stepIndex"_s, optional, Form::Integer, 2, 0,
+                u"unknown: as 0 the row would be named the workflow's first step"_s },
+            text("stepType", u"click"_s),
+            { u"totalExecutions"_s, optional, Form::Integer, 9, 0,
+                u"unknown: as 0 the row would say the step never ran"_s },
+            { u"successRate"_s, optional, Form::Real, 75, 0,
+                u"unknown: as 0 the row would say the step never succeeded"_s },
+            real("avgDurationMs", 800),
+            real("p50DurationMs", 700),
+            real("p95DurationMs", 1900),
+        } });
+
+    // A bucket of a workflow's run durations, by its upper bound.
+    out.append({ u"WorkflowDurationBucket"_s, { u"buckets"_s }, {},
+        {
+            real("bucketEnd", 1000),
+            { u"count"_s, optional, Form::Real, 4, 0 },
+        } });
+
+    // A step of a workflow where its runs fail.
+    out.append({ u"WorkflowCorrelation"_s, { u"correlations"_s }, {},
+        {
+            { u"stepIndex"_s, optional, Form::Integer, 2, 0,
+                u"unknown: as 0 the entry would be named the workflow's first step"_s },
+            text("stepType", u"click"_s),
+            { u"failureCount"_s, optional, Form::Integer, 3, 0,
+                u"unknown: as 0 the entry would say the step never failed"_s },
+            { u"totalRuns"_s, optional, Form::Integer, 12, 0,
+                u"unknown: as 0 the entry would say the workflow never ran"_s },
+            { u"correlationRate"_s, optional, Form::Real, 25, 0,
+                u"unknown: as 0 the entry would say no failure of the runs was at the step"_s },
+            texts("commonErrors", array({ u"Walk row"_s })),
+        } });
+
+    // The AI's look at a workflow, the whole reply: each line shown only when it is there.
+    out.append({ u"WorkflowAIInsight"_s, {}, {},
+        {
+            text("reason", u"Walk row"_s),
+            text("summary", u"Walk row"_s),
+            text("topIssue", u"Walk row"_s),
+        } });
+
     return out;
 }
 
