@@ -1,8 +1,8 @@
 #pragma once
-// What the runner's statistics replies of the Analytics page hold, decoded strictly: a list holding
-// anything but its records fails whole, and a member of the wrong type fails its record. Figures the
-// runner may leave out are absent and show as "—"; what a row opens (a workflow's id) and what
-// places a heatmap cell (its day and hour) are required.
+// What the runner's statistics replies of the Analytics page hold, read as the runner writes them: a
+// list holding anything but its records fails whole; a scalar left out or unreadable takes its
+// default. Figures the runner may leave out are absent and show as "—"; what a row opens (a
+// workflow's id) is required.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"

@@ -33,8 +33,8 @@ struct OverviewWebapp
 
 using OverviewWebappsReply = ListUnder<"projects", OverviewWebapp>;
 
-// The last hour's figures: the count of runs is required, so a reply holding none of them is no
-// quiet hour.
+// The last hour's figures: a count of runs left out reads as 0, and a success rate or failures left
+// out as unknown.
 struct OverviewStats
 {
     qint64 totalRuns = 0;
