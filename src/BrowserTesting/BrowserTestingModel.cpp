@@ -418,7 +418,7 @@ QCoro::Task<> BrowserTestingModel::scaffold(BrowserTestProject project)
     const QString written
         = n == 1 ? QStringLiteral("Scaffolded %1 file into ") : QStringLiteral("Scaffolded %1 files into ");
     // The warnings are the runner's: after our words, each isolated, the list bounded.
-    const QList<Outside> warnings = files->warnings.value_or(QList<Outside>());
+    const QList<Outside> &warnings = files->warnings;
     const ShownText warned = OutsideText::joined(warnings, QStringLiteral(" "));
     if (project.projectDir)
         setNotice(warnings.isEmpty()

@@ -221,7 +221,7 @@ struct BrowserActiveRunsReply
 struct BrowserScaffoldReply
 {
     QList<JSONValue> files;
-    std::optional<QList<Outside>> warnings;
+    QList<Outside> warnings; // none when left out
     PELORIN_JSON_READ_RECORD(BrowserScaffoldReply)
     static constexpr FieldTable fields {
         field("files", &BrowserScaffoldReply::files),

@@ -181,8 +181,7 @@ Checks testingChecks()
             check(Reader<BrowserScaffoldReply> { asRunnerWrites<BrowserScaffoldReply>,
                 // No warnings and none are shown alike.
                 [](const BrowserScaffoldReply &a, const BrowserScaffoldReply &b) {
-                    return a.files == b.files
-                        && a.warnings.value_or(QList<Outside>()) == b.warnings.value_or(QList<Outside>());
+                    return a.files == b.files && a.warnings == b.warnings;
                 } }) },
         { u"AppTestTrendPoint"_s,
             check(Reader<AppTestTrendPoint> { listedPoint,
