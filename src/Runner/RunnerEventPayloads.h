@@ -3,6 +3,7 @@
 // the event arrives (readPayload). The runner's forms read as everywhere else: numbers as text,
 // booleans as words, a missing or unreadable member as its default.
 #include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/Outside.h"
 
@@ -29,8 +30,13 @@ struct AppTestEndedPayload
     std::optional<qint64> scenariosTotal; // passed + failed when left out
     std::optional<Outside> error;
 
-    static AppTestEndedPayload decode(JSONDecoder &decoder);
-    friend bool operator==(const AppTestEndedPayload &, const AppTestEndedPayload &) = default;
+    PELORIN_JSON_READ_RECORD(AppTestEndedPayload)
+    static constexpr FieldTable fields {
+        field("scenariosPassed", &AppTestEndedPayload::scenariosPassed),
+        field("scenariosFailed", &AppTestEndedPayload::scenariosFailed),
+        field("scenariosTotal", &AppTestEndedPayload::scenariosTotal),
+        field("error", &AppTestEndedPayload::error),
+    };
 };
 
 // "beta_test_progress" of a run that ended, as its notice reads it.
@@ -42,8 +48,14 @@ struct BetaTestEndedPayload
     std::optional<Outside> error;
     std::optional<Outside> phaseDetail;
 
-    static BetaTestEndedPayload decode(JSONDecoder &decoder);
-    friend bool operator==(const BetaTestEndedPayload &, const BetaTestEndedPayload &) = default;
+    PELORIN_JSON_READ_RECORD(BetaTestEndedPayload)
+    static constexpr FieldTable fields {
+        field("findingsCount", &BetaTestEndedPayload::findingsCount),
+        field("criticalCount", &BetaTestEndedPayload::criticalCount),
+        field("pagesVisited", &BetaTestEndedPayload::pagesVisited),
+        field("error", &BetaTestEndedPayload::error),
+        field("phaseDetail", &BetaTestEndedPayload::phaseDetail),
+    };
 };
 
 // One of the workflow run endings ("run_completed", "run_failed", ...), as its notice reads it.
@@ -66,8 +78,14 @@ struct AutoTestLogPayload
     std::optional<QString> phase;
     std::optional<QDateTime> timestamp; // the time of arrival when left out
 
-    static AutoTestLogPayload decode(JSONDecoder &decoder);
-    friend bool operator==(const AutoTestLogPayload &, const AutoTestLogPayload &) = default;
+    PELORIN_JSON_READ_RECORD(AutoTestLogPayload)
+    static constexpr FieldTable fields {
+        field("sessionId", &AutoTestLogPayload::sessionId, Wire::Sent {}),
+        field("level", &AutoTestLogPayload::level),
+        field("message", &AutoTestLogPayload::message),
+        field("phase", &AutoTestLogPayload::phase),
+        field("timestamp", &AutoTestLogPayload::timestamp),
+    };
 };
 
 // "load_test_progress": each count left out leaves the run's own as it was.
@@ -79,8 +97,14 @@ struct LoadTestProgressPayload
     std::optional<qint64> totalTests;
     std::optional<QString> outputTail;
 
-    static LoadTestProgressPayload decode(JSONDecoder &decoder);
-    friend bool operator==(const LoadTestProgressPayload &, const LoadTestProgressPayload &) = default;
+    PELORIN_JSON_READ_RECORD(LoadTestProgressPayload)
+    static constexpr FieldTable fields {
+        field("passed", &LoadTestProgressPayload::passed),
+        field("failed", &LoadTestProgressPayload::failed),
+        field("errors", &LoadTestProgressPayload::errors),
+        field("totalTests", &LoadTestProgressPayload::totalTests),
+        field("outputTail", &LoadTestProgressPayload::outputTail),
+    };
 };
 
 // "stress_test_progress": one sample, how far the run is, and its status.
@@ -101,8 +125,11 @@ struct BetaTwoFAPayload
     Outside codeType = Outside(QStringLiteral("verification"));
     std::optional<QString> screenshotPath;
 
-    static BetaTwoFAPayload decode(JSONDecoder &decoder);
-    friend bool operator==(const BetaTwoFAPayload &, const BetaTwoFAPayload &) = default;
+    PELORIN_JSON_READ_RECORD(BetaTwoFAPayload)
+    static constexpr FieldTable fields {
+        field("codeType", &BetaTwoFAPayload::codeType),
+        field("screenshotPath", &BetaTwoFAPayload::screenshotPath),
+    };
 };
 
 // "beta_test_screenshot": a live frame, as Base64 text.
@@ -110,8 +137,10 @@ struct BetaScreenshotPayload
 {
     std::optional<QString> data;
 
-    static BetaScreenshotPayload decode(JSONDecoder &decoder);
-    friend bool operator==(const BetaScreenshotPayload &, const BetaScreenshotPayload &) = default;
+    PELORIN_JSON_READ_RECORD(BetaScreenshotPayload)
+    static constexpr FieldTable fields {
+        field("data", &BetaScreenshotPayload::data),
+    };
 };
 
 // "agent_message", "agent_stream_delta" and "agent_turn_progress": no event without its conversation.
@@ -162,8 +191,16 @@ struct WorkflowEventPayload
     // The first of the texts an event shows, in that order.
     const std::optional<Outside> &shownText() const;
 
-    static WorkflowEventPayload decode(JSONDecoder &decoder);
-    friend bool operator==(const WorkflowEventPayload &, const WorkflowEventPayload &) = default;
+    PELORIN_JSON_READ_RECORD(WorkflowEventPayload)
+    static constexpr FieldTable fields {
+        field("stepType", &WorkflowEventPayload::stepType),
+        field("error", &WorkflowEventPayload::error),
+        field("message", &WorkflowEventPayload::message),
+        field("reasoning", &WorkflowEventPayload::reasoning),
+        field("description", &WorkflowEventPayload::description),
+        field("workflowName", &WorkflowEventPayload::workflowName),
+        field("durationMs", &WorkflowEventPayload::durationMs),
+    };
 };
 
 // "variable_snapshot": the run's variables after a step.
@@ -181,8 +218,10 @@ struct WorkflowRunEventPayload
 {
     std::optional<QString> workflowId; // an event of no workflow is none of ours
 
-    static WorkflowRunEventPayload decode(JSONDecoder &decoder);
-    friend bool operator==(const WorkflowRunEventPayload &, const WorkflowRunEventPayload &) = default;
+    PELORIN_JSON_READ_RECORD(WorkflowRunEventPayload)
+    static constexpr FieldTable fields {
+        field("workflowId", &WorkflowRunEventPayload::workflowId),
+    };
 };
 
 } // namespace Pelorin
