@@ -64,6 +64,18 @@ DecodingError JSONDecoder::notJSON()
         QStringLiteral("The given data was not valid JSON.") };
 }
 
+JSONDecoder::RecordWatch::RecordWatch(Told told)
+    : m_told(std::move(told))
+    , m_outer(s_current)
+{
+    s_current = this;
+}
+
+JSONDecoder::RecordWatch::~RecordWatch()
+{
+    s_current = m_outer;
+}
+
 QStringList JSONDecoder::path() const
 {
     if (!m_parent)

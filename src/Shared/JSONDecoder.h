@@ -46,8 +46,10 @@
 #include <array>
 #include <concepts>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace Pelorin {
@@ -266,6 +268,25 @@ public:
     const JSONValue &value() const { return m_value; }
 
     static DecodingError notJSON();
+
+    // For tests that hold what a reply is read as to a table of its records: while one lives, told of
+    // each record this thread decodes, by its type, its value and whether it read. None in the
+    // application.
+    class RecordWatch
+    {
+    public:
+        using Told = std::function<void(const std::type_info &type, const JSONValue &value, bool read)>;
+        explicit RecordWatch(Told told);
+        ~RecordWatch();
+        RecordWatch(const RecordWatch &) = delete;
+        RecordWatch &operator=(const RecordWatch &) = delete;
+
+    private:
+        friend class JSONDecoder;
+        Told m_told;
+        RecordWatch *m_outer;
+        static inline thread_local RecordWatch *s_current = nullptr;
+    };
 
 private:
     JSONDecoder(const JSONValue &value, const JSONDecoder &parent, QAnyStringView key, qsizetype index = -1);
@@ -487,6 +508,8 @@ template<class T> bool JSONDecoder::readRecord(T &out)
     } else {
         result = T::decode(*this);
     }
+    if (RecordWatch *watch = RecordWatch::s_current) [[unlikely]]
+        watch->m_told(typeid(T), m_value, !failed());
     if (failed())
         return false;
     out = std::move(result);

@@ -6,6 +6,7 @@
 #include "Cloud/CloudGate.h"
 #include "Panes/PaneActions.h"
 #include "Panes/RunnerPane.h"
+#include "ReadingChecks.h"
 #include "ReplyShapes.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
@@ -613,6 +614,73 @@ QList<Plant> leftOutPlants(const QString &route, const FakeResponse &usual, QSet
     return out;
 }
 
+// Where the program reads the records of `route`'s reply otherwise than the table of readings says,
+// as the route's own reader reads them in the reply (not the record alone): a member the record must
+// hold that it reads without, one it may leave out or a form it may take that it refuses. A record
+// that is skipped where it doesn't read counts as refused. Each record type once per walk (`seen`);
+// `held` counts those held.
+QStringList tableDisagreements(
+    const QString &route, const FakeResponse &usual, QSet<QString> &seen, int &held, int &named)
+{
+    QStringList out;
+    if (route.startsWith(u"cloud ") || usual.kind != FakeResponse::Kind::Http || usual.status >= 300)
+        return out;
+    const QJsonValue value = parsed(servedBody(route, usual));
+    if (value.isUndefined())
+        return out;
+    for (const ReplyShapes::Part &part : ReplyShapes::instance().parts(route)) {
+        const QJsonValue whole = valueAt(value, part.path);
+        for (const ReplyShapes::RecordRead &read : part.records) {
+            const RecordReadings::Record *record = RecordReadings::recordReadAs(read.type);
+            if (!record)
+                continue;
+            ++named;
+            if (seen.contains(record->type))
+                continue;
+            const auto readWith = [&](const QString &key, const std::optional<QJsonValue> &member) {
+                QJsonObject object = valueAt(whole, read.path).toObject();
+                if (member)
+                    object.insert(key, *member);
+                else
+                    object.remove(key);
+                const std::optional<JSONValue> json
+                    = JSONValue::parse(bytesOf(withValueAt(whole, read.path, object)));
+                return json ? readAs(part.shape, *json, read.type) : ShapeRead { true, 0 };
+            };
+            const QJsonObject object = valueAt(whole, read.path).toObject();
+            const std::optional<JSONValue> json = JSONValue::parse(bytesOf(whole));
+            const ShapeRead usually = json ? readAs(part.shape, *json, read.type) : ShapeRead { true, 0 };
+            if (usually.refused || usually.read == 0)
+                continue;
+            seen.insert(record->type);
+            ++held;
+            const auto refused = [&](const ShapeRead &r) { return r.refused || r.read < usually.read; };
+            const QString where
+                = route + u": "_s + record->type + u" at “"_s + (part.path + read.path).join(u'.') + u"”"_s;
+            for (const RecordReadings::Member &member : record->members) {
+                if (member.reading == RecordReadings::Reading::Unsaid || !member.keptOtherwise.isEmpty()
+                    || !object.contains(member.key))
+                    continue;
+                const ShapeRead left = readWith(member.key, std::nullopt);
+                if (member.reading == RecordReadings::Reading::Required && !refused(left))
+                    out.append(where + u" reads without its “"_s + member.key + u"”, which it must hold"_s);
+                if (member.reading == RecordReadings::Reading::Optional && refused(left))
+                    out.append(
+                        where + u" is refused without its “"_s + member.key + u"”, which it may leave out"_s);
+                for (const RecordReadings::LenientForm &form : RecordReadings::lenientForms(member.form)) {
+                    // Read in the reply, a plain value may be refused for another rule (an id not the
+                    // one asked for): only a form refused where its plain value reads is the form's.
+                    if (refused(readWith(member.key, form.plain)))
+                        continue;
+                    if (refused(readWith(member.key, form.lenient)))
+                        out.append(where + u" refuses its “"_s + member.key + u"” as "_s + form.name);
+                }
+            }
+        }
+    }
+    return out;
+}
+
 // The figures of a figure page that a route's reply fills: its failure says they weren't refreshed.
 QStringList figuresOf(const QString &route)
 {
@@ -1159,6 +1227,9 @@ public:
                     plants.append({ kind, {} });
                 plants += listPlants(route, usual.value(route));
                 plants += leftOutPlants(route, usual.value(route), shapesLeftOut);
+                for (const QString &found : tableDisagreements(
+                         route, usual.value(route), recordsHeld, recordsHeldCount, recordsNamed))
+                    fault(found);
                 // The runner's forms: the cloud's records are strict, as its pages read them.
                 if (!route.startsWith(u"cloud "))
                     plants.append({ Fault::LenientForms, {} });
@@ -1202,11 +1273,12 @@ public:
     struct Turns
     {
         int way = 0, places = 0, routes = 0;
-        QSet<QString> distinct, refreshed, shapes;
+        QSet<QString> distinct, refreshed, shapes, records;
     };
     Turns turns() const
     {
-        return { m_wayTurn, walkedPlaces, walkedRoutes, distinctRoutes, refreshedRoutes, shapesLeftOut };
+        return { m_wayTurn, walkedPlaces, walkedRoutes, distinctRoutes, refreshedRoutes, shapesLeftOut,
+            recordsHeld };
     }
     void setTurns(const Turns &t)
     {
@@ -1216,6 +1288,7 @@ public:
         distinctRoutes = t.distinct;
         refreshedRoutes = t.refreshed;
         shapesLeftOut = t.shapes;
+        recordsHeld = t.records;
     }
 
     // Of `plants`, those the page is walked through, each noted in `met` with the route: a plant
@@ -1264,6 +1337,9 @@ public:
 
     QSet<QString> refreshedRoutes; // the routes walked through every fault on a refresh
     QSet<QString> shapesLeftOut; // the shapes whose required members were left out
+    QSet<QString> recordsHeld; // the record types held to the table of readings
+    int recordsHeldCount = 0;
+    int recordsNamed = 0; // records read of a type the table names, each time one was
     static constexpr qsizetype manyRoutes = 6;
     int m_wayTurn = 0;
     void setFailing(const QStringList &routes, const Plant &plant)
@@ -1899,6 +1975,14 @@ void walkFailures(const std::function<bool(const QString &root)> &roots)
     }
     qInfo("%d plants ended at the decoder, as a bare string does; %d answered as another plant had",
         w.metAtTheDecoder, w.metAlready);
+    QStringList held(w.recordsHeld.begin(), w.recordsHeld.end());
+    held.sort();
+    qInfo("%lld record types held to the table of readings as their routes read them: %s",
+        qlonglong(held.size()), qPrintable(held.join(u", "_s)));
+    // The runner's replies read as records the table names: a walk that holds none of them to it
+    // checks nothing of how they are read.
+    if (w.recordsNamed > 0 && w.recordsHeldCount == 0)
+        w.found.append(u"no record read as the table of readings says is held to it"_s);
     w.found.removeDuplicates();
     // Faults their folders' owners are mending, listed with them until they land (FailureWalkKnown.txt):
     // each is told apart. Some show only on some runs (how a load races its failure), so an entry

@@ -1,6 +1,7 @@
 #include "ReplyShapes.h"
 
 #include "Shared/DecodingError.h"
+#include "Shared/JSONDecoder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,6 +70,17 @@ bool refuses(const RunnerClient::ReplyShape &shape, const QJsonValue &value)
 {
     const std::optional<JSONValue> json = JSONValue::parse(bytesOf(value));
     return !json || shape(*json).has_value();
+}
+
+ShapeRead readAs(const RunnerClient::ReplyShape &shape, const JSONValue &value, std::type_index type)
+{
+    ShapeRead out;
+    const JSONDecoder::RecordWatch watch([&](const std::type_info &read, const JSONValue &, bool well) {
+        if (well && std::type_index(read) == type)
+            ++out.read;
+    });
+    out.refused = shape(value).has_value();
+    return out;
 }
 
 namespace {
@@ -284,9 +296,28 @@ void ReplyShapes::learn(const JSONValue &read, const RunnerClient::ReplyShape &s
         if (part.path == path)
             return;
     }
-    parts.append({ path, shape, QString::fromLatin1(shape.target_type().name()) });
+    // The records it is read as: a type's first read well, where it sits in the part.
+    QList<std::pair<std::type_index, JSONValue>> records;
+    bool refused = false;
+    {
+        const JSONDecoder::RecordWatch watch(
+            [&](const std::type_info &type, const JSONValue &value, bool well) {
+                if (well && std::none_of(records.begin(), records.end(), [&](const auto &r) {
+                        return r.first == type;
+                    }))
+                    records.append({ std::type_index(type), value });
+            });
+        refused = shape(read).has_value();
+    }
+    Part part { path, shape, QString::fromLatin1(shape.target_type().name()), {} };
+    for (const auto &[name, value] : std::as_const(records)) {
+        QStringList at;
+        if (pathTo(read, value, at))
+            part.records.append({ name, at });
+    }
+    parts.append(std::move(part));
     // A route's first read of a part is of its usual answer, never of a fault planted in it.
-    if (!shape(read))
+    if (!refused)
         learnIds(read);
     if (qEnvironmentVariableIsSet("WALK_SHAPES"))
         qInfo().noquote() << "learned" << route << path.join(u'.');

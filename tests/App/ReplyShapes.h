@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <typeindex>
+
 namespace Pelorin::Test {
 
 class ReplyShapes
@@ -42,11 +44,18 @@ public:
     int learned() const;
     int repaired() const { return m_repaired; }
 
+    // A record the program read in a part, by its type.
+    struct RecordRead
+    {
+        std::type_index type;
+        QStringList path; // where in the part the first one read sits
+    };
     struct Part
     {
         QStringList path; // where in the reply the decoded part sits
         RunnerClient::ReplyShape shape;
         QString type; // the type it decodes as: one per shape, whichever route reads it
+        QList<RecordRead> records; // the records read in it, a type's first
     };
     // The parts learned of `route`'s reply so far.
     QList<Part> parts(const QString &route) const;
@@ -82,5 +91,13 @@ QJsonValue withValueAt(const QJsonValue &root, QStringList path, const QJsonValu
 QByteArray bytesOf(const QJsonValue &value);
 // Whether `shape` refuses `value`.
 bool refuses(const RunnerClient::ReplyShape &shape, const QJsonValue &value);
+
+// How `shape` reads `value`: whether it refuses it, and how many records of `type` it read well.
+struct ShapeRead
+{
+    bool refused = false;
+    int read = 0;
+};
+ShapeRead readAs(const RunnerClient::ReplyShape &shape, const JSONValue &value, std::type_index type);
 
 } // namespace Pelorin::Test

@@ -11,6 +11,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <type_traits>
+#include <typeindex>
 
 namespace Pelorin::Test::RecordReadings {
 
@@ -109,12 +112,33 @@ template<class T> QStringList disagreements(const Record &record, const Reader<T
 }
 
 // A record's check: where the program reads it otherwise than the table says, one line each.
-using Check = std::function<QStringList(const Record &)>;
+struct Check
+{
+    template<class F>
+    requires(!std::is_same_v<std::decay_t<F>, Check> && std::is_invocable_r_v<QStringList, F, const Record &>)
+        Check(F run, std::optional<std::type_index> decoded = std::nullopt)
+        : run(std::move(run))
+        , decoded(decoded)
+    { }
+    QStringList operator()(const Record &record) const { return run(record); }
+
+    std::function<QStringList(const Record &)> run;
+    // The type it is read as when its reading is the program's decoding of that type, as a reply
+    // that holds it decodes it; none when it is read otherwise (as a page shows it, a payload).
+    std::optional<std::type_index> decoded;
+};
 using Checks = QHash<QString, Check>;
 
 template<class T> Check check(Reader<T> reader)
 {
-    return [reader = std::move(reader)](const Record &record) { return disagreements(record, reader); };
+    bool decoded = false;
+    if constexpr (TableRecord<T> || DecodableRecord<T>) {
+        using Read = std::optional<T> (*)(const JSONValue &);
+        const Read *read = reader.read.template target<Read>();
+        decoded = read && *read == &asRunnerWrites<T>;
+    }
+    return Check([reader = std::move(reader)](const Record &record) { return disagreements(record, reader); },
+        decoded ? std::optional(std::type_index(typeid(T))) : std::nullopt);
 }
 template<class T> Check check()
 {
@@ -126,5 +150,10 @@ Checks testingChecks();
 Checks workflowChecks();
 Checks settingsChecks();
 Checks eventChecks();
+
+// Every record of the table's check, by its type's name in the table.
+const Checks &allChecks();
+// The record of the table a type the program decodes is, where one is read as that type alone.
+const Record *recordReadAs(std::type_index type);
 
 } // namespace Pelorin::Test::RecordReadings
