@@ -321,6 +321,56 @@ private Q_SLOTS:
         QCOMPARE(result.error().key, QStringLiteral("status"));
     }
 
+    // What a test that holds a reply's records to a table is told: each record read, nested and in a
+    // list that leaves out what it can't read, with its value and whether it read; nothing once the
+    // watch is gone, and an inner watch hands back to the outer one.
+    void aRecordWatchIsToldOfEachRecordRead()
+    {
+        using Items = ListUnder<"items", Skipping<RunnerItem>>;
+        struct Told
+        {
+            bool probe;
+            QByteArray value;
+            bool read;
+        };
+        QList<Told> told;
+        const auto watch = [&told](const std::type_info &type, const JSONValue &value, bool read) {
+            if (type == typeid(RunnerProbe) || type == typeid(RunnerItem))
+                told.append({ type == typeid(RunnerProbe), value.serialize().value_or(QByteArray()), read });
+        };
+        {
+            const JSONDecoder::RecordWatch outer(watch);
+            QVERIFY(runner(R"({"id":"p","items":[{"id":"a"}]})"));
+            QCOMPARE(told.size(), 2);
+            QVERIFY(!told.at(0).probe && told.at(0).read);
+            QCOMPARE(told.at(0).value, QByteArray(R"({"id":"a"})"));
+            QVERIFY(told.at(1).probe && told.at(1).read);
+
+            told.clear();
+            const auto items = JSONDecoder::decode<Items>(
+                Test::json(R"({"items":[{"id":"a"},{"id":true},{"id":"c"}]})"), JSONDecoder::Mode::Runner);
+            QVERIFY(items);
+            QCOMPARE(told.size(), 3);
+            QCOMPARE(told.at(1).value, QByteArray(R"({"id":true})"));
+            QVERIFY(told.at(0).read && !told.at(1).read && told.at(2).read);
+
+            told.clear();
+            int inner = 0;
+            {
+                const JSONDecoder::RecordWatch nested(
+                    [&](const std::type_info &, const JSONValue &, bool) { ++inner; });
+                QVERIFY(runner(R"({"id":"p","items":[]})"));
+            }
+            QCOMPARE(inner, 1);
+            QVERIFY(told.isEmpty());
+            QVERIFY(runner(R"({"id":"p","items":[]})"));
+            QCOMPARE(told.size(), 1);
+        }
+        told.clear();
+        QVERIFY(runner(R"({"id":"p","items":[{"id":"a"}]})"));
+        QVERIFY(told.isEmpty());
+    }
+
     void encodingFollowsTheTableAndDecodesBack()
     {
         Probe probe;
