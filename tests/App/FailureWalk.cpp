@@ -645,13 +645,17 @@ QStringList tableDisagreements(
                     object.remove(key);
                 const std::optional<JSONValue> json
                     = JSONValue::parse(bytesOf(withValueAt(whole, read.path, object)));
-                return json ? readAs(part.shape, *json, read.type) : ShapeRead { true, 0 };
+                return json ? readAs(read.shape, *json, read.type) : ShapeRead { true, 0 };
             };
             const QJsonObject object = valueAt(whole, read.path).toObject();
             const std::optional<JSONValue> json = JSONValue::parse(bytesOf(whole));
-            const ShapeRead usually = json ? readAs(part.shape, *json, read.type) : ShapeRead { true, 0 };
-            if (usually.refused || usually.read == 0)
+            const ShapeRead usually = json ? readAs(read.shape, *json, read.type) : ShapeRead { true, 0 };
+            if (usually.refused || usually.read == 0) {
+                if (qEnvironmentVariableIsSet("WALK_SHAPES"))
+                    qInfo().noquote()
+                        << "not held:" << route << record->type << usually.refused << usually.read;
                 continue;
+            }
             seen.insert(record->type);
             ++held;
             const auto refused = [&](const ShapeRead &r) { return r.refused || r.read < usually.read; };

@@ -292,35 +292,46 @@ void ReplyShapes::learn(const JSONValue &read, const RunnerClient::ReplyShape &s
         return;
     }
     QList<Part> &parts = m_parts[route];
-    for (const Part &part : parts) {
-        if (part.path == path)
-            return;
-    }
+    const QString type = QString::fromLatin1(shape.target_type().name());
+    const auto known
+        = std::find_if(parts.begin(), parts.end(), [&](const Part &p) { return p.path == path; });
+    // Another page's reader of a part known teaches only the records it reads it as.
+    if (known != parts.end() && known->readers.contains(type))
+        return;
     // The records it is read as: a type's first read well, where it sits in the part.
     QList<std::pair<std::type_index, JSONValue>> records;
     bool refused = false;
     {
         const JSONDecoder::RecordWatch watch(
-            [&](const std::type_info &type, const JSONValue &value, bool well) {
+            [&](const std::type_info &read, const JSONValue &value, bool well) {
                 if (well && std::none_of(records.begin(), records.end(), [&](const auto &r) {
-                        return r.first == type;
+                        return r.first == read;
                     }))
-                    records.append({ std::type_index(type), value });
+                    records.append({ std::type_index(read), value });
             });
         refused = shape(read).has_value();
     }
-    Part part { path, shape, QString::fromLatin1(shape.target_type().name()), {} };
-    for (const auto &[name, value] : std::as_const(records)) {
+    const bool first = known == parts.end();
+    Part &part = first ? parts.emplaceBack(Part { path, shape, type, {}, {} }) : *known;
+    part.readers.insert(type);
+    for (const auto &[record, value] : std::as_const(records)) {
         QStringList at;
-        if (pathTo(read, value, at))
-            part.records.append({ name, at });
+        if (std::none_of(part.records.begin(), part.records.end(),
+                [&](const RecordRead &r) { return r.type == record; })
+            && pathTo(read, value, at))
+            part.records.append({ record, at, shape });
     }
-    parts.append(std::move(part));
+    if (qEnvironmentVariableIsSet("WALK_SHAPES")) {
+        QStringList named;
+        for (const RecordRead &record : part.records)
+            named.append(QString::fromLatin1(record.type.name()) + u'@' + record.path.join(u'.'));
+        qInfo().noquote() << "learned" << route << path.join(u'.') << named.join(u' ');
+    }
+    if (!first)
+        return;
     // A route's first read of a part is of its usual answer, never of a fault planted in it.
     if (!refused)
         learnIds(read);
-    if (qEnvironmentVariableIsSet("WALK_SHAPES"))
-        qInfo().noquote() << "learned" << route << path.join(u'.');
     // What the route answered before is read another way now.
     for (auto it = m_answers.begin(); it != m_answers.end();) {
         if (it.key().startsWith(route + u'\n'))

@@ -44,18 +44,20 @@ public:
     int learned() const;
     int repaired() const { return m_repaired; }
 
-    // A record the program read in a part, by its type.
+    // A record the program read in a part, by its type, and the reader that read it.
     struct RecordRead
     {
         std::type_index type;
         QStringList path; // where in the part the first one read sits
+        RunnerClient::ReplyShape shape;
     };
     struct Part
     {
         QStringList path; // where in the reply the decoded part sits
         RunnerClient::ReplyShape shape;
         QString type; // the type it decodes as: one per shape, whichever route reads it
-        QList<RecordRead> records; // the records read in it, a type's first
+        QList<RecordRead> records; // the records read in it, a type's first, by any reader
+        QSet<QString> readers; // the types of the readers that read it
     };
     // The parts learned of `route`'s reply so far.
     QList<Part> parts(const QString &route) const;
