@@ -13,6 +13,7 @@
 #include "Settings/AI/AIPromptTemplate.h"
 #include "Settings/AI/AIProvidersModel.h"
 #include "Settings/AI/AIReviewItem.h"
+#include "Settings/AI/AISafetyConfigModel.h"
 #include "Settings/AI/AIUsageModel.h"
 #include "Settings/AI/OptikonPaneModel.h"
 #include "Settings/Connect/ConnAuditModel.h"
@@ -30,11 +31,13 @@
 #include "Settings/Connect/IntegrationsModel.h"
 #include "Settings/Connect/PluginsModel.h"
 #include "Settings/Connect/SecretsModel.h"
+#include "Settings/Connect/SecurityModel.h"
 #include "Settings/General/AboutModel.h"
 #include "Settings/General/ReleaseCheck.h"
 #include "Settings/Masked.h"
 #include "Settings/System/BackupsModel.h"
 #include "Settings/System/BrowserModel.h"
+#include "Settings/System/ExecutionModel.h"
 #include "Settings/System/HealthModel.h"
 #include "Settings/System/LogsModel.h"
 #include "Settings/System/MCPModel.h"
@@ -261,6 +264,69 @@ auto fields(const StoredAIConfig &c)
     return SetupAIProviderModel::saveBody(c.document, u"openai"_s, u"walk-model"_s, u"walk-key"_s, QString());
 }
 
+// What the Execution & Safety pane takes of the runner's values: each left out as its default.
+auto fields(const ExecRuns &r)
+{
+    return r.maxConcurrentRuns.value_or(3);
+}
+
+auto fields(const ExecSafety &s)
+{
+    return std::tuple(s.confirmationTimeoutMs.value_or(60000), s.maxActionsPerMinute.value_or(10),
+        s.blockedDomains.value_or(QList<Outside>()), s.requireConfirmationFor.value_or(QList<Outside>()));
+}
+
+// What the AI safety tab shows: off, "warn", 0.7 and an empty schema when left out.
+auto fields(const AISafetyPIIRecord &p)
+{
+    return std::tuple(p.enabled.value_or(false), p.action.value_or(Outside(u"warn"_s)));
+}
+
+auto fields(const AISafetyValidationRecord &v)
+{
+    const JSONValue schema = v.schema.value_or(JSONValue());
+    return std::tuple(v.enabled.value_or(false), schema.isNull() ? std::optional<JSONValue>() : schema);
+}
+
+auto fields(const AISafetyConfigRecord &c)
+{
+    QList<std::pair<QString, decltype(fields(AISafetyPIIRecord()))>> categories;
+    const auto pii = c.piiCategories.value_or(QMap<QString, AISafetyPIIRecord>());
+    for (auto it = pii.cbegin(); it != pii.cend(); ++it)
+        categories.append({ it.key(), fields(it.value()) });
+    return std::tuple(c.confidenceThreshold.value_or(0.7), categories,
+        fields(c.outputValidation.value_or(AISafetyValidationRecord())));
+}
+
+// What the Disk & Health pane shows of the split: 0 bytes of each part left out.
+auto fields(const HealthSplit &s)
+{
+    return std::tuple(
+        s.runs.value_or(0), s.recordings.value_or(0), s.betaTesting.value_or(0), s.database.value_or(0));
+}
+
+auto fields(const HealthUsage &u)
+{
+    return std::tuple(u.total, fields(u.breakdown.value_or(HealthSplit())));
+}
+
+auto fields(const SecurityCodes &c)
+{
+    return c.codes.value_or(QList<Outside>());
+}
+
+// The alert switches are on when left out.
+auto fields(const AIUsageBudgetRecord::Alerts &a)
+{
+    return std::tuple(a.at80.value_or(true), a.at100.value_or(true));
+}
+
+auto fields(const AIUsageBudgetRecord &b)
+{
+    return std::tuple(b.monthly.value_or(QMap<QString, double>()),
+        fields(b.alerts.value_or(AIUsageBudgetRecord::Alerts())));
+}
+
 template<class T> bool samePaneFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -410,6 +476,38 @@ Checks settingsChecks()
                 [](const BackupsModel::Settings &a, const BackupsModel::Settings &b) {
                     return a == b && a.lastBackupAt == b.lastBackupAt;
                 } }) },
+        { u"ExecRuns"_s, check(Reader<ExecRuns> { asRunnerWrites<ExecRuns>, samePaneFields<ExecRuns> }) },
+        { u"ExecSafety"_s,
+            check(Reader<ExecSafety> { asRunnerWrites<ExecSafety>, samePaneFields<ExecSafety> }) },
+        { u"AISafetyConfigRecord"_s,
+            check(Reader<AISafetyConfigRecord> {
+                asRunnerWrites<AISafetyConfigRecord>, samePaneFields<AISafetyConfigRecord> }) },
+        { u"AISafetyPIIRecord"_s,
+            check(Reader<AISafetyPIIRecord> {
+                asRunnerWrites<AISafetyPIIRecord>, samePaneFields<AISafetyPIIRecord> }) },
+        { u"AISafetyValidationRecord"_s,
+            check(Reader<AISafetyValidationRecord> {
+                asRunnerWrites<AISafetyValidationRecord>, samePaneFields<AISafetyValidationRecord> }) },
+        { u"HealthUsage"_s,
+            check(Reader<HealthUsage> { asRunnerWrites<HealthUsage>, samePaneFields<HealthUsage> }) },
+        { u"HealthSplit"_s,
+            check(Reader<HealthSplit> { asRunnerWrites<HealthSplit>, samePaneFields<HealthSplit> }) },
+        { u"HealthLastRun"_s, check<HealthLastRun>() },
+        { u"SecurityStatus"_s, check<SecurityStatus>() },
+        { u"SecurityStatus::Verified"_s, check<SecurityStatus::Verified>() },
+        // A set-up answer without either member is no set-up: the pane says it got no key.
+        { u"SecuritySetupReply"_s, check(Reader<SecuritySetupReply> { [](const JSONValue &row) {
+             std::optional<SecuritySetupReply> reply = asRunnerWrites<SecuritySetupReply>(row);
+             return reply && reply->secret && reply->qrCodeUrl ? reply : std::nullopt;
+         } }) },
+        { u"SecurityCodes"_s,
+            check(Reader<SecurityCodes> { asRunnerWrites<SecurityCodes>, samePaneFields<SecurityCodes> }) },
+        { u"AIUsageBudgetRecord"_s,
+            check(Reader<AIUsageBudgetRecord> {
+                asRunnerWrites<AIUsageBudgetRecord>, samePaneFields<AIUsageBudgetRecord> }) },
+        { u"AIUsageBudgetRecord::Alerts"_s,
+            check(Reader<AIUsageBudgetRecord::Alerts> {
+                asRunnerWrites<AIUsageBudgetRecord::Alerts>, samePaneFields<AIUsageBudgetRecord::Alerts> }) },
     };
 }
 

@@ -656,6 +656,93 @@ QList<Record> settingsRecords()
             { u"tertiary"_s, Reading::Unsaid, Form::Shaped, QJsonObject { { u"provider"_s, u"claude"_s } } },
         } });
 
+    // The Execution & Safety pane: its key of the runner's settings, and the runner's safety
+    // configuration. Each left out shows the pane's default.
+    out.append({ u"ExecRuns"_s, {}, {}, { integer("maxConcurrentRuns", 5, 3) } });
+    out.append({ u"ExecSafety"_s, {}, {},
+        {
+            // Milliseconds; 60 seconds when left out.
+            integer("confirmationTimeoutMs", 6500, 60000),
+            integer("maxActionsPerMinute", 20, 10),
+            texts("blockedDomains", array({ u"blocked.walk.example"_s })),
+            texts("requireConfirmationFor", array({ u"confirm.walk.example"_s })),
+        } });
+
+    // The runner's AI safety configuration: the confidence threshold, the handling of each kind of
+    // personal data (an object of them by category), and the output validation.
+    out.append({ u"AISafetyConfigRecord"_s, {}, {},
+        {
+            { u"confidenceThreshold"_s, optional, Form::Real, 0.85, 0.7 },
+            shaped("piiCategories",
+                QJsonObject {
+                    { u"ssn"_s, QJsonObject { { u"enabled"_s, true }, { u"action"_s, u"block"_s } } } },
+                QJsonObject()),
+            shaped("outputValidation",
+                QJsonObject {
+                    { u"enabled"_s, true }, { u"schema"_s, QJsonObject { { u"type"_s, u"object"_s } } } },
+                QJsonObject()),
+        } });
+    // One category of "piiCategories": off, and "warn", when left out.
+    out.append({ u"AISafetyPIIRecord"_s, {}, {},
+        {
+            flag("enabled", true),
+            text("action", u"block"_s, u"warn"_s),
+        } });
+    out.append({ u"AISafetyValidationRecord"_s, {}, { u"outputValidation"_s },
+        {
+            flag("enabled", true),
+            // Any JSON value, shown as JSON text; an empty editor when left out or null.
+            shaped("schema", QJsonObject { { u"type"_s, u"object"_s } }, none),
+        } });
+
+    // The Disk & Health pane's disk use: the total (none when left out) and its split, each part 0
+    // bytes when left out; and the runner's last successful run.
+    out.append({ u"HealthUsage"_s, {}, {},
+        {
+            real("total", 8192),
+            shaped("breakdown",
+                QJsonObject { { u"runs"_s, 1024 }, { u"recordings"_s, 2048 }, { u"betaTesting"_s, 512 },
+                    { u"database"_s, 4096 } },
+                QJsonObject()),
+        } });
+    out.append({ u"HealthSplit"_s, {}, { u"breakdown"_s },
+        {
+            { u"runs"_s, optional, Form::Real, 1024, 0 },
+            { u"recordings"_s, optional, Form::Real, 2048, 0 },
+            { u"betaTesting"_s, optional, Form::Real, 512, 0 },
+            { u"database"_s, optional, Form::Real, 4096, 0 },
+        } });
+    out.append({ u"HealthLastRun"_s, {}, { u"lastSuccessfulRun"_s }, { when("completedAt") } });
+
+    // The two-factor sign-in of the runner account: whether it is on and since when, a set-up's key
+    // (both members or no set-up), a verified code's time, and the backup codes.
+    out.append({ u"SecurityStatus"_s, {}, {},
+        {
+            flag("enabled", true),
+            when("verifiedAt"),
+        } });
+    // The time of the verification when left out: no value a row could hold.
+    out.append({ u"SecurityStatus::Verified"_s, {}, {}, { when("verifiedAt") } });
+    out.append({ u"SecuritySetupReply"_s, {}, {},
+        {
+            { u"secret"_s, required, Form::Text, u"WALKROWSECRET"_s },
+            { u"qrCodeUrl"_s, required, Form::Text, u"otpauth://totp/walk?secret=WALKROWSECRET"_s },
+        } });
+    out.append({ u"SecurityCodes"_s, {}, {}, { texts("codes", array({ u"walk-1111"_s, u"walk-2222"_s })) } });
+
+    // The AI spending budgets: a monthly amount by provider (a member that is no amount dropped), and
+    // the two alert switches, each on when left out.
+    out.append({ u"AIUsageBudgetRecord"_s, {}, {},
+        {
+            shaped("monthly", QJsonObject { { u"openai"_s, 25 } }, QJsonObject()),
+            shaped("alerts", QJsonObject { { u"at80"_s, false }, { u"at100"_s, false } }, QJsonObject()),
+        } });
+    out.append({ u"AIUsageBudgetRecord::Alerts"_s, {}, { u"alerts"_s },
+        {
+            flag("at80", false, true),
+            flag("at100", false, true),
+        } });
+
     return out;
 }
 
