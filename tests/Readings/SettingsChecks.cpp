@@ -7,14 +7,18 @@
 #include "Settings/AI/AIBenchmarkModel.h"
 #include "Settings/AI/AIContentFilter.h"
 #include "Settings/AI/AIEnvironment.h"
+#include "Settings/AI/AIEnvironmentsModel.h"
 #include "Settings/AI/AIHealthModel.h"
 #include "Settings/AI/AIModelRegistry.h"
 #include "Settings/AI/AIOptikonModel.h"
 #include "Settings/AI/AIPromptTemplate.h"
 #include "Settings/AI/AIProvidersModel.h"
 #include "Settings/AI/AIReviewItem.h"
+#include "Settings/AI/AIReviewQueueModel.h"
 #include "Settings/AI/AISafetyConfigModel.h"
+#include "Settings/AI/AISystemPromptModel.h"
 #include "Settings/AI/AIUsageModel.h"
+#include "Settings/AI/AgentRulesModel.h"
 #include "Settings/AI/OptikonPaneModel.h"
 #include "Settings/Connect/ConnAuditModel.h"
 #include "Settings/Connect/ConnGitHubReposModel.h"
@@ -327,6 +331,99 @@ auto fields(const AIUsageBudgetRecord &b)
         fields(b.alerts.value_or(AIUsageBudgetRecord::Alerts())));
 }
 
+// What the notification settings take of each channel: as SysNotificationPrefs reads them.
+auto fields(const NotifyDnd &d)
+{
+    return std::tuple(
+        d.enabled.value_or(false), d.from.value_or(Outside(u"22:00"_s)), d.to.value_or(Outside(u"08:00"_s)));
+}
+
+auto fields(const NotifySmtp &s)
+{
+    return std::tuple(s.host.value_or(Outside()), s.port.value_or(587), s.secure.value_or(false),
+        s.user.value_or(Outside()), Masked::isSet(s.password.value_or(JSONValue()), JSONValue()));
+}
+
+auto fields(const NotifyEmail &e)
+{
+    return std::tuple(
+        e.enabled.value_or(false), e.to.value_or(Outside()), fields(e.smtp.value_or(NotifySmtp())));
+}
+
+auto fields(const NotifyDiscord &d)
+{
+    return std::tuple(
+        d.enabled.value_or(false), Masked::isSet(d.webhookUrl.value_or(JSONValue()), JSONValue()));
+}
+
+auto fields(const NotifyTelegram &t)
+{
+    return std::tuple(t.enabled.value_or(false), Masked::isSet(t.botToken.value_or(JSONValue()), JSONValue()),
+        t.chatId.value_or(JSONValue()).string().value_or(QString()));
+}
+
+auto fields(const NotifySent &s)
+{
+    return s.message.value_or(Outside(u"Sent."_s));
+}
+
+// What the advanced options take of their embedding model and A/B routing.
+auto fields(const AIEmbeddingRecord &e)
+{
+    return std::tuple(e.provider.value_or(Outside(u"openai"_s)), e.model.value_or(Outside()),
+        e.apiKey && !e.apiKey->isEmpty());
+}
+
+auto fields(const AIRoutingRecord &r)
+{
+    return std::tuple(r.enabled.value_or(false), r.providerA.value_or(Outside(u"primary"_s)),
+        r.providerB.value_or(Outside(u"fallback"_s)), r.splitPercent.value_or(50));
+}
+
+// What the agent rules pane takes of the configuration: enforced when left out.
+auto fields(const AgentRulesConfig &c)
+{
+    QList<decltype(fields(AIAgentRule()))> rules;
+    for (const AIAgentRule &rule : c.rules)
+        rules.append(fields(rule));
+    return std::tuple(rules, c.globalEnabled.value_or(true));
+}
+
+auto fields(const AIRuleRegionRecord &r)
+{
+    return std::tuple(r.x, r.y, r.width, r.height, r.label.value_or(Outside()));
+}
+
+// What the Optikon pane shows of its settings, each left out as its default.
+auto fields(const OptikonSettings &s)
+{
+    return std::tuple(s.enabled.value_or(false), s.host.value_or(Outside(u"localhost"_s)),
+        s.port.value_or(8100), s.timeoutMs.value_or(15000), s.detectionModel.value_or(Outside()),
+        s.vlmModel.value_or(Outside()));
+}
+
+auto fields(const OptikonPullReply &r)
+{
+    return std::tie(r.status, r.error);
+}
+
+// The system prompt: every call when no target is given.
+auto fields(const AISystemPromptRecord &r)
+{
+    QList<Outside> applyTo = r.applyTo.value_or(QList<Outside>());
+    if (applyTo.isEmpty())
+        applyTo = { Outside(u"all"_s) };
+    return std::tuple(r.systemPrompt.value_or(Outside()), r.enabled.value_or(false), applyTo);
+}
+
+auto fields(const AIEnvironmentsReply &r)
+{
+    QList<decltype(fields(AIEnvironment()))> environments;
+    for (const AIEnvironment &e : r.environments)
+        environments.append(fields(e));
+    return std::tuple(environments, r.activeEnvironment);
+}
+
 template<class T> bool samePaneFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -508,6 +605,46 @@ Checks settingsChecks()
         { u"AIUsageBudgetRecord::Alerts"_s,
             check(Reader<AIUsageBudgetRecord::Alerts> {
                 asRunnerWrites<AIUsageBudgetRecord::Alerts>, samePaneFields<AIUsageBudgetRecord::Alerts> }) },
+        { u"NotifyDnd"_s, check(Reader<NotifyDnd> { asRunnerWrites<NotifyDnd>, samePaneFields<NotifyDnd> }) },
+        { u"NotifyEmail"_s,
+            check(Reader<NotifyEmail> { asRunnerWrites<NotifyEmail>, samePaneFields<NotifyEmail> }) },
+        { u"NotifySmtp"_s,
+            check(Reader<NotifySmtp> { asRunnerWrites<NotifySmtp>, samePaneFields<NotifySmtp> }) },
+        { u"NotifyDiscord"_s,
+            check(Reader<NotifyDiscord> { asRunnerWrites<NotifyDiscord>, samePaneFields<NotifyDiscord> }) },
+        { u"NotifyTelegram"_s,
+            check(
+                Reader<NotifyTelegram> { asRunnerWrites<NotifyTelegram>, samePaneFields<NotifyTelegram> }) },
+        { u"NotifySent"_s,
+            check(Reader<NotifySent> { asRunnerWrites<NotifySent>, samePaneFields<NotifySent> }) },
+        { u"AIEmbeddingRecord"_s,
+            check(Reader<AIEmbeddingRecord> {
+                asRunnerWrites<AIEmbeddingRecord>, samePaneFields<AIEmbeddingRecord> }) },
+        { u"AIRoutingRecord"_s,
+            check(Reader<AIRoutingRecord> {
+                asRunnerWrites<AIRoutingRecord>, samePaneFields<AIRoutingRecord> }) },
+        { u"AgentRulesConfig"_s,
+            check(Reader<AgentRulesConfig> {
+                asRunnerWrites<AgentRulesConfig>, samePaneFields<AgentRulesConfig> }) },
+        { u"AgentRulesSwitch"_s, check<AgentRulesSwitch>() },
+        { u"AIRuleRegionRecord"_s,
+            check(Reader<AIRuleRegionRecord> {
+                asRunnerWrites<AIRuleRegionRecord>, samePaneFields<AIRuleRegionRecord> }) },
+        { u"OptikonSettings"_s,
+            check(Reader<OptikonSettings> {
+                asRunnerWrites<OptikonSettings>, samePaneFields<OptikonSettings> }) },
+        { u"OptikonPullReply"_s,
+            check(Reader<OptikonPullReply> {
+                asRunnerWrites<OptikonPullReply>, samePaneFields<OptikonPullReply> }) },
+        { u"AISystemPromptRecord"_s,
+            check(Reader<AISystemPromptRecord> {
+                asRunnerWrites<AISystemPromptRecord>, samePaneFields<AISystemPromptRecord> }) },
+        { u"AIEnvironmentsReply"_s,
+            check(Reader<AIEnvironmentsReply> {
+                asRunnerWrites<AIEnvironmentsReply>, samePaneFields<AIEnvironmentsReply> }) },
+        { u"AIEnvironmentCreated"_s, check<AIEnvironmentCreated>() },
+        { u"AIProviderTestReply"_s, check<AIProviderTestReply>() },
+        { u"AIReviewCleared"_s, check<AIReviewCleared>() },
     };
 }
 

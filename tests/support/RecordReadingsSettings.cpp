@@ -743,6 +743,106 @@ QList<Record> settingsRecords()
             flag("at100", false, true),
         } });
 
+    // The notification channels and the advanced AI options' two objects as the program reads each
+    // on its own: their readings are those of the objects above, of which the fakes fill the rows.
+    const auto readAlone = [&out](const char *of, const char *type, QList<Member> more = {}) {
+        for (const Record &record : std::as_const(out))
+            if (record.type == QLatin1String(of)) {
+                Record alone = record;
+                alone.type = QString::fromLatin1(type);
+                alone.lists.clear();
+                alone.records.clear();
+                alone.members.append(more);
+                out.append(alone);
+                return;
+            }
+    };
+    readAlone("SysNotificationPrefs doNotDisturb", "NotifyDnd");
+    readAlone("SysNotificationPrefs email", "NotifyEmail",
+        { shaped("smtp",
+            QJsonObject { { u"host"_s, u"smtp.walk.example"_s }, { u"port"_s, 465 }, { u"secure"_s, true } },
+            QJsonObject()) });
+    readAlone("SysNotificationPrefs email smtp", "NotifySmtp");
+    readAlone("SysNotificationPrefs discord", "NotifyDiscord");
+    readAlone("SysNotificationPrefs telegram", "NotifyTelegram");
+    readAlone("AIAdvancedOptions embeddingModel", "AIEmbeddingRecord");
+    readAlone("AIAdvancedOptions abRouting", "AIRoutingRecord");
+
+    // A channel test's answer: "Sent." when it gives no text.
+    out.append({ u"NotifySent"_s, {}, {}, { text("message", u"Walk row"_s, u"Sent."_s) } });
+
+    // The agent rules' configuration: whether they are enforced (on when left out) and the rules; a
+    // switch's answer, whose flag left out is the one asked for; and a rule's screen region.
+    out.append({ u"AgentRulesConfig"_s, {}, {},
+        {
+            { u"rules"_s, optional, Form::Shaped,
+                array({ QJsonObject { { u"id"_s, u"w1"_s }, { u"category"_s, u"urlBlocklist"_s } } }),
+                QJsonArray(),
+                u"an answer without its rules would show a runner that has none, each section offering its "
+                "first"_s },
+            flag("globalEnabled", false, true),
+        } });
+    out.append({ u"AgentRulesSwitch"_s, {}, {}, { { u"globalEnabled"_s, optional, Form::Flag, false } } });
+    out.append({ u"AIRuleRegionRecord"_s, {}, {},
+        {
+            { u"x"_s, optional, Form::Real, 10, 0 },
+            { u"y"_s, optional, Form::Real, 840, 0 },
+            { u"width"_s, optional, Form::Real, 1440, 0 },
+            { u"height"_s, optional, Form::Real, 60, 0 },
+            text("label", u"Walk row"_s, QString()),
+        } });
+
+    // The local vision-model service's settings, and a model download's answer (its status
+    // "downloading" when left out).
+    out.append({ u"OptikonSettings"_s, {}, {},
+        {
+            flag("enabled", true),
+            text("host", u"optikon.walk.example"_s, u"localhost"_s),
+            integer("port", 8123, 8100),
+            // Milliseconds; 15 seconds when left out.
+            integer("timeoutMs", 2500, 15000),
+            text("detectionModel", u"walk-detect"_s, QString()),
+            text("vlmModel", u"walk-vlm"_s, QString()),
+        } });
+    out.append({ u"OptikonPullReply"_s, {}, {},
+        {
+            text("status", u"error"_s, u"downloading"_s),
+            text("error", u"Walk row"_s),
+        } });
+
+    // The prompt library's system prompt: its text, whether it is prepended, and where (every call
+    // when left out or empty).
+    out.append({ u"AISystemPromptRecord"_s, {}, {},
+        {
+            text("systemPrompt", u"Walk row"_s, QString()),
+            flag("enabled", true),
+            { u"applyTo"_s, optional, Form::TextList, array({ u"workflow"_s }), array({ u"all"_s }) },
+        } });
+
+    // The prompt environments' answer: the environments, and the active one's id (the first
+    // environment's when left out); and the id of one just made, without which it is none.
+    out.append({ u"AIEnvironmentsReply"_s, {}, {},
+        {
+            { u"environments"_s, optional, Form::Shaped,
+                array({ QJsonObject { { u"id"_s, u"w1"_s }, { u"name"_s, u"Walk row"_s } } }), QJsonArray(),
+                u"an answer without its list would show none, and an environment saved then would be written "
+                "as the only one, over the runner's"_s },
+            text("activeEnvironment", u"w1"_s),
+        } });
+    out.append({ u"AIEnvironmentCreated"_s, {}, {}, { { u"id"_s, required, Form::Id, u"w1"_s } } });
+
+    // A provider's connection test, and the clearing of the reviewed items: a figure each.
+    out.append({ u"AIProviderTestReply"_s, {}, {},
+        {
+            { u"latencyMs"_s, optional, Form::Integer, 412, 0,
+                u"left out, no time: as 0 ms it would tell of a connection that took none"_s },
+        } });
+    out.append({ u"AIReviewCleared"_s, {}, {},
+        {
+            { u"deleted"_s, optional, Form::Integer, 4, 0,
+                u"left out, no count: as 0 it would tell of a clear that removed nothing"_s },
+        } });
+
     return out;
 }
 
