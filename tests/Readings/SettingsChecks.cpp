@@ -21,7 +21,9 @@
 #include "Settings/AI/AgentRulesModel.h"
 #include "Settings/AI/OptikonPaneModel.h"
 #include "Settings/Connect/ConnAuditModel.h"
+#include "Settings/Connect/ConnEnvImport.h"
 #include "Settings/Connect/ConnGitHubReposModel.h"
+#include "Settings/Connect/ConnGitHubTokenModel.h"
 #include "Settings/Connect/ConnLiveMetricsModel.h"
 #include "Settings/Connect/ConnLogSearchModel.h"
 #include "Settings/Connect/ConnOpenAPIModel.h"
@@ -424,6 +426,40 @@ auto fields(const AIEnvironmentsReply &r)
     return std::tuple(environments, r.activeEnvironment);
 }
 
+// What the analytics pane takes of its configuration: off, at "medium", when left out.
+auto fields(const ConnSlaAnomaly &a)
+{
+    return std::tuple(a.enabled.value_or(false), a.sensitivity.value_or(Outside(u"medium"_s)));
+}
+
+auto fields(const ConnSlaConfig &c)
+{
+    return std::tuple(c.slaTargets.value_or(QMap<QString, double>()),
+        c.workflowLabels.value_or(QMap<QString, Outside>()),
+        fields(c.anomalyDetection.value_or(ConnSlaAnomaly())));
+}
+
+// An import's outcome as the sheet shows it: a null error is none.
+auto fields(const ConnEnvImport::ImportAnswer &a)
+{
+    return std::tuple(a.error ? a.error->string() : std::nullopt, a.imported, a.skipped, a.errors);
+}
+
+auto fields(const WebhookTestReply &r)
+{
+    return std::tuple(r.status.value_or(0), r.latency);
+}
+
+auto fields(const StorageJobReply &r)
+{
+    return std::tuple(r.message, r.deleted.value_or(0));
+}
+
+auto fields(const BackupMadeReply &r)
+{
+    return r.backup.value_or(BackupMade());
+}
+
 template<class T> bool samePaneFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -645,6 +681,28 @@ Checks settingsChecks()
         { u"AIEnvironmentCreated"_s, check<AIEnvironmentCreated>() },
         { u"AIProviderTestReply"_s, check<AIProviderTestReply>() },
         { u"AIReviewCleared"_s, check<AIReviewCleared>() },
+        { u"ConnSlaConfig"_s,
+            check(Reader<ConnSlaConfig> { asRunnerWrites<ConnSlaConfig>, samePaneFields<ConnSlaConfig> }) },
+        { u"ConnSlaAnomaly"_s,
+            check(
+                Reader<ConnSlaAnomaly> { asRunnerWrites<ConnSlaAnomaly>, samePaneFields<ConnSlaAnomaly> }) },
+        { u"SkillWorkflow"_s, check<SkillWorkflow>() },
+        { u"ConnEnvImport::ImportAnswer"_s,
+            check(Reader<ConnEnvImport::ImportAnswer> {
+                asRunnerWrites<ConnEnvImport::ImportAnswer>, samePaneFields<ConnEnvImport::ImportAnswer> }) },
+        { u"WebhookTestReply"_s,
+            check(Reader<WebhookTestReply> {
+                asRunnerWrites<WebhookTestReply>, samePaneFields<WebhookTestReply> }) },
+        { u"ConnGitHubLogin"_s, check<ConnGitHubLogin>() },
+        { u"ConnTokenCreated"_s, check<ConnTokenCreated>() },
+        { u"StorageJobReply"_s,
+            check(Reader<StorageJobReply> {
+                asRunnerWrites<StorageJobReply>, samePaneFields<StorageJobReply> }) },
+        { u"BackupMadeReply"_s,
+            check(Reader<BackupMadeReply> {
+                asRunnerWrites<BackupMadeReply>, samePaneFields<BackupMadeReply> }) },
+        { u"BackupMade"_s, check<BackupMade>() },
+        { u"BackupMessage"_s, check<BackupMessage>() },
     };
 }
 

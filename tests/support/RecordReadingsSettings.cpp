@@ -843,6 +843,61 @@ QList<Record> settingsRecords()
                 u"left out, no count: as 0 it would tell of a clear that removed nothing"_s },
         } });
 
+    // The analytics pane's configuration: targets and labels by workflow, and the anomaly detection
+    // (off, at "medium", when left out).
+    out.append({ u"ConnSlaConfig"_s, {}, {},
+        {
+            shaped("slaTargets", QJsonObject { { u"w1"_s, 99.5 } }, QJsonObject()),
+            shaped("workflowLabels", QJsonObject { { u"w1"_s, u"walk, row"_s } }, QJsonObject()),
+            shaped("anomalyDetection",
+                QJsonObject { { u"enabled"_s, true }, { u"sensitivity"_s, u"high"_s } }, QJsonObject()),
+        } });
+    out.append({ u"ConnSlaAnomaly"_s, {}, { u"anomalyDetection"_s },
+        {
+            flag("enabled", true),
+            text("sensitivity", u"high"_s, u"medium"_s),
+        } });
+
+    // The answers of the Connect panes' actions: a skill's workflow (none without one), a .env
+    // import's outcome, a test webhook's status (0 when left out) and time, the GitHub account a
+    // token signs in as, and a new API token, shown once.
+    out.append({ u"SkillWorkflow"_s, {}, {}, { text("rawYaml", u"name: Walk row"_s) } });
+    out.append({ u"ConnEnvImport::ImportAnswer"_s, {}, {},
+        {
+            // Present and not null, the import failed.
+            text("error", u"Walk row"_s),
+            texts("imported", array({ u"WALK_ROW"_s })),
+            texts("skipped", array({ u"WALK_SKIPPED"_s })),
+            texts("errors", array({ u"Walk row"_s })),
+        } });
+    out.append({ u"WebhookTestReply"_s, {}, {},
+        {
+            integer("status", 204, 0),
+            real("latency", 250),
+        } });
+    out.append({ u"ConnGitHubLogin"_s, {}, {}, { text("login", u"walk-row"_s) } });
+    out.append({ u"ConnTokenCreated"_s, {}, {}, { text("token", u"plr_walk_row"_s) } });
+
+    // A maintenance job's answer: its words, else how many runs it deleted (0 when left out).
+    out.append({ u"StorageJobReply"_s, {}, {},
+        {
+            text("message", u"Walk row"_s),
+            integer("deleted", 12, 0),
+        } });
+
+    // A backup's answer: the copy it made, its name and size when it says; and a restore's words.
+    out.append({ u"BackupMadeReply"_s, {}, {},
+        {
+            shaped("backup", QJsonObject { { u"filename"_s, u"walk-row.db"_s }, { u"size"_s, 4096 } },
+                QJsonObject()),
+        } });
+    out.append({ u"BackupMade"_s, {}, { u"backup"_s },
+        {
+            text("filename", u"walk-row.db"_s),
+            real("size", 4096),
+        } });
+    out.append({ u"BackupMessage"_s, {}, {}, { text("message", u"Walk row"_s) } });
+
     return out;
 }
 

@@ -34,6 +34,7 @@ struct AIRuleRegionRecord
         field("label", &AIRuleRegionRecord::label),
     };
 };
+
 struct AIAgentRule
 {
     enum class Category {
