@@ -7,16 +7,23 @@
 #include "Settings/AI/AIBenchmarkModel.h"
 #include "Settings/AI/AIContentFilter.h"
 #include "Settings/AI/AIEnvironment.h"
+#include "Settings/AI/AIEnvironmentsModel.h"
 #include "Settings/AI/AIHealthModel.h"
 #include "Settings/AI/AIModelRegistry.h"
 #include "Settings/AI/AIOptikonModel.h"
 #include "Settings/AI/AIPromptTemplate.h"
 #include "Settings/AI/AIProvidersModel.h"
 #include "Settings/AI/AIReviewItem.h"
+#include "Settings/AI/AIReviewQueueModel.h"
+#include "Settings/AI/AISafetyConfigModel.h"
+#include "Settings/AI/AISystemPromptModel.h"
 #include "Settings/AI/AIUsageModel.h"
+#include "Settings/AI/AgentRulesModel.h"
 #include "Settings/AI/OptikonPaneModel.h"
 #include "Settings/Connect/ConnAuditModel.h"
+#include "Settings/Connect/ConnEnvImport.h"
 #include "Settings/Connect/ConnGitHubReposModel.h"
+#include "Settings/Connect/ConnGitHubTokenModel.h"
 #include "Settings/Connect/ConnLiveMetricsModel.h"
 #include "Settings/Connect/ConnLogSearchModel.h"
 #include "Settings/Connect/ConnOpenAPIModel.h"
@@ -30,11 +37,13 @@
 #include "Settings/Connect/IntegrationsModel.h"
 #include "Settings/Connect/PluginsModel.h"
 #include "Settings/Connect/SecretsModel.h"
+#include "Settings/Connect/SecurityModel.h"
 #include "Settings/General/AboutModel.h"
 #include "Settings/General/ReleaseCheck.h"
 #include "Settings/Masked.h"
 #include "Settings/System/BackupsModel.h"
 #include "Settings/System/BrowserModel.h"
+#include "Settings/System/ExecutionModel.h"
 #include "Settings/System/HealthModel.h"
 #include "Settings/System/LogsModel.h"
 #include "Settings/System/MCPModel.h"
@@ -261,6 +270,196 @@ auto fields(const StoredAIConfig &c)
     return SetupAIProviderModel::saveBody(c.document, u"openai"_s, u"walk-model"_s, u"walk-key"_s, QString());
 }
 
+// What the Execution & Safety pane takes of the runner's values: each left out as its default.
+auto fields(const ExecRuns &r)
+{
+    return r.maxConcurrentRuns.value_or(3);
+}
+
+auto fields(const ExecSafety &s)
+{
+    return std::tuple(s.confirmationTimeoutMs.value_or(60000), s.maxActionsPerMinute.value_or(10),
+        s.blockedDomains.value_or(QList<Outside>()), s.requireConfirmationFor.value_or(QList<Outside>()));
+}
+
+// What the AI safety tab shows: off, "warn", 0.7 and an empty schema when left out.
+auto fields(const AISafetyPIIRecord &p)
+{
+    return std::tuple(p.enabled.value_or(false), p.action.value_or(Outside(u"warn"_s)));
+}
+
+auto fields(const AISafetyValidationRecord &v)
+{
+    const JSONValue schema = v.schema.value_or(JSONValue());
+    return std::tuple(v.enabled.value_or(false), schema.isNull() ? std::optional<JSONValue>() : schema);
+}
+
+auto fields(const AISafetyConfigRecord &c)
+{
+    QList<std::pair<QString, decltype(fields(AISafetyPIIRecord()))>> categories;
+    const auto pii = c.piiCategories.value_or(QMap<QString, AISafetyPIIRecord>());
+    for (auto it = pii.cbegin(); it != pii.cend(); ++it)
+        categories.append({ it.key(), fields(it.value()) });
+    return std::tuple(c.confidenceThreshold.value_or(0.7), categories,
+        fields(c.outputValidation.value_or(AISafetyValidationRecord())));
+}
+
+// What the Disk & Health pane shows of the split: 0 bytes of each part left out.
+auto fields(const HealthSplit &s)
+{
+    return std::tuple(
+        s.runs.value_or(0), s.recordings.value_or(0), s.betaTesting.value_or(0), s.database.value_or(0));
+}
+
+auto fields(const HealthUsage &u)
+{
+    return std::tuple(u.total, fields(u.breakdown.value_or(HealthSplit())));
+}
+
+auto fields(const SecurityCodes &c)
+{
+    return c.codes.value_or(QList<Outside>());
+}
+
+// The alert switches are on when left out.
+auto fields(const AIUsageBudgetRecord::Alerts &a)
+{
+    return std::tuple(a.at80.value_or(true), a.at100.value_or(true));
+}
+
+auto fields(const AIUsageBudgetRecord &b)
+{
+    return std::tuple(b.monthly.value_or(QMap<QString, double>()),
+        fields(b.alerts.value_or(AIUsageBudgetRecord::Alerts())));
+}
+
+// What the notification settings take of each channel: as SysNotificationPrefs reads them.
+auto fields(const NotifyDnd &d)
+{
+    return std::tuple(
+        d.enabled.value_or(false), d.from.value_or(Outside(u"22:00"_s)), d.to.value_or(Outside(u"08:00"_s)));
+}
+
+auto fields(const NotifySmtp &s)
+{
+    return std::tuple(s.host.value_or(Outside()), s.port.value_or(587), s.secure.value_or(false),
+        s.user.value_or(Outside()), Masked::isSet(s.password.value_or(JSONValue()), JSONValue()));
+}
+
+auto fields(const NotifyEmail &e)
+{
+    return std::tuple(
+        e.enabled.value_or(false), e.to.value_or(Outside()), fields(e.smtp.value_or(NotifySmtp())));
+}
+
+auto fields(const NotifyDiscord &d)
+{
+    return std::tuple(
+        d.enabled.value_or(false), Masked::isSet(d.webhookUrl.value_or(JSONValue()), JSONValue()));
+}
+
+auto fields(const NotifyTelegram &t)
+{
+    return std::tuple(t.enabled.value_or(false), Masked::isSet(t.botToken.value_or(JSONValue()), JSONValue()),
+        t.chatId.value_or(JSONValue()).string().value_or(QString()));
+}
+
+auto fields(const NotifySent &s)
+{
+    return s.message.value_or(Outside(u"Sent."_s));
+}
+
+// What the advanced options take of their embedding model and A/B routing.
+auto fields(const AIEmbeddingRecord &e)
+{
+    return std::tuple(e.provider.value_or(Outside(u"openai"_s)), e.model.value_or(Outside()),
+        e.apiKey && !e.apiKey->isEmpty());
+}
+
+auto fields(const AIRoutingRecord &r)
+{
+    return std::tuple(r.enabled.value_or(false), r.providerA.value_or(Outside(u"primary"_s)),
+        r.providerB.value_or(Outside(u"fallback"_s)), r.splitPercent.value_or(50));
+}
+
+// What the agent rules pane takes of the configuration: enforced when left out.
+auto fields(const AgentRulesConfig &c)
+{
+    QList<decltype(fields(AIAgentRule()))> rules;
+    for (const AIAgentRule &rule : c.rules)
+        rules.append(fields(rule));
+    return std::tuple(rules, c.globalEnabled.value_or(true));
+}
+
+auto fields(const AIRuleRegionRecord &r)
+{
+    return std::tuple(r.x, r.y, r.width, r.height, r.label.value_or(Outside()));
+}
+
+// What the Optikon pane shows of its settings, each left out as its default.
+auto fields(const OptikonSettings &s)
+{
+    return std::tuple(s.enabled.value_or(false), s.host.value_or(Outside(u"localhost"_s)),
+        s.port.value_or(8100), s.timeoutMs.value_or(15000), s.detectionModel.value_or(Outside()),
+        s.vlmModel.value_or(Outside()));
+}
+
+auto fields(const OptikonPullReply &r)
+{
+    return std::tie(r.status, r.error);
+}
+
+// The system prompt: every call when no target is given.
+auto fields(const AISystemPromptRecord &r)
+{
+    QList<Outside> applyTo = r.applyTo.value_or(QList<Outside>());
+    if (applyTo.isEmpty())
+        applyTo = { Outside(u"all"_s) };
+    return std::tuple(r.systemPrompt.value_or(Outside()), r.enabled.value_or(false), applyTo);
+}
+
+auto fields(const AIEnvironmentsReply &r)
+{
+    QList<decltype(fields(AIEnvironment()))> environments;
+    for (const AIEnvironment &e : r.environments)
+        environments.append(fields(e));
+    return std::tuple(environments, r.activeEnvironment);
+}
+
+// What the analytics pane takes of its configuration: off, at "medium", when left out.
+auto fields(const ConnSlaAnomaly &a)
+{
+    return std::tuple(a.enabled.value_or(false), a.sensitivity.value_or(Outside(u"medium"_s)));
+}
+
+auto fields(const ConnSlaConfig &c)
+{
+    return std::tuple(c.slaTargets.value_or(QMap<QString, double>()),
+        c.workflowLabels.value_or(QMap<QString, Outside>()),
+        fields(c.anomalyDetection.value_or(ConnSlaAnomaly())));
+}
+
+// An import's outcome as the sheet shows it: a null error is none.
+auto fields(const ConnEnvImport::ImportAnswer &a)
+{
+    return std::tuple(a.error ? a.error->string() : std::nullopt, a.imported, a.skipped, a.errors);
+}
+
+auto fields(const WebhookTestReply &r)
+{
+    return std::tuple(r.status.value_or(0), r.latency);
+}
+
+auto fields(const StorageJobReply &r)
+{
+    return std::tuple(r.message, r.deleted.value_or(0));
+}
+
+auto fields(const BackupMadeReply &r)
+{
+    return r.backup.value_or(BackupMade());
+}
+
 template<class T> bool samePaneFields(const T &a, const T &b)
 {
     return fields(a) == fields(b);
@@ -410,6 +609,100 @@ Checks settingsChecks()
                 [](const BackupsModel::Settings &a, const BackupsModel::Settings &b) {
                     return a == b && a.lastBackupAt == b.lastBackupAt;
                 } }) },
+        { u"ExecRuns"_s, check(Reader<ExecRuns> { asRunnerWrites<ExecRuns>, samePaneFields<ExecRuns> }) },
+        { u"ExecSafety"_s,
+            check(Reader<ExecSafety> { asRunnerWrites<ExecSafety>, samePaneFields<ExecSafety> }) },
+        { u"AISafetyConfigRecord"_s,
+            check(Reader<AISafetyConfigRecord> {
+                asRunnerWrites<AISafetyConfigRecord>, samePaneFields<AISafetyConfigRecord> }) },
+        { u"AISafetyPIIRecord"_s,
+            check(Reader<AISafetyPIIRecord> {
+                asRunnerWrites<AISafetyPIIRecord>, samePaneFields<AISafetyPIIRecord> }) },
+        { u"AISafetyValidationRecord"_s,
+            check(Reader<AISafetyValidationRecord> {
+                asRunnerWrites<AISafetyValidationRecord>, samePaneFields<AISafetyValidationRecord> }) },
+        { u"HealthUsage"_s,
+            check(Reader<HealthUsage> { asRunnerWrites<HealthUsage>, samePaneFields<HealthUsage> }) },
+        { u"HealthSplit"_s,
+            check(Reader<HealthSplit> { asRunnerWrites<HealthSplit>, samePaneFields<HealthSplit> }) },
+        { u"HealthLastRun"_s, check<HealthLastRun>() },
+        { u"SecurityStatus"_s, check<SecurityStatus>() },
+        { u"SecurityStatus::Verified"_s, check<SecurityStatus::Verified>() },
+        // A set-up answer without either member is no set-up: the pane says it got no key.
+        { u"SecuritySetupReply"_s, check(Reader<SecuritySetupReply> { [](const JSONValue &row) {
+             std::optional<SecuritySetupReply> reply = asRunnerWrites<SecuritySetupReply>(row);
+             return reply && reply->secret && reply->qrCodeUrl ? reply : std::nullopt;
+         } }) },
+        { u"SecurityCodes"_s,
+            check(Reader<SecurityCodes> { asRunnerWrites<SecurityCodes>, samePaneFields<SecurityCodes> }) },
+        { u"AIUsageBudgetRecord"_s,
+            check(Reader<AIUsageBudgetRecord> {
+                asRunnerWrites<AIUsageBudgetRecord>, samePaneFields<AIUsageBudgetRecord> }) },
+        { u"AIUsageBudgetRecord::Alerts"_s,
+            check(Reader<AIUsageBudgetRecord::Alerts> {
+                asRunnerWrites<AIUsageBudgetRecord::Alerts>, samePaneFields<AIUsageBudgetRecord::Alerts> }) },
+        { u"NotifyDnd"_s, check(Reader<NotifyDnd> { asRunnerWrites<NotifyDnd>, samePaneFields<NotifyDnd> }) },
+        { u"NotifyEmail"_s,
+            check(Reader<NotifyEmail> { asRunnerWrites<NotifyEmail>, samePaneFields<NotifyEmail> }) },
+        { u"NotifySmtp"_s,
+            check(Reader<NotifySmtp> { asRunnerWrites<NotifySmtp>, samePaneFields<NotifySmtp> }) },
+        { u"NotifyDiscord"_s,
+            check(Reader<NotifyDiscord> { asRunnerWrites<NotifyDiscord>, samePaneFields<NotifyDiscord> }) },
+        { u"NotifyTelegram"_s,
+            check(
+                Reader<NotifyTelegram> { asRunnerWrites<NotifyTelegram>, samePaneFields<NotifyTelegram> }) },
+        { u"NotifySent"_s,
+            check(Reader<NotifySent> { asRunnerWrites<NotifySent>, samePaneFields<NotifySent> }) },
+        { u"AIEmbeddingRecord"_s,
+            check(Reader<AIEmbeddingRecord> {
+                asRunnerWrites<AIEmbeddingRecord>, samePaneFields<AIEmbeddingRecord> }) },
+        { u"AIRoutingRecord"_s,
+            check(Reader<AIRoutingRecord> {
+                asRunnerWrites<AIRoutingRecord>, samePaneFields<AIRoutingRecord> }) },
+        { u"AgentRulesConfig"_s,
+            check(Reader<AgentRulesConfig> {
+                asRunnerWrites<AgentRulesConfig>, samePaneFields<AgentRulesConfig> }) },
+        { u"AgentRulesSwitch"_s, check<AgentRulesSwitch>() },
+        { u"AIRuleRegionRecord"_s,
+            check(Reader<AIRuleRegionRecord> {
+                asRunnerWrites<AIRuleRegionRecord>, samePaneFields<AIRuleRegionRecord> }) },
+        { u"OptikonSettings"_s,
+            check(Reader<OptikonSettings> {
+                asRunnerWrites<OptikonSettings>, samePaneFields<OptikonSettings> }) },
+        { u"OptikonPullReply"_s,
+            check(Reader<OptikonPullReply> {
+                asRunnerWrites<OptikonPullReply>, samePaneFields<OptikonPullReply> }) },
+        { u"AISystemPromptRecord"_s,
+            check(Reader<AISystemPromptRecord> {
+                asRunnerWrites<AISystemPromptRecord>, samePaneFields<AISystemPromptRecord> }) },
+        { u"AIEnvironmentsReply"_s,
+            check(Reader<AIEnvironmentsReply> {
+                asRunnerWrites<AIEnvironmentsReply>, samePaneFields<AIEnvironmentsReply> }) },
+        { u"AIEnvironmentCreated"_s, check<AIEnvironmentCreated>() },
+        { u"AIProviderTestReply"_s, check<AIProviderTestReply>() },
+        { u"AIReviewCleared"_s, check<AIReviewCleared>() },
+        { u"ConnSlaConfig"_s,
+            check(Reader<ConnSlaConfig> { asRunnerWrites<ConnSlaConfig>, samePaneFields<ConnSlaConfig> }) },
+        { u"ConnSlaAnomaly"_s,
+            check(
+                Reader<ConnSlaAnomaly> { asRunnerWrites<ConnSlaAnomaly>, samePaneFields<ConnSlaAnomaly> }) },
+        { u"SkillWorkflow"_s, check<SkillWorkflow>() },
+        { u"ConnEnvImport::ImportAnswer"_s,
+            check(Reader<ConnEnvImport::ImportAnswer> {
+                asRunnerWrites<ConnEnvImport::ImportAnswer>, samePaneFields<ConnEnvImport::ImportAnswer> }) },
+        { u"WebhookTestReply"_s,
+            check(Reader<WebhookTestReply> {
+                asRunnerWrites<WebhookTestReply>, samePaneFields<WebhookTestReply> }) },
+        { u"ConnGitHubLogin"_s, check<ConnGitHubLogin>() },
+        { u"ConnTokenCreated"_s, check<ConnTokenCreated>() },
+        { u"StorageJobReply"_s,
+            check(Reader<StorageJobReply> {
+                asRunnerWrites<StorageJobReply>, samePaneFields<StorageJobReply> }) },
+        { u"BackupMadeReply"_s,
+            check(Reader<BackupMadeReply> {
+                asRunnerWrites<BackupMadeReply>, samePaneFields<BackupMadeReply> }) },
+        { u"BackupMade"_s, check<BackupMade>() },
+        { u"BackupMessage"_s, check<BackupMessage>() },
     };
 }
 

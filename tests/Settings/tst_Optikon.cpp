@@ -419,6 +419,22 @@ private Q_SLOTS:
         QCOMPARE(control.kind, OptikonPaneModel::RowControl::Kind::Retry);
         QCOMPARE(control.error, std::optional(Outside(u"Unknown model"_s)));
         QVERIFY(!again.state().error());
+
+        // A start answered with no status is still downloading, and is asked after.
+        o.f.runner.route("POST", u"/api/optikon/models/pull"_s, FakeResponse::json("{}"));
+        o.f.runner.route(
+            "GET", u"/api/optikon/models/pull/c"_s, FakeResponse::json(R"({"status":"complete"})"));
+        again.pull(u"c"_s);
+        QTRY_COMPARE(o.sent("POST", u"/api/optikon/models/pull"_s).size(), 3);
+        // Read as an error, it would never be asked after.
+        QVERIFY(o.f.runUntil(
+            [&] {
+                const auto it = again.pulls().find(u"c"_s);
+                return it != again.pulls().end() && it->second.status == u"complete"_s;
+            },
+            10'000));
+        QCOMPARE(o.sent("GET", u"/api/optikon/models/pull/c"_s).size(), 1);
+        QVERIFY(!again.state().error());
     }
 
     // The tool's texts 300 characters without a space: the pane, about 600 wide in the smallest

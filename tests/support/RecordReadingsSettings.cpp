@@ -656,6 +656,248 @@ QList<Record> settingsRecords()
             { u"tertiary"_s, Reading::Unsaid, Form::Shaped, QJsonObject { { u"provider"_s, u"claude"_s } } },
         } });
 
+    // The Execution & Safety pane: its key of the runner's settings, and the runner's safety
+    // configuration. Each left out shows the pane's default.
+    out.append({ u"ExecRuns"_s, {}, {}, { integer("maxConcurrentRuns", 5, 3) } });
+    out.append({ u"ExecSafety"_s, {}, {},
+        {
+            // Milliseconds; 60 seconds when left out.
+            integer("confirmationTimeoutMs", 6500, 60000),
+            integer("maxActionsPerMinute", 20, 10),
+            texts("blockedDomains", array({ u"blocked.walk.example"_s })),
+            texts("requireConfirmationFor", array({ u"confirm.walk.example"_s })),
+        } });
+
+    // The runner's AI safety configuration: the confidence threshold, the handling of each kind of
+    // personal data (an object of them by category), and the output validation.
+    out.append({ u"AISafetyConfigRecord"_s, {}, {},
+        {
+            { u"confidenceThreshold"_s, optional, Form::Real, 0.85, 0.7 },
+            shaped("piiCategories",
+                QJsonObject {
+                    { u"ssn"_s, QJsonObject { { u"enabled"_s, true }, { u"action"_s, u"block"_s } } } },
+                QJsonObject()),
+            shaped("outputValidation",
+                QJsonObject {
+                    { u"enabled"_s, true }, { u"schema"_s, QJsonObject { { u"type"_s, u"object"_s } } } },
+                QJsonObject()),
+        } });
+    // One category of "piiCategories": off, and "warn", when left out.
+    out.append({ u"AISafetyPIIRecord"_s, {}, {},
+        {
+            flag("enabled", true),
+            text("action", u"block"_s, u"warn"_s),
+        } });
+    out.append({ u"AISafetyValidationRecord"_s, {}, { u"outputValidation"_s },
+        {
+            flag("enabled", true),
+            // Any JSON value, shown as JSON text; an empty editor when left out or null.
+            shaped("schema", QJsonObject { { u"type"_s, u"object"_s } }, none),
+        } });
+
+    // The Disk & Health pane's disk use: the total (none when left out) and its split, each part 0
+    // bytes when left out; and the runner's last successful run.
+    out.append({ u"HealthUsage"_s, {}, {},
+        {
+            real("total", 8192),
+            shaped("breakdown",
+                QJsonObject { { u"runs"_s, 1024 }, { u"recordings"_s, 2048 }, { u"betaTesting"_s, 512 },
+                    { u"database"_s, 4096 } },
+                QJsonObject()),
+        } });
+    out.append({ u"HealthSplit"_s, {}, { u"breakdown"_s },
+        {
+            { u"runs"_s, optional, Form::Real, 1024, 0 },
+            { u"recordings"_s, optional, Form::Real, 2048, 0 },
+            { u"betaTesting"_s, optional, Form::Real, 512, 0 },
+            { u"database"_s, optional, Form::Real, 4096, 0 },
+        } });
+    out.append({ u"HealthLastRun"_s, {}, { u"lastSuccessfulRun"_s }, { when("completedAt") } });
+
+    // The two-factor sign-in of the runner account: whether it is on and since when, a set-up's key
+    // (both members or no set-up), a verified code's time, and the backup codes.
+    out.append({ u"SecurityStatus"_s, {}, {},
+        {
+            flag("enabled", true),
+            when("verifiedAt"),
+        } });
+    // The time of the verification when left out: no value a row could hold.
+    out.append({ u"SecurityStatus::Verified"_s, {}, {}, { when("verifiedAt") } });
+    out.append({ u"SecuritySetupReply"_s, {}, {},
+        {
+            { u"secret"_s, required, Form::Text, u"WALKROWSECRET"_s },
+            { u"qrCodeUrl"_s, required, Form::Text, u"otpauth://totp/walk?secret=WALKROWSECRET"_s },
+        } });
+    out.append({ u"SecurityCodes"_s, {}, {}, { texts("codes", array({ u"walk-1111"_s, u"walk-2222"_s })) } });
+
+    // The AI spending budgets: a monthly amount by provider (a member that is no amount dropped), and
+    // the two alert switches, each on when left out.
+    out.append({ u"AIUsageBudgetRecord"_s, {}, {},
+        {
+            shaped("monthly", QJsonObject { { u"openai"_s, 25 } }, QJsonObject()),
+            shaped("alerts", QJsonObject { { u"at80"_s, false }, { u"at100"_s, false } }, QJsonObject()),
+        } });
+    out.append({ u"AIUsageBudgetRecord::Alerts"_s, {}, { u"alerts"_s },
+        {
+            flag("at80", false, true),
+            flag("at100", false, true),
+        } });
+
+    // The notification channels and the advanced AI options' two objects as the program reads each
+    // on its own: their readings are those of the objects above, of which the fakes fill the rows.
+    const auto readAlone = [&out](const char *of, const char *type, QList<Member> more = {}) {
+        for (const Record &record : std::as_const(out))
+            if (record.type == QLatin1String(of)) {
+                Record alone = record;
+                alone.type = QString::fromLatin1(type);
+                alone.lists.clear();
+                alone.records.clear();
+                alone.members.append(more);
+                out.append(alone);
+                return;
+            }
+    };
+    readAlone("SysNotificationPrefs doNotDisturb", "NotifyDnd");
+    readAlone("SysNotificationPrefs email", "NotifyEmail",
+        { shaped("smtp",
+            QJsonObject { { u"host"_s, u"smtp.walk.example"_s }, { u"port"_s, 465 }, { u"secure"_s, true } },
+            QJsonObject()) });
+    readAlone("SysNotificationPrefs email smtp", "NotifySmtp");
+    readAlone("SysNotificationPrefs discord", "NotifyDiscord");
+    readAlone("SysNotificationPrefs telegram", "NotifyTelegram");
+    readAlone("AIAdvancedOptions embeddingModel", "AIEmbeddingRecord");
+    readAlone("AIAdvancedOptions abRouting", "AIRoutingRecord");
+
+    // A channel test's answer: "Sent." when it gives no text.
+    out.append({ u"NotifySent"_s, {}, {}, { text("message", u"Walk row"_s, u"Sent."_s) } });
+
+    // The agent rules' configuration: whether they are enforced (on when left out) and the rules; a
+    // switch's answer, whose flag left out is the one asked for; and a rule's screen region.
+    out.append({ u"AgentRulesConfig"_s, {}, {},
+        {
+            { u"rules"_s, optional, Form::Shaped,
+                array({ QJsonObject { { u"id"_s, u"w1"_s }, { u"category"_s, u"urlBlocklist"_s } } }),
+                QJsonArray(),
+                u"an answer without its rules would show a runner that has none, each section offering its "
+                "first"_s },
+            flag("globalEnabled", false, true),
+        } });
+    out.append({ u"AgentRulesSwitch"_s, {}, {}, { { u"globalEnabled"_s, optional, Form::Flag, false } } });
+    out.append({ u"AIRuleRegionRecord"_s, {}, {},
+        {
+            { u"x"_s, optional, Form::Real, 10, 0 },
+            { u"y"_s, optional, Form::Real, 840, 0 },
+            { u"width"_s, optional, Form::Real, 1440, 0 },
+            { u"height"_s, optional, Form::Real, 60, 0 },
+            text("label", u"Walk row"_s, QString()),
+        } });
+
+    // The local vision-model service's settings, and a model download's answer (its status
+    // "downloading" when left out).
+    out.append({ u"OptikonSettings"_s, {}, {},
+        {
+            flag("enabled", true),
+            text("host", u"optikon.walk.example"_s, u"localhost"_s),
+            integer("port", 8123, 8100),
+            // Milliseconds; 15 seconds when left out.
+            integer("timeoutMs", 2500, 15000),
+            text("detectionModel", u"walk-detect"_s, QString()),
+            text("vlmModel", u"walk-vlm"_s, QString()),
+        } });
+    out.append({ u"OptikonPullReply"_s, {}, {},
+        {
+            text("status", u"error"_s, u"downloading"_s),
+            text("error", u"Walk row"_s),
+        } });
+
+    // The prompt library's system prompt: its text, whether it is prepended, and where (every call
+    // when left out or empty).
+    out.append({ u"AISystemPromptRecord"_s, {}, {},
+        {
+            text("systemPrompt", u"Walk row"_s, QString()),
+            flag("enabled", true),
+            { u"applyTo"_s, optional, Form::TextList, array({ u"workflow"_s }), array({ u"all"_s }) },
+        } });
+
+    // The prompt environments' answer: the environments, and the active one's id (the first
+    // environment's when left out); and the id of one just made, without which it is none.
+    out.append({ u"AIEnvironmentsReply"_s, {}, {},
+        {
+            { u"environments"_s, optional, Form::Shaped,
+                array({ QJsonObject { { u"id"_s, u"w1"_s }, { u"name"_s, u"Walk row"_s } } }), QJsonArray(),
+                u"an answer without its list would show none, and an environment saved then would be written "
+                "as the only one, over the runner's"_s },
+            text("activeEnvironment", u"w1"_s),
+        } });
+    out.append({ u"AIEnvironmentCreated"_s, {}, {}, { { u"id"_s, required, Form::Id, u"w1"_s } } });
+
+    // A provider's connection test, and the clearing of the reviewed items: a figure each.
+    out.append({ u"AIProviderTestReply"_s, {}, {},
+        {
+            { u"latencyMs"_s, optional, Form::Integer, 412, 0,
+                u"left out, no time: as 0 ms it would tell of a connection that took none"_s },
+        } });
+    out.append({ u"AIReviewCleared"_s, {}, {},
+        {
+            { u"deleted"_s, optional, Form::Integer, 4, 0,
+                u"left out, no count: as 0 it would tell of a clear that removed nothing"_s },
+        } });
+
+    // The analytics pane's configuration: targets and labels by workflow, and the anomaly detection
+    // (off, at "medium", when left out).
+    out.append({ u"ConnSlaConfig"_s, {}, {},
+        {
+            shaped("slaTargets", QJsonObject { { u"w1"_s, 99.5 } }, QJsonObject()),
+            shaped("workflowLabels", QJsonObject { { u"w1"_s, u"walk, row"_s } }, QJsonObject()),
+            shaped("anomalyDetection",
+                QJsonObject { { u"enabled"_s, true }, { u"sensitivity"_s, u"high"_s } }, QJsonObject()),
+        } });
+    out.append({ u"ConnSlaAnomaly"_s, {}, { u"anomalyDetection"_s },
+        {
+            flag("enabled", true),
+            text("sensitivity", u"high"_s, u"medium"_s),
+        } });
+
+    // The answers of the Connect panes' actions: a skill's workflow (none without one), a .env
+    // import's outcome, a test webhook's status (0 when left out) and time, the GitHub account a
+    // token signs in as, and a new API token, shown once.
+    out.append({ u"SkillWorkflow"_s, {}, {}, { text("rawYaml", u"name: Walk row"_s) } });
+    out.append({ u"ConnEnvImport::ImportAnswer"_s, {}, {},
+        {
+            // Present and not null, the import failed.
+            text("error", u"Walk row"_s),
+            texts("imported", array({ u"WALK_ROW"_s })),
+            texts("skipped", array({ u"WALK_SKIPPED"_s })),
+            texts("errors", array({ u"Walk row"_s })),
+        } });
+    out.append({ u"WebhookTestReply"_s, {}, {},
+        {
+            integer("status", 204, 0),
+            real("latency", 250),
+        } });
+    out.append({ u"ConnGitHubLogin"_s, {}, {}, { text("login", u"walk-row"_s) } });
+    out.append({ u"ConnTokenCreated"_s, {}, {}, { text("token", u"plr_walk_row"_s) } });
+
+    // A maintenance job's answer: its words, else how many runs it deleted (0 when left out).
+    out.append({ u"StorageJobReply"_s, {}, {},
+        {
+            text("message", u"Walk row"_s),
+            integer("deleted", 12, 0),
+        } });
+
+    // A backup's answer: the copy it made, its name and size when it says; and a restore's words.
+    out.append({ u"BackupMadeReply"_s, {}, {},
+        {
+            shaped("backup", QJsonObject { { u"filename"_s, u"walk-row.db"_s }, { u"size"_s, 4096 } },
+                QJsonObject()),
+        } });
+    out.append({ u"BackupMade"_s, {}, { u"backup"_s },
+        {
+            text("filename", u"walk-row.db"_s),
+            real("size", 4096),
+        } });
+    out.append({ u"BackupMessage"_s, {}, {}, { text("message", u"Walk row"_s) } });
+
     return out;
 }
 

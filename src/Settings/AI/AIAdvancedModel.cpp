@@ -19,36 +19,6 @@ namespace {
 const QStringList aiAdvancedMembers { u"systemPrompt"_s, u"streamingEnabled"_s, u"contextWindowBudget"_s,
     u"reasoningEffort"_s, u"structuredOutputMode"_s, u"embeddingModel"_s, u"abRouting"_s };
 
-struct AIEmbeddingRecord
-{
-    std::optional<Outside> provider;
-    std::optional<Outside> model;
-    std::optional<Outside> apiKey; // a stored key's stand-in
-
-    PELORIN_JSON_READ_RECORD(AIEmbeddingRecord)
-    static constexpr FieldTable fields {
-        field("provider", &AIEmbeddingRecord::provider),
-        field("model", &AIEmbeddingRecord::model),
-        field("apiKey", &AIEmbeddingRecord::apiKey),
-    };
-};
-
-struct AIRoutingRecord
-{
-    std::optional<bool> enabled;
-    std::optional<Outside> providerA;
-    std::optional<Outside> providerB;
-    std::optional<double> splitPercent;
-
-    PELORIN_JSON_READ_RECORD(AIRoutingRecord)
-    static constexpr FieldTable fields {
-        field("enabled", &AIRoutingRecord::enabled),
-        field("providerA", &AIRoutingRecord::providerA),
-        field("providerB", &AIRoutingRecord::providerB),
-        field("splitPercent", &AIRoutingRecord::splitPercent),
-    };
-};
-
 } // namespace
 
 AIAdvancedOptions AIAdvancedOptions::decode(JSONDecoder &decoder)

@@ -6,6 +6,7 @@
 // the members the runner sent, and one it left out only once the user set it. Main thread.
 #include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"
 
 #include <QObject>
@@ -13,6 +14,36 @@
 namespace Pelorin {
 
 class AppModel;
+
+struct AIEmbeddingRecord
+{
+    std::optional<Outside> provider;
+    std::optional<Outside> model;
+    std::optional<Outside> apiKey; // a stored key's stand-in
+
+    PELORIN_JSON_READ_RECORD(AIEmbeddingRecord)
+    static constexpr FieldTable fields {
+        field("provider", &AIEmbeddingRecord::provider),
+        field("model", &AIEmbeddingRecord::model),
+        field("apiKey", &AIEmbeddingRecord::apiKey),
+    };
+};
+
+struct AIRoutingRecord
+{
+    std::optional<bool> enabled;
+    std::optional<Outside> providerA;
+    std::optional<Outside> providerB;
+    std::optional<double> splitPercent;
+
+    PELORIN_JSON_READ_RECORD(AIRoutingRecord)
+    static constexpr FieldTable fields {
+        field("enabled", &AIRoutingRecord::enabled),
+        field("providerA", &AIRoutingRecord::providerA),
+        field("providerB", &AIRoutingRecord::providerB),
+        field("splitPercent", &AIRoutingRecord::splitPercent),
+    };
+};
 
 struct AIAdvancedOptions
 {

@@ -72,24 +72,6 @@ double aiRuleFinite(double number)
     return std::isfinite(number) ? number : 0;
 }
 
-struct AIRuleRegionRecord
-{
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-    std::optional<Outside> label;
-
-    PELORIN_JSON_READ_RECORD(AIRuleRegionRecord)
-    static constexpr FieldTable fields {
-        field("x", &AIRuleRegionRecord::x),
-        field("y", &AIRuleRegionRecord::y),
-        field("width", &AIRuleRegionRecord::width),
-        field("height", &AIRuleRegionRecord::height),
-        field("label", &AIRuleRegionRecord::label),
-    };
-};
-
 QString aiRuleWhole(double value)
 {
     return QString::number(saturatingInt64(value));

@@ -4,6 +4,7 @@
 // action types and mode of an action restriction, the rectangles of a screen region lock, the
 // instructions of a custom rule. Fields a category does not use are kept but never sent.
 #include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/Outside.h"
 
@@ -15,6 +16,24 @@
 #include <optional>
 
 namespace Pelorin {
+
+struct AIRuleRegionRecord
+{
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    std::optional<Outside> label;
+
+    PELORIN_JSON_READ_RECORD(AIRuleRegionRecord)
+    static constexpr FieldTable fields {
+        field("x", &AIRuleRegionRecord::x),
+        field("y", &AIRuleRegionRecord::y),
+        field("width", &AIRuleRegionRecord::width),
+        field("height", &AIRuleRegionRecord::height),
+        field("label", &AIRuleRegionRecord::label),
+    };
+};
 
 struct AIAgentRule
 {

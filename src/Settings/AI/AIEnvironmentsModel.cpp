@@ -20,29 +20,8 @@ namespace {
 
 const QString aiEnvironmentsPath = u"/prompt-library/environments"_s;
 
-struct AIEnvironmentsReply
-{
-    QList<AIEnvironment> environments;
-    std::optional<Outside> activeEnvironment;
-
-    PELORIN_JSON_READ_RECORD(AIEnvironmentsReply)
-    static constexpr FieldTable fields {
-        field("environments", &AIEnvironmentsReply::environments),
-        field("activeEnvironment", &AIEnvironmentsReply::activeEnvironment),
-    };
-};
-
 // The same list as it came, for a write that keeps what it does not know.
 using AIEnvironmentsElements = ListUnder<"environments", JSONValue>;
-
-// What a create answers: the new environment's id.
-struct AIEnvironmentCreated
-{
-    Outside id;
-
-    PELORIN_JSON_READ_RECORD(AIEnvironmentCreated)
-    static constexpr FieldTable fields { field("id", &AIEnvironmentCreated::id, Wire::Id {}) };
-};
 
 PaneError aiEnvironmentUnsent()
 {

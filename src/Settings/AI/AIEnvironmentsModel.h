@@ -7,6 +7,7 @@
 #include "Panes/PaneState.h"
 #include "Settings/AI/AIEnvironment.h"
 #include "Settings/AI/AIEnvironmentTurns.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TaskRunner.h"
 
 #include <QHash>
@@ -15,6 +16,27 @@
 namespace Pelorin {
 
 class AppModel;
+
+struct AIEnvironmentsReply
+{
+    QList<AIEnvironment> environments;
+    std::optional<Outside> activeEnvironment;
+
+    PELORIN_JSON_READ_RECORD(AIEnvironmentsReply)
+    static constexpr FieldTable fields {
+        field("environments", &AIEnvironmentsReply::environments),
+        field("activeEnvironment", &AIEnvironmentsReply::activeEnvironment),
+    };
+};
+
+// What a create answers: the new environment's id.
+struct AIEnvironmentCreated
+{
+    Outside id;
+
+    PELORIN_JSON_READ_RECORD(AIEnvironmentCreated)
+    static constexpr FieldTable fields { field("id", &AIEnvironmentCreated::id, Wire::Id {}) };
+};
 
 class AIEnvironmentsModel : public QObject
 {

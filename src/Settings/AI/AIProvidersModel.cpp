@@ -42,15 +42,6 @@ int aiSeconds(const std::optional<qint64> &ms, int missing, int floor)
     return int(std::min<qint64>(*ms / 1000, std::numeric_limits<int>::max()));
 }
 
-// What a connection test answers.
-struct AIProviderTestReply
-{
-    std::optional<qint64> latencyMs;
-
-    PELORIN_JSON_READ_RECORD(AIProviderTestReply)
-    static constexpr FieldTable fields { field("latencyMs", &AIProviderTestReply::latencyMs) };
-};
-
 QString lower(const QString &label)
 {
     return label.toLower();

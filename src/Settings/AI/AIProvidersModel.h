@@ -10,6 +10,7 @@
 #include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
 #include "Panes/PaneTestResult.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 
@@ -21,6 +22,15 @@
 namespace Pelorin {
 
 class AppModel;
+
+// What a connection test answers.
+struct AIProviderTestReply
+{
+    std::optional<qint64> latencyMs;
+
+    PELORIN_JSON_READ_RECORD(AIProviderTestReply)
+    static constexpr FieldTable fields { field("latencyMs", &AIProviderTestReply::latencyMs) };
+};
 
 // One tier of the configuration as the runner sends it: texts where texts go; the key's stand-in and
 // its flag as they came (Masked::isSet reads them).

@@ -21,15 +21,6 @@ UrlPath aiReviewPath(const QStringList &tail = {})
     return UrlPath::segments(QStringList { u"ai-safety"_s, u"review-queue"_s } + tail);
 }
 
-// What clearing the reviewed items answers.
-struct AIReviewCleared
-{
-    std::optional<qint64> deleted; // a count left out is none, never 0
-
-    PELORIN_JSON_READ_RECORD(AIReviewCleared)
-    static constexpr FieldTable fields { field("deleted", &AIReviewCleared::deleted) };
-};
-
 using AIReviewList = ListUnder<"items", AIReviewItem>;
 using AIReviewCounts = QMap<QString, qint64>;
 

@@ -6,6 +6,7 @@
 #include "Panes/PaneState.h"
 #include "Settings/AI/AIReviewItem.h"
 #include "Settings/AI/AISheetModel.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/KeptFor.h"
 #include "Shared/TaskRunner.h"
 
@@ -16,6 +17,15 @@
 namespace Pelorin {
 
 class AppModel;
+
+// What clearing the reviewed items answers.
+struct AIReviewCleared
+{
+    std::optional<qint64> deleted; // a count left out is none, never 0
+
+    PELORIN_JSON_READ_RECORD(AIReviewCleared)
+    static constexpr FieldTable fields { field("deleted", &AIReviewCleared::deleted) };
+};
 
 class AIReviewQueueModel : public QObject
 {

@@ -59,44 +59,6 @@ Tab fromRaw(const QString &raw)
 
 } // namespace AISafetyTabs
 
-struct AISafetyPIIRecord
-{
-    std::optional<bool> enabled;
-    std::optional<Outside> action;
-
-    PELORIN_JSON_READ_RECORD(AISafetyPIIRecord)
-    static constexpr FieldTable fields {
-        field("enabled", &AISafetyPIIRecord::enabled),
-        field("action", &AISafetyPIIRecord::action),
-    };
-};
-
-struct AISafetyValidationRecord
-{
-    std::optional<bool> enabled;
-    std::optional<JSONValue> schema; // any JSON: shown as text
-
-    PELORIN_JSON_READ_RECORD(AISafetyValidationRecord)
-    static constexpr FieldTable fields {
-        field("enabled", &AISafetyValidationRecord::enabled),
-        field("schema", &AISafetyValidationRecord::schema),
-    };
-};
-
-struct AISafetyConfigRecord
-{
-    std::optional<double> confidenceThreshold;
-    std::optional<QMap<QString, AISafetyPIIRecord>> piiCategories;
-    std::optional<AISafetyValidationRecord> outputValidation;
-
-    PELORIN_JSON_READ_RECORD(AISafetyConfigRecord)
-    static constexpr FieldTable fields {
-        field("confidenceThreshold", &AISafetyConfigRecord::confidenceThreshold),
-        field("piiCategories", &AISafetyConfigRecord::piiCategories),
-        field("outputValidation", &AISafetyConfigRecord::outputValidation),
-    };
-};
-
 namespace {
 
 const UrlPath aiSafetyConfigPath = UrlPath(u"/ai-safety/config"_s);

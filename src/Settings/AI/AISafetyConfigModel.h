@@ -5,6 +5,7 @@
 // only its own keys. Main thread.
 #include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/UserDefaults.h"
 
 #include <QMap>
@@ -15,6 +16,44 @@ namespace Pelorin {
 class AppModel;
 struct AISafetyConfigRecord;
 template<class Record> struct RecordAndWhole;
+
+struct AISafetyPIIRecord
+{
+    std::optional<bool> enabled;
+    std::optional<Outside> action;
+
+    PELORIN_JSON_READ_RECORD(AISafetyPIIRecord)
+    static constexpr FieldTable fields {
+        field("enabled", &AISafetyPIIRecord::enabled),
+        field("action", &AISafetyPIIRecord::action),
+    };
+};
+
+struct AISafetyValidationRecord
+{
+    std::optional<bool> enabled;
+    std::optional<JSONValue> schema; // any JSON: shown as text
+
+    PELORIN_JSON_READ_RECORD(AISafetyValidationRecord)
+    static constexpr FieldTable fields {
+        field("enabled", &AISafetyValidationRecord::enabled),
+        field("schema", &AISafetyValidationRecord::schema),
+    };
+};
+
+struct AISafetyConfigRecord
+{
+    std::optional<double> confidenceThreshold;
+    std::optional<QMap<QString, AISafetyPIIRecord>> piiCategories;
+    std::optional<AISafetyValidationRecord> outputValidation;
+
+    PELORIN_JSON_READ_RECORD(AISafetyConfigRecord)
+    static constexpr FieldTable fields {
+        field("confidenceThreshold", &AISafetyConfigRecord::confidenceThreshold),
+        field("piiCategories", &AISafetyConfigRecord::piiCategories),
+        field("outputValidation", &AISafetyConfigRecord::outputValidation),
+    };
+};
 
 namespace AISafetyTabs {
 

@@ -12,20 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-struct AISystemPromptRecord
-{
-    std::optional<Outside> systemPrompt;
-    std::optional<bool> enabled;
-    std::optional<QList<Outside>> applyTo;
-
-    PELORIN_JSON_READ_RECORD(AISystemPromptRecord)
-    static constexpr FieldTable fields {
-        field("systemPrompt", &AISystemPromptRecord::systemPrompt),
-        field("enabled", &AISystemPromptRecord::enabled),
-        field("applyTo", &AISystemPromptRecord::applyTo),
-    };
-};
-
 namespace {
 
 const QString aiSystemPromptPath = u"/prompt-library/system-prompt"_s;

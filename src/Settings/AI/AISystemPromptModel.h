@@ -4,6 +4,7 @@
 // it keeps no copy of what was loaded and does not reload after a save. Main thread.
 #include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
 
 #include <QObject>
 #include <QSet>
@@ -13,6 +14,20 @@ namespace Pelorin {
 class AppModel;
 struct AISystemPromptRecord;
 template<class Record> struct RecordAndWhole;
+
+struct AISystemPromptRecord
+{
+    std::optional<Outside> systemPrompt;
+    std::optional<bool> enabled;
+    std::optional<QList<Outside>> applyTo;
+
+    PELORIN_JSON_READ_RECORD(AISystemPromptRecord)
+    static constexpr FieldTable fields {
+        field("systemPrompt", &AISystemPromptRecord::systemPrompt),
+        field("enabled", &AISystemPromptRecord::enabled),
+        field("applyTo", &AISystemPromptRecord::applyTo),
+    };
+};
 
 class AISystemPromptModel : public QObject
 {

@@ -26,46 +26,7 @@ QString aiUsageCompact(qint64 value)
     return PLFormat::compact(double(value));
 }
 
-// A budget of each provider that reads as an amount (a number, numeric text, a boolean); other
-// members are dropped, and a `monthly` of no object holds none.
-struct AIUsageAmounts
-{
-    bool decode(JSONDecoder &decoder, QMap<QString, double> &out) const
-    {
-        QMap<QString, double> amounts;
-        for (const auto &[provider, value] : decoder.value().members()) {
-            if (const std::optional<double> amount = value.doubleValue())
-                amounts.insert(provider, *amount);
-        }
-        out = std::move(amounts);
-        return true;
-    }
-};
-
 } // namespace
-
-struct AIUsageBudgetRecord
-{
-    std::optional<QMap<QString, double>> monthly;
-    struct Alerts
-    {
-        std::optional<bool> at80;
-        std::optional<bool> at100;
-
-        PELORIN_JSON_READ_RECORD(Alerts)
-        static constexpr FieldTable fields {
-            field("at80", &Alerts::at80),
-            field("at100", &Alerts::at100),
-        };
-    };
-    std::optional<Alerts> alerts;
-
-    PELORIN_JSON_READ_RECORD(AIUsageBudgetRecord)
-    static constexpr FieldTable fields {
-        field("monthly", &AIUsageBudgetRecord::monthly, AIUsageAmounts {}),
-        field("alerts", &AIUsageBudgetRecord::alerts),
-    };
-};
 
 namespace {
 

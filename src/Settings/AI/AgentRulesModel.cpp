@@ -29,27 +29,6 @@ QString patternLines(const QList<Outside> &patterns)
     return lines.join(u'\n');
 }
 
-struct AgentRulesConfig
-{
-    QList<AIAgentRule> rules;
-    std::optional<bool> globalEnabled;
-
-    PELORIN_JSON_READ_RECORD(AgentRulesConfig)
-    static constexpr FieldTable fields {
-        field("rules", &AgentRulesConfig::rules),
-        field("globalEnabled", &AgentRulesConfig::globalEnabled),
-    };
-};
-
-// What the switch's PUT answers.
-struct AgentRulesSwitch
-{
-    std::optional<bool> globalEnabled;
-
-    PELORIN_JSON_READ_RECORD(AgentRulesSwitch)
-    static constexpr FieldTable fields { field("globalEnabled", &AgentRulesSwitch::globalEnabled) };
-};
-
 } // namespace
 
 AgentRulesModel::AgentRulesModel(AppModel &app, QObject *parent)

@@ -7,6 +7,7 @@
 #include "Panes/PaneState.h"
 #include "Settings/AI/AIAgentRule.h"
 #include "Settings/AI/AISheetModel.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TaskRunner.h"
 
 #include <QObject>
@@ -15,6 +16,27 @@
 namespace Pelorin {
 
 class AppModel;
+
+struct AgentRulesConfig
+{
+    QList<AIAgentRule> rules;
+    std::optional<bool> globalEnabled;
+
+    PELORIN_JSON_READ_RECORD(AgentRulesConfig)
+    static constexpr FieldTable fields {
+        field("rules", &AgentRulesConfig::rules),
+        field("globalEnabled", &AgentRulesConfig::globalEnabled),
+    };
+};
+
+// What the switch's PUT answers.
+struct AgentRulesSwitch
+{
+    std::optional<bool> globalEnabled;
+
+    PELORIN_JSON_READ_RECORD(AgentRulesSwitch)
+    static constexpr FieldTable fields { field("globalEnabled", &AgentRulesSwitch::globalEnabled) };
+};
 
 class AgentRulesModel : public QObject
 {

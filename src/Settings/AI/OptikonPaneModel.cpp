@@ -32,43 +32,6 @@ const QStringList optikonSettingsMembers { u"enabled"_s, u"host"_s, u"port"_s, u
 
 } // namespace
 
-struct OptikonSettings
-{
-    std::optional<bool> enabled;
-    std::optional<Outside> host;
-    std::optional<qint64> port;
-    std::optional<qint64> timeoutMs;
-    std::optional<Outside> detectionModel;
-    std::optional<Outside> vlmModel;
-
-    PELORIN_JSON_READ_RECORD(OptikonSettings)
-    static constexpr FieldTable fields {
-        field("enabled", &OptikonSettings::enabled),
-        field("host", &OptikonSettings::host),
-        field("port", &OptikonSettings::port),
-        field("timeoutMs", &OptikonSettings::timeoutMs),
-        field("detectionModel", &OptikonSettings::detectionModel),
-        field("vlmModel", &OptikonSettings::vlmModel),
-    };
-};
-
-// A download's state: its status word, never empty.
-struct OptikonPullReply
-{
-    Outside status;
-    std::optional<Outside> error;
-
-    static OptikonPullReply decode(JSONDecoder &decoder)
-    {
-        OptikonPullReply reply;
-        reply.status = decoder.required<Outside>("status");
-        reply.error = decoder.optional<Outside>("error");
-        if (reply.status.isEmpty() && !decoder.failed())
-            decoder.fail(DecodingError::Kind::DataCorrupted, u"An empty status"_s);
-        return reply;
-    }
-};
-
 namespace {
 
 using OptikonModelList = ListUnder<"models", AIOptikonModel::Listed>;

@@ -11,6 +11,7 @@
 #include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
 #include "Settings/AI/AIOptikonModel.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 
@@ -25,6 +26,44 @@ class ClockTicker;
 struct OptikonSettings;
 struct OptikonPullReply;
 template<class Record> struct RecordAndWhole;
+
+struct OptikonSettings
+{
+    std::optional<bool> enabled;
+    std::optional<Outside> host;
+    std::optional<qint64> port;
+    std::optional<qint64> timeoutMs;
+    std::optional<Outside> detectionModel;
+    std::optional<Outside> vlmModel;
+
+    PELORIN_JSON_READ_RECORD(OptikonSettings)
+    static constexpr FieldTable fields {
+        field("enabled", &OptikonSettings::enabled),
+        field("host", &OptikonSettings::host),
+        field("port", &OptikonSettings::port),
+        field("timeoutMs", &OptikonSettings::timeoutMs),
+        field("detectionModel", &OptikonSettings::detectionModel),
+        field("vlmModel", &OptikonSettings::vlmModel),
+    };
+};
+
+// A download's state: its status word, never empty.
+struct OptikonPullReply
+{
+    Outside status;
+    std::optional<Outside> error;
+
+    static OptikonPullReply decode(JSONDecoder &decoder)
+    {
+        OptikonPullReply reply;
+        // A download the runner says nothing of is still downloading.
+        reply.status = decoder.optional<Outside>("status").value_or(Outside(QStringLiteral("downloading")));
+        reply.error = decoder.optional<Outside>("error");
+        if (reply.status.isEmpty() && !decoder.failed())
+            decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("An empty status"));
+        return reply;
+    }
+};
 
 // The model server as the runner reports it; what it left out shows as none.
 struct OptikonServe

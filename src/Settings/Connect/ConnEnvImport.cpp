@@ -30,27 +30,6 @@ QString entryCaption(int count)
     return counted(count, u"entry", u"entries");
 }
 
-namespace {
-
-// What an import answers: its failure, or the names it imported, skipped or could not read. A list
-// that is no list reads as none, and its names without a text form are passed over.
-struct ImportAnswer
-{
-    std::optional<JSONValue> error;
-    QList<QString> imported;
-    QList<Outside> skipped;
-    QList<Outside> errors;
-    PELORIN_JSON_READ_RECORD(ImportAnswer)
-    static constexpr FieldTable fields {
-        field("error", &ImportAnswer::error),
-        field("imported", &ImportAnswer::imported),
-        field("skipped", &ImportAnswer::skipped),
-        field("errors", &ImportAnswer::errors),
-    };
-};
-
-} // namespace
-
 Outcome Outcome::of(const JSONValue &answer)
 {
     // An answer that is no object says nothing.

@@ -9,18 +9,6 @@
 
 namespace Pelorin {
 
-namespace {
-
-// The test's answer: who the token signs in as, when it says.
-struct ConnGitHubLogin
-{
-    std::optional<QString> login;
-    PELORIN_JSON_READ_RECORD(ConnGitHubLogin)
-    static constexpr FieldTable fields { field("login", &ConnGitHubLogin::login) };
-};
-
-} // namespace
-
 void ConnGitHubTokenModel::setToken(const QString &token)
 {
     if (token == m_token)

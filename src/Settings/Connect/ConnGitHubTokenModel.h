@@ -3,8 +3,17 @@
 // method and has the runner test it; or removes the stored token. A stored token is never shown:
 // only the field's stored state and the Remove button tell of it.
 #include "Settings/Connect/ConnGitHubTabModel.h"
+#include "Shared/JSONRecord.h"
 
 namespace Pelorin {
+
+// The test's answer: who the token signs in as, when it says.
+struct ConnGitHubLogin
+{
+    std::optional<QString> login;
+    PELORIN_JSON_READ_RECORD(ConnGitHubLogin)
+    static constexpr FieldTable fields { field("login", &ConnGitHubLogin::login) };
+};
 
 class ConnGitHubTokenModel : public ConnGitHubTabModel
 {

@@ -16,31 +16,6 @@ namespace Pelorin {
 
 namespace {
 
-struct ConnSlaAnomaly
-{
-    std::optional<bool> enabled;
-    std::optional<Outside> sensitivity;
-    PELORIN_JSON_READ_RECORD(ConnSlaAnomaly)
-    static constexpr FieldTable fields {
-        field("enabled", &ConnSlaAnomaly::enabled),
-        field("sensitivity", &ConnSlaAnomaly::sensitivity),
-    };
-};
-
-// The analytics configuration; a part the runner left out reads as none and is not sent unless set.
-struct ConnSlaConfig
-{
-    std::optional<QMap<QString, double>> slaTargets;
-    std::optional<QMap<QString, Outside>> workflowLabels;
-    std::optional<ConnSlaAnomaly> anomalyDetection;
-    PELORIN_JSON_READ_RECORD(ConnSlaConfig)
-    static constexpr FieldTable fields {
-        field("slaTargets", &ConnSlaConfig::slaTargets),
-        field("workflowLabels", &ConnSlaConfig::workflowLabels),
-        field("anomalyDetection", &ConnSlaConfig::anomalyDetection),
-    };
-};
-
 // The pane's three reads. The configuration is a document the save sends back whole, so it is
 // kept as it came (applyConfig() decodes it).
 struct ConnSlaParts

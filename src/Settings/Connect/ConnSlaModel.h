@@ -12,6 +12,31 @@
 
 namespace Pelorin {
 
+struct ConnSlaAnomaly
+{
+    std::optional<bool> enabled;
+    std::optional<Outside> sensitivity;
+    PELORIN_JSON_READ_RECORD(ConnSlaAnomaly)
+    static constexpr FieldTable fields {
+        field("enabled", &ConnSlaAnomaly::enabled),
+        field("sensitivity", &ConnSlaAnomaly::sensitivity),
+    };
+};
+
+// The analytics configuration; a part the runner left out reads as none and is not sent unless set.
+struct ConnSlaConfig
+{
+    std::optional<QMap<QString, double>> slaTargets;
+    std::optional<QMap<QString, Outside>> workflowLabels;
+    std::optional<ConnSlaAnomaly> anomalyDetection;
+    PELORIN_JSON_READ_RECORD(ConnSlaConfig)
+    static constexpr FieldTable fields {
+        field("slaTargets", &ConnSlaConfig::slaTargets),
+        field("workflowLabels", &ConnSlaConfig::workflowLabels),
+        field("anomalyDetection", &ConnSlaConfig::anomalyDetection),
+    };
+};
+
 struct ConnPerfRow; // Settings/Connect/ConnPerformanceModel.h
 
 class AppModel;

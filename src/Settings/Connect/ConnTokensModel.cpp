@@ -36,13 +36,6 @@ HttpRequest connTokensRequest(
     return request;
 }
 
-struct ConnTokenCreated
-{
-    std::optional<Outside> token;
-    PELORIN_JSON_READ_RECORD(ConnTokenCreated)
-    static constexpr FieldTable fields { field("token", &ConnTokenCreated::token) };
-};
-
 // The created token's text lands in `out`, which only the create task reads.
 QCoro::Task<PaneResult> connTokensPost(RunnerClient client, CancellationToken cancel, JSONValue body,
     std::shared_ptr<std::optional<Outside>> out)

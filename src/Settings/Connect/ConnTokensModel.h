@@ -14,6 +14,13 @@ namespace Pelorin {
 
 class AppModel;
 
+struct ConnTokenCreated
+{
+    std::optional<Outside> token;
+    PELORIN_JSON_READ_RECORD(ConnTokenCreated)
+    static constexpr FieldTable fields { field("token", &ConnTokenCreated::token) };
+};
+
 // An API token as the runner lists it (its preview only, never the token); one without an id
 // shows but can't be revoked.
 struct ConnToken

@@ -21,17 +21,6 @@ namespace {
 
 const UrlPath webhookLogPath(u"/developer/webhook-log"_s);
 
-struct WebhookTestReply
-{
-    std::optional<qint64> status;
-    std::optional<double> latency;
-    PELORIN_JSON_READ_RECORD(WebhookTestReply)
-    static constexpr FieldTable fields {
-        field("status", &WebhookTestReply::status),
-        field("latency", &WebhookTestReply::latency),
-    };
-};
-
 using WebhookEvents = ListUnder<"events", ConnWebhookEvent>;
 
 QCoro::Task<PaneResult> webhookLogFetch(RunnerClient client, CancellationToken cancel,

@@ -13,6 +13,17 @@ namespace Pelorin {
 
 class AppModel;
 
+struct WebhookTestReply
+{
+    std::optional<qint64> status;
+    std::optional<double> latency;
+    PELORIN_JSON_READ_RECORD(WebhookTestReply)
+    static constexpr FieldTable fields {
+        field("status", &WebhookTestReply::status),
+        field("latency", &WebhookTestReply::latency),
+    };
+};
+
 // One record of the webhook log; what is left out shows as "—".
 struct ConnWebhookEvent
 {

@@ -27,13 +27,6 @@ struct PluginsParts
     std::optional<SkillsList> skills;
 };
 
-struct SkillWorkflow
-{
-    std::optional<QString> rawYaml;
-    PELORIN_JSON_READ_RECORD(SkillWorkflow)
-    static constexpr FieldTable fields { field("rawYaml", &SkillWorkflow::rawYaml) };
-};
-
 } // namespace
 
 PluginsModel::PluginsModel(AppModel &app, QObject *parent)

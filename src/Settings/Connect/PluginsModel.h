@@ -13,6 +13,13 @@ namespace Pelorin {
 
 class AppModel;
 
+struct SkillWorkflow
+{
+    std::optional<QString> rawYaml;
+    PELORIN_JSON_READ_RECORD(SkillWorkflow)
+    static constexpr FieldTable fields { field("rawYaml", &SkillWorkflow::rawYaml) };
+};
+
 // The plugin whose configuration sheet is open.
 struct ConnPluginRef
 {

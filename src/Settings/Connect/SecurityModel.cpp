@@ -14,48 +14,6 @@ namespace Pelorin {
 
 namespace {
 
-struct SecurityStatus
-{
-    bool enabled = false;
-    std::optional<QDateTime> verifiedAt;
-    PELORIN_JSON_READ_RECORD(SecurityStatus)
-    static constexpr FieldTable fields {
-        field("enabled", &SecurityStatus::enabled),
-        field("verifiedAt", &SecurityStatus::verifiedAt, Wire::RunnerDate {}),
-    };
-
-    // What a verified code answers.
-    struct Verified
-    {
-        std::optional<QDateTime> verifiedAt;
-        PELORIN_JSON_READ_RECORD(Verified)
-        static constexpr FieldTable fields { field(
-            "verifiedAt", &Verified::verifiedAt, Wire::RunnerDate {}) };
-    };
-};
-
-struct SecuritySetupReply
-{
-    std::optional<Outside> secret;
-    std::optional<QString> qrCodeUrl;
-    PELORIN_JSON_READ_RECORD(SecuritySetupReply)
-    static constexpr FieldTable fields {
-        field("secret", &SecuritySetupReply::secret),
-        field("qrCodeUrl", &SecuritySetupReply::qrCodeUrl),
-    };
-};
-
-struct SecurityCodes
-{
-    std::optional<QList<Outside>> codes;
-    PELORIN_JSON_READ_RECORD(SecurityCodes)
-    static constexpr FieldTable fields { field("codes", &SecurityCodes::codes) };
-};
-
-} // namespace
-
-namespace {
-
 const QString securityWrongPassword = QStringLiteral("That password is incorrect.");
 
 PaneResult securityFailure(const RunnerError &error)

@@ -21,40 +21,6 @@ PaneResult backupsFailure(const RunnerError &error)
     return std::unexpected(PaneError(error));
 }
 
-// What a backup's POST answers: the copy it made, as far as it says.
-struct BackupMade
-{
-    std::optional<Outside> filename;
-    std::optional<double> size;
-    PELORIN_JSON_READ_RECORD(BackupMade)
-    static constexpr FieldTable fields {
-        field("filename", &BackupMade::filename),
-        field("size", &BackupMade::size),
-    };
-};
-
-// Its `backup` is read only when it is an object: any other says nothing of the copy, which the
-// runner made all the same.
-struct BackupMadeReply
-{
-    std::optional<BackupMade> backup;
-
-    static BackupMadeReply decode(JSONDecoder &decoder)
-    {
-        BackupMadeReply reply;
-        if (const auto backup = decoder.optional<JSONValue>("backup"); backup && backup->isObject())
-            reply.backup = decoder.optional<BackupMade>("backup");
-        return reply;
-    }
-};
-
-struct BackupMessage
-{
-    std::optional<Outside> message;
-    PELORIN_JSON_READ_RECORD(BackupMessage)
-    static constexpr FieldTable fields { field("message", &BackupMessage::message) };
-};
-
 // "Backed up <the runner's file name> (<size>)."
 ShownText backedUpNotice(const BackupMadeReply &reply)
 {

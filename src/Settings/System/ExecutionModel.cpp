@@ -8,34 +8,6 @@
 
 namespace Pelorin {
 
-namespace {
-
-// The key of /settings this pane edits.
-struct ExecRuns
-{
-    std::optional<qint64> maxConcurrentRuns;
-    PELORIN_JSON_READ_RECORD(ExecRuns)
-    static constexpr FieldTable fields { field("maxConcurrentRuns", &ExecRuns::maxConcurrentRuns) };
-};
-
-// The runner's safety configuration; a key it left out shows the pane's default and is not sent.
-struct ExecSafety
-{
-    std::optional<qint64> confirmationTimeoutMs;
-    std::optional<qint64> maxActionsPerMinute;
-    std::optional<QList<Outside>> blockedDomains;
-    std::optional<QList<Outside>> requireConfirmationFor;
-    PELORIN_JSON_READ_RECORD(ExecSafety)
-    static constexpr FieldTable fields {
-        field("confirmationTimeoutMs", &ExecSafety::confirmationTimeoutMs),
-        field("maxActionsPerMinute", &ExecSafety::maxActionsPerMinute),
-        field("blockedDomains", &ExecSafety::blockedDomains),
-        field("requireConfirmationFor", &ExecSafety::requireConfirmationFor),
-    };
-};
-
-} // namespace
-
 ExecutionModel::ExecutionModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)

@@ -6,6 +6,7 @@
 // runner sent it with the user's changes applied (PaneSettings): a reply holding none of its keys
 // is unread, never defaults. Main thread.
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/KeptFor.h"
 #include "Shared/Outside.h"
 
@@ -16,6 +17,30 @@
 namespace Pelorin {
 
 class AppModel;
+
+// The key of /settings this pane edits.
+struct ExecRuns
+{
+    std::optional<qint64> maxConcurrentRuns;
+    PELORIN_JSON_READ_RECORD(ExecRuns)
+    static constexpr FieldTable fields { field("maxConcurrentRuns", &ExecRuns::maxConcurrentRuns) };
+};
+
+// The runner's safety configuration; a key it left out shows the pane's default and is not sent.
+struct ExecSafety
+{
+    std::optional<qint64> confirmationTimeoutMs;
+    std::optional<qint64> maxActionsPerMinute;
+    std::optional<QList<Outside>> blockedDomains;
+    std::optional<QList<Outside>> requireConfirmationFor;
+    PELORIN_JSON_READ_RECORD(ExecSafety)
+    static constexpr FieldTable fields {
+        field("confirmationTimeoutMs", &ExecSafety::confirmationTimeoutMs),
+        field("maxActionsPerMinute", &ExecSafety::maxActionsPerMinute),
+        field("blockedDomains", &ExecSafety::blockedDomains),
+        field("requireConfirmationFor", &ExecSafety::requireConfirmationFor),
+    };
+};
 
 class ExecutionModel : public QObject
 {

@@ -13,40 +13,6 @@ namespace Pelorin {
 
 namespace {
 
-struct HealthSplit
-{
-    std::optional<double> runs;
-    std::optional<double> recordings;
-    std::optional<double> betaTesting;
-    std::optional<double> database;
-    PELORIN_JSON_READ_RECORD(HealthSplit)
-    static constexpr FieldTable fields {
-        field("runs", &HealthSplit::runs),
-        field("recordings", &HealthSplit::recordings),
-        field("betaTesting", &HealthSplit::betaTesting),
-        field("database", &HealthSplit::database),
-    };
-};
-
-struct HealthUsage
-{
-    std::optional<double> total;
-    std::optional<HealthSplit> breakdown;
-    PELORIN_JSON_READ_RECORD(HealthUsage)
-    static constexpr FieldTable fields {
-        field("total", &HealthUsage::total),
-        field("breakdown", &HealthUsage::breakdown),
-    };
-};
-
-struct HealthLastRun
-{
-    std::optional<QDateTime> completedAt;
-    PELORIN_JSON_READ_RECORD(HealthLastRun)
-    static constexpr FieldTable fields { field(
-        "completedAt", &HealthLastRun::completedAt, Wire::RunnerDate {}) };
-};
-
 std::vector<HttpRequest> healthLoadRequests()
 {
     return sysGets({ QStringLiteral("/data/disk-usage"), QStringLiteral("/data/health"),

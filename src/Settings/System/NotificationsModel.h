@@ -5,6 +5,7 @@
 // the user typed or cleared, validation, saving and a test per channel. Main thread.
 #include "Panes/PaneState.h"
 #include "Panes/PaneTestResult.h"
+#include "Settings/System/SysRunner.h"
 #include "Shared/Outside.h"
 
 #include <QMap>
@@ -16,6 +17,82 @@
 namespace Pelorin {
 
 class AppModel;
+
+// What a test sends back.
+struct NotifySent
+{
+    std::optional<Outside> message;
+    PELORIN_JSON_READ_RECORD(NotifySent)
+    static constexpr FieldTable fields { field("message", &NotifySent::message, SysScalarText {}) };
+};
+
+// The groups of the runner's record, as it sends them.
+struct NotifyDnd
+{
+    std::optional<bool> enabled;
+    std::optional<Outside> from;
+    std::optional<Outside> to;
+    PELORIN_JSON_READ_RECORD(NotifyDnd)
+    static constexpr FieldTable fields {
+        field("enabled", &NotifyDnd::enabled),
+        field("from", &NotifyDnd::from),
+        field("to", &NotifyDnd::to),
+    };
+};
+
+struct NotifySmtp
+{
+    std::optional<Outside> host;
+    std::optional<qint64> port;
+    std::optional<bool> secure;
+    std::optional<Outside> user;
+    std::optional<JSONValue> password; // the stand-in of a stored one, or nothing
+    PELORIN_JSON_READ_RECORD(NotifySmtp)
+    static constexpr FieldTable fields {
+        field("host", &NotifySmtp::host),
+        field("port", &NotifySmtp::port),
+        field("secure", &NotifySmtp::secure),
+        field("user", &NotifySmtp::user),
+        field("password", &NotifySmtp::password),
+    };
+};
+
+struct NotifyEmail
+{
+    std::optional<bool> enabled;
+    std::optional<Outside> to;
+    std::optional<NotifySmtp> smtp;
+    PELORIN_JSON_READ_RECORD(NotifyEmail)
+    static constexpr FieldTable fields {
+        field("enabled", &NotifyEmail::enabled),
+        field("to", &NotifyEmail::to),
+        field("smtp", &NotifyEmail::smtp),
+    };
+};
+
+struct NotifyDiscord
+{
+    std::optional<bool> enabled;
+    std::optional<JSONValue> webhookUrl;
+    PELORIN_JSON_READ_RECORD(NotifyDiscord)
+    static constexpr FieldTable fields {
+        field("enabled", &NotifyDiscord::enabled),
+        field("webhookUrl", &NotifyDiscord::webhookUrl),
+    };
+};
+
+struct NotifyTelegram
+{
+    std::optional<bool> enabled;
+    std::optional<JSONValue> botToken;
+    std::optional<JSONValue> chatId; // a text, or the number Telegram gives a chat, or a boolean as its text
+    PELORIN_JSON_READ_RECORD(NotifyTelegram)
+    static constexpr FieldTable fields {
+        field("enabled", &NotifyTelegram::enabled),
+        field("botToken", &NotifyTelegram::botToken),
+        field("chatId", &NotifyTelegram::chatId),
+    };
+};
 
 // The runner's record as the form edits it: its texts are the runner's until the user types one.
 struct SysNotificationPrefs

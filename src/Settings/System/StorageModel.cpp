@@ -11,22 +11,6 @@
 
 namespace Pelorin {
 
-namespace {
-
-// What a maintenance job answers.
-struct StorageJobReply
-{
-    std::optional<Outside> message;
-    std::optional<qint64> deleted;
-    PELORIN_JSON_READ_RECORD(StorageJobReply)
-    static constexpr FieldTable fields {
-        field("message", &StorageJobReply::message),
-        field("deleted", &StorageJobReply::deleted),
-    };
-};
-
-} // namespace
-
 StorageModel::Values StorageModel::Values::decode(JSONDecoder &d)
 {
     // A key the runner left out shows the pane's default and is not sent unless the user sets it.

@@ -5,6 +5,7 @@
 // and writes back only its own four keys, as the runner sent them with the user's changes applied
 // (PaneSettings). Main thread.
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"
 
 #include <QObject>
@@ -13,6 +14,18 @@
 namespace Pelorin {
 
 class AppModel;
+
+// What a maintenance job answers.
+struct StorageJobReply
+{
+    std::optional<Outside> message;
+    std::optional<qint64> deleted;
+    PELORIN_JSON_READ_RECORD(StorageJobReply)
+    static constexpr FieldTable fields {
+        field("message", &StorageJobReply::message),
+        field("deleted", &StorageJobReply::deleted),
+    };
+};
 
 class StorageModel : public QObject
 {
