@@ -13,6 +13,8 @@
 #include "Overview/OverviewText.h"
 #include "Overview/TestingProjects.h"
 #include "ReadingChecks.h"
+#include "RunDetail/RunAIModel.h"
+#include "RunDetail/RunDetailReplies.h"
 #include "RunDetail/RunTabModels.h"
 #include "Runner/RunnerAgentRecords.h"
 #include "Runner/RunnerHealth.h"
@@ -144,6 +146,8 @@ Checks workflowChecks()
         { u"WFProject"_s, check<WFProject>() },
         { u"WFSchedule"_s, check<WFSchedule>() },
         { u"WFVersion"_s, check<WFVersion>() },
+        { u"DetailRunReply"_s, check<DetailRunReply>() },
+        { u"Suggestion"_s, check<RunAI::Suggestion>() },
         { u"RunStepItem"_s, check<RunStepItem>() },
         { u"RunCommentItem"_s, check<RunCommentItem>() },
         { u"RunTagItem"_s, check<RunTagItem>() },

@@ -59,6 +59,40 @@ QList<Record> workflowRecords()
                 none),
         } });
 
+    // The run as its detail page asks for it: the whole reply is the run, with the names of its
+    // artifacts (each its text form, or an object's "name"; none without a list).
+    out.append({ u"DetailRunReply"_s, {}, {},
+        {
+            { u"id"_s, optional, Form::Id, u"w1"_s, std::nullopt,
+                u"a run read without one would be named by an id of ours, and its stop, re-run and "
+                "delete requests would send that back"_s },
+            text("workflowId", u"w1"_s, QString()),
+            text("workflowName", u"Walk row"_s, u"Workflow"_s),
+            text("status", u"completed"_s, u"pending"_s),
+            when("startedAt", earlier),
+            when("completedAt"),
+            integer("currentStepIndex", 1),
+            integer("totalSteps", 1, 0),
+            text("error", u"Walk row"_s),
+            flag("dryRun", false),
+            integer("resumedFromCheckpoint", 0),
+            text("priority", u"high"_s),
+            shaped("artifacts", array({ u"shot.png"_s, QJsonObject { { u"name"_s, u"page.html"_s } } }),
+                QJsonArray()),
+        } });
+
+    // A suggestion of a run's analysis (its postmortem's too): the item's own text, or an object whose
+    // title is the first of "title", "suggestion" and "message" it holds (else the object written
+    // out), its detail the first of "description" and "detail".
+    out.append({ u"Suggestion"_s, { u"suggestions"_s }, {},
+        {
+            text("title", u"Walk row"_s),
+            { u"suggestion"_s, Reading::Unsaid, Form::Text, u"Walk suggestion"_s },
+            { u"message"_s, Reading::Unsaid, Form::Text, u"Walk message"_s },
+            text("description", u"Walk row"_s),
+            { u"detail"_s, Reading::Unsaid, Form::Text, u"Walk detail"_s },
+        } });
+
     // One step of a run's timeline; its type, when not given, is that of its configuration.
     out.append({ u"RunStepItem"_s, { u"timeline"_s }, {},
         {
