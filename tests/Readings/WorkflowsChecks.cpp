@@ -21,6 +21,7 @@
 #include "Runs/RunCompareModel.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/RunsModels.h"
+#include "WorkflowsPage/WFTemplatePreviewModel.h"
 #include "WorkflowsPage/WorkflowTemplatesModel.h"
 
 #include <tuple>
@@ -100,6 +101,12 @@ auto fields(const RunnerAgentMessage &m)
         m.createdAt, m.isPending);
 }
 
+// A note written out changes with each member; it is shown only in the place of a title.
+auto fields(const AnalyticsProductivityNote &n)
+{
+    return std::tie(n.title, n.name, n.pattern, n.message, n.description);
+}
+
 // A day of the quality trend as the points it draws (a point's own id is made at each reading).
 using QualityPoints = QList<std::tuple<QDateTime, QString, double>>;
 std::optional<QualityPoints> asQualityPoints(const JSONValue &value)
@@ -165,6 +172,8 @@ Checks workflowChecks()
                 [](const RunnerAgentMessage &a, const RunnerAgentMessage &b) {
                     return fields(a) == fields(b);
                 } }) },
+        { u"RunnerAgentToolCall"_s, check<RunnerAgentToolCall>() },
+        { u"RunnerAgentToolResult"_s, check<RunnerAgentToolResult>() },
         { u"AnalyticsAnomaly"_s, check<AnalyticsAnomaly>() },
         { u"AnalyticsFailingWorkflow"_s, check<AnalyticsFailingWorkflow>() },
         { u"AnalyticsDormantWorkflow"_s, check<AnalyticsDormantWorkflow>() },
@@ -175,6 +184,14 @@ Checks workflowChecks()
              return std::optional(RunnerHealth::fromJSON(value));
          } }) },
         { u"RunCompareCell"_s, check<RunCompareCell>() },
+        { u"CompareStep"_s,
+            check(Reader<CompareStep> { [](const JSONValue &value) -> std::optional<CompareStep> {
+                std::optional<CompareStep> step = asRunnerWrites<CompareStep>(value);
+                if (step && !step->stepIndex)
+                    return std::nullopt;
+                return step;
+            } }) },
+        { u"PreviewTemplate"_s, check<PreviewTemplate>() },
         { u"RunVariableRow"_s, check(Reader<RunVariableRow> { [](const JSONValue &value) {
              return asOnlyRow(value, "variables", RunVariables::extracted);
          } }) },
@@ -193,6 +210,12 @@ Checks workflowChecks()
         { u"OverviewStats"_s, check<OverviewStats>() },
         { u"OverviewAnomaly"_s, check(Reader<OverviewAnomalyShown> { asOverviewAnomalyRow }) },
         { u"AnalyticsProductivitySummary"_s, check<AnalyticsProductivitySummary>() },
+        { u"AnalyticsProductivityApp"_s, check<AnalyticsProductivityApp>() },
+        { u"AnalyticsProductivityNote"_s,
+            check(Reader<AnalyticsProductivityNote> { asRunnerWrites<AnalyticsProductivityNote>,
+                [](const AnalyticsProductivityNote &a, const AnalyticsProductivityNote &b) {
+                    return fields(a) == fields(b);
+                } }) },
         { u"WorkflowHealthEntry"_s, check<WorkflowHealthEntry>() },
         { u"WorkflowStepStat"_s, check<WorkflowStepStat>() },
         { u"WorkflowDurationBucket"_s, check<WorkflowDurationBucket>() },

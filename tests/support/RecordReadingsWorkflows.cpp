@@ -178,6 +178,16 @@ QList<Record> workflowRecords()
             text("error", u"Walk row"_s),
         } });
 
+    // A step of a run's steps reply, as a comparison of runs reads it: a step without a readable
+    // index is left out.
+    out.append({ u"CompareStep"_s, { u"steps"_s }, {},
+        {
+            { u"stepIndex"_s, required, Form::Integer, 2 },
+            text("status", u"completed"_s, u"\u2014"_s),
+            real("durationMs", 1500),
+            text("error", u"Walk row"_s),
+        } });
+
     // A window's figures of the runner's statistics: the whole reply.
     out.append({ u"AnalyticsStats"_s, {}, {},
         {
@@ -313,6 +323,21 @@ QList<Record> workflowRecords()
             when("createdAt"),
         } });
 
+    // A message's call of a tool, and a tool's result: no call or result without the tool's name (the
+    // message is read without it); a result read is JSON null when the runner left it out.
+    out.append({ u"RunnerAgentToolCall"_s, {}, { u"toolCall"_s },
+        {
+            { u"tool"_s, required, Form::Text, u"click"_s },
+            shaped("args", QJsonObject { { u"x"_s, 1 } }, none),
+        } });
+
+    out.append({ u"RunnerAgentToolResult"_s, {}, { u"toolResult"_s },
+        {
+            { u"tool"_s, required, Form::Text, u"click"_s },
+            shaped("result", QJsonObject { { u"message"_s, u"Walk row"_s } }, none),
+            text("error", u"Walk row"_s),
+        } });
+
     // A template of the gallery: used by its id.
     out.append({ u"WFTemplate"_s, { u"templates"_s }, {},
         {
@@ -328,6 +353,19 @@ QList<Record> workflowRecords()
             { u"inputCount"_s, optional, Form::Integer, 1, 0,
                 u"unknown: as 0 its card would say the template asks for no inputs"_s },
             flag("hasSchedule", false),
+        } });
+
+    // A template of the gallery as its preview asks for it: its workflow document, null when left
+    // out. Only the document is read of it.
+    out.append({ u"PreviewTemplate"_s, {}, { u"template"_s },
+        {
+            { u"id"_s, Reading::Unsaid, Form::Id, u"w1"_s },
+            { u"workflow"_s, optional, Form::Shaped,
+                QJsonObject {
+                    { u"id"_s, u"w1"_s }, { u"name"_s, u"Walk row"_s }, { u"steps"_s, QJsonArray() } },
+                none,
+                u"a template read without one would show no steps and be used as an empty workflow, as if "
+                "the template held none"_s },
         } });
 
     // A desktop action waiting to be allowed: nothing without its token, which the answer sends back.
@@ -466,6 +504,29 @@ QList<Record> workflowRecords()
             { u"averageProductivityScore"_s, optional, Form::Real, 70, 0,
                 u"unknown: as 0 its tile would give the lowest score"_s },
             real("totalTimeSavingsOpportunity", 600000),
+        } });
+
+    // An app of the productivity reply: its name the first of "appName", "name" and "app" it holds,
+    // its time the first of "totalTime", "duration" and "time".
+    out.append({ u"AnalyticsProductivityApp"_s, { u"topApps"_s }, {},
+        {
+            text("appName", u"Walk row"_s),
+            { u"name"_s, Reading::Unsaid, Form::Text, u"Walk name"_s },
+            { u"app"_s, Reading::Unsaid, Form::Text, u"Walk app"_s },
+            real("totalTime", 60000),
+            { u"duration"_s, Reading::Unsaid, Form::Real, 30000 },
+            { u"time"_s, Reading::Unsaid, Form::Real, 20000 },
+        } });
+
+    // A pattern (titled by the first of "title", "name" and "pattern") or a recent insight (by the
+    // first of "title" and "message"); one without a title is shown as itself written out.
+    out.append({ u"AnalyticsProductivityNote"_s, { u"patterns"_s, u"recentInsights"_s }, {},
+        {
+            text("title", u"Walk row"_s),
+            { u"name"_s, Reading::Unsaid, Form::Text, u"Walk name"_s },
+            { u"pattern"_s, Reading::Unsaid, Form::Text, u"Walk pattern"_s },
+            { u"message"_s, Reading::Unsaid, Form::Text, u"Walk message"_s },
+            text("description", u"Walk row"_s),
         } });
 
     // The runner's answer to a question about runs, the whole reply.
