@@ -8,6 +8,7 @@
 #include "Analytics/WorkflowAnalyticsRecords.h"
 #include "Approvals/DesktopConfirmation.h"
 #include "Approvals/WFPendingConfirmation.h"
+#include "Approvals/WorkflowConfirmationReplies.h"
 #include "Logs/AgentLogEntry.h"
 #include "Notifications/RunnerNotification.h"
 #include "Overview/OverviewText.h"
@@ -19,6 +20,7 @@
 #include "Runner/RunnerAgentRecords.h"
 #include "Runner/RunnerHealth.h"
 #include "Runs/RunCompareModel.h"
+#include "WorkflowEditor/WFScheduleModels.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/RunsModels.h"
 #include "WorkflowsPage/WFTemplatePreviewModel.h"
@@ -153,6 +155,8 @@ Checks workflowChecks()
         { u"WFProject"_s, check<WFProject>() },
         { u"WFSchedule"_s, check<WFSchedule>() },
         { u"WFVersion"_s, check<WFVersion>() },
+        { u"RecordedVersion"_s, check<RecordedVersion>() },
+        { u"ScheduleNext"_s, check<ScheduleNext>() },
         { u"DetailRunReply"_s, check<DetailRunReply>() },
         { u"Suggestion"_s, check<RunAI::Suggestion>() },
         { u"RunStepItem"_s, check<RunStepItem>() },
@@ -200,6 +204,8 @@ Checks workflowChecks()
          } }) },
         { u"DesktopConfirmation"_s, check(Reader<DesktopConfirmation> { asListedConfirmation }) },
         { u"WFPendingRow"_s, check(Reader<WFPendingConfirmation> { asPendingStep }) },
+        { u"PendingStepRows"_s, check<PendingStepRows>() },
+        { u"NamedRun"_s, check<NamedRun>() },
         { u"AnalyticsDayStats"_s, check<AnalyticsDayStats>() },
         { u"AnalyticsHeatmapCell"_s, check<AnalyticsHeatmapCell>() },
         { u"AnalyticsPercentiles"_s, check<AnalyticsPercentiles>() },

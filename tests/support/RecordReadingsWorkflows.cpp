@@ -93,6 +93,19 @@ QList<Record> workflowRecords()
             { u"detail"_s, Reading::Unsaid, Form::Text, u"Walk detail"_s },
         } });
 
+    // The version the runner recorded of a saved workflow, the whole reply: none when it says none.
+    out.append({ u"RecordedVersion"_s, {}, {},
+        {
+            integer("version", 4),
+        } });
+
+    // The runs a schedule's expression gives next, the whole reply: each a date, those that read as
+    // none skipped, and none without the list.
+    out.append({ u"ScheduleNext"_s, {}, {},
+        {
+            shaped("nextExecutions", array({ u"2026-01-05T09:00:00Z"_s, 1767690000 }), QJsonArray()),
+        } });
+
     // One step of a run's timeline; its type, when not given, is that of its configuration.
     out.append({ u"RunStepItem"_s, { u"timeline"_s }, {},
         {
@@ -397,6 +410,22 @@ QList<Record> workflowRecords()
             real("timeoutMs", 90000),
             // A deadline only as milliseconds since 1970; a date in any form for the timeout.
             { u"expiresAt"_s, optional, Form::Shaped, 1767225660000.0, none },
+        } });
+
+    // A run's steps waiting for approval, the whole reply.
+    out.append({ u"PendingStepRows"_s, {}, {},
+        {
+            { u"pendingConfirmations"_s, optional, Form::Shaped,
+                array({ QJsonObject { { u"stepIndex"_s, 2 }, { u"planHash"_s, u"9f2c"_s } } }), QJsonArray(),
+                u"a reply without the list would say no step waits, and checking a plan before its "
+                "approval would drop an approval still waiting"_s },
+        } });
+
+    // The run an approval belongs to, for its workflow's name; only the name is read of it.
+    out.append({ u"NamedRun"_s, {}, {},
+        {
+            { u"id"_s, Reading::Unsaid, Form::Id, u"w1"_s },
+            text("workflowName", u"Walk row"_s),
         } });
 
     // A day of the runs' time series: without a day it draws no bar.
