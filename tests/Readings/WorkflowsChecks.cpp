@@ -9,6 +9,7 @@
 #include "Approvals/DesktopConfirmation.h"
 #include "Approvals/WFPendingConfirmation.h"
 #include "Approvals/WorkflowConfirmationReplies.h"
+#include "Commands/CommandEditorModel.h"
 #include "Logs/AgentLogEntry.h"
 #include "Notifications/RunnerNotification.h"
 #include "Overview/OverviewText.h"
@@ -166,6 +167,9 @@ Checks workflowChecks()
              return RunnerNotification::fromRunner(value, readAt);
          } }) },
         { u"AgentLogEntry"_s, check<AgentLogEntry>() },
+        { u"CommandLoop"_s, check<CommandLoop>() },
+        { u"CommandPass"_s, check<CommandPass>() },
+        { u"SavedCommand"_s, check<SavedCommand>() },
         { u"WFTemplate"_s, check<WFTemplate>() },
         { u"AnalyticsStats"_s, check<AnalyticsStats>() },
         { u"AnalyticsROI"_s, check<AnalyticsROI>() },

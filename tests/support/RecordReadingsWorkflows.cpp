@@ -141,6 +141,28 @@ QList<Record> workflowRecords()
             text("color", u"#FF8800"_s, u"#6366F1"_s),
         } });
 
+    // The commands library: a command's loop settings, and one pass of a looping run (an execution
+    // shows a pass left without a result as an empty one, and its condition as not met).
+    out.append({ u"CommandLoop"_s, {}, { u"loopConfig"_s },
+        {
+            integer("maxIterations", 3),
+            text("completionCondition", u"done"_s),
+        } });
+
+    out.append({ u"CommandPass"_s, { u"iterationLog"_s }, {},
+        {
+            integer("iteration", 1, 0),
+            text("result", u"Walk row"_s),
+            { u"conditionMet"_s, optional, Form::Flag, true },
+            when("timestamp"),
+        } });
+
+    // What a save's answer says of the command saved: its id in its text form, the whole reply.
+    out.append({ u"SavedCommand"_s, {}, {},
+        {
+            text("id", u"w1"_s),
+        } });
+
     // A notification of the runner's history: nothing without its id; undated, it is dated when read.
     out.append({ u"RunnerNotification"_s, { u"notifications"_s }, {},
         {
