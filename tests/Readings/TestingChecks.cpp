@@ -102,6 +102,11 @@ Checks testingChecks()
     return {
         { u"RecordingSession"_s, check<RecordingSession>() },
         { u"RecordingEvent"_s, check<RecordingEvent>() },
+        { u"RecordingTotals"_s, check<RecordingTotals>() },
+        { u"RecordingSettings"_s, check<RecordingSettings>() },
+        { u"RecordingEventData"_s, check<RecordingEventData>() },
+        { u"RecordingSessions"_s, check<RecordingSessions>() },
+        { u"ViewerSummary"_s, check<ViewerSummary>() },
         { u"ListedRecordingFrame"_s, check(Reader<RecordingFrame> { listedFrame }) },
         { u"RecordingAnnotation"_s, check<RecordingAnnotation>() },
         { u"UndatedRecordingAnnotation"_s, check<RecordingAnnotation>() },
