@@ -375,6 +375,19 @@ QList<Record> appTesting()
 {
     QList<Record> out;
 
+    // A project's environment to run against: no environment without the text of both.
+    out.append({ u"AppTestEnvironment"_s, { u"environments"_s }, {},
+        {
+            { u"name"_s, required, Form::Text, u"production"_s },
+            { u"url"_s, required, Form::Text, u"https://walk.example"_s },
+        } });
+
+    // A result of the last run, read for its scenario's name: one without a name offers none.
+    out.append({ u"NamedResult"_s, { u"results"_s }, {},
+        {
+            text("scenarioName", u"Walk row"_s),
+        } });
+
     out.append({ u"AppTestSavedScenario"_s, { u"scenarios"_s }, { u"scenario"_s },
         {
             // Without one it is named by none: no request is sent for it.
