@@ -16,13 +16,6 @@ namespace Pelorin {
 
 namespace {
 
-// A result read for its scenario's name alone: one without a name offers none.
-struct NamedResult
-{
-    std::optional<Outside> scenarioName;
-    PELORIN_JSON_READ_RECORD(NamedResult)
-    static constexpr FieldTable fields { field("scenarioName", &NamedResult::scenarioName) };
-};
 using NamedResults = ListUnder<"results", NamedResult>;
 
 } // namespace

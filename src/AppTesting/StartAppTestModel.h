@@ -3,6 +3,7 @@
 // request, viewports and the scenario filter, the names it can offer (enabled saved scenarios, then
 // the latest run's results, each once) and the start request. A start runs to its end after the
 // sheet goes and touches this model only while it lives. Main thread; `changed` after every change.
+#include "Shared/JSONRecord.h"
 #include "Shared/LoadState.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/RetryAction.h"
@@ -13,6 +14,14 @@
 #include <optional>
 
 namespace Pelorin {
+
+// A result read for its scenario's name alone: one without a name offers none.
+struct NamedResult
+{
+    std::optional<Outside> scenarioName;
+    PELORIN_JSON_READ_RECORD(NamedResult)
+    static constexpr FieldTable fields { field("scenarioName", &NamedResult::scenarioName) };
+};
 
 class StartAppTestModel : public QObject
 {

@@ -4,6 +4,7 @@
 
 #include "Approvals/ApprovalHost.h"
 #include "Approvals/StateObserver.h"
+#include "Approvals/WorkflowConfirmationReplies.h"
 #include "Runner/ErrorReporting.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerClient.h"
@@ -39,36 +40,6 @@ JSONValue answerBody(const WFPendingConfirmation &item, bool approved, const QSt
         members.append({ QStringLiteral("planHash"), JSONValue(*item.runnerPlanHash) });
     return JSONValue::object(std::move(members));
 }
-
-// GET /runs/<id>/pending-confirmations: every row names its step.
-struct PendingStepRows
-{
-    QList<WFPendingRow> pendingConfirmations;
-
-    static PendingStepRows decode(JSONDecoder &decoder)
-    {
-        PendingStepRows rows;
-        rows.pendingConfirmations = decoder.required<QList<WFPendingRow>>("pendingConfirmations");
-        if (std::any_of(rows.pendingConfirmations.cbegin(), rows.pendingConfirmations.cend(),
-                [](const WFPendingRow &row) { return !row.stepIndex; }))
-            decoder.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("A row without its stepIndex"));
-        return rows;
-    }
-};
-
-// GET /runs/<id>: the run's workflow name, for the notice.
-struct NamedRun
-{
-    Outside id;
-    std::optional<Outside> workflowName;
-
-    QString identity() const { return id.wire(); }
-    PELORIN_JSON_READ_RECORD(NamedRun)
-    static constexpr FieldTable fields {
-        field("id", &NamedRun::id, Wire::Id {}),
-        field("workflowName", &NamedRun::workflowName),
-    };
-};
 
 // The row a PLAN_CHANGED answer carries; nothing when it carries none that reads.
 std::optional<WFPendingRow> changedRow(const JSONValue &body)

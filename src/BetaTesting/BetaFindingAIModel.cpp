@@ -14,20 +14,6 @@ namespace Pelorin {
 
 namespace {
 
-struct BetaChatSession
-{
-    std::optional<Outside> sessionId; // none: no session could be started
-    PELORIN_JSON_READ_RECORD(BetaChatSession)
-    static constexpr FieldTable fields { field("sessionId", &BetaChatSession::sessionId, Wire::Id {}) };
-};
-
-struct BetaChatAnswer
-{
-    std::optional<Outside> reply; // none: the answer couldn't be read
-    PELORIN_JSON_READ_RECORD(BetaChatAnswer)
-    static constexpr FieldTable fields { field("reply", &BetaChatAnswer::reply) };
-};
-
 QStringList aiSegments(const char *kind, const QString &id)
 {
     return { QStringLiteral("ai"), QString::fromLatin1(kind), id };

@@ -13,6 +13,7 @@
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
 #include "Shared/HttpCall.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/ShownText.h"
 #include "TestingKit/RetryAction.h"
 
@@ -20,6 +21,20 @@
 #include <QObject>
 
 namespace Pelorin {
+
+struct BetaChatSession
+{
+    std::optional<Outside> sessionId; // none: no session could be started
+    PELORIN_JSON_READ_RECORD(BetaChatSession)
+    static constexpr FieldTable fields { field("sessionId", &BetaChatSession::sessionId, Wire::Id {}) };
+};
+
+struct BetaChatAnswer
+{
+    std::optional<Outside> reply; // none: the answer couldn't be read
+    PELORIN_JSON_READ_RECORD(BetaChatAnswer)
+    static constexpr FieldTable fields { field("reply", &BetaChatAnswer::reply) };
+};
 
 class AppModel;
 

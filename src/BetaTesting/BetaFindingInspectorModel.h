@@ -21,6 +21,7 @@
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
 #include "Shared/HttpCall.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/ShownText.h"
 #include "TestingKit/RetryAction.h"
@@ -35,7 +36,31 @@
 namespace Pelorin {
 
 class AppModel;
-struct BetaFiled;
+// What a filing's reply may say; every member may be left out.
+struct BetaFiled
+{
+    std::optional<qint64> issueNumber;
+    std::optional<QString> issueUrl;
+    std::optional<QString> sentryIssueUrl;
+    std::optional<bool> matched;
+    std::optional<qint64> occurrences;
+    std::optional<QString> url;
+    std::optional<QString> incidentUrl;
+    std::optional<Outside> identifier;
+    std::optional<Outside> issueKey;
+    PELORIN_JSON_READ_RECORD(BetaFiled)
+    static constexpr FieldTable fields {
+        field("issueNumber", &BetaFiled::issueNumber),
+        field("issueUrl", &BetaFiled::issueUrl),
+        field("sentryIssueUrl", &BetaFiled::sentryIssueUrl),
+        field("matched", &BetaFiled::matched),
+        field("occurrences", &BetaFiled::occurrences),
+        field("url", &BetaFiled::url),
+        field("incidentUrl", &BetaFiled::incidentUrl),
+        field("identifier", &BetaFiled::identifier),
+        field("issueKey", &BetaFiled::issueKey),
+    };
+};
 class TestingToastText;
 
 class BetaFindingInspectorModel : public QObject

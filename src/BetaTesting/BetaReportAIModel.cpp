@@ -18,32 +18,6 @@ const QString notesKey = QStringLiteral("notes");
 
 using ClustersReply = ListUnder<"clusters", BetaReportAIModel::Cluster>;
 
-// A reply without its text has no postmortem: it takes away the one shown.
-struct PostmortemReply
-{
-    std::optional<Outside> postmortem;
-    PELORIN_JSON_READ_RECORD(PostmortemReply)
-    static constexpr FieldTable fields { field("postmortem", &PostmortemReply::postmortem) };
-};
-
-// Release notes come as a text, or as a structure shown as its JSON; without them, none.
-struct NotesReply
-{
-    std::optional<Outside> notes;
-    static NotesReply decode(JSONDecoder &d)
-    {
-        NotesReply reply;
-        const JSONValue notes = d.optional<JSONValue>("notes").value_or(JSONValue());
-        if (notes.isArray() || notes.isObject())
-            reply.notes = Outside(
-                QString::fromUtf8(notes.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted)
-                                      .value_or(QByteArray())));
-        else
-            reply.notes = d.optional<Outside>("notes");
-        return reply;
-    }
-};
-
 HttpRequest aiRequest(const QString &action, const QString &id, JSONValue body)
 {
     return BetaRequests::make("POST", { QStringLiteral("ai"), action, id }, std::move(body));

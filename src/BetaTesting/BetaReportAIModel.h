@@ -15,6 +15,7 @@
 // Main thread only. `changed` fires after every change.
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/RetryAction.h"
@@ -23,6 +24,33 @@
 #include <optional>
 
 namespace Pelorin {
+
+// A reply without its text has no postmortem: it takes away the one shown.
+struct PostmortemReply
+{
+    std::optional<Outside> postmortem;
+    PELORIN_JSON_READ_RECORD(PostmortemReply)
+    static constexpr FieldTable fields { field("postmortem", &PostmortemReply::postmortem) };
+};
+
+// Release notes come as a text, or as a structure shown as its JSON; without them, none.
+struct NotesReply
+{
+    std::optional<Outside> notes;
+    static NotesReply decode(JSONDecoder &d)
+    {
+        NotesReply reply;
+        const JSONValue notes = d.optional<JSONValue>("notes").value_or(JSONValue());
+        if (notes.isArray() || notes.isObject())
+            reply.notes = Outside(
+                QString::fromUtf8(notes.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted)
+                                      .value_or(QByteArray())));
+        else
+            reply.notes = d.optional<Outside>("notes");
+        return reply;
+    }
+    friend bool operator==(const NotesReply &, const NotesReply &) = default;
+};
 
 class AppModel;
 

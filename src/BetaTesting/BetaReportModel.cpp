@@ -52,16 +52,6 @@ namespace {
 
 using Sections = BetaReportModel::Sections;
 
-// A share's link: its URL, else its token.
-struct ShareReply
-{
-    std::optional<QString> shareUrl;
-    std::optional<QString> token;
-
-    PELORIN_JSON_READ_RECORD(ShareReply)
-    static constexpr FieldTable fields { field("shareUrl", &ShareReply::shareUrl),
-        field("token", &ShareReply::token) };
-};
 using SectionReply = std::expected<Sections, RunnerError>;
 
 // A section's records: the list under its member, or the whole reply.

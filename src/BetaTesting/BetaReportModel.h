@@ -24,6 +24,7 @@
 #include "BetaTesting/BetaReportRecords.h"
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/LoadState.h"
 #include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
@@ -39,6 +40,17 @@
 #include <vector>
 
 namespace Pelorin {
+
+// A share's link: its URL, else its token.
+struct ShareReply
+{
+    std::optional<QString> shareUrl;
+    std::optional<QString> token;
+
+    PELORIN_JSON_READ_RECORD(ShareReply)
+    static constexpr FieldTable fields { field("shareUrl", &ShareReply::shareUrl),
+        field("token", &ShareReply::token) };
+};
 
 class AppModel;
 

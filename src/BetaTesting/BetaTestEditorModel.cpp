@@ -17,44 +17,7 @@ namespace Pelorin {
 
 using BetaWebappEditing::lines;
 
-namespace {
-
-struct ScenarioText
-{
-    std::optional<Outside> description;
-    std::optional<Outside> name;
-    PELORIN_JSON_READ_RECORD(ScenarioText)
-    static constexpr FieldTable fields {
-        field("description", &ScenarioText::description),
-        field("name", &ScenarioText::name),
-    };
-};
-
-struct ScenariosReply
-{
-    QList<Outside> scenarios;
-    static ScenariosReply decode(JSONDecoder &d)
-    {
-        ScenariosReply reply;
-        for (const JSONValue &element : d.required<QList<JSONValue>>("scenarios")) {
-            if (element.isString()) {
-                reply.scenarios.append(*element.text());
-                continue;
-            }
-            const auto entry = JSONDecoder::decode<ScenarioText>(element, JSONDecoder::Mode::Runner);
-            const std::optional<Outside> text
-                = entry ? (entry->description ? entry->description : entry->name) : std::nullopt;
-            if (!text) {
-                d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A scenario that is no text"));
-                break;
-            }
-            reply.scenarios.append(*text);
-        }
-        return reply;
-    }
-};
-
-} // namespace
+namespace { } // namespace
 
 std::expected<QList<Outside>, RunnerError> BetaTestEditing::suggestions(
     const std::expected<JSONValue, RunnerError> &reply)

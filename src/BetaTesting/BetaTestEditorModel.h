@@ -11,6 +11,7 @@
 // Main thread only.
 #include "BetaTesting/BetaTestRecord.h"
 #include "Runner/RunnerError.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 #include "Shared/ShownText.h"
 #include "TestingKit/RetryAction.h"
@@ -19,6 +20,41 @@
 #include <functional>
 
 namespace Pelorin {
+
+struct ScenarioText
+{
+    std::optional<Outside> description;
+    std::optional<Outside> name;
+    PELORIN_JSON_READ_RECORD(ScenarioText)
+    static constexpr FieldTable fields {
+        field("description", &ScenarioText::description),
+        field("name", &ScenarioText::name),
+    };
+};
+
+// The AI's suggested scenarios: each element's text form (a string as it came, a number or a
+// boolean as its text), else an object's "description", else its "name"; an element without one
+// (null, a list, an object of neither) suggests nothing. A reply without the list fails.
+struct ScenariosReply
+{
+    QList<Outside> scenarios;
+    static ScenariosReply decode(JSONDecoder &d)
+    {
+        ScenariosReply reply;
+        for (const JSONValue &element : d.required<QList<JSONValue>>("scenarios")) {
+            std::optional<Outside> text = element.text();
+            if (!text && element.isObject()) {
+                const auto entry = JSONDecoder::decode<ScenarioText>(element, JSONDecoder::Mode::Runner);
+                if (entry)
+                    text = entry->description ? entry->description : entry->name;
+            }
+            if (text)
+                reply.scenarios.append(std::move(*text));
+        }
+        return reply;
+    }
+    friend bool operator==(const ScenariosReply &, const ScenariosReply &) = default;
+};
 
 class AppModel;
 

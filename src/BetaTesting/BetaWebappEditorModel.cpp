@@ -100,29 +100,6 @@ bool hasHost(const QUrl &url)
     return url.isValid() && !url.host().isEmpty();
 }
 
-struct CreatedProject
-{
-    std::optional<Outside> projectId;
-    std::optional<Outside> id;
-    PELORIN_JSON_READ_RECORD(CreatedProject)
-    static constexpr FieldTable fields {
-        field("projectId", &CreatedProject::projectId, Wire::Id {}),
-        field("id", &CreatedProject::id, Wire::Id {}),
-    };
-};
-
-// A new webhook's secret, shown once, and the address it signs for.
-struct GeneratedWebhook
-{
-    std::optional<QString> secret;
-    std::optional<QString> webhookUrl;
-    PELORIN_JSON_READ_RECORD(GeneratedWebhook)
-    static constexpr FieldTable fields {
-        field("secret", &GeneratedWebhook::secret),
-        field("webhookUrl", &GeneratedWebhook::webhookUrl),
-    };
-};
-
 QString storedOwner(const BetaProject &project)
 {
     return project.githubProjectOwner.value_or(Outside()).wire(); // edited as stored

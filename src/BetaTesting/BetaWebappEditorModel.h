@@ -14,6 +14,7 @@
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
 #include "Shared/EnvVarRows.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/Outside.h"
 #include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
@@ -24,6 +25,29 @@
 #include <functional>
 
 namespace Pelorin {
+
+struct CreatedProject
+{
+    std::optional<Outside> projectId;
+    std::optional<Outside> id;
+    PELORIN_JSON_READ_RECORD(CreatedProject)
+    static constexpr FieldTable fields {
+        field("projectId", &CreatedProject::projectId, Wire::Id {}),
+        field("id", &CreatedProject::id, Wire::Id {}),
+    };
+};
+
+// A new webhook's secret, shown once, and the address it signs for.
+struct GeneratedWebhook
+{
+    std::optional<QString> secret;
+    std::optional<QString> webhookUrl;
+    PELORIN_JSON_READ_RECORD(GeneratedWebhook)
+    static constexpr FieldTable fields {
+        field("secret", &GeneratedWebhook::secret),
+        field("webhookUrl", &GeneratedWebhook::webhookUrl),
+    };
+};
 
 class AppModel;
 

@@ -15,15 +15,6 @@ namespace Pelorin {
 
 namespace {
 
-// What a save's answer may say of the command saved: its id, which the page selects.
-struct SavedCommand
-{
-    std::optional<QString> id;
-
-    PELORIN_JSON_READ_RECORD(SavedCommand)
-    static constexpr FieldTable fields { field("id", &SavedCommand::id) };
-};
-
 // Blanks and line breaks both.
 bool editorEmptyText(const QString &text)
 {

@@ -21,6 +21,15 @@
 
 namespace Pelorin {
 
+// What a save's answer may say of the command saved: its id, which the page selects.
+struct SavedCommand
+{
+    std::optional<QString> id;
+
+    PELORIN_JSON_READ_RECORD(SavedCommand)
+    static constexpr FieldTable fields { field("id", &SavedCommand::id) };
+};
+
 class AppModel;
 
 // What the editor works on. `id()` tells presentations apart: a new sheet whenever it changes.

@@ -12,18 +12,6 @@ Outside commandText(JSONDecoder &decoder, const char *key, const Outside &fallba
     return decoder.optional<Outside>(key).value_or(fallback);
 }
 
-struct CommandLoop
-{
-    std::optional<qint64> maxIterations;
-    std::optional<Outside> completionCondition;
-
-    PELORIN_JSON_READ_RECORD(CommandLoop)
-    static constexpr FieldTable fields {
-        field("maxIterations", &CommandLoop::maxIterations),
-        field("completionCondition", &CommandLoop::completionCondition),
-    };
-};
-
 // The whole text as a finite decimal number, no surrounding blanks.
 std::optional<double> commandNumber(const QString &text)
 {
@@ -86,11 +74,16 @@ RunnerCommand RunnerCommand::decode(JSONDecoder &decoder)
     command.category = commandText(decoder, "category", command.category);
     command.tags = decoder.optional<QList<Outside>>("tags").value_or(QList<Outside>());
     command.parameters = decoder.optional<QList<Parameter>>("parameters").value_or(QList<Parameter>());
-    // Only the loop settings mark a looping command; a top-level maxIterations is not one.
-    if (const auto loop = decoder.optional<CommandLoop>("loopConfig")) {
-        command.maxIterations = loop->maxIterations;
-        if (loop->maxIterations)
-            command.completionCondition = loop->completionCondition;
+    // Only the loop settings mark a looping command; a top-level maxIterations is not one, nor, as the
+    // runner writes it, loop settings that are no object.
+    const bool runner = decoder.mode() == JSONDecoder::Mode::Runner;
+    const std::optional<JSONValue> loopValue = decoder.optional<JSONValue>("loopConfig");
+    if (loopValue && (loopValue->isObject() || !runner)) {
+        if (const auto loop = decoder.optional<CommandLoop>("loopConfig")) {
+            command.maxIterations = loop->maxIterations;
+            if (loop->maxIterations)
+                command.completionCondition = loop->completionCondition;
+        }
     }
     command.builtin = decoder.optional<bool>("builtin").value_or(false);
     command.enabled = decoder.optional<bool>("enabled").value_or(true);
@@ -136,26 +129,6 @@ QString RunnerCommand::categoryLabel(const QString &key)
     return label;
 }
 
-namespace {
-
-struct CommandPass
-{
-    qint64 iteration = 0;
-    std::optional<Outside> result;
-    std::optional<bool> conditionMet;
-    std::optional<QDateTime> timestamp;
-
-    PELORIN_JSON_READ_RECORD(CommandPass)
-    static constexpr FieldTable fields {
-        field("iteration", &CommandPass::iteration),
-        field("result", &CommandPass::result),
-        field("conditionMet", &CommandPass::conditionMet),
-        field("timestamp", &CommandPass::timestamp),
-    };
-};
-
-} // namespace
-
 CommandExecution CommandExecution::decode(JSONDecoder &decoder)
 {
     CommandExecution execution;
@@ -165,8 +138,18 @@ CommandExecution CommandExecution::decode(JSONDecoder &decoder)
     execution.parameters = decoder.optional<JSONValue>("parameters").value_or(JSONValue());
     execution.iterations = decoder.optional<qint64>("iterations").value_or(0);
     execution.maxIterations = decoder.optional<qint64>("maxIterations");
-    for (const CommandPass &pass :
-        decoder.optional<QList<CommandPass>>("iterationLog").value_or(QList<CommandPass>()))
+    // As the runner writes it, a pass that is no object is a pass of its defaults.
+    QList<CommandPass> passes;
+    if (decoder.mode() == JSONDecoder::Mode::Runner) {
+        for (const JSONValue &element :
+            decoder.optional<JSONValue>("iterationLog").value_or(JSONValue()).elements()) {
+            auto pass = JSONDecoder::decode<CommandPass>(element, JSONDecoder::Mode::Runner);
+            passes.append(pass ? std::move(*pass) : CommandPass());
+        }
+    } else {
+        passes = decoder.optional<QList<CommandPass>>("iterationLog").value_or(QList<CommandPass>());
+    }
+    for (const CommandPass &pass : std::as_const(passes))
         execution.log.append({ pass.iteration, pass.result.value_or(Outside()),
             pass.conditionMet.value_or(false), pass.timestamp });
     execution.result = decoder.optional<JSONValue>("result").value_or(JSONValue());

@@ -6,6 +6,7 @@
 // execution without an id still shows under an id made here (a RowId), which no request names. Plain values;
 // equality takes every field. A parameter's `id` is ours alone: never read, never written.
 #include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/Outside.h"
 #include "Shared/RowId.h"
@@ -18,6 +19,36 @@
 #include <optional>
 
 namespace Pelorin {
+
+// A command's loop settings, under its "loopConfig".
+struct CommandLoop
+{
+    std::optional<qint64> maxIterations;
+    std::optional<Outside> completionCondition;
+
+    PELORIN_JSON_READ_RECORD(CommandLoop)
+    static constexpr FieldTable fields {
+        field("maxIterations", &CommandLoop::maxIterations),
+        field("completionCondition", &CommandLoop::completionCondition),
+    };
+};
+
+// One pass of a looping run, in an execution's "iterationLog".
+struct CommandPass
+{
+    qint64 iteration = 0;
+    std::optional<Outside> result;
+    std::optional<bool> conditionMet;
+    std::optional<QDateTime> timestamp;
+
+    PELORIN_JSON_READ_RECORD(CommandPass)
+    static constexpr FieldTable fields {
+        field("iteration", &CommandPass::iteration),
+        field("result", &CommandPass::result),
+        field("conditionMet", &CommandPass::conditionMet),
+        field("timestamp", &CommandPass::timestamp),
+    };
+};
 
 struct RunnerCommand
 {

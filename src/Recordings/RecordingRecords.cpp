@@ -53,58 +53,6 @@ Outside recordingText(JSONDecoder &decoder, const char *key, const Outside &fall
     return decoder.optional<Outside>(key).value_or(fallback);
 }
 
-struct RecordingTotals
-{
-    std::optional<qint64> totalEvents;
-    std::optional<qint64> totalFrames;
-    std::optional<QList<Outside>> apps;
-
-    PELORIN_JSON_READ_RECORD(RecordingTotals)
-    static constexpr FieldTable fields {
-        field("totalEvents", &RecordingTotals::totalEvents),
-        field("totalFrames", &RecordingTotals::totalFrames),
-        field("apps", &RecordingTotals::apps),
-    };
-};
-
-struct RecordingSettings
-{
-    std::optional<double> frameRate;
-    std::optional<bool> captureScreen;
-    std::optional<bool> autoAnalyze;
-    std::optional<bool> privacyMode;
-
-    PELORIN_JSON_READ_RECORD(RecordingSettings)
-    static constexpr FieldTable fields {
-        field("frameRate", &RecordingSettings::frameRate),
-        field("captureScreen", &RecordingSettings::captureScreen),
-        field("autoAnalyze", &RecordingSettings::autoAnalyze),
-        field("privacyMode", &RecordingSettings::privacyMode),
-    };
-};
-
-struct RecordingEventData
-{
-    std::optional<double> x;
-    std::optional<double> y;
-    std::optional<Outside> button;
-    std::optional<Outside> key;
-    std::optional<QList<Outside>> modifiers;
-    std::optional<Outside> window;
-    std::optional<Outside> app;
-
-    PELORIN_JSON_READ_RECORD(RecordingEventData)
-    static constexpr FieldTable fields {
-        field("x", &RecordingEventData::x),
-        field("y", &RecordingEventData::y),
-        field("button", &RecordingEventData::button),
-        field("key", &RecordingEventData::key),
-        field("modifiers", &RecordingEventData::modifiers),
-        field("window", &RecordingEventData::window),
-        field("app", &RecordingEventData::app),
-    };
-};
-
 // A coordinate as a whole number, truncated; a value no integer can hold shows as "?".
 QString recordingCoordinate(double value)
 {

@@ -168,4 +168,80 @@ struct RecordingStorage
     };
 };
 
+// The replies' parts a session and an event are read from: a session's "metadata" and "settings",
+// an event's "data".
+struct RecordingTotals
+{
+    std::optional<qint64> totalEvents;
+    std::optional<qint64> totalFrames;
+    std::optional<QList<Outside>> apps;
+
+    PELORIN_JSON_READ_RECORD(RecordingTotals)
+    static constexpr FieldTable fields {
+        field("totalEvents", &RecordingTotals::totalEvents),
+        field("totalFrames", &RecordingTotals::totalFrames),
+        field("apps", &RecordingTotals::apps),
+    };
+};
+
+struct RecordingSettings
+{
+    std::optional<double> frameRate;
+    std::optional<bool> captureScreen;
+    std::optional<bool> autoAnalyze;
+    std::optional<bool> privacyMode;
+
+    PELORIN_JSON_READ_RECORD(RecordingSettings)
+    static constexpr FieldTable fields {
+        field("frameRate", &RecordingSettings::frameRate),
+        field("captureScreen", &RecordingSettings::captureScreen),
+        field("autoAnalyze", &RecordingSettings::autoAnalyze),
+        field("privacyMode", &RecordingSettings::privacyMode),
+    };
+};
+
+struct RecordingEventData
+{
+    std::optional<double> x;
+    std::optional<double> y;
+    std::optional<Outside> button;
+    std::optional<Outside> key;
+    std::optional<QList<Outside>> modifiers;
+    std::optional<Outside> window;
+    std::optional<Outside> app;
+
+    PELORIN_JSON_READ_RECORD(RecordingEventData)
+    static constexpr FieldTable fields {
+        field("x", &RecordingEventData::x),
+        field("y", &RecordingEventData::y),
+        field("button", &RecordingEventData::button),
+        field("key", &RecordingEventData::key),
+        field("modifiers", &RecordingEventData::modifiers),
+        field("window", &RecordingEventData::window),
+        field("app", &RecordingEventData::app),
+    };
+};
+
+// GET /recordings: a page of sessions, with how many there are in all.
+struct RecordingSessions
+{
+    QList<RecordingSession> sessions;
+    std::optional<qint64> total;
+
+    PELORIN_JSON_READ_RECORD(RecordingSessions)
+    static constexpr FieldTable fields {
+        field("sessions", &RecordingSessions::sessions),
+        field("total", &RecordingSessions::total),
+    };
+};
+
+// The summary is absent until one is made; a number or a Boolean is its text.
+struct ViewerSummary
+{
+    std::optional<Outside> summary;
+
+    PELORIN_JSON_READ_RECORD(ViewerSummary)
+    static constexpr FieldTable fields { field("summary", &ViewerSummary::summary) };
+};
+
 } // namespace Pelorin

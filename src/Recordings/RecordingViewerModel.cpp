@@ -31,15 +31,6 @@ using ViewerEvents = ListUnder<"events", RecordingEvent>;
 using ViewerNotes = ListUnder<"annotations", RecordingAnnotation>;
 using ViewerSuggestions = ListUnder<"suggestions", RecordingSuggestion>;
 
-// The summary is absent until one is made; a number or a Boolean is its text.
-struct ViewerSummary
-{
-    std::optional<Outside> summary;
-
-    PELORIN_JSON_READ_RECORD(ViewerSummary)
-    static constexpr FieldTable fields { field("summary", &ViewerSummary::summary) };
-};
-
 WFRunnerLink viewerLink(AppModel &app)
 {
     return { app.supervisor(), app.auth() };

@@ -309,18 +309,6 @@ WFRunnerLink recordingsLink(AppModel &app)
     return { app.supervisor(), app.auth() };
 }
 
-struct RecordingSessions
-{
-    QList<RecordingSession> sessions;
-    std::optional<qint64> total;
-
-    PELORIN_JSON_READ_RECORD(RecordingSessions)
-    static constexpr FieldTable fields {
-        field("sessions", &RecordingSessions::sessions),
-        field("total", &RecordingSessions::total),
-    };
-};
-
 using RecordingSessionReply = RecordUnder<"session", RecordingSession>;
 
 // An action's answer read for the session it names. An answer of another form is the action done,

@@ -4,6 +4,7 @@
 #include "RunDetail/RunDetailRequests.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
+#include "Workflows/WorkflowJSON.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -14,33 +15,6 @@ namespace Pelorin {
 namespace RunAI {
 
 namespace {
-
-// A list of suggestions, each its own text or an object (Suggestion::decode); anything else fails.
-struct SuggestionItems
-{
-    bool decode(JSONDecoder &decoder, QList<Suggestion> &out) const
-    {
-        QList<JSONValue> items;
-        if (!decoder.readValue(items))
-            return false;
-        QList<Suggestion> result;
-        for (const JSONValue &item : std::as_const(items)) {
-            if (item.type() == JSONValue::Type::String) {
-                result.append({ item.text().value_or(Outside()), std::nullopt });
-                continue;
-            }
-            auto suggestion = JSONDecoder::decode<Suggestion>(item);
-            if (!suggestion) {
-                decoder.fail(
-                    DecodingError::Kind::TypeMismatch, QStringLiteral("A suggestion of another kind"));
-                return false;
-            }
-            result.append(std::move(*suggestion));
-        }
-        out = std::move(result);
-        return true;
-    }
-};
 
 struct QualityReply
 {
@@ -90,25 +64,29 @@ struct SuggestionsReply
 
 } // namespace
 
-// An item is its own text, or an object with one of the title keys.
-Suggestion Suggestion::decode(JSONDecoder &decoder)
+Suggestion Suggestion::of(const JSONValue &item)
 {
+    if (std::optional<Outside> own = item.text())
+        return { std::move(*own), std::nullopt };
     Suggestion out;
     std::optional<Outside> title;
     for (const char *key : { "title", "suggestion", "message" }) {
-        title = decoder.optional<Outside>(key);
+        title = item[key].text();
         if (title)
             break;
     }
-    if (!title && !decoder.failed()) {
-        decoder.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("A suggestion without a title"));
-        return out;
-    }
-    out.title = title.value_or(Outside());
-    out.detail = decoder.optional<Outside>("description");
+    out.title = title ? std::move(*title) : Outside(wfInline(item));
+    out.detail = item["description"].text();
     if (!out.detail)
-        out.detail = decoder.optional<Outside>("detail");
+        out.detail = item["detail"].text();
     return out;
+}
+
+Suggestion Suggestion::decode(JSONDecoder &decoder)
+{
+    JSONValue item;
+    decoder.readValue(item);
+    return of(item);
 }
 
 QString scoreText(const Card &quality)

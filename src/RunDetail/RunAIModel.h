@@ -32,12 +32,38 @@ struct Dimension
     qint64 value = 0;
 };
 
+// An item is its own text, or an object whose title is the first of "title", "suggestion" and
+// "message" that has one, else the object written out.
 struct Suggestion
 {
-    Outside title; // "title", "suggestion" or "message" of an object, or the item's own text
+    Outside title;
     std::optional<Outside> detail; // "description" or "detail"
 
+    static constexpr bool anyValue = true;
+    static Suggestion of(const JSONValue &item);
     static Suggestion decode(JSONDecoder &decoder);
+    friend bool operator==(const Suggestion &, const Suggestion &) = default;
+};
+
+// The suggestions of a reply, each its Suggestion::of(). Anything but a list fails: shown as no
+// suggestions, a reply of another shape would say the run has none.
+struct SuggestionItems
+{
+    bool decode(JSONDecoder &decoder, QList<Suggestion> &out) const
+    {
+        JSONValue items;
+        if (!decoder.readValue(items))
+            return false;
+        if (!items.isArray()) {
+            decoder.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("Suggestions that aren't a list"));
+            return false;
+        }
+        QList<Suggestion> result;
+        for (const JSONValue &item : items.elements())
+            result.append(Suggestion::of(item));
+        out = std::move(result);
+        return true;
+    }
 };
 
 // One section's reply, as its card reads it; each member of one section only.
@@ -55,7 +81,7 @@ struct Card
     std::optional<Outside> postmortem;
     std::optional<Outside> summary;
     std::optional<Outside> failureCause;
-    // postmortem and suggestions (which must hold it)
+    // postmortem and suggestions
     std::optional<QList<Suggestion>> suggestions;
 };
 

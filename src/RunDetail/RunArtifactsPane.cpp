@@ -231,7 +231,9 @@ void RunArtifactsPane::rebuild()
             name->setTextFormat(Qt::PlainText);
             name->setFont(mono);
             const Outside shown = RunArtifacts::displayPath(file, m_page.runId());
-            name->setText(QFontMetrics(mono).elidedText(shown.row(), Qt::ElideMiddle, 520));
+            // Cut first, then isolated: the cut would take the isolate's closer with it.
+            name->setText(
+                OutsideText::isolated(QFontMetrics(mono).elidedText(shown.row(), Qt::ElideMiddle, 520)));
             name->setToolTip(shown.toolTip());
             QPushButton *open = artifactsLink(tr("Open"));
             QPushButton *reveal = artifactsLink(tr("Reveal"));

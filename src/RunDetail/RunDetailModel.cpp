@@ -2,6 +2,7 @@
 
 #include "Approvals/WorkflowConfirmationCenter.h"
 #include "Charts/StaleFigures.h"
+#include "RunDetail/RunDetailReplies.h"
 #include "RunDetail/RunDetailRequests.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
@@ -39,35 +40,6 @@ bool detailCancelled(const RunnerError &error, const CancellationToken &cancel)
 {
     return cancel.isCancelled() || WFRunner::isCancellation(error);
 }
-
-// The run as GET /runs/<id> answers it: the run, with the names of its artifacts (a name, or an
-// object with its "name").
-struct DetailRunReply
-{
-    WorkflowRun run;
-    QList<Outside> artifacts;
-
-    QString identity() const { return run.id.wire(); }
-    static DetailRunReply decode(JSONDecoder &decoder)
-    {
-        DetailRunReply out;
-        out.run = WorkflowRun::decode(decoder);
-        const std::optional<QList<JSONValue>> list = decoder.optional<QList<JSONValue>>("artifacts");
-        for (const JSONValue &element : list.value_or(QList<JSONValue>())) {
-            std::optional<QString> name;
-            if (element.type() == JSONValue::Type::String)
-                name = element.string();
-            else if (element.isObject() && element["name"].type() == JSONValue::Type::String)
-                name = element["name"].string();
-            if (!name) {
-                decoder.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("An artifact without a name"));
-                return out;
-            }
-            out.artifacts.append(Outside(std::move(*name)));
-        }
-        return out;
-    }
-};
 
 using DetailTimelineReply = ListUnder<"timeline", RunStepItem>;
 using DetailEventsReply = ListUnder<"events", WorkflowEventRow>;

@@ -15,31 +15,20 @@ QString runnerAgentNewId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-struct RunnerAgentToolCall
+// A message's tool call or result: as the runner writes it, one that names no tool (or isn't an
+// object) is none, and the message reads without it.
+template<class T> std::optional<T> runnerAgentPart(JSONDecoder &decoder, const char *key)
 {
-    Outside tool;
-    std::optional<JSONValue> args;
-
-    PELORIN_JSON_READ_RECORD(RunnerAgentToolCall)
-    static constexpr FieldTable fields {
-        field("tool", &RunnerAgentToolCall::tool),
-        field("args", &RunnerAgentToolCall::args),
-    };
-};
-
-struct RunnerAgentToolResult
-{
-    Outside tool;
-    std::optional<JSONValue> result;
-    std::optional<Outside> error;
-
-    PELORIN_JSON_READ_RECORD(RunnerAgentToolResult)
-    static constexpr FieldTable fields {
-        field("tool", &RunnerAgentToolResult::tool),
-        field("result", &RunnerAgentToolResult::result),
-        field("error", &RunnerAgentToolResult::error),
-    };
-};
+    if (decoder.mode() != JSONDecoder::Mode::Runner)
+        return decoder.optional<T>(key);
+    const std::optional<JSONValue> value = decoder.optional<JSONValue>(key);
+    if (!value)
+        return std::nullopt;
+    auto part = JSONDecoder::decode<T>(*value, JSONDecoder::Mode::Runner);
+    if (!part)
+        return std::nullopt;
+    return std::move(*part);
+}
 
 } // namespace
 
@@ -71,9 +60,9 @@ RunnerAgentMessage RunnerAgentMessage::decode(JSONDecoder &decoder)
     const QString role = decoder.optional<QString>("role").value_or(QString());
     message.role = role == u"user" ? Role::User : role == u"tool_result" ? Role::ToolResult : Role::Assistant;
     message.content = decoder.optional<Outside>("content").value_or(Outside());
-    if (const auto call = decoder.optional<RunnerAgentToolCall>("toolCall"))
+    if (const auto call = runnerAgentPart<RunnerAgentToolCall>(decoder, "toolCall"))
         message.toolCall = ToolCall { call->tool, call->args.value_or(JSONValue()) };
-    if (const auto result = decoder.optional<RunnerAgentToolResult>("toolResult"))
+    if (const auto result = runnerAgentPart<RunnerAgentToolResult>(decoder, "toolResult"))
         message.toolResult = ToolResult { result->tool, result->result.value_or(JSONValue()), result->error };
     if (const auto created = decoder.optional<QDateTime>("createdAt"))
         message.createdAt = *created;

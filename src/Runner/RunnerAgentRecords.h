@@ -15,6 +15,48 @@
 
 namespace Pelorin {
 
+// A message's tool call and a tool's result, as the runner sends them.
+inline Outside runnerAgentTool(JSONDecoder &decoder)
+{
+    std::optional<Outside> tool = decoder.optional<Outside>("tool");
+    if (!tool && !decoder.failed())
+        decoder.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("A tool without its name"));
+    return tool.value_or(Outside());
+}
+
+struct RunnerAgentToolCall
+{
+    Outside tool;
+    std::optional<JSONValue> args;
+
+    // None without its tool's name in a text form.
+    static RunnerAgentToolCall decode(JSONDecoder &decoder)
+    {
+        RunnerAgentToolCall out;
+        out.tool = runnerAgentTool(decoder);
+        out.args = decoder.optional<JSONValue>("args");
+        return out;
+    }
+    friend bool operator==(const RunnerAgentToolCall &, const RunnerAgentToolCall &) = default;
+};
+
+struct RunnerAgentToolResult
+{
+    Outside tool;
+    std::optional<JSONValue> result;
+    std::optional<Outside> error;
+
+    static RunnerAgentToolResult decode(JSONDecoder &decoder)
+    {
+        RunnerAgentToolResult out;
+        out.tool = runnerAgentTool(decoder);
+        out.result = decoder.optional<JSONValue>("result");
+        out.error = decoder.optional<Outside>("error");
+        return out;
+    }
+    friend bool operator==(const RunnerAgentToolResult &, const RunnerAgentToolResult &) = default;
+};
+
 struct RunnerConversation
 {
     RowId id;

@@ -12,21 +12,6 @@ namespace Pelorin {
 
 namespace {
 
-// One step of a run's steps reply; one without a readable index is dropped, never read as step 0.
-struct CompareStep
-{
-    std::optional<qint64> stepIndex;
-    RunCompareCell cell;
-
-    static CompareStep decode(JSONDecoder &decoder)
-    {
-        CompareStep step;
-        step.stepIndex = decoder.optional<qint64>("stepIndex");
-        step.cell = RunCompareCell::decode(decoder);
-        return step;
-    }
-};
-
 using CompareStepsReply = ListUnder<"steps", CompareStep>;
 
 // A step the runner found to differ, with the outcome of each run it names.

@@ -29,6 +29,21 @@ struct RunCompareCell
     friend bool operator==(const RunCompareCell &, const RunCompareCell &) = default;
 };
 
+// One step of a run's steps reply; one without a readable index is dropped, never read as step 0.
+struct CompareStep
+{
+    std::optional<qint64> stepIndex;
+    RunCompareCell cell;
+
+    static CompareStep decode(JSONDecoder &decoder)
+    {
+        CompareStep step;
+        step.stepIndex = decoder.optional<qint64>("stepIndex");
+        step.cell = RunCompareCell::decode(decoder);
+        return step;
+    }
+    friend bool operator==(const CompareStep &, const CompareStep &) = default;
+};
 struct RunCompareStepRow
 {
     qint64 id = 0; // the step index, from 0

@@ -80,40 +80,6 @@ size_t qHash(const AppTestEnvironment &environment, size_t seed)
 
 // ---- project ----
 
-namespace {
-
-// A project's environments: an array of objects, or the project fails. One without the text of its
-// name or its address is none to run against and is left out, never saved back with an empty one.
-struct EnvironmentList
-{
-    static constexpr bool keepsDefault = true; // left out or null: none
-    bool decode(JSONDecoder &decoder, QList<AppTestEnvironment> &out) const
-    {
-        const JSONValue &value = decoder.value();
-        if (value.isNull())
-            return false;
-        if (!value.isArray()) {
-            decoder.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("Environments that are no list"));
-            return false;
-        }
-        out.clear();
-        for (const JSONValue &element : value.elements()) {
-            if (!element.isObject()) {
-                decoder.fail(
-                    DecodingError::Kind::TypeMismatch, QStringLiteral("An environment that is no record"));
-                return false;
-            }
-            const std::optional<QString> name = element["name"].string();
-            const std::optional<QString> url = element["url"].string();
-            if (name && url)
-                out.append({ Outside(*name), Outside(*url) });
-        }
-        return true;
-    }
-};
-
-} // namespace
-
 AppTestProject AppTestProject::decode(JSONDecoder &decoder)
 {
     AppTestProject p;

@@ -40,6 +40,33 @@ struct AppTestEnvironment
     };
     friend bool operator==(const AppTestEnvironment &, const AppTestEnvironment &) = default;
 };
+
+// A project's environments: an array, or the project fails (read as none, an edit would save an
+// empty list over the runner's). An element that is no object, or without the text of its name or
+// its address, is none to run against and is left out, never saved back with an empty one.
+struct EnvironmentList
+{
+    static constexpr bool keepsDefault = true; // left out or null: none
+    bool decode(JSONDecoder &decoder, QList<AppTestEnvironment> &out) const
+    {
+        const JSONValue &value = decoder.value();
+        if (value.isNull())
+            return false;
+        if (!value.isArray()) {
+            decoder.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("Environments that are no list"));
+            return false;
+        }
+        out.clear();
+        for (const JSONValue &element : value.elements()) {
+            const std::optional<QString> name = element["name"].string();
+            const std::optional<QString> url = element["url"].string();
+            if (name && url)
+                out.append({ Outside(*name), Outside(*url) });
+        }
+        return true;
+    }
+};
+
 size_t qHash(const AppTestEnvironment &environment, size_t seed = 0);
 
 struct AppTestProject

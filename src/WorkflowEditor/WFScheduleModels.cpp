@@ -14,28 +14,7 @@
 
 namespace Pelorin {
 
-namespace {
-
-// The runs a cron expression gives next: the dates of the list, skipping what reads as none. A reply
-// without the list, or with one of nothing but junk, fails: read as none, it would show no runs to
-// come.
-struct ScheduleNext
-{
-    QList<QDateTime> items;
-
-    static ScheduleNext decode(JSONDecoder &decoder)
-    {
-        std::optional<QList<QDateTime>> dates;
-        decoder.readMember("nextExecutions", dates);
-        if (!dates || (dates->isEmpty() && !decoder.value()["nextExecutions"].elements().isEmpty())) {
-            decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("No dates to come"));
-            return {};
-        }
-        return { std::move(*dates) };
-    }
-};
-
-} // namespace
+namespace { } // namespace
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -279,7 +258,7 @@ QCoro::Task<> WFScheduleEditorModel::previewRequest(CancellationToken cancel)
         const RunnerError &error = next.error();
         if (WFRunner::isCancellation(error))
             co_return;
-        // Read as none, a preview of another shape would show no runs to come.
+        // An answer that isn't JSON shows no dates, and says it couldn't be read.
         if (error.isUnreadableAnswer()) {
             m_preview.clear();
             m_previewError = WFRunner::message(error);

@@ -4,6 +4,7 @@
 // deleting), and the schedules page's state over every schedule. Both read the library's
 // schedules and reload them after each change. Main thread.
 #include "Shared/Clock.h"
+#include "Shared/JSONDecoder.h"
 #include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/WorkflowLibrary.h"
@@ -13,6 +14,23 @@
 #include <optional>
 
 namespace Pelorin {
+
+// The runs a cron expression gives next: the dates of the list, skipping what reads as none. A reply
+// without the list, or of another shape, gives none: the preview shows "—", and saving stays open.
+struct ScheduleNext
+{
+    QList<QDateTime> items;
+
+    static constexpr bool anyValue = true;
+    static ScheduleNext decode(JSONDecoder &decoder)
+    {
+        std::optional<QList<QDateTime>> dates;
+        if (decoder.value()["nextExecutions"].isArray())
+            decoder.readMember("nextExecutions", dates);
+        return { dates.value_or(QList<QDateTime>()) };
+    }
+    friend bool operator==(const ScheduleNext &, const ScheduleNext &) = default;
+};
 
 enum class WFCronPreset { EveryFifteen, Hourly, Daily9, Weekdays9, WeeklyMonday, Monthly };
 

@@ -20,6 +20,15 @@
 
 namespace Pelorin {
 
+// PUT /workflows/<id>: the version the runner recorded, when it says.
+struct RecordedVersion
+{
+    std::optional<qint64> version;
+
+    PELORIN_JSON_READ_RECORD(RecordedVersion)
+    static constexpr FieldTable fields { field("version", &RecordedVersion::version) };
+};
+
 // The date that sorts records without one first.
 QDateTime wfDistantPast();
 

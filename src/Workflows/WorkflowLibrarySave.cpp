@@ -22,19 +22,6 @@ namespace Pelorin {
 
 namespace {
 
-// PUT /workflows/<id>: the version the runner recorded, when it says.
-struct RecordedVersion
-{
-    std::optional<qint64> version;
-
-    PELORIN_JSON_READ_RECORD(RecordedVersion)
-    static constexpr FieldTable fields { field("version", &RecordedVersion::version) };
-};
-
-} // namespace
-
-namespace {
-
 QString fileNameKey(const QString &name)
 {
     return name.toLower();

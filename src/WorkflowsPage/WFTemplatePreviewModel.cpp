@@ -10,25 +10,6 @@ namespace Pelorin {
 
 namespace {
 
-// The template asked for, with its workflow document (an object; read as a document, as a
-// library file is).
-struct PreviewTemplate
-{
-    Outside id;
-    JSONValue workflow;
-
-    static PreviewTemplate decode(JSONDecoder &decoder)
-    {
-        PreviewTemplate out;
-        decoder.readMember("id", out.id, Wire::Id {});
-        out.workflow = decoder.required<JSONValue>("workflow");
-        if (!decoder.failed() && !out.workflow.isObject())
-            decoder.fail(
-                DecodingError::Kind::TypeMismatch, QStringLiteral("A workflow that isn't an object"));
-        return out;
-    }
-};
-
 using PreviewReply = RecordUnder<"template", PreviewTemplate>;
 
 } // namespace

@@ -2,12 +2,34 @@
 // The template preview's state: the template's workflow document, fetched when the sheet shows
 // (GET /workflow-templates/<id>), or the fetch's error text. The fetch ends with the model.
 // Main thread.
+#include "Shared/JSONDecoder.h"
+#include "Shared/Outside.h"
 #include "Shared/ShownText.h"
 #include "WorkflowTemplatesModel.h"
 
 #include "Workflows/LibraryRecords.h"
 
 namespace Pelorin {
+
+// The template asked for, with its workflow document (an object; read as a document, as a
+// library file is).
+struct PreviewTemplate
+{
+    Outside id;
+    JSONValue workflow;
+
+    static PreviewTemplate decode(JSONDecoder &decoder)
+    {
+        PreviewTemplate out;
+        decoder.readMember("id", out.id, Wire::Id {});
+        out.workflow = decoder.required<JSONValue>("workflow");
+        if (!decoder.failed() && !out.workflow.isObject())
+            decoder.fail(
+                DecodingError::Kind::TypeMismatch, QStringLiteral("A workflow that isn't an object"));
+        return out;
+    }
+    friend bool operator==(const PreviewTemplate &, const PreviewTemplate &) = default;
+};
 
 class WFTemplatePreviewModel : public QObject
 {

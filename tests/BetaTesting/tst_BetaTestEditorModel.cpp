@@ -136,9 +136,13 @@ private Q_SLOTS:
           {"description":"Log in","name":"ignored"},{"name":"Search"}]})");
         QCOMPARE(BetaTesting::wireTexts(BetaTestEditing::suggestions(reply).value_or(QList<Outside>())),
             QStringList({ u"  Pay  "_s, u"Log in"_s, u"Search"_s }));
-        // Anything else in the list, or no list, is an unreadable reply, never fewer suggestions.
-        for (const char *bad : { R"({"scenarios":{}})", R"(["a"])", R"({"scenarios":["a",3]})",
-                 R"({"scenarios":[null]})", R"({"scenarios":[{"name":{}}]})", R"({"scenarios":[{}]})" })
+        // A number or a boolean is its text; what has no text (null, an object of neither) suggests nothing.
+        const JSONValue mixed
+            = Test::json(R"({"scenarios":["a",3,true,null,[1],{"name":{}},{},{"description":2.5}]})");
+        QCOMPARE(BetaTesting::wireTexts(BetaTestEditing::suggestions(mixed).value_or(QList<Outside>())),
+            QStringList({ u"a"_s, u"3"_s, u"true"_s, u"2.5"_s }));
+        // No list is an unreadable reply, never one without suggestions.
+        for (const char *bad : { R"({"scenarios":{}})", R"(["a"])", "{}" })
             QVERIFY2(!BetaTestEditing::suggestions(Test::json(bad)), bad);
 
         // Existing entries first; a suggestion equal to one is dropped, one differing in case kept.

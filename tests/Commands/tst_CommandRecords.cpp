@@ -186,6 +186,25 @@ private Q_SLOTS:
                  R"({"commandId":"c","status":"done","iterationLog":[{"iteration":1,"result":{"x":1}}]})" })
             QVERIFY2(!executionFrom(bad), bad);
     }
+
+    // As the runner writes them: a loop setting that is no object is no loop, and a pass that is no
+    // object, or whose result is no text, reads as a pass of its defaults.
+    void runnersLoopsAndPasses()
+    {
+        const auto command = JSONDecoder::decode<RunnerCommand>(
+            QByteArrayView(R"({"id":"a","loopConfig":[],"enabled":true})"), JSONDecoder::Mode::Runner);
+        QVERIFY(command);
+        QCOMPARE(command->maxIterations, std::nullopt);
+        const auto execution = JSONDecoder::decode<CommandExecution>(
+            QByteArrayView(
+                R"({"commandId":"c","status":"done","iterationLog":[7,{"iteration":2,"result":{"x":1}}]})"),
+            JSONDecoder::Mode::Runner);
+        QVERIFY(execution);
+        QCOMPARE(execution->log.size(), 2);
+        QCOMPARE(execution->log[0].iteration, 0);
+        QCOMPARE(execution->log[1].iteration, 2);
+        QCOMPARE(execution->log[1].result.wire(), QString());
+    }
 };
 
 PELORIN_TEST(tst_CommandRecords)

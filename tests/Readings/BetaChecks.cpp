@@ -1,14 +1,18 @@
 // The records of Beta Testing, read by the program's own readings of them.
 #include "BetaTesting/BetaAggregateModel.h"
 #include "BetaTesting/BetaFindingAIModel.h"
+#include "BetaTesting/BetaFindingInspectorModel.h"
 #include "BetaTesting/BetaFlow.h"
 #include "BetaTesting/BetaGeoRegion.h"
 #include "BetaTesting/BetaGeoRegionsModel.h"
 #include "BetaTesting/BetaReportAIModel.h"
+#include "BetaTesting/BetaReportModel.h"
 #include "BetaTesting/BetaReportSections.h"
 #include "BetaTesting/BetaRunDetailModel.h"
+#include "BetaTesting/BetaTestEditorModel.h"
 #include "BetaTesting/BetaTestRecord.h"
 #include "BetaTesting/BetaTestingRecords.h"
+#include "BetaTesting/BetaWebappEditorModel.h"
 #include "ReadingChecks.h"
 
 #include <tuple>
@@ -237,6 +241,16 @@ Checks betaTestingChecks()
         { u"BetaFindingCluster"_s, checkFields<BetaReportAIModel::Cluster>() },
         { u"BetaReliability"_s,
             check(Reader<BetaReliability> { asRunnerWrites<BetaReliability>, sameGrade }) },
+        { u"BetaChatSession"_s, check<BetaChatSession>() },
+        { u"BetaChatAnswer"_s, check<BetaChatAnswer>() },
+        { u"BetaPostmortemReply"_s, check<PostmortemReply>() },
+        { u"BetaNotesReply"_s, check<NotesReply>() },
+        { u"ScenarioText"_s, check<ScenarioText>() },
+        { u"ScenariosReply"_s, check<ScenariosReply>() },
+        { u"CreatedProject"_s, check<CreatedProject>() },
+        { u"GeneratedWebhook"_s, check<GeneratedWebhook>() },
+        { u"BetaFiled"_s, check<BetaFiled>() },
+        { u"ShareReply"_s, check<ShareReply>() },
     };
 }
 

@@ -1,5 +1,6 @@
 // The records of recordings, load, auto and browser testing, and the terminal, read by the program's own
 // readings of them.
+#include "AppTesting/StartAppTestModel.h"
 #include "AutoTesting/AutoTestingRecords.h"
 #include "BrowserTesting/BrowserTestingRecords.h"
 #include "LoadTesting/LoadTestingRecords.h"
@@ -53,6 +54,16 @@ auto savedScenarioFields(const AppTestSavedScenario &s)
         s.isEnabled, s.isTemplate, s.isPinned, s.isArchived, s.createdAt, s.updatedAt, s.extra, s.fromRunner);
 }
 
+// An environment as a project's list reads it: none when the list leaves it out.
+std::optional<AppTestEnvironment> listedEnvironment(const JSONValue &value)
+{
+    QList<AppTestEnvironment> environments;
+    JSONDecoder decoder(JSONValue::array({ value }), JSONDecoder::Mode::Runner);
+    if (!EnvironmentList {}.decode(decoder, environments) || environments.size() != 1)
+        return std::nullopt;
+    return environments.constFirst();
+}
+
 std::optional<AppTestTrendPoint> listedPoint(const JSONValue &value)
 {
     const auto listed = JSONDecoder::decode<ListedTrendPoint>(value, JSONDecoder::Mode::Runner);
@@ -101,7 +112,14 @@ Checks testingChecks()
 {
     return {
         { u"RecordingSession"_s, check<RecordingSession>() },
+        { u"AppTestEnvironment"_s, check(Reader<AppTestEnvironment> { listedEnvironment }) },
+        { u"NamedResult"_s, check<NamedResult>() },
         { u"RecordingEvent"_s, check<RecordingEvent>() },
+        { u"RecordingTotals"_s, check<RecordingTotals>() },
+        { u"RecordingSettings"_s, check<RecordingSettings>() },
+        { u"RecordingEventData"_s, check<RecordingEventData>() },
+        { u"RecordingSessions"_s, check<RecordingSessions>() },
+        { u"ViewerSummary"_s, check<ViewerSummary>() },
         { u"ListedRecordingFrame"_s, check(Reader<RecordingFrame> { listedFrame }) },
         { u"RecordingAnnotation"_s, check<RecordingAnnotation>() },
         { u"UndatedRecordingAnnotation"_s, check<RecordingAnnotation>() },

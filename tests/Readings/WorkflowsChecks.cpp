@@ -8,17 +8,23 @@
 #include "Analytics/WorkflowAnalyticsRecords.h"
 #include "Approvals/DesktopConfirmation.h"
 #include "Approvals/WFPendingConfirmation.h"
+#include "Approvals/WorkflowConfirmationReplies.h"
+#include "Commands/CommandEditorModel.h"
 #include "Logs/AgentLogEntry.h"
 #include "Notifications/RunnerNotification.h"
 #include "Overview/OverviewText.h"
 #include "Overview/TestingProjects.h"
 #include "ReadingChecks.h"
+#include "RunDetail/RunAIModel.h"
+#include "RunDetail/RunDetailReplies.h"
 #include "RunDetail/RunTabModels.h"
 #include "Runner/RunnerAgentRecords.h"
 #include "Runner/RunnerHealth.h"
 #include "Runs/RunCompareModel.h"
+#include "WorkflowEditor/WFScheduleModels.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/RunsModels.h"
+#include "WorkflowsPage/WFTemplatePreviewModel.h"
 #include "WorkflowsPage/WorkflowTemplatesModel.h"
 
 #include <tuple>
@@ -98,6 +104,12 @@ auto fields(const RunnerAgentMessage &m)
         m.createdAt, m.isPending);
 }
 
+// A note written out changes with each member; it is shown only in the place of a title.
+auto fields(const AnalyticsProductivityNote &n)
+{
+    return std::tie(n.title, n.name, n.pattern, n.message, n.description);
+}
+
 // A day of the quality trend as the points it draws (a point's own id is made at each reading).
 using QualityPoints = QList<std::tuple<QDateTime, QString, double>>;
 std::optional<QualityPoints> asQualityPoints(const JSONValue &value)
@@ -144,6 +156,10 @@ Checks workflowChecks()
         { u"WFProject"_s, check<WFProject>() },
         { u"WFSchedule"_s, check<WFSchedule>() },
         { u"WFVersion"_s, check<WFVersion>() },
+        { u"RecordedVersion"_s, check<RecordedVersion>() },
+        { u"ScheduleNext"_s, check<ScheduleNext>() },
+        { u"DetailRunReply"_s, check<DetailRunReply>() },
+        { u"Suggestion"_s, check<RunAI::Suggestion>() },
         { u"RunStepItem"_s, check<RunStepItem>() },
         { u"RunCommentItem"_s, check<RunCommentItem>() },
         { u"RunTagItem"_s, check<RunTagItem>() },
@@ -151,6 +167,9 @@ Checks workflowChecks()
              return RunnerNotification::fromRunner(value, readAt);
          } }) },
         { u"AgentLogEntry"_s, check<AgentLogEntry>() },
+        { u"CommandLoop"_s, check<CommandLoop>() },
+        { u"CommandPass"_s, check<CommandPass>() },
+        { u"SavedCommand"_s, check<SavedCommand>() },
         { u"WFTemplate"_s, check<WFTemplate>() },
         { u"AnalyticsStats"_s, check<AnalyticsStats>() },
         { u"AnalyticsROI"_s, check<AnalyticsROI>() },
@@ -161,6 +180,8 @@ Checks workflowChecks()
                 [](const RunnerAgentMessage &a, const RunnerAgentMessage &b) {
                     return fields(a) == fields(b);
                 } }) },
+        { u"RunnerAgentToolCall"_s, check<RunnerAgentToolCall>() },
+        { u"RunnerAgentToolResult"_s, check<RunnerAgentToolResult>() },
         { u"AnalyticsAnomaly"_s, check<AnalyticsAnomaly>() },
         { u"AnalyticsFailingWorkflow"_s, check<AnalyticsFailingWorkflow>() },
         { u"AnalyticsDormantWorkflow"_s, check<AnalyticsDormantWorkflow>() },
@@ -171,6 +192,14 @@ Checks workflowChecks()
              return std::optional(RunnerHealth::fromJSON(value));
          } }) },
         { u"RunCompareCell"_s, check<RunCompareCell>() },
+        { u"CompareStep"_s,
+            check(Reader<CompareStep> { [](const JSONValue &value) -> std::optional<CompareStep> {
+                std::optional<CompareStep> step = asRunnerWrites<CompareStep>(value);
+                if (step && !step->stepIndex)
+                    return std::nullopt;
+                return step;
+            } }) },
+        { u"PreviewTemplate"_s, check<PreviewTemplate>() },
         { u"RunVariableRow"_s, check(Reader<RunVariableRow> { [](const JSONValue &value) {
              return asOnlyRow(value, "variables", RunVariables::extracted);
          } }) },
@@ -179,6 +208,8 @@ Checks workflowChecks()
          } }) },
         { u"DesktopConfirmation"_s, check(Reader<DesktopConfirmation> { asListedConfirmation }) },
         { u"WFPendingRow"_s, check(Reader<WFPendingConfirmation> { asPendingStep }) },
+        { u"PendingStepRows"_s, check<PendingStepRows>() },
+        { u"NamedRun"_s, check<NamedRun>() },
         { u"AnalyticsDayStats"_s, check<AnalyticsDayStats>() },
         { u"AnalyticsHeatmapCell"_s, check<AnalyticsHeatmapCell>() },
         { u"AnalyticsPercentiles"_s, check<AnalyticsPercentiles>() },
@@ -189,6 +220,12 @@ Checks workflowChecks()
         { u"OverviewStats"_s, check<OverviewStats>() },
         { u"OverviewAnomaly"_s, check(Reader<OverviewAnomalyShown> { asOverviewAnomalyRow }) },
         { u"AnalyticsProductivitySummary"_s, check<AnalyticsProductivitySummary>() },
+        { u"AnalyticsProductivityApp"_s, check<AnalyticsProductivityApp>() },
+        { u"AnalyticsProductivityNote"_s,
+            check(Reader<AnalyticsProductivityNote> { asRunnerWrites<AnalyticsProductivityNote>,
+                [](const AnalyticsProductivityNote &a, const AnalyticsProductivityNote &b) {
+                    return fields(a) == fields(b);
+                } }) },
         { u"WorkflowHealthEntry"_s, check<WorkflowHealthEntry>() },
         { u"WorkflowStepStat"_s, check<WorkflowStepStat>() },
         { u"WorkflowDurationBucket"_s, check<WorkflowDurationBucket>() },

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Test::FakeResponse;
 
 class tst_RunAI : public QObject
@@ -118,6 +119,15 @@ void tst_RunAI::suggestionItems()
     QCOMPARE(items.at(1).title.wire(), QStringLiteral("m"));
     QCOMPARE(items.at(1).detail, std::optional(Outside(QStringLiteral("d"))));
     QCOMPARE(items.at(2).detail, std::optional(Outside(QStringLiteral("a"))));
+
+    // A number is its own text, and an object without a title is written out as one.
+    const auto other = RunAI::read(QStringLiteral("suggestions"),
+        Test::json(R"({"suggestions":[7,{"x":1,"detail":"d"},{"title":{},"message":"m"}]})"));
+    QVERIFY(other && other->suggestions);
+    QStringList titles;
+    for (const RunAI::Suggestion &item : *other->suggestions)
+        titles << item.title.wire();
+    QCOMPARE(titles, (QStringList { u"7"_s, uR"({"detail":"d","x":1})"_s, u"m"_s }));
 }
 
 void tst_RunAI::loadsBySectionAndStatus_data()
@@ -166,10 +176,6 @@ void tst_RunAI::repliesItCantReadFailTheirCard_data()
     QTest::newRow("blame a string") << "blame" << QByteArray(R"("x")");
     QTest::newRow("suggestions without their list") << "suggestions" << QByteArray("{}");
     QTest::newRow("suggestions as an object") << "suggestions" << QByteArray(R"({"suggestions":{}})");
-    QTest::newRow("suggestions of the wrong items")
-        << "suggestions" << QByteArray(R"({"suggestions":[1,"two",null]})");
-    QTest::newRow("a suggestion without a title")
-        << "suggestions" << QByteArray(R"({"suggestions":[{"x":1}]})");
 }
 
 void tst_RunAI::repliesItCantReadFailTheirCard()

@@ -76,15 +76,17 @@ void tst_RunDetailModel::loadReadsRunStepsEventsAndArtifacts()
 {
     Test::RunDetailFixture f;
     QVERIFY(f.start());
-    f.route(Test::detailRun(
-        QStringLiteral("running"), QStringLiteral(R"("artifacts":["a.png",{"name":"b.txt"}])")));
+    // An artifact is named by its text form or its object's "name"; what names nothing is no artifact.
+    f.route(Test::detailRun(QStringLiteral("running"),
+        QStringLiteral(R"("artifacts":["a.png",{"name":"b.txt"},{"size":1},7,null])")));
     RunDetailModel &model = f.make();
     QCOMPARE(model.state().kind, LoadState::Kind::Idle);
     QVERIFY(f.load());
     QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
     QCOMPARE(model.run()->workflowName.wire(), QStringLiteral("Checkout"));
-    QCOMPARE(
-        model.artifacts(), (QList<Outside> { Outside(u"runs/r1/a.png"_s), Outside(u"runs/r1/b.txt"_s) }));
+    QCOMPARE(model.artifacts(),
+        (QList<Outside> {
+            Outside(u"runs/r1/a.png"_s), Outside(u"runs/r1/b.txt"_s), Outside(u"runs/r1/7"_s) }));
     QCOMPARE(stepList(model.steps()), QStringLiteral("0:completed 1:running"));
     QCOMPARE(model.events().size(), 2);
     // Rows without an id of their own are named by what they say, each its own.
@@ -120,8 +122,6 @@ void tst_RunDetailModel::repliesItCantReadFailTheLoad_data()
     // Each shown as the run asked for, with Stop sent to r1.
     QTest::newRow("another run") << u"/api/runs/r1"_s << changed(R"("id":"r1")", R"("id":"r2")");
     QTest::newRow("id of true") << u"/api/runs/r1"_s << changed(R"("id":"r1")", R"("id":true)");
-    QTest::newRow("artifacts of the wrong items")
-        << u"/api/runs/r1"_s << changed(R"("totalSteps")", R"("artifacts":[1,"two",null],"totalSteps")");
 }
 
 void tst_RunDetailModel::repliesItCantReadFailTheLoad()

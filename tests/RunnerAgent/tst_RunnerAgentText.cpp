@@ -52,6 +52,13 @@ private Q_SLOTS:
         for (const char *bad : { R"("x")", R"({"toolCall":{"tool":5}})", R"({"toolCall":{}})",
                  R"({"id":true})", R"({"content":3})", R"({"role":false})", R"({"createdAt":"soon"})" })
             QVERIFY2(!JSONDecoder::decode<RunnerAgentMessage>(*JSONValue::parse(bad)), bad);
+        // As the runner writes it: a call that names no tool is none, and a tool's name may be a number.
+        const auto written = JSONDecoder::decode<RunnerAgentMessage>(
+            *JSONValue::parse(R"({"id":"m","toolCall":{"args":{"x":1}},"toolResult":{"tool":5}})"),
+            JSONDecoder::Mode::Runner);
+        QVERIFY(written);
+        QVERIFY(!written->toolCall);
+        QVERIFY(written->toolResult && written->toolResult->tool.wire() == u"5"_s);
         for (const char *bad : { R"({"id":7})", R"({"id":""})", R"({"id":"c","title":5})", "[]" })
             QVERIFY2(!JSONDecoder::decode<RunnerConversation>(*JSONValue::parse(bad)), bad);
         QCOMPARE(

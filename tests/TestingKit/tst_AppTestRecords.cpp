@@ -148,8 +148,14 @@ private Q_SLOTS:
         const auto some = Test::decoded<AppTestProject>(R"({"id":"p1","environments":[{"name":"staging"},
             {"url":"u"},{"name":"prod","url":7}]})");
         QCOMPARE(some.environments, (QList<AppTestEnvironment> { { Outside(u"prod"_s), Outside(u"7"_s) } }));
+        // So is an element that is no object; environments that are no list fail the project, whose
+        // edit would save an empty list over them.
+        const auto listed = JSONDecoder::decode<AppTestProject>(
+            json(R"({"id":"p1","environments":[{"name":"e","url":"u"},3,null]})"), JSONDecoder::Mode::Runner);
+        QVERIFY(listed);
+        QCOMPARE(listed->environments, (QList<AppTestEnvironment> { { Outside(u"e"_s), Outside(u"u"_s) } }));
         QVERIFY(!JSONDecoder::decode<AppTestProject>(
-            json(R"({"id":"p1","environments":[{"name":"e","url":"u"},3]})"), JSONDecoder::Mode::Runner));
+            json(R"({"id":"p1","environments":{"e":"u"}})"), JSONDecoder::Mode::Runner));
     }
 
     void projectsCompareEveryField()

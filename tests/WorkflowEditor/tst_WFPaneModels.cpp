@@ -328,12 +328,12 @@ void tst_WFPaneModels::previewReplies_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("dates"); // -1: the earlier two stay
     QTest::addColumn<QString>("error");
-    // Of another shape, the preview is no schedule that never runs: it says it couldn't be read.
-    QTest::newRow("no nextExecutions")
-        << 200 << QByteArray(R"({"next":[]})") << 0 << u"The runner's reply couldn't be read."_s;
-    // Of the wrong items, it shows no dates of ours: the list can't be read.
-    QTest::newRow("no readable dates") << 200 << QByteArray(R"({"nextExecutions":["x",null,{}]})") << 0
-                                       << u"The runner's reply couldn't be read."_s;
+    // Without the list, or without a date in it, the preview shows "—" and no error: saving stays open.
+    QTest::newRow("no nextExecutions") << 200 << QByteArray(R"({"next":[]})") << 0 << QString();
+    QTest::newRow("no readable dates")
+        << 200 << QByteArray(R"({"nextExecutions":["x",null,{}]})") << 0 << QString();
+    QTest::newRow("nextExecutions not a list")
+        << 200 << QByteArray(R"({"nextExecutions":"2026-01-05T09:00:00Z"})") << 0 << QString();
     // The runner writes a date as an ISO text or as seconds since 1970.
     QTest::newRow("dates as the runner writes them")
         << 200 << QByteArray(R"({"nextExecutions":["2026-01-05T09:00:00Z",1767690000]})") << 2 << QString();
@@ -342,8 +342,7 @@ void tst_WFPaneModels::previewReplies_data()
         << 200 << QByteArray(R"({"nextExecutions":["2026-01-05T09:00:00Z",true,"soon"]})") << 1 << QString();
     QTest::newRow("dates as text of seconds")
         << 200 << QByteArray(R"({"nextExecutions":["1767690000"]})") << 1 << QString();
-    QTest::newRow("an array answer") << 200 << QByteArray(R"(["2026-01-05T09:00:00Z"])") << 0
-                                     << u"The runner's reply couldn't be read."_s;
+    QTest::newRow("an array answer") << 200 << QByteArray(R"(["2026-01-05T09:00:00Z"])") << 0 << QString();
     QTest::newRow("the runner's own message, dates cleared")
         << 400 << QByteArray(R"({"error":"Invalid cron expression: field 5"})") << 0
         << QStringLiteral("Invalid cron expression: field 5");

@@ -432,6 +432,81 @@ QList<Record> betaTestingRecords()
             text("rootCauseSummary", u"Walk row"_s, QString()),
         } });
 
+    // A finding's chat: the session a chat opens (none: no chat could be started), and an answer
+    // (shown as an empty message without its text).
+    out.append({ u"BetaChatSession"_s, {}, {},
+        {
+            id("sessionId", u"w1"_s),
+        } });
+
+    out.append({ u"BetaChatAnswer"_s, {}, {},
+        {
+            text("reply", u"Walk row"_s),
+        } });
+
+    // A run's postmortem, and draft release notes (a structure of them shown as its JSON): a reply
+    // without its text takes away the one shown.
+    out.append({ u"BetaPostmortemReply"_s, {}, {},
+        {
+            text("postmortem", u"Walk row"_s),
+        } });
+
+    out.append({ u"BetaNotesReply"_s, {}, {},
+        {
+            text("notes", u"Walk row"_s),
+        } });
+
+    // A scenario the AI suggests, as an object: its description, else its name. The reply's list
+    // holds texts too.
+    out.append({ u"ScenarioText"_s, { u"scenarios"_s }, {},
+        {
+            text("description", u"Walk row"_s),
+            text("name", u"Walk name"_s),
+        } });
+
+    out.append({ u"ScenariosReply"_s, {}, {},
+        {
+            { u"scenarios"_s, optional, Form::Shaped, array({ u"Walk row"_s }), QJsonArray(),
+                u"a reply without the list would be taken for the AI suggesting nothing, and tell to "
+                "set up an AI provider"_s },
+        } });
+
+    // A new webapp's id: its "projectId", else its "id" (the empty text without either).
+    out.append({ u"CreatedProject"_s, {}, {},
+        {
+            id("projectId", u"w1"_s),
+            id("id", u"w1"_s),
+        } });
+
+    // A new webhook's secret, shown once, and the address it signs for.
+    out.append({ u"GeneratedWebhook"_s, {}, {},
+        {
+            text("secret", u"walk-secret"_s),
+            text("webhookUrl", u"https://walk.example/hook"_s),
+        } });
+
+    // What filing a finding elsewhere says: an issue's number and link, another tracker's link and
+    // name, or Sentry's match.
+    out.append({ u"BetaFiled"_s, {}, {},
+        {
+            integer("issueNumber", 42),
+            text("issueUrl", u"https://walk.example/issues/42"_s),
+            text("sentryIssueUrl", u"https://walk.example/sentry/1"_s),
+            { u"matched"_s, optional, Form::Flag, true },
+            integer("occurrences", 12),
+            text("url", u"https://walk.example/a"_s),
+            text("incidentUrl", u"https://walk.example/incident"_s),
+            text("identifier", u"WALK-1"_s),
+            text("issueKey", u"WALK-2"_s),
+        } });
+
+    // A report's share link: its URL, else its token.
+    out.append({ u"ShareReply"_s, {}, {},
+        {
+            text("shareUrl", u"https://walk.example/share"_s),
+            text("token", u"walk-token"_s),
+        } });
+
     return out;
 }
 

@@ -43,6 +43,49 @@ QList<Record> recordings()
                 QJsonObject()),
         } });
 
+    // A session's counts and settings, and an event's payload, each of its own object; the session
+    // and the event give what is left out its default (0 counts, no apps, screen captured, the other
+    // flags off, no payload).
+    out.append({ u"RecordingTotals"_s, {}, { u"metadata"_s },
+        {
+            integer("totalEvents", 3),
+            integer("totalFrames", 2),
+            { u"apps"_s, optional, Form::TextList, array({ u"Finder"_s }) },
+        } });
+
+    out.append({ u"RecordingSettings"_s, {}, { u"settings"_s },
+        {
+            real("frameRate", 2),
+            { u"captureScreen"_s, optional, Form::Flag, false },
+            { u"autoAnalyze"_s, optional, Form::Flag, true },
+            { u"privacyMode"_s, optional, Form::Flag, true },
+        } });
+
+    out.append({ u"RecordingEventData"_s, {}, { u"data"_s },
+        {
+            real("x", 10),
+            real("y", 20),
+            text("button", u"left"_s),
+            text("key", u"c"_s),
+            { u"modifiers"_s, optional, Form::TextList, array({ u"cmd"_s }) },
+            text("window", u"Walk row"_s),
+            text("app", u"Finder"_s),
+        } });
+
+    // A page of sessions: how many there are in all, when the runner says (else as many as came).
+    out.append({ u"RecordingSessions"_s, {}, {},
+        {
+            { u"sessions"_s, optional, Form::Shaped, array({ QJsonObject { { u"id"_s, u"w1"_s } } }),
+                QJsonArray(), u"a reply without the list would show the recordings as none recorded"_s },
+            integer("total", 1),
+        } });
+
+    // A recording's summary, absent until one is made.
+    out.append({ u"ViewerSummary"_s, {}, {},
+        {
+            text("summary", u"Walk row"_s),
+        } });
+
     // The disk the recordings take, and a clean-up's count.
     out.append({ u"RecordingStorage"_s, {}, {},
         {
@@ -331,6 +374,19 @@ QList<Record> browserTesting()
 QList<Record> appTesting()
 {
     QList<Record> out;
+
+    // A project's environment to run against: no environment without the text of both.
+    out.append({ u"AppTestEnvironment"_s, { u"environments"_s }, {},
+        {
+            { u"name"_s, required, Form::Text, u"production"_s },
+            { u"url"_s, required, Form::Text, u"https://walk.example"_s },
+        } });
+
+    // A result of the last run, read for its scenario's name: one without a name offers none.
+    out.append({ u"NamedResult"_s, { u"results"_s }, {},
+        {
+            text("scenarioName", u"Walk row"_s),
+        } });
 
     out.append({ u"AppTestSavedScenario"_s, { u"scenarios"_s }, { u"scenario"_s },
         {

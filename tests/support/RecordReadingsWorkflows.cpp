@@ -59,6 +59,53 @@ QList<Record> workflowRecords()
                 none),
         } });
 
+    // The run as its detail page asks for it: the whole reply is the run, with the names of its
+    // artifacts (each its text form, or an object's "name"; none without a list).
+    out.append({ u"DetailRunReply"_s, {}, {},
+        {
+            { u"id"_s, optional, Form::Id, u"w1"_s, std::nullopt,
+                u"a run read without one would be named by an id of ours, and its stop, re-run and "
+                "delete requests would send that back"_s },
+            text("workflowId", u"w1"_s, QString()),
+            text("workflowName", u"Walk row"_s, u"Workflow"_s),
+            text("status", u"completed"_s, u"pending"_s),
+            when("startedAt", earlier),
+            when("completedAt"),
+            integer("currentStepIndex", 1),
+            integer("totalSteps", 1, 0),
+            text("error", u"Walk row"_s),
+            flag("dryRun", false),
+            integer("resumedFromCheckpoint", 0),
+            text("priority", u"high"_s),
+            shaped("artifacts", array({ u"shot.png"_s, QJsonObject { { u"name"_s, u"page.html"_s } } }),
+                QJsonArray()),
+        } });
+
+    // A suggestion of a run's analysis (its postmortem's too): the item's own text, or an object whose
+    // title is the first of "title", "suggestion" and "message" it holds (else the object written
+    // out), its detail the first of "description" and "detail".
+    out.append({ u"Suggestion"_s, { u"suggestions"_s }, {},
+        {
+            text("title", u"Walk row"_s),
+            { u"suggestion"_s, Reading::Unsaid, Form::Text, u"Walk suggestion"_s },
+            { u"message"_s, Reading::Unsaid, Form::Text, u"Walk message"_s },
+            text("description", u"Walk row"_s),
+            { u"detail"_s, Reading::Unsaid, Form::Text, u"Walk detail"_s },
+        } });
+
+    // The version the runner recorded of a saved workflow, the whole reply: none when it says none.
+    out.append({ u"RecordedVersion"_s, {}, {},
+        {
+            integer("version", 4),
+        } });
+
+    // The runs a schedule's expression gives next, the whole reply: each a date, those that read as
+    // none skipped, and none without the list.
+    out.append({ u"ScheduleNext"_s, {}, {},
+        {
+            shaped("nextExecutions", array({ u"2026-01-05T09:00:00Z"_s, 1767690000 }), QJsonArray()),
+        } });
+
     // One step of a run's timeline; its type, when not given, is that of its configuration.
     out.append({ u"RunStepItem"_s, { u"timeline"_s }, {},
         {
@@ -92,6 +139,28 @@ QList<Record> workflowRecords()
             id("id", u"w1"_s),
             text("name", u"Walk row"_s, u"tag"_s),
             text("color", u"#FF8800"_s, u"#6366F1"_s),
+        } });
+
+    // The commands library: a command's loop settings, and one pass of a looping run (an execution
+    // shows a pass left without a result as an empty one, and its condition as not met).
+    out.append({ u"CommandLoop"_s, {}, { u"loopConfig"_s },
+        {
+            integer("maxIterations", 3),
+            text("completionCondition", u"done"_s),
+        } });
+
+    out.append({ u"CommandPass"_s, { u"iterationLog"_s }, {},
+        {
+            integer("iteration", 1, 0),
+            text("result", u"Walk row"_s),
+            { u"conditionMet"_s, optional, Form::Flag, true },
+            when("timestamp"),
+        } });
+
+    // What a save's answer says of the command saved: its id in its text form, the whole reply.
+    out.append({ u"SavedCommand"_s, {}, {},
+        {
+            text("id", u"w1"_s),
         } });
 
     // A notification of the runner's history: nothing without its id; undated, it is dated when read.
@@ -139,6 +208,16 @@ QList<Record> workflowRecords()
     // "stepIndex" is left out of the comparison whole.)
     out.append({ u"RunCompareCell"_s, { u"steps"_s }, {},
         {
+            text("status", u"completed"_s, u"\u2014"_s),
+            real("durationMs", 1500),
+            text("error", u"Walk row"_s),
+        } });
+
+    // A step of a run's steps reply, as a comparison of runs reads it: a step without a readable
+    // index is left out.
+    out.append({ u"CompareStep"_s, { u"steps"_s }, {},
+        {
+            { u"stepIndex"_s, required, Form::Integer, 2 },
             text("status", u"completed"_s, u"\u2014"_s),
             real("durationMs", 1500),
             text("error", u"Walk row"_s),
@@ -279,6 +358,21 @@ QList<Record> workflowRecords()
             when("createdAt"),
         } });
 
+    // A message's call of a tool, and a tool's result: no call or result without the tool's name (the
+    // message is read without it); a result read is JSON null when the runner left it out.
+    out.append({ u"RunnerAgentToolCall"_s, {}, { u"toolCall"_s },
+        {
+            { u"tool"_s, required, Form::Text, u"click"_s },
+            shaped("args", QJsonObject { { u"x"_s, 1 } }, none),
+        } });
+
+    out.append({ u"RunnerAgentToolResult"_s, {}, { u"toolResult"_s },
+        {
+            { u"tool"_s, required, Form::Text, u"click"_s },
+            shaped("result", QJsonObject { { u"message"_s, u"Walk row"_s } }, none),
+            text("error", u"Walk row"_s),
+        } });
+
     // A template of the gallery: used by its id.
     out.append({ u"WFTemplate"_s, { u"templates"_s }, {},
         {
@@ -294,6 +388,19 @@ QList<Record> workflowRecords()
             { u"inputCount"_s, optional, Form::Integer, 1, 0,
                 u"unknown: as 0 its card would say the template asks for no inputs"_s },
             flag("hasSchedule", false),
+        } });
+
+    // A template of the gallery as its preview asks for it: its workflow document, null when left
+    // out. Only the document is read of it.
+    out.append({ u"PreviewTemplate"_s, {}, { u"template"_s },
+        {
+            { u"id"_s, Reading::Unsaid, Form::Id, u"w1"_s },
+            { u"workflow"_s, optional, Form::Shaped,
+                QJsonObject {
+                    { u"id"_s, u"w1"_s }, { u"name"_s, u"Walk row"_s }, { u"steps"_s, QJsonArray() } },
+                none,
+                u"a template read without one would show no steps and be used as an empty workflow, as if "
+                "the template held none"_s },
         } });
 
     // A desktop action waiting to be allowed: nothing without its token, which the answer sends back.
@@ -325,6 +432,22 @@ QList<Record> workflowRecords()
             real("timeoutMs", 90000),
             // A deadline only as milliseconds since 1970; a date in any form for the timeout.
             { u"expiresAt"_s, optional, Form::Shaped, 1767225660000.0, none },
+        } });
+
+    // A run's steps waiting for approval, the whole reply.
+    out.append({ u"PendingStepRows"_s, {}, {},
+        {
+            { u"pendingConfirmations"_s, optional, Form::Shaped,
+                array({ QJsonObject { { u"stepIndex"_s, 2 }, { u"planHash"_s, u"9f2c"_s } } }), QJsonArray(),
+                u"a reply without the list would say no step waits, and checking a plan before its "
+                "approval would drop an approval still waiting"_s },
+        } });
+
+    // The run an approval belongs to, for its workflow's name; only the name is read of it.
+    out.append({ u"NamedRun"_s, {}, {},
+        {
+            { u"id"_s, Reading::Unsaid, Form::Id, u"w1"_s },
+            text("workflowName", u"Walk row"_s),
         } });
 
     // A day of the runs' time series: without a day it draws no bar.
@@ -432,6 +555,29 @@ QList<Record> workflowRecords()
             { u"averageProductivityScore"_s, optional, Form::Real, 70, 0,
                 u"unknown: as 0 its tile would give the lowest score"_s },
             real("totalTimeSavingsOpportunity", 600000),
+        } });
+
+    // An app of the productivity reply: its name the first of "appName", "name" and "app" it holds,
+    // its time the first of "totalTime", "duration" and "time".
+    out.append({ u"AnalyticsProductivityApp"_s, { u"topApps"_s }, {},
+        {
+            text("appName", u"Walk row"_s),
+            { u"name"_s, Reading::Unsaid, Form::Text, u"Walk name"_s },
+            { u"app"_s, Reading::Unsaid, Form::Text, u"Walk app"_s },
+            real("totalTime", 60000),
+            { u"duration"_s, Reading::Unsaid, Form::Real, 30000 },
+            { u"time"_s, Reading::Unsaid, Form::Real, 20000 },
+        } });
+
+    // A pattern (titled by the first of "title", "name" and "pattern") or a recent insight (by the
+    // first of "title" and "message"); one without a title is shown as itself written out.
+    out.append({ u"AnalyticsProductivityNote"_s, { u"patterns"_s, u"recentInsights"_s }, {},
+        {
+            text("title", u"Walk row"_s),
+            { u"name"_s, Reading::Unsaid, Form::Text, u"Walk name"_s },
+            { u"pattern"_s, Reading::Unsaid, Form::Text, u"Walk pattern"_s },
+            { u"message"_s, Reading::Unsaid, Form::Text, u"Walk message"_s },
+            text("description", u"Walk row"_s),
         } });
 
     // The runner's answer to a question about runs, the whole reply.
