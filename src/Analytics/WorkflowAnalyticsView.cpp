@@ -287,8 +287,7 @@ QWidget *WorkflowAnalyticsView::runsList()
             error->setMaximumWidth(300);
             error->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             // Isolated once cut: the cut may fall inside the error's own embeddings.
-            error->setText(
-                OutsideText::isolated(error->fontMetrics().elidedText(row.error, Qt::ElideRight, 300)));
+            error->setText(elidedShown(error->fontMetrics(), row.error, Qt::ElideRight, 300));
             line->addWidget(error);
         }
         QLabel *duration = workflowMono(row.duration, true);

@@ -663,9 +663,8 @@ void AppTestResultDetail::addConsole(const AppTestResult &result)
         url->setFont(mono);
         url->setTextInteractionFlags(Qt::TextSelectableByMouse);
         url->setMinimumWidth(40);
-        // Isolated once cut: the middle cut may fall inside the address's own embeddings.
-        url->setText(OutsideText::isolated(QFontMetrics(mono).elidedText(
-            error.url.shown(OutsideText::shownLimit, 1), Qt::ElideMiddle, 520)));
+        url->setText(elidedShown(
+            QFontMetrics(mono), error.url.shown(OutsideText::shownLimit, 1), Qt::ElideMiddle, 520));
         url->setToolTip(error.url.toolTip());
         line->addWidget(url, 1);
         lines->addLayout(line);

@@ -6,6 +6,7 @@
 #include "Widgets/ArtifactImage.h"
 #include "Widgets/Cards.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
@@ -231,9 +232,7 @@ void RunArtifactsPane::rebuild()
             name->setTextFormat(Qt::PlainText);
             name->setFont(mono);
             const Outside shown = RunArtifacts::displayPath(file, m_page.runId());
-            // Cut first, then isolated: the cut would take the isolate's closer with it.
-            name->setText(
-                OutsideText::isolated(QFontMetrics(mono).elidedText(shown.row(), Qt::ElideMiddle, 520)));
+            name->setText(elidedShown(QFontMetrics(mono), shown.row(), Qt::ElideMiddle, 520));
             name->setToolTip(shown.toolTip());
             QPushButton *open = artifactsLink(tr("Open"));
             QPushButton *reveal = artifactsLink(tr("Reveal"));

@@ -11,6 +11,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
@@ -342,7 +343,7 @@ void RunCollaboratePane::syncShare()
     auto *url = new QLabel;
     url->setTextFormat(Qt::PlainText);
     url->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    url->setText(url->fontMetrics().elidedText(share->url.shown(), Qt::ElideMiddle, 420));
+    url->setText(elidedShown(url->fontMetrics(), share->url.shown(), Qt::ElideMiddle, 420));
     url->setToolTip(share->url.toolTip());
     url->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *copyLink = new QPushButton(tr("Copy Link"));

@@ -83,6 +83,11 @@ QLabel *textLabel(const ShownText &text, double scale, QFont::Weight weight, con
     return label;
 }
 
+QString elidedShown(const QFontMetrics &metrics, const QString &shown, Qt::TextElideMode mode, int width)
+{
+    return OutsideText::isolated(metrics.elidedText(shown, mode, width));
+}
+
 ElidedLabel::ElidedLabel(const ShownText &text, QWidget *parent)
     : QLabel(text, parent)
 {

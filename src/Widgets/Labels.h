@@ -11,6 +11,7 @@
 #include <array>
 #include <utility>
 
+class QFontMetrics;
 class QFrame;
 class QString;
 
@@ -18,6 +19,11 @@ namespace Pelorin {
 
 // A label that shows `text` as the characters it is, never as markup: for any text from data.
 QLabel *plainLabel(const ShownText &text, QWidget *parent = nullptr);
+
+// A shown form of a text from outside cut to `width` (the middle or the end, as `mode` says), then
+// isolated: cut after its isolate, the cut would take the isolate's closer with it and let the
+// text reorder what stands beside it.
+QString elidedShown(const QFontMetrics &metrics, const QString &shown, Qt::TextElideMode mode, int width);
 
 // A plain-text label in the body font scaled by `scale`, of `weight`, in `color` when one is given;
 // given one of the theme's label colours, it follows that colour when the scheme changes.

@@ -3,8 +3,11 @@
 #include "TestRegistry.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/Labels.h"
 #include "Widgets/PlainMessageBox.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -157,6 +160,21 @@ private Q_SLOTS:
                     stack.chop(1);
             }
             QVERIFY2(stack.isEmpty(), qPrintable(name.toUtf8().toHex()));
+        }
+    }
+
+    // A shown form cut to a width keeps its isolate whole: its own opener past the cut is left out,
+    // and the closer is never what the cut takes.
+    void aShownFormCutToAWidthStaysIsolated()
+    {
+        const QFontMetrics metrics(QApplication::font());
+        const QString name = u"\u202E"_s + QString(u"\u05D0b"_s).repeated(60) + u"\u202C/end"_s;
+        for (const Qt::TextElideMode mode : { Qt::ElideMiddle, Qt::ElideRight }) {
+            const QString shown = elidedShown(metrics, name, mode, metrics.horizontalAdvance(name) / 2);
+            QVERIFY(shown.contains(u'\u2026'));
+            QVERIFY(shown.startsWith(u'\u2068') && shown.endsWith(u'\u2069'));
+            // What the cut left of the name's own override is closed inside the isolate, or gone.
+            QCOMPARE(shown.count(u'\u202E'), shown.count(u'\u202C'));
         }
     }
 
