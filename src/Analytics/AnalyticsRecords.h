@@ -300,9 +300,10 @@ struct AnalyticsProductivity
     PELORIN_JSON_READ_RECORD(AnalyticsProductivity)
     static constexpr FieldTable fields {
         field("summary", &AnalyticsProductivity::summary),
-        field("topApps", &AnalyticsProductivity::topApps),
-        field("patterns", &AnalyticsProductivity::patterns),
-        field("recentInsights", &AnalyticsProductivity::recentInsights),
+        // Each missing or of another kind than a list is an empty one.
+        field("topApps", &AnalyticsProductivity::topApps, Wire::ListOrNone {}),
+        field("patterns", &AnalyticsProductivity::patterns, Wire::ListOrNone {}),
+        field("recentInsights", &AnalyticsProductivity::recentInsights, Wire::ListOrNone {}),
     };
 };
 

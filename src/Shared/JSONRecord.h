@@ -175,6 +175,17 @@ struct WholeList
     template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
 };
 
+// A list member the reading takes as none when it is no list at all (an object, a text): its
+// elements are read as the list's type says.
+struct ListOrNone
+{
+    template<class T> bool decode(JSONDecoder &decoder, T &out) const
+    {
+        return decoder.value().isArray() && decoder.readValue(out);
+    }
+    template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
+};
+
 // A date as the runner writes one: an ISO 8601 text, or a number of seconds since 1970 (of
 // milliseconds past 10^10), as JSONValue::date() reads them. A text that is no date, or any other
 // type, fails.

@@ -527,6 +527,12 @@ private Q_SLOTS:
         QCOMPARE(recent.at(0), u"Try a shortcut"_s);
         QCOMPARE(recent.at(1), u"A"_s);
         QCOMPARE(recent.at(2), u"{}"_s);
+        // A list that is no list at all is an empty one; its cards stay, with their empty texts.
+        const AnalyticsProductivity others = textRecord<AnalyticsProductivity>(
+            R"({"topApps":{"name":"Editor"},"patterns":"copy-paste","recentInsights":7})");
+        QVERIFY(topApps(others).isEmpty());
+        QVERIFY(patterns(others).isEmpty());
+        QVERIFY(insights(others).isEmpty());
         QStringList none;
         for (const auto &tile : tiles(textRecord<AnalyticsProductivity>(R"({"topApps":[]})")))
             none.append(tile.value.text() + u" | "_s + (tile.detail ? tile.detail->text() : QString()));
