@@ -301,9 +301,9 @@ struct AnalyticsProductivity
     static constexpr FieldTable fields {
         field("summary", &AnalyticsProductivity::summary),
         // Each missing or of another kind than a list is an empty one.
-        field("topApps", &AnalyticsProductivity::topApps, Wire::ListOrNone {}),
-        field("patterns", &AnalyticsProductivity::patterns, Wire::ListOrNone {}),
-        field("recentInsights", &AnalyticsProductivity::recentInsights, Wire::ListOrNone {}),
+        field("topApps", &AnalyticsProductivity::topApps, Wire::NoneIfOtherKind {}),
+        field("patterns", &AnalyticsProductivity::patterns, Wire::NoneIfOtherKind {}),
+        field("recentInsights", &AnalyticsProductivity::recentInsights, Wire::NoneIfOtherKind {}),
     };
 };
 

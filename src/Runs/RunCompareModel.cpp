@@ -18,10 +18,10 @@ using CompareStepsReply = ListUnder<"steps", CompareStep>;
 struct CompareServerRow
 {
     std::optional<qint64> stepIndex; // a row without one is skipped
-    std::optional<QMap<QString, RunCompareCell>> differences;
+    std::optional<QMap<QString, RunCompareCell>> differences; // of another kind: none
     static constexpr FieldTable fields {
         field("stepIndex", &CompareServerRow::stepIndex),
-        field("differences", &CompareServerRow::differences),
+        field("differences", &CompareServerRow::differences, Wire::NoneIfOtherKind {}),
     };
 };
 

@@ -24,7 +24,8 @@ struct RunCompareCell
     std::optional<double> durationMs;
     std::optional<Outside> error;
 
-    // Every member may be left out: a cell without a status shows "—".
+    // Every member may be left out: a cell without a status shows "—", as one that is no object.
+    static constexpr bool anyValue = true;
     static RunCompareCell decode(JSONDecoder &decoder);
     friend bool operator==(const RunCompareCell &, const RunCompareCell &) = default;
 };

@@ -175,13 +175,15 @@ struct WholeList
     template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
 };
 
-// A list member the reading takes as none when it is no list at all (an object, a text): its
-// elements are read as the list's type says.
-struct ListOrNone
+// A list or map member the reading takes as none when it is of another kind (a list that is an
+// object, a map that is a text): its elements are read as its type says.
+struct NoneIfOtherKind
 {
     template<class T> bool decode(JSONDecoder &decoder, T &out) const
     {
-        return decoder.value().isArray() && decoder.readValue(out);
+        const bool ofItsKind
+            = Internal::IsList<T>::value ? decoder.value().isArray() : decoder.value().isObject();
+        return ofItsKind && decoder.readValue(out);
     }
     template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
 };

@@ -195,7 +195,7 @@ void tst_RunCompare::stepsAndServerDifferencesMakeRows()
         FakeResponse::json("{\"runs\":[" + compareRunJson("a", 0, 10) + ","
             + compareRunJson("b/1", 0, 12).replace("\"b/1\"", "\"b/1\"") + R"(],
             "comparison":{"stepDiff":[{"stepIndex":3,"differences":{"a":{"status":"x"},"b/1":{}}},
-            {"stepIndex":7}]}})"));
+            {"stepIndex":7},{"stepIndex":8,"differences":[{"a":{}}]},{"stepIndex":9,"differences":{"a":5}}]}})"));
     f.runner.server.route("GET", "/api/runs/a/steps", FakeResponse::held());
     f.runner.server.route("GET", "/api/runs/b%2F1/steps", FakeResponse::held());
     f.model->reload();
@@ -212,10 +212,12 @@ void tst_RunCompare::stepsAndServerDifferencesMakeRows()
         {"stepIndex":2,"status":"completed","durationMs":90},{"stepIndex":3,"status":"completed"}]})"));
     QTRY_COMPARE(f.model->state().kind, LoadState::Kind::Loaded);
     QCOMPARE(f.rows(),
-        (QStringList {
-            "0 a=completed,b/1=completed", "2 a=completed,b/1=completed", "3! a=completed,b/1=—" }));
+        (QStringList { "0 a=completed,b/1=completed", "2 a=completed,b/1=completed", "3! a=completed,b/1=—",
+            // Differences of another kind than an object are none; a value that is no object is a
+            // cell of no status.
+            "9! a=—" }));
     f.model->setOnlyDifferences(true);
-    QCOMPARE(f.model->visibleSteps().size(), 1);
+    QCOMPARE(f.model->visibleSteps().size(), 2);
     QCOMPARE(f.model->visibleSteps().first().id, 3);
     // The chart keeps every step with a duration, run by run.
     QStringList points;
