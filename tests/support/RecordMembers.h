@@ -80,6 +80,27 @@ inline Member shaped(const char *key, const QJsonValue &value, const QJsonValue 
 // scenario passed, and a pass rate would be worked out from it.
 inline const QString unknownCount = u"unknown: as 0 it would show a run in which no scenario passed"_s;
 
+// A workflow run's members, as every reply that holds one reads them.
+inline QList<Member> workflowRunMembers()
+{
+    return {
+        { u"id"_s, optional, Form::Id, u"w1"_s, std::nullopt,
+            u"a run read without one would be named by an id of ours, and its stop, re-run and "
+            "delete requests would send that back"_s },
+        text("workflowId", u"w1"_s, QString()),
+        text("workflowName", u"Walk row"_s, u"Workflow"_s),
+        text("status", u"completed"_s, u"pending"_s),
+        when("startedAt", earlier),
+        when("completedAt"),
+        integer("currentStepIndex", 1),
+        integer("totalSteps", 1, 0),
+        text("error", u"Walk row"_s),
+        flag("dryRun", false),
+        integer("resumedFromCheckpoint", 0),
+        text("priority", u"high"_s),
+    };
+}
+
 } // namespace Members
 
 } // namespace Pelorin::Test::RecordReadings

@@ -142,23 +142,7 @@ QList<Record> build()
             when("timestamp"),
         } });
 
-    out.append({ u"WorkflowRun"_s, { u"runs"_s }, { u"run"_s },
-        {
-            { u"id"_s, optional, Form::Id, u"w1"_s, std::nullopt,
-                u"a run read without one would be named by an id of ours, and its stop, re-run and "
-                "delete requests would send that back"_s },
-            text("workflowId", u"w1"_s, QString()),
-            text("workflowName", u"Walk row"_s, u"Workflow"_s),
-            text("status", u"completed"_s, u"pending"_s),
-            when("startedAt", earlier),
-            when("completedAt"),
-            integer("currentStepIndex", 1),
-            integer("totalSteps", 1, 0),
-            text("error", u"Walk row"_s),
-            flag("dryRun", false),
-            integer("resumedFromCheckpoint", 0),
-            text("priority", u"high"_s),
-        } });
+    out.append({ u"WorkflowRun"_s, { u"runs"_s }, { u"run"_s }, workflowRunMembers() });
 
     // One event of a run: without an id it is named by the caller.
     out.append({ u"WorkflowEventRow"_s, { u"events"_s }, {},

@@ -62,24 +62,9 @@ QList<Record> workflowRecords()
     // The run as its detail page asks for it: the whole reply is the run, with the names of its
     // artifacts (each its text form, or an object's "name"; none without a list).
     out.append({ u"DetailRunReply"_s, {}, {},
-        {
-            { u"id"_s, optional, Form::Id, u"w1"_s, std::nullopt,
-                u"a run read without one would be named by an id of ours, and its stop, re-run and "
-                "delete requests would send that back"_s },
-            text("workflowId", u"w1"_s, QString()),
-            text("workflowName", u"Walk row"_s, u"Workflow"_s),
-            text("status", u"completed"_s, u"pending"_s),
-            when("startedAt", earlier),
-            when("completedAt"),
-            integer("currentStepIndex", 1),
-            integer("totalSteps", 1, 0),
-            text("error", u"Walk row"_s),
-            flag("dryRun", false),
-            integer("resumedFromCheckpoint", 0),
-            text("priority", u"high"_s),
-            shaped("artifacts", array({ u"shot.png"_s, QJsonObject { { u"name"_s, u"page.html"_s } } }),
-                QJsonArray()),
-        } });
+        workflowRunMembers()
+            + QList<Member> { shaped("artifacts",
+                array({ u"shot.png"_s, QJsonObject { { u"name"_s, u"page.html"_s } } }), QJsonArray()) } });
 
     // A suggestion of a run's analysis (its postmortem's too): the item's own text, or an object whose
     // title is the first of "title", "suggestion" and "message" it holds (else the object written
