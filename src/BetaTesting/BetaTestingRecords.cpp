@@ -28,21 +28,6 @@ std::optional<Outside> configuredLiveViewMode(JSONDecoder &d)
     return mode ? std::optional(Outside(*mode)) : std::nullopt;
 }
 
-// Every element of a finding's list an entry, one that is no object taking every default; a value
-// that is no list, none.
-template<class Entry> QList<Entry> entries(JSONDecoder &d, const char *key)
-{
-    const std::optional<JSONValue> list = d.optional<JSONValue>(key);
-    if (!list || !list->isArray())
-        return {};
-    QList<Entry> out;
-    for (const JSONValue &element : list->elements())
-        out.append(element.isObject()
-                ? JSONDecoder::decode<Entry>(element, JSONDecoder::Mode::Runner).value_or(Entry {})
-                : Entry {});
-    return out;
-}
-
 // A secret the runner keeps: only whether it sent a text for it.
 bool present(JSONDecoder &d, const char *key)
 {
@@ -356,8 +341,9 @@ BetaFinding BetaFinding::decode(JSONDecoder &d)
     f.resolvedAt = date(d, "resolvedAt");
     f.githubIssueNumber = d.optional<qint64>("githubIssueNumber");
     f.elementContext = d.optional<Outside>("elementContext");
-    f.networkErrors = entries<BetaNetworkError>(d, "networkErrors");
-    f.axeViolations = entries<BetaAxeViolation>(d, "axeViolations");
+    // Every element an entry; a value that is no list, none.
+    d.readMember("networkErrors", f.networkErrors, Wire::NoneIfOtherKind {});
+    d.readMember("axeViolations", f.axeViolations, Wire::NoneIfOtherKind {});
     return f;
 }
 

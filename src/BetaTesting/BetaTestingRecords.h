@@ -121,8 +121,10 @@ struct BetaRun
     friend bool operator==(const BetaRun &, const BetaRun &) = default;
 };
 
+// A finding's evidence entries: one that is no object takes every default.
 struct BetaNetworkError
 {
+    static constexpr bool anyValue = true;
     static BetaNetworkError decode(JSONDecoder &decoder);
     Outside method { QStringLiteral("GET") };
     Outside url;
@@ -132,6 +134,7 @@ struct BetaNetworkError
 
 struct BetaAxeViolation
 {
+    static constexpr bool anyValue = true;
     static BetaAxeViolation decode(JSONDecoder &decoder);
     Outside id;
     Outside impact;

@@ -138,17 +138,8 @@ CommandExecution CommandExecution::decode(JSONDecoder &decoder)
     execution.parameters = decoder.optional<JSONValue>("parameters").value_or(JSONValue());
     execution.iterations = decoder.optional<qint64>("iterations").value_or(0);
     execution.maxIterations = decoder.optional<qint64>("maxIterations");
-    // As the runner writes it, a pass that is no object is a pass of its defaults.
     QList<CommandPass> passes;
-    if (decoder.mode() == JSONDecoder::Mode::Runner) {
-        for (const JSONValue &element :
-            decoder.optional<JSONValue>("iterationLog").value_or(JSONValue()).elements()) {
-            auto pass = JSONDecoder::decode<CommandPass>(element, JSONDecoder::Mode::Runner);
-            passes.append(pass ? std::move(*pass) : CommandPass());
-        }
-    } else {
-        passes = decoder.optional<QList<CommandPass>>("iterationLog").value_or(QList<CommandPass>());
-    }
+    decoder.readMember("iterationLog", passes, Wire::NoneIfOtherKind {});
     for (const CommandPass &pass : std::as_const(passes))
         execution.log.append({ pass.iteration, pass.result.value_or(Outside()),
             pass.conditionMet.value_or(false), pass.timestamp });

@@ -33,13 +33,16 @@ struct CommandLoop
     };
 };
 
-// One pass of a looping run, in an execution's "iterationLog".
+// One pass of a looping run, in an execution's "iterationLog"; one that is no object is a pass of
+// its defaults.
 struct CommandPass
 {
     qint64 iteration = 0;
     std::optional<Outside> result;
     std::optional<bool> conditionMet;
     std::optional<QDateTime> timestamp;
+
+    static constexpr bool anyValue = true;
 
     PELORIN_JSON_READ_RECORD(CommandPass)
     static constexpr FieldTable fields {

@@ -161,10 +161,11 @@ template<class T> struct IsOptional<std::optional<T>> : std::true_type
 };
 template<class> inline constexpr bool alwaysFalse = false;
 
-// A record whose decode() reads whatever value it is given, not only an object
-// (`static constexpr bool anyValue = true`).
+// A record read from whatever value it is given, not only an object (`static constexpr bool
+// anyValue = true`): its decode() sees the value; its field table reads each member of what is no
+// object as missing.
 template<class T>
-concept AnyValueRecord = DecodableRecord<T> && requires
+concept AnyValueRecord = (DecodableRecord<T> || TableRecord<T>)&&requires
 {
     requires T::anyValue;
 };

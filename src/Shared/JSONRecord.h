@@ -176,9 +176,10 @@ struct WholeList
 };
 
 // A list or map member the reading takes as none when it is of another kind (a list that is an
-// object, a map that is a text): its elements are read as its type says.
+// object, a map that is a text) or left out: its elements are read as its type says.
 struct NoneIfOtherKind
 {
+    static constexpr bool keepsDefault = true;
     template<class T> bool decode(JSONDecoder &decoder, T &out) const
     {
         const bool ofItsKind

@@ -5,6 +5,7 @@
 // schedules and reload them after each change. Main thread.
 #include "Shared/Clock.h"
 #include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/ShownText.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/WorkflowLibrary.h"
@@ -22,13 +23,9 @@ struct ScheduleNext
     QList<QDateTime> items;
 
     static constexpr bool anyValue = true;
-    static ScheduleNext decode(JSONDecoder &decoder)
-    {
-        std::optional<QList<QDateTime>> dates;
-        if (decoder.value()["nextExecutions"].isArray())
-            decoder.readMember("nextExecutions", dates);
-        return { dates.value_or(QList<QDateTime>()) };
-    }
+    PELORIN_JSON_READ_RECORD(ScheduleNext)
+    static constexpr FieldTable fields { field(
+        "nextExecutions", &ScheduleNext::items, Wire::NoneIfOtherKind {}) };
     friend bool operator==(const ScheduleNext &, const ScheduleNext &) = default;
 };
 
